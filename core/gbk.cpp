@@ -1,0 +1,54 @@
+#include "core/gbk.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace qv {
+
+QByteArray toGbk(const QString& text)
+{
+    QStringEncoder enc("GBK");
+    if (!enc.isValid()) return text.toLocal8Bit();
+    return enc.encode(text);
+}
+
+QString fromGbk(const QByteArray& bytes)
+{
+    QStringDecoder dec("GBK");
+    if (!dec.isValid()) return QString::fromLocal8Bit(bytes);
+    return dec.decode(bytes);
+}
+
+int gbkLength(const QString& text) { return int(toGbk(text).size()); }
+
+QString gbkLeft(const QString& text, int maxBytes)
+{
+    if (maxBytes <= 0) return QString();
+    QStringEncoder enc("GBK");
+    int used = 0;
+    int i = 0;
+    while (i < text.size()) {
+        const int step = (text.at(i).isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
+        const int len = int(QByteArray(enc.encode(QStringView(text).mid(i, step))).size());
+        if (used + len > maxBytes) break;
+        used += len;
+        i += step;
+    }
+    return text.left(i);
+}
+
+bool isValidUtf8(const QByteArray& bytes)
+{
+    QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    (void)dec.decode(bytes);
+    return !dec.hasError();
+}
+
+QString decodeUtf8OrGbk(const QByteArray& bytes, bool* wasGbk)
+{
+    const bool utf8 = isValidUtf8(bytes);
+    if (wasGbk) *wasGbk = !utf8;
+    return utf8 ? QString::fromUtf8(bytes) : fromGbk(bytes);
+}
+
+} // namespace qv

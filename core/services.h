@@ -1,0 +1,143 @@
+// The one replaceable service through which every message box, file or folder
+// chooser, shell open, clock read and wait of the program goes. The GUI installs
+// QtServices; tests install a scripted fake, so no test opens a modal window,
+// reads the real clock or sleeps.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <memory>
+
+class QWidget;
+
+namespace qv {
+
+// Button codes as the message boxes return them (1 OK … 7 No); 0 means the box
+// was dismissed without a button.
+enum DlgResult : int {
+    IdNone = 0,
+    IdOk = 1,
+    IdCancel = 2,
+    IdAbort = 3,
+    IdRetry = 4,
+    IdIgnore = 5,
+    IdYes = 6,
+    IdNo = 7,
+};
+
+// The set of dialog buttons (a bit per button).
+enum DlgButton : unsigned {
+    mbYes = 1u << 0,
+    mbNo = 1u << 1,
+    mbOK = 1u << 2,
+    mbCancel = 1u << 3,
+    mbAbort = 1u << 4,
+    mbRetry = 1u << 5,
+    mbIgnore = 1u << 6,
+};
+using DlgButtons = unsigned;
+
+enum class MsgIcon { None, Information, Warning, Critical, Question };
+
+struct MessageRequest {
+    QString caption;
+    QString text;
+    MsgIcon icon = MsgIcon::None;
+    DlgButtons buttons = mbOK;
+    QWidget* owner = nullptr;
+};
+
+struct FileRequest {
+    QString caption;
+    QString directory;
+    QString filter;      // Qt filter text, e.g. "Excel (*.xls *.xlsx);;文本 (*.txt)"
+    QString defaultName; // suggested file name for save choosers
+    QWidget* owner = nullptr;
+};
+
+class UiService {
+public:
+    virtual ~UiService();
+
+    // Shows a modal message box and returns the DlgResult of the button pressed.
+    virtual int messageBox(const MessageRequest& request) = 0;
+    // Empty text when the operator cancels.
+    virtual QString openFileName(const FileRequest& request) = 0;
+    virtual QString saveFileName(const FileRequest& request) = 0;
+    virtual QString existingDirectory(const FileRequest& request) = 0;
+    // Opens a file, folder or web address with the desktop's handler.
+    virtual bool openUrl(const QUrl& url) = 0;
+    // The current local date and time.
+    virtual QDateTime now() = 0;
+    // Waits for the given time while pending events keep running.
+    virtual void wait(int milliseconds) = 0;
+};
+
+// The installed service; a QtServices instance until something else is installed.
+UiService& services();
+// Installs a service and returns the one it replaces.
+std::unique_ptr<UiService> installServices(std::unique_ptr<UiService> service);
+
+// The real implementation on Qt Widgets.
+class QtServices : public UiService {
+public:
+    int messageBox(const MessageRequest& request) override;
+    QString openFileName(const FileRequest& request) override;
+    QString saveFileName(const FileRequest& request) override;
+    QString existingDirectory(const FileRequest& request) override;
+    bool openUrl(const QUrl& url) override;
+    QDateTime now() override;
+    void wait(int milliseconds) override;
+};
+
+// A scripted fake for tests: records every request and answers from queues.
+// Message boxes without a scripted answer return the first button of the box
+// (OK, Yes, …); choosers without one return an empty text (cancelled).
+class ScriptedServices : public UiService {
+public:
+    struct Shown {
+        QString caption;
+        QString text;
+        MsgIcon icon;
+        DlgButtons buttons;
+    };
+
+    int messageBox(const MessageRequest& request) override;
+    QString openFileName(const FileRequest& request) override;
+    QString saveFileName(const FileRequest& request) override;
+    QString existingDirectory(const FileRequest& request) override;
+    bool openUrl(const QUrl& url) override;
+    QDateTime now() override;
+    void wait(int milliseconds) override;
+
+    // Scripting.
+    QList<int> answers;        // next message-box answers, consumed from the front
+    QStringList fileAnswers;   // next chooser answers (open, save and folder alike)
+    QDateTime clock = QDateTime(QDate(2025, 1, 12), QTime(14, 5, 9));
+    bool openUrlResult = true;
+
+    // What was asked.
+    QList<Shown> messages;
+    QList<FileRequest> fileRequests;
+    QList<QUrl> openedUrls;
+    qint64 waitedMs = 0;
+
+    QString lastText() const { return messages.isEmpty() ? QString() : messages.last().text; }
+};
+
+// Installs a ScriptedServices for the lifetime of the guard and gives access to it.
+class ScopedScriptedServices {
+public:
+    ScopedScriptedServices();
+    ~ScopedScriptedServices();
+    ScriptedServices* operator->() { return fake_; }
+    ScriptedServices& operator*() { return *fake_; }
+
+private:
+    ScriptedServices* fake_;
+    std::unique_ptr<UiService> previous_;
+};
+
+} // namespace qv

@@ -1,0 +1,27 @@
+// Helpers shared by the tests: temporary program folders and the throwaway
+// PostgreSQL cluster of the test run.
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+namespace qvtest {
+
+// Port of the run's PostgreSQL cluster, 0 when none runs (the test then skips).
+int pgPort();
+// Creates a fresh, uniquely named database on the cluster and returns its name.
+QString createPgDatabase(const QString& prefix = QStringLiteral("t"));
+void dropPgDatabase(const QString& name);
+
+// Folder of the shipped program tree in the source checkout.
+QString sourceProgramFolder();
+// Folder with test data of the source checkout (tests/data).
+QString testDataFolder();
+
+} // namespace qvtest
+
+// Skips the current test when no PostgreSQL cluster runs.
+#define QVTEST_REQUIRE_PG()                                                                        \
+    do {                                                                                           \
+        if (qvtest::pgPort() == 0) GTEST_SKIP() << "no PostgreSQL test cluster";                   \
+    } while (0)
