@@ -236,6 +236,7 @@ void VarBytesToStream(const QVariant& data, QIODevice& stream) {
 QString SelectFolder() {
     FileRequest r;
     r.caption = QStringLiteral("请选择路径:");
+    r.showFiles = true;
     return services().existingDirectory(r);
 }
 

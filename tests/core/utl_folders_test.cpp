@@ -99,6 +99,7 @@ TEST(Folders, SelectFolderAsksWithItsCaption) {
     EXPECT_EQ(SelectFolder(), QString()); // cancelled
     ASSERT_EQ(fake->fileRequests.size(), 2);
     EXPECT_EQ(fake->fileRequests.first().caption, QStringLiteral("请选择路径:"));
+    EXPECT_TRUE(fake->fileRequests.first().showFiles);
 }
 
 TEST_F(FolderTree, DeleteTreeRemovesEverythingButNeverFollowsLinks) {
