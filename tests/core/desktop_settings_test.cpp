@@ -143,6 +143,10 @@ struct KindCase {
     int databaseKind;
 };
 
+void PrintTo(const KindCase& c, std::ostream* os) {
+    *os << c.station;
+}
+
 class DatabaseKindFromFile : public testing::TestWithParam<KindCase> {};
 
 TEST_P(DatabaseKindFromFile, OnlyTwoSelectsTheServer) {

@@ -52,6 +52,10 @@ struct ReadCase {
     const char16_t* expected;
 };
 
+void PrintTo(const ReadCase& c, std::ostream* os) {
+    *os << QString::fromUtf16(c.section).toStdString() << "/" << QString::fromUtf16(c.key).toStdString();
+}
+
 class IniRead : public testing::TestWithParam<ReadCase> {};
 
 TEST_P(IniRead, FollowsWindowsRules) {
@@ -96,6 +100,10 @@ struct IntCase {
     const char16_t* text;
     int expected;
 };
+
+void PrintTo(const IntCase& c, std::ostream* os) {
+    *os << QString::fromUtf16(c.text).toStdString();
+}
 
 class ProfileInteger : public testing::TestWithParam<IntCase> {};
 
@@ -150,6 +158,10 @@ struct GoldenCase {
     const char* file;
     std::vector<Write> writes;
 };
+
+void PrintTo(const GoldenCase& c, std::ostream* os) {
+    *os << c.file;
+}
 
 class IniGolden : public testing::TestWithParam<GoldenCase> {};
 
