@@ -38,8 +38,9 @@ public:
     // The value, or defaultValue when the section or key is missing.
     QString readString(QStringView section, QStringView key, const QString& defaultValue = QString()) const;
     // The value read as GetPrivateProfileInt reads it: defaultValue for a
-    // missing or empty value; otherwise leading digits after an optional sign
-    // and a "0x", "0o" or "0b" prefix, 0 when there are none, wrapping at 32 bits.
+    // missing or empty value; otherwise, without a pair of enclosing quotes,
+    // the leading digits after an optional sign and a "0x", "0o" or "0b"
+    // prefix, 0 when there are none, wrapping at 32 bits.
     int readInteger(QStringView section, QStringView key, int defaultValue) const;
 
     // Sets one key in the file on disk: the file is read again, the change made
