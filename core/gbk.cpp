@@ -40,7 +40,8 @@ QString gbkLeft(const QString& text, int maxBytes)
 bool isValidUtf8(const QByteArray& bytes)
 {
     QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    (void)dec.decode(bytes);
+    // decode() only converts when its result is turned into a string.
+    const QString text = dec.decode(bytes);
     return !dec.hasError();
 }
 

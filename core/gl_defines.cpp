@@ -1,0 +1,3 @@
+#include "core/gl_defines.h"
+
+TRunSettings gl_defines;

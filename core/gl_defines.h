@@ -1,0 +1,30 @@
+// The run's settings record: the database kind and the option values read from
+// the settings file at start-up, shared by every window of the run.
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+struct TRunSettings {
+    // 0: the server database (PostgreSQL here), 1: the embedded database file
+    // (SQLite here). Stays 0 when there is no settings file.
+    quint8 DatabaseKind = 0;
+    // Set by the database-login settings window: 0 after it wrote "dbtype" 1,
+    // 1 after it wrote 2.
+    quint8 ServerKindOption = 0;
+    // [Option] values kept for the run; nothing depends on them.
+    bool AutobackDB = false;
+    bool CanResetERead = false;
+    QString CopyRigth;
+    QString Company;
+    QString Http;
+    QString Tel;
+    QString Fax;
+    QString Email;
+    QString ProductCN;
+    QString FlashImg;
+    QString FlashColor;
+};
+
+// The one record of the run.
+extern TRunSettings gl_defines;
