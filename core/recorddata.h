@@ -80,8 +80,8 @@ public:
     // live row is left, by resetIfEmpty() (called when no view holds the rows).
     void deleteRow(std::uint32_t row);
     void resetIfEmpty();
-    // Copies every cell of a row of another RecordData with the same field kinds.
-    void copyRow(const RecordData& src, std::uint32_t srcRow, std::uint32_t row);
+    // Appends copies of the given rows of another RecordData with the same field kinds.
+    void appendRowsFrom(const RecordData& src, const std::vector<std::uint32_t>& rows);
 
     // ---- Cells (row must be a physical row, field checked by the caller) ----
     bool isNull(std::uint32_t row, int field) const {
@@ -117,12 +117,14 @@ private:
         cols_[field].nulls[row >> 6] &= ~(std::uint64_t(1) << (row & 63));
     }
     void releaseBytes(std::uint32_t row, int field);
+    void resizeColumns(std::size_t n);
     void compactArena(int field);
 
     FieldDefs defs_;
     std::vector<Column> cols_;
     std::vector<std::uint8_t> deleted_;
     std::uint32_t rowCount_ = 0;
+    std::uint32_t capacity_ = 0;
     std::uint32_t liveCount_ = 0;
     Bookmark bookmarkBase_ = 0;
 };
@@ -139,9 +141,15 @@ std::optional<bool> parseBoolText(QStringView text);
 // times HH:mm:ss, numbers in C form, booleans -1/0 as the old variant did.
 QString variantText(const QVariant& value);
 
-// Case-blind three-way comparison of UTF-8 texts, as QString::compare with
-// Qt::CaseInsensitive would order them.
+// Case-blind three-way comparison of UTF-8 texts: by code point, each folded
+// to its case-free form.
 int compareTextNoCase(std::string_view a, std::string_view b);
+// The UTF-8 text with every code point case-folded; its bytes order as
+// compareTextNoCase orders the texts.
+void foldUtf8(std::string_view in, std::string& out);
+// The first eight bytes of the folded text as a number: a smaller key means a
+// smaller text; equal keys leave the order to compareTextNoCase.
+std::uint64_t foldedPrefixKey(std::string_view s);
 // Three-way comparison of two non-null cells of the same field.
 int compareCells(const RecordData& d, int field, std::uint32_t a, std::uint32_t b);
 

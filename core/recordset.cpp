@@ -85,15 +85,10 @@ RecordSetPtr RecordSet::create(FieldDefs fields) {
 
 RecordSetPtr RecordSet::copy() const {
     auto out = create(data_->defs());
-    RecordData& dst = *out->data_;
-    dst.reserve(qsizetype(view_->index.size()));
+    out->data_->appendRowsFrom(*data_, view_->index);
     View& ov = *out->view_;
-    ov.index.reserve(view_->index.size());
-    for (std::uint32_t r : view_->index) {
-        const std::uint32_t n = dst.appendRow();
-        dst.copyRow(*data_, r, n);
-        ov.index.push_back(n);
-    }
+    ov.index.resize(view_->index.size());
+    for (std::uint32_t i = 0; i < ov.index.size(); ++i) ov.index[i] = i;
     ov.setPos(0);
     return out;
 }

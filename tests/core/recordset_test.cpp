@@ -429,6 +429,27 @@ INSTANTIATE_TEST_SUITE_P(
         SortCase{"born,name", {5, 2, 1, 3, 6, 4}}, SortCase{"amount", {5, 4, 2, 6, 1, 3}},
         SortCase{"amount DESC", {3, 1, 2, 6, 4, 5}}, SortCase{"born desc", {4, 6, 1, 3, 2, 5}}));
 
+TEST(RecordSetSort, TextsEqualInTheirFirstBytesStillSortFully) {
+    auto rs = RecordSet::create({{"t", FieldKind::Text}, {"n", FieldKind::Integer}});
+    const char* texts[] = {"Contract-0002",        "contract-0001", "CONTRACT-0003", "合同编号甲乙丙丁戊二",
+                           "合同编号甲乙丙丁戊一", "Contract-000",  "contract-0001"};
+    for (int i = 0; i < 7; ++i) {
+        const Bookmark b = rs->appendRow();
+        rs->setCellText(b, 0, texts[i]);
+        rs->setCellInt(b, 1, i);
+    }
+    auto order = [&] {
+        std::vector<int> out;
+        for (int i = 0; i < rs->recordCount(); ++i)
+            out.push_back(rs->cellValue(rs->bookmarkAt(i), 1).toInt());
+        return out;
+    };
+    rs->setSort("t");
+    EXPECT_EQ(order(), (std::vector<int>{5, 1, 6, 0, 2, 4, 3})); // 一 U+4E00 before 二 U+4E8C
+    rs->setSort("t DESC, n DESC");
+    EXPECT_EQ(order(), (std::vector<int>{3, 4, 2, 0, 6, 1, 5}));
+}
+
 struct SortParseCase {
     const char* text;
     std::vector<SortKey> keys;
