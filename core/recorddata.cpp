@@ -452,8 +452,8 @@ void appendUtf8(std::string& out, char32_t cp) {
     if (cp > 0x10FFFF) { // a malformed byte: kept, behind a byte no UTF-8 text has, so it orders last
         out += char(0xFF);
         out += char(cp - 0x110000);
-    }
-    else if (cp < 0x80) out += char(cp);
+    } else if (cp < 0x80)
+        out += char(cp);
     else if (cp < 0x800) {
         out += char(0xC0 | (cp >> 6));
         out += char(0x80 | (cp & 0x3F));
@@ -506,16 +506,30 @@ void foldUtf8(std::string_view in, std::string& out) {
     }
 }
 
-std::uint64_t foldedPrefixKey(std::string_view s) {
-    // Eight code points fold to at least eight bytes.
+TextKey textKey(std::string_view s) {
+    // Sixteen code points fold to at least sixteen bytes.
     std::size_t end = 0;
-    for (int n = 0; n < 8 && end < s.size(); ++n) nextCodePoint(s, end);
+    for (int n = 0; n < 16 && end < s.size(); ++n)
+        nextCodePoint(s, end);
     thread_local std::string folded;
     foldUtf8(s.substr(0, end), folded);
-    std::uint64_t key = 0;
-    for (std::size_t i = 0; i < 8; ++i)
-        key = (key << 8) | (i < folded.size() ? static_cast<unsigned char>(folded[i]) : 0u);
-    return key;
+    TextKey k{0, 0, std::uint8_t(end == s.size() && folded.size() <= 16 ? folded.size() : 17)};
+    for (std::size_t i = 0; i < 16; ++i) {
+        const std::uint64_t byte = i < folded.size() ? static_cast<unsigned char>(folded[i]) : 0u;
+        if (i < 8)
+            k.hi = (k.hi << 8) | byte;
+        else
+            k.lo = (k.lo << 8) | byte;
+    }
+    return k;
+}
+
+int compareTextKeys(const TextKey& a, const TextKey& b) {
+    if (a.hi != b.hi) return a.hi < b.hi ? -1 : 1;
+    if (a.lo != b.lo) return a.lo < b.lo ? -1 : 1;
+    // Both whole: the same bytes, so the shorter one (zero padded) comes first.
+    if (a.len <= 16 && b.len <= 16) return a.len == b.len ? 0 : (a.len < b.len ? -1 : 1);
+    return 2;
 }
 
 int compareCells(const RecordData& d, int field, std::uint32_t a, std::uint32_t b) {
@@ -585,11 +599,21 @@ qint64 RecordData::rowOf(Bookmark b) const {
 void RecordData::resizeColumns(std::size_t n) {
     for (Column& c : cols_) {
         switch (c.storage) {
-        case Storage::I32: c.i32.resize(n); break;
-        case Storage::I64: c.i64.resize(n); break;
-        case Storage::F64: c.f64.resize(n); break;
-        case Storage::U8: c.u8.resize(n); break;
-        case Storage::Bytes: c.spans.resize(n); break;
+        case Storage::I32:
+            c.i32.resize(n);
+            break;
+        case Storage::I64:
+            c.i64.resize(n);
+            break;
+        case Storage::F64:
+            c.f64.resize(n);
+            break;
+        case Storage::U8:
+            c.u8.resize(n);
+            break;
+        case Storage::Bytes:
+            c.spans.resize(n);
+            break;
         }
         c.nulls.resize((n + 63) / 64, ~std::uint64_t(0));
     }
@@ -687,10 +711,18 @@ void RecordData::appendRowsFrom(const RecordData& src, const std::vector<std::ui
             if (src.isNull(r, f)) continue; // new rows start null
             setNotNull(row, f);
             switch (c.storage) {
-            case Storage::I32: c.i32[row] = sc.i32[r]; break;
-            case Storage::I64: c.i64[row] = sc.i64[r]; break;
-            case Storage::F64: c.f64[row] = sc.f64[r]; break;
-            case Storage::U8: c.u8[row] = sc.u8[r]; break;
+            case Storage::I32:
+                c.i32[row] = sc.i32[r];
+                break;
+            case Storage::I64:
+                c.i64[row] = sc.i64[r];
+                break;
+            case Storage::F64:
+                c.f64[row] = sc.f64[r];
+                break;
+            case Storage::U8:
+                c.u8[row] = sc.u8[r];
+                break;
             case Storage::Bytes: {
                 const std::string_view b = sc.arena.view(sc.spans[r]);
                 c.spans[row] = c.arena.add(b.data(), b.size());

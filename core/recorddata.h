@@ -15,10 +15,11 @@ namespace qv {
 // so growing never copies what is stored, and a value never straddles blocks.
 class ByteArena {
 public:
+    // Trivial, so that a column of them is zero-filled in one sweep; Span{} is empty.
     struct Span {
-        std::uint32_t block = 0;
-        std::uint32_t pos = 0;
-        std::uint32_t len = 0;
+        std::uint32_t block;
+        std::uint32_t pos;
+        std::uint32_t len;
     };
 
     Span add(const char* bytes, std::size_t len);
@@ -147,9 +148,16 @@ int compareTextNoCase(std::string_view a, std::string_view b);
 // The UTF-8 text with every code point case-folded; its bytes order as
 // compareTextNoCase orders the texts.
 void foldUtf8(std::string_view in, std::string& out);
-// The first eight bytes of the folded text as a number: a smaller key means a
-// smaller text; equal keys leave the order to compareTextNoCase.
-std::uint64_t foldedPrefixKey(std::string_view s);
+// The first sixteen bytes of the folded text as two numbers, and its folded
+// length when that fits (17 otherwise): enough to order most texts without
+// reading them again.
+struct TextKey {
+    std::uint64_t hi, lo;
+    std::uint8_t len;
+};
+TextKey textKey(std::string_view s);
+// -1, 0 or 1 as compareTextNoCase orders the texts; 2 when only the texts can tell.
+int compareTextKeys(const TextKey& a, const TextKey& b);
 // Three-way comparison of two non-null cells of the same field.
 int compareCells(const RecordData& d, int field, std::uint32_t a, std::uint32_t b);
 

@@ -88,7 +88,8 @@ RecordSetPtr RecordSet::copy() const {
     out->data_->appendRowsFrom(*data_, view_->index);
     View& ov = *out->view_;
     ov.index.resize(view_->index.size());
-    for (std::uint32_t i = 0; i < ov.index.size(); ++i) ov.index[i] = i;
+    for (std::uint32_t i = 0; i < ov.index.size(); ++i)
+        ov.index[i] = i;
     ov.setPos(0);
     return out;
 }
@@ -605,7 +606,8 @@ std::optional<std::int64_t> isoDateTimeMs(std::string_view s) {
     if (s.size() == 10) return *day * 86400000;
     int h, mi, se;
     if (s.size() != 19 || (s[10] != ' ' && s[10] != 'T') || s[13] != ':' || s[16] != ':' ||
-        !digits(s, 11, 2, h) || !digits(s, 14, 2, mi) || !digits(s, 17, 2, se) || h > 23 || mi > 59 || se > 59)
+        !digits(s, 11, 2, h) || !digits(s, 14, 2, mi) || !digits(s, 17, 2, se) || h > 23 || mi > 59 ||
+        se > 59)
         return std::nullopt;
     return *day * 86400000 + (h * 3600 + mi * 60 + se) * 1000;
 }
@@ -763,8 +765,10 @@ void RecordSet::setCellBool(Bookmark row, int field, bool value) {
     RecordData& d = *data_;
     d.checkField(field);
     const std::uint32_t r = checkedRow(d, row);
-    if (d.defs()[field].kind == FieldKind::Boolean) d.setU8(r, field, value ? 1 : 0);
-    else d.storeNormalized(r, field, d.normalize(field, QVariant(value)));
+    if (d.defs()[field].kind == FieldKind::Boolean)
+        d.setU8(r, field, value ? 1 : 0);
+    else
+        d.storeNormalized(r, field, d.normalize(field, QVariant(value)));
 }
 
 void RecordSet::setCellDate(Bookmark row, int field, const QDate& value) {
@@ -773,7 +777,8 @@ void RecordSet::setCellDate(Bookmark row, int field, const QDate& value) {
     const std::uint32_t r = checkedRow(d, row);
     if (d.defs()[field].kind == FieldKind::Date && value.isValid())
         d.setI32(r, field, std::int32_t(value.toJulianDay()));
-    else d.storeNormalized(r, field, d.normalize(field, QVariant(value)));
+    else
+        d.storeNormalized(r, field, d.normalize(field, QVariant(value)));
 }
 
 void RecordSet::setCellTime(Bookmark row, int field, const QTime& value) {
@@ -782,7 +787,8 @@ void RecordSet::setCellTime(Bookmark row, int field, const QTime& value) {
     const std::uint32_t r = checkedRow(d, row);
     if (d.defs()[field].kind == FieldKind::Time && value.isValid())
         d.setI32(r, field, value.msecsSinceStartOfDay());
-    else d.storeNormalized(r, field, d.normalize(field, QVariant(value)));
+    else
+        d.storeNormalized(r, field, d.normalize(field, QVariant(value)));
 }
 
 void RecordSet::setCellDateTime(Bookmark row, int field, const QDateTime& value) {
@@ -791,7 +797,8 @@ void RecordSet::setCellDateTime(Bookmark row, int field, const QDateTime& value)
     const std::uint32_t r = checkedRow(d, row);
     if (d.defs()[field].kind == FieldKind::DateTime && value.isValid())
         d.setI64(r, field, dateTimeToMs(value));
-    else d.storeNormalized(r, field, d.normalize(field, QVariant(value)));
+    else
+        d.storeNormalized(r, field, d.normalize(field, QVariant(value)));
 }
 
 void RecordSet::setCellBytes(Bookmark row, int field, const QByteArray& value) {

@@ -100,14 +100,40 @@ void sortEntries(std::vector<std::uint32_t>& rows, const RecordData& d, int fiel
         const int t = tie(x.row, y.row);
         return desc ? t > 0 : t < 0;
     });
-    for (std::size_t i = 0; i < e.size(); ++i) rows[i] = e[i].row;
+    for (std::size_t i = 0; i < e.size(); ++i)
+        rows[i] = e[i].row;
 }
 
 template <typename T>
 void sortByValues(std::vector<std::uint32_t>& rows, const RecordData& d, int field, bool desc,
                   const std::vector<T>& values) {
-    sortEntries(rows, d, field, desc, [&](std::uint32_t r) { return values[r]; },
-                [](std::uint32_t, std::uint32_t) { return 0; });
+    sortEntries(
+        rows, d, field, desc, [&](std::uint32_t r) { return values[r]; },
+        [](std::uint32_t, std::uint32_t) { return 0; });
+}
+
+// One text key: (key, row) entries side by side, the texts read only for ties the keys leave open.
+void sortByText(std::vector<std::uint32_t>& rows, const RecordData& d, int field, bool desc) {
+    struct Entry {
+        TextKey key;
+        std::uint32_t row;
+        bool null;
+    };
+    std::vector<Entry> e;
+    e.reserve(rows.size());
+    for (std::uint32_t r : rows) {
+        const bool null = d.isNull(r, field);
+        e.push_back({null ? TextKey{0, 0, 0} : textKey(d.bytes(r, field)), r, null});
+    }
+    std::stable_sort(e.begin(), e.end(), [&](const Entry& x, const Entry& y) {
+        if (x.null != y.null) return desc ? y.null : x.null;
+        if (x.null) return false;
+        int r = compareTextKeys(x.key, y.key);
+        if (r == 2) r = compareTextNoCase(d.bytes(x.row, field), d.bytes(y.row, field));
+        return desc ? r > 0 : r < 0;
+    });
+    for (std::size_t i = 0; i < e.size(); ++i)
+        rows[i] = e[i].row;
 }
 
 } // namespace
@@ -115,41 +141,43 @@ void sortByValues(std::vector<std::uint32_t>& rows, const RecordData& d, int fie
 void sortRows(std::vector<std::uint32_t>& rows, const RecordData& d,
               const std::vector<ResolvedSortKey>& keys) {
     if (keys.empty()) return;
-    // Text keys compare a prefix number first; only rows equal in it compare their texts.
-    auto textPrefix = [&](int field) {
-        return [&d, field](std::uint32_t r) { return foldedPrefixKey(d.bytes(r, field)); };
-    };
     if (keys.size() == 1) {
         const int f = keys[0].field;
         const bool desc = keys[0].descending;
         const RecordData::Column& c = d.column(f);
         switch (c.storage) {
-        case RecordData::Storage::I32: return sortByValues(rows, d, f, desc, c.i32);
-        case RecordData::Storage::I64: return sortByValues(rows, d, f, desc, c.i64);
-        case RecordData::Storage::F64: return sortByValues(rows, d, f, desc, c.f64);
-        case RecordData::Storage::U8: return sortByValues(rows, d, f, desc, c.u8);
+        case RecordData::Storage::I32:
+            return sortByValues(rows, d, f, desc, c.i32);
+        case RecordData::Storage::I64:
+            return sortByValues(rows, d, f, desc, c.i64);
+        case RecordData::Storage::F64:
+            return sortByValues(rows, d, f, desc, c.f64);
+        case RecordData::Storage::U8:
+            return sortByValues(rows, d, f, desc, c.u8);
         case RecordData::Storage::Bytes:
-            return sortEntries(rows, d, f, desc, textPrefix(f), [&](std::uint32_t a, std::uint32_t b) {
-                return compareTextNoCase(d.bytes(a, f), d.bytes(b, f));
-            });
+            return sortByText(rows, d, f, desc);
         }
     }
-    std::vector<std::vector<std::uint64_t>> prefix(keys.size());
+    // Text keys compare their prefix keys first; only rows those cannot tell apart read their texts.
+    std::vector<std::vector<TextKey>> text(keys.size());
     for (std::size_t k = 0; k < keys.size(); ++k) {
         if (d.column(keys[k].field).storage != RecordData::Storage::Bytes) continue;
-        prefix[k].assign(d.rowCount(), 0);
-        const auto key = textPrefix(keys[k].field);
+        text[k].resize(d.rowCount());
         for (std::uint32_t r : rows)
-            if (!d.isNull(r, keys[k].field)) prefix[k][r] = key(r);
+            if (!d.isNull(r, keys[k].field)) text[k][r] = textKey(d.bytes(r, keys[k].field));
     }
     std::stable_sort(rows.begin(), rows.end(), [&](std::uint32_t a, std::uint32_t b) {
         for (std::size_t k = 0; k < keys.size(); ++k) {
             const int f = keys[k].field;
             const bool na = d.isNull(a, f), nb = d.isNull(b, f);
             int r = 0;
-            if (na || nb) r = na == nb ? 0 : (na ? -1 : 1);
-            else if (!prefix[k].empty() && prefix[k][a] != prefix[k][b]) r = prefix[k][a] < prefix[k][b] ? -1 : 1;
-            else r = compareCells(d, f, a, b);
+            if (na || nb)
+                r = na == nb ? 0 : (na ? -1 : 1);
+            else if (!text[k].empty()) {
+                r = compareTextKeys(text[k][a], text[k][b]);
+                if (r == 2) r = compareTextNoCase(d.bytes(a, f), d.bytes(b, f));
+            } else
+                r = compareCells(d, f, a, b);
             if (r != 0) return keys[k].descending ? r > 0 : r < 0;
         }
         return false;
