@@ -100,6 +100,19 @@ bool isNumericKind(FieldKind k) {
     return isIntegerKind(k) || k == FieldKind::Float || k == FieldKind::Bcd || k == FieldKind::Currency;
 }
 
+std::pair<std::int64_t, std::int64_t> integerRange(FieldKind k) {
+    switch (k) {
+    case FieldKind::SmallInt:
+        return {-32768, 32767};
+    case FieldKind::Integer:
+        return {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()};
+    case FieldKind::Word:
+        return {0, 65535};
+    default:
+        return {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()};
+    }
+}
+
 namespace {
 
 RecordData::Storage storageOf(FieldKind k) {
@@ -129,19 +142,6 @@ RecordData::Storage storageOf(FieldKind k) {
 
 constexpr std::int64_t MsPerDay = 86400000;
 
-std::pair<std::int64_t, std::int64_t> intRange(FieldKind k) {
-    switch (k) {
-    case FieldKind::SmallInt:
-        return {-32768, 32767};
-    case FieldKind::Integer:
-        return {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()};
-    case FieldKind::Word:
-        return {0, 65535};
-    default:
-        return {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()};
-    }
-}
-
 bool isStringType(int id) {
     return id == QMetaType::QString || id == QMetaType::QChar || id == QMetaType::QByteArray;
 }
@@ -149,7 +149,16 @@ bool isStringType(int id) {
 // Unassigned, Null, or a typed null handed back by QtSql (not an empty text).
 bool isNullInput(const QVariant& v) {
     if (!v.isValid() || isNull(v)) return true;
-    return v.isNull() && !isStringType(v.metaType().id());
+    switch (v.metaType().id()) {
+    case QMetaType::QDate:
+        return !v.toDate().isValid();
+    case QMetaType::QTime:
+        return !v.toTime().isValid();
+    case QMetaType::QDateTime:
+        return !v.toDateTime().isValid();
+    default:
+        return v.isNull() && !isStringType(v.metaType().id());
+    }
 }
 
 std::optional<qint64> toInt64(const QVariant& v) {
@@ -788,7 +797,7 @@ QVariant RecordData::normalize(int field, const QVariant& v) const {
             i = v.toBool() ? (kind == FieldKind::Word ? 1 : -1) : 0;
         else
             i = toInt64(v);
-        const auto [lo, hi] = intRange(kind);
+        const auto [lo, hi] = integerRange(kind);
         if (!i || *i < lo || *i > hi) throwBadValue(field, v);
         if (kind == FieldKind::LargeInt) return QVariant(qlonglong(*i));
         return QVariant(int(*i));

@@ -131,6 +131,8 @@ private:
 };
 
 // ---- Conversions shared by the record set, filter and bag ----------------
+// The values an integer kind holds (the whole 64-bit range for other kinds).
+std::pair<std::int64_t, std::int64_t> integerRange(FieldKind kind);
 // Date-time cells are kept as local wall-clock milliseconds from the julian day 0.
 std::int64_t dateTimeToMs(const QDateTime& dt);
 QDateTime msToDateTime(std::int64_t ms);

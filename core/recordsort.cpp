@@ -71,16 +71,11 @@ std::vector<ResolvedSortKey> resolveSortKeys(const std::vector<SortKey>& keys, c
 
 namespace {
 
-struct Entry64 {
-    std::uint64_t value;
-    std::uint32_t row;
-    bool null;
-};
-
-// Sorts entries by (null first, value); ties of value go to tie(a, b), a three-way order.
-template <typename T, typename Tie>
+// Sorts (value, row, null) entries side by side: nulls first, then compare(x, y,
+// rowX, rowY), a three-way order; stable.
+template <typename ValueOf, typename Compare>
 void sortEntries(std::vector<std::uint32_t>& rows, const RecordData& d, int field, bool desc,
-                 const T& valueOf, Tie tie) {
+                 const ValueOf& valueOf, const Compare& compare) {
     using V = decltype(valueOf(std::uint32_t()));
     struct Entry {
         V value;
@@ -91,14 +86,13 @@ void sortEntries(std::vector<std::uint32_t>& rows, const RecordData& d, int fiel
     e.reserve(rows.size());
     for (std::uint32_t r : rows) {
         const bool null = d.isNull(r, field);
-        e.push_back({null ? V() : valueOf(r), r, null});
+        e.push_back({null ? V{} : valueOf(r), r, null});
     }
-    std::stable_sort(e.begin(), e.end(), [desc, &tie](const Entry& x, const Entry& y) {
+    std::stable_sort(e.begin(), e.end(), [&](const Entry& x, const Entry& y) {
         if (x.null != y.null) return desc ? y.null : x.null;
         if (x.null) return false;
-        if (x.value != y.value) return desc ? y.value < x.value : x.value < y.value;
-        const int t = tie(x.row, y.row);
-        return desc ? t > 0 : t < 0;
+        const int r = compare(x.value, y.value, x.row, y.row);
+        return desc ? r > 0 : r < 0;
     });
     for (std::size_t i = 0; i < e.size(); ++i)
         rows[i] = e[i].row;
@@ -109,31 +103,17 @@ void sortByValues(std::vector<std::uint32_t>& rows, const RecordData& d, int fie
                   const std::vector<T>& values) {
     sortEntries(
         rows, d, field, desc, [&](std::uint32_t r) { return values[r]; },
-        [](std::uint32_t, std::uint32_t) { return 0; });
+        [](T x, T y, std::uint32_t, std::uint32_t) { return x < y ? -1 : (y < x ? 1 : 0); });
 }
 
-// One text key: (key, row) entries side by side, the texts read only for ties the keys leave open.
+// Texts compare their keys; only ties the keys leave open read the texts.
 void sortByText(std::vector<std::uint32_t>& rows, const RecordData& d, int field, bool desc) {
-    struct Entry {
-        TextKey key;
-        std::uint32_t row;
-        bool null;
-    };
-    std::vector<Entry> e;
-    e.reserve(rows.size());
-    for (std::uint32_t r : rows) {
-        const bool null = d.isNull(r, field);
-        e.push_back({null ? TextKey{0, 0, 0} : textKey(d.bytes(r, field)), r, null});
-    }
-    std::stable_sort(e.begin(), e.end(), [&](const Entry& x, const Entry& y) {
-        if (x.null != y.null) return desc ? y.null : x.null;
-        if (x.null) return false;
-        int r = compareTextKeys(x.key, y.key);
-        if (r == 2) r = compareTextNoCase(d.bytes(x.row, field), d.bytes(y.row, field));
-        return desc ? r > 0 : r < 0;
-    });
-    for (std::size_t i = 0; i < e.size(); ++i)
-        rows[i] = e[i].row;
+    sortEntries(
+        rows, d, field, desc, [&](std::uint32_t r) { return textKey(d.bytes(r, field)); },
+        [&](const TextKey& x, const TextKey& y, std::uint32_t a, std::uint32_t b) {
+            const int r = compareTextKeys(x, y);
+            return r != 2 ? r : compareTextNoCase(d.bytes(a, field), d.bytes(b, field));
+        });
 }
 
 } // namespace

@@ -111,6 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{FieldKind::Boolean, QString("True"), true}, KindCase{FieldKind::Boolean, 0, false},
         KindCase{FieldKind::Boolean, QString("-1"), true},
         KindCase{FieldKind::Date, QString("2024-02-29"), QDate(2024, 2, 29)},
+        KindCase{FieldKind::Date, QDate(), Null()}, // an invalid date is how QtSql gives NULL
+        KindCase{FieldKind::DateTime, QDateTime(), Null()},
         KindCase{FieldKind::Date, QDateTime(QDate(2024, 2, 29), QTime(13, 5)), QDate(2024, 2, 29)},
         KindCase{FieldKind::Time, QString("23:59:58.250"), QTime(23, 59, 58, 250)},
         KindCase{FieldKind::DateTime, QString("2024-03-01T08:30:00"),
