@@ -158,6 +158,9 @@ struct TextCase {
     const char* text;
     QVariant out; // Null() when the text must be refused
 };
+void PrintTo(const TextCase& c, std::ostream* os) {
+    *os << fieldKindName(c.kind).toStdString() << " '" << c.text << "'";
+}
 class FastPathText : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(FastPathText, ParsesDatabaseTextForTheKind) {
@@ -414,6 +417,9 @@ struct SortCase {
     const char* sort;
     std::vector<int> ids;
 };
+void PrintTo(const SortCase& c, std::ostream* os) {
+    *os << '"' << c.sort << '"';
+}
 class PeopleSort : public People, public ::testing::WithParamInterface<SortCase> {};
 
 TEST_P(PeopleSort, OrdersStablyWithNullsFirstAndTextIgnoringCase) {
@@ -503,6 +509,9 @@ struct FilterCase {
     const char* filter;
     std::vector<int> ids;
 };
+void PrintTo(const FilterCase& c, std::ostream* os) {
+    *os << '"' << c.filter << '"';
+}
 class PeopleFilter : public People, public ::testing::WithParamInterface<FilterCase> {};
 
 TEST_P(PeopleFilter, ShowsTheMatchingRows) {
