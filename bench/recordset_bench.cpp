@@ -248,6 +248,37 @@ void BM_LoadFromSqlite(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * g_rows);
 }
 
+// sqlite3 reading the rows through its C interface, every cell fetched and dropped.
+void BM_Sqlite3CApiReadOnly(benchmark::State& state) {
+    for (auto _ : state) {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(g_db.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT * FROM t", -1, &st, nullptr);
+        const int cols = sqlite3_column_count(st);
+        std::int64_t sum = 0;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            for (int c = 0; c < cols; ++c) {
+                switch (sqlite3_column_type(st, c)) {
+                case SQLITE_NULL:
+                    break;
+                case SQLITE_INTEGER:
+                    sum += sqlite3_column_int64(st, c);
+                    break;
+                case SQLITE_FLOAT:
+                    sum += std::int64_t(sqlite3_column_double(st, c));
+                    break;
+                default:
+                    sum += sqlite3_column_bytes(st, c) + *sqlite3_column_text(st, c);
+                }
+            }
+        benchmark::DoNotOptimize(sum);
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+    }
+    state.SetItemsProcessed(state.iterations() * g_rows);
+}
+
 void BM_Sqlite3ShellRead(benchmark::State& state) {
     const QString cmd = QStringLiteral("sqlite3 '%1' 'SELECT * FROM t' > /dev/null").arg(g_db);
     for (auto _ : state) {
@@ -347,6 +378,9 @@ void registerAll() {
     benchmark::RegisterBenchmark("GenerateRowsOnly", BM_GenerateRowsOnly)->Unit(kMillisecond)->Iterations(3);
     benchmark::RegisterBenchmark("LoadFastPath", BM_LoadFastPath)->Unit(kMillisecond)->Iterations(3);
     benchmark::RegisterBenchmark("LoadFromSqliteCApi", BM_LoadFromSqlite)->Unit(kMillisecond)->Iterations(3);
+    benchmark::RegisterBenchmark("Sqlite3CApiReadOnly", BM_Sqlite3CApiReadOnly)
+        ->Unit(kMillisecond)
+        ->Iterations(3);
     benchmark::RegisterBenchmark("Sqlite3ShellRead", BM_Sqlite3ShellRead)
         ->Unit(kMillisecond)
         ->Iterations(3)
