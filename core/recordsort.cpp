@@ -1,0 +1,167 @@
+#include "core/recordsort.h"
+#include "core/recorddata.h"
+
+#include <algorithm>
+
+namespace qv {
+
+std::vector<SortKey> parseSortText(const QString& text) {
+    std::vector<SortKey> keys;
+    if (text.trimmed().isEmpty()) return keys;
+    auto fail = [&](const QString& what, qsizetype pos) {
+        throw RecordSetError(
+            QStringLiteral("Invalid sort \"%1\": %2 at position %3").arg(text, what).arg(pos + 1));
+    };
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    auto skipBlanks = [&] {
+        while (i < n && text[i].isSpace())
+            ++i;
+    };
+    while (true) {
+        skipBlanks();
+        SortKey key;
+        const qsizetype start = i;
+        if (i < n && text[i] == QLatin1Char('[')) {
+            const qsizetype end = text.indexOf(QLatin1Char(']'), i + 1);
+            if (end < 0) fail(QStringLiteral("missing ']'"), i);
+            key.field = text.mid(i + 1, end - i - 1).trimmed();
+            i = end + 1;
+        } else {
+            while (i < n && !text[i].isSpace() && text[i] != QLatin1Char(','))
+                ++i;
+            key.field = text.mid(start, i - start);
+        }
+        if (key.field.isEmpty()) fail(QStringLiteral("expected a field name"), start);
+        skipBlanks();
+        if (i < n && text[i] != QLatin1Char(',')) {
+            const qsizetype wordStart = i;
+            while (i < n && !text[i].isSpace() && text[i] != QLatin1Char(','))
+                ++i;
+            const QString word = text.mid(wordStart, i - wordStart);
+            if (word.compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0)
+                key.descending = true;
+            else if (word.compare(QLatin1String("ASC"), Qt::CaseInsensitive) != 0)
+                fail(QStringLiteral("expected ASC, DESC or ',' instead of '%1'").arg(word), wordStart);
+            skipBlanks();
+        }
+        keys.push_back(key);
+        if (i >= n) break;
+        if (text[i] != QLatin1Char(',')) fail(QStringLiteral("expected ','"), i);
+        ++i;
+    }
+    return keys;
+}
+
+std::vector<ResolvedSortKey> resolveSortKeys(const std::vector<SortKey>& keys, const RecordData& data,
+                                             const QString& text) {
+    std::vector<ResolvedSortKey> out;
+    for (const SortKey& k : keys) {
+        const int f = data.fieldIndex(k.field);
+        if (f < 0)
+            throw RecordSetError(
+                QStringLiteral("Invalid sort \"%1\": field '%2' not found").arg(text, k.field));
+        if (data.defs()[f].kind == FieldKind::Blob)
+            throw RecordSetError(
+                QStringLiteral("Invalid sort \"%1\": blob field '%2' cannot be sorted").arg(text, k.field));
+        out.push_back({f, k.descending});
+    }
+    return out;
+}
+
+namespace {
+
+// Sorts (value, row, null) entries side by side: nulls first, then compare(x, y,
+// rowX, rowY), a three-way order; stable.
+template <typename ValueOf, typename Compare>
+void sortEntries(std::vector<std::uint32_t>& rows, const RecordData& d, int field, bool desc,
+                 const ValueOf& valueOf, const Compare& compare) {
+    using V = decltype(valueOf(std::uint32_t()));
+    struct Entry {
+        V value;
+        std::uint32_t row;
+        bool null;
+    };
+    std::vector<Entry> e;
+    e.reserve(rows.size());
+    for (std::uint32_t r : rows) {
+        const bool null = d.isNull(r, field);
+        e.push_back({null ? V{} : valueOf(r), r, null});
+    }
+    std::stable_sort(e.begin(), e.end(), [&](const Entry& x, const Entry& y) {
+        if (x.null != y.null) return desc ? y.null : x.null;
+        if (x.null) return false;
+        const int r = compare(x.value, y.value, x.row, y.row);
+        return desc ? r > 0 : r < 0;
+    });
+    for (std::size_t i = 0; i < e.size(); ++i)
+        rows[i] = e[i].row;
+}
+
+template <typename T>
+void sortByValues(std::vector<std::uint32_t>& rows, const RecordData& d, int field, bool desc,
+                  const std::vector<T>& values) {
+    sortEntries(
+        rows, d, field, desc, [&](std::uint32_t r) { return values[r]; },
+        [](T x, T y, std::uint32_t, std::uint32_t) { return x < y ? -1 : (y < x ? 1 : 0); });
+}
+
+// Texts compare their keys; only ties the keys leave open read the texts.
+void sortByText(std::vector<std::uint32_t>& rows, const RecordData& d, int field, bool desc) {
+    sortEntries(
+        rows, d, field, desc, [&](std::uint32_t r) { return textKey(d.bytes(r, field)); },
+        [&](const TextKey& x, const TextKey& y, std::uint32_t a, std::uint32_t b) {
+            const int r = compareTextKeys(x, y);
+            return r != 2 ? r : compareTextNoCase(d.bytes(a, field), d.bytes(b, field));
+        });
+}
+
+} // namespace
+
+void sortRows(std::vector<std::uint32_t>& rows, const RecordData& d,
+              const std::vector<ResolvedSortKey>& keys) {
+    if (keys.empty()) return;
+    if (keys.size() == 1) {
+        const int f = keys[0].field;
+        const bool desc = keys[0].descending;
+        const RecordData::Column& c = d.column(f);
+        switch (c.storage) {
+        case RecordData::Storage::I32:
+            return sortByValues(rows, d, f, desc, c.i32);
+        case RecordData::Storage::I64:
+            return sortByValues(rows, d, f, desc, c.i64);
+        case RecordData::Storage::F64:
+            return sortByValues(rows, d, f, desc, c.f64);
+        case RecordData::Storage::U8:
+            return sortByValues(rows, d, f, desc, c.u8);
+        case RecordData::Storage::Bytes:
+            return sortByText(rows, d, f, desc);
+        }
+    }
+    // Text keys compare their prefix keys first; only rows those cannot tell apart read their texts.
+    std::vector<std::vector<TextKey>> text(keys.size());
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        if (d.column(keys[k].field).storage != RecordData::Storage::Bytes) continue;
+        text[k].resize(d.rowCount());
+        for (std::uint32_t r : rows)
+            if (!d.isNull(r, keys[k].field)) text[k][r] = textKey(d.bytes(r, keys[k].field));
+    }
+    std::stable_sort(rows.begin(), rows.end(), [&](std::uint32_t a, std::uint32_t b) {
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            const int f = keys[k].field;
+            const bool na = d.isNull(a, f), nb = d.isNull(b, f);
+            int r = 0;
+            if (na || nb)
+                r = na == nb ? 0 : (na ? -1 : 1);
+            else if (!text[k].empty()) {
+                r = compareTextKeys(text[k][a], text[k][b]);
+                if (r == 2) r = compareTextNoCase(d.bytes(a, f), d.bytes(b, f));
+            } else
+                r = compareCells(d, f, a, b);
+            if (r != 0) return keys[k].descending ? r > 0 : r < 0;
+        }
+        return false;
+    });
+}
+
+} // namespace qv
