@@ -1,0 +1,845 @@
+#include "controls/QvCustomWinControl.h"
+
+#include "controls/xSPbPrc.h"
+#include "core/gbk.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFocusEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+namespace {
+
+class ControlValidator : public QValidator {
+public:
+    explicit ControlValidator(TQvCustomControl* c) : QValidator(c), control_(c) {}
+    State validate(QString& text, int& pos) const override { return control_->ValidateInput(text, pos); }
+
+private:
+    TQvCustomControl* control_;
+};
+
+} // namespace
+
+// ---- TQvCustomControl -----------------------------------------------------------------------
+
+TQvCustomControl::TQvCustomControl(QWidget* parent) : QLineEdit(parent) {
+    setFocusPolicy(Qt::StrongFocus);
+    setValidator(new ControlValidator(this));
+    SetColor(Qt::white);
+    resize(189, 25);
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        lastLength_ = qv::gbkLength(text());
+        Change();
+    });
+    ApplyAutoSize();
+}
+
+void TQvCustomControl::SetMaxLength(int bytes) {
+    maxLength_ = std::max(0, bytes);
+}
+
+void TQvCustomControl::SetReadOnly(bool value) {
+    readOnly_ = value;
+    setReadOnly(value);
+}
+
+void TQvCustomControl::SetAutoSize(bool v) {
+    autoSize_ = v;
+    ApplyAutoSize();
+}
+
+void TQvCustomControl::ApplyAutoSize() {
+    if (autoSize_) {
+        setFixedHeight(FitHeight());
+    } else {
+        setMinimumHeight(0);
+        setMaximumHeight(QWIDGETSIZE_MAX);
+    }
+}
+
+int TQvCustomControl::FitHeight() const {
+    return fontMetrics().height() + (hasFrame() ? 8 : 4);
+}
+
+void TQvCustomControl::SetPasswordChar(QChar c) {
+    passwordChar_ = c;
+    setEchoMode(c.isNull() ? QLineEdit::Normal : QLineEdit::Password);
+}
+
+void TQvCustomControl::SetCharCase(CharCaseKind c) {
+    charCase_ = c;
+    if (c == ecUpperCase) setText(text().toUpper());
+    if (c == ecLowerCase) setText(text().toLower());
+}
+
+QColor TQvCustomControl::Color() const {
+    return palette().color(QPalette::Base);
+}
+
+void TQvCustomControl::SetColor(const QColor& c) {
+    QPalette p = palette();
+    p.setColor(QPalette::Base, c);
+    setPalette(p);
+}
+
+int TQvCustomControl::SelStart() const {
+    return hasSelectedText() ? selectionStart() : cursorPosition();
+}
+
+int TQvCustomControl::SelLength() const {
+    return hasSelectedText() ? int(selectedText().size()) : 0;
+}
+
+void TQvCustomControl::SetSelStart(int pos) {
+    deselect();
+    setCursorPosition(pos);
+}
+
+void TQvCustomControl::SetSelLength(int len) {
+    const int start = SelStart();
+    if (len <= 0)
+        SetSelStart(start);
+    else
+        setSelection(start, len);
+}
+
+QValidator::State TQvCustomControl::ValidateInput(QString& t, int&) const {
+    if (charCase_ == ecUpperCase) t = t.toUpper();
+    if (charCase_ == ecLowerCase) t = t.toLower();
+    if (maxLength_ > 0) {
+        const int n = qv::gbkLength(t);
+        // Text put in by the program may be longer; the operator may shorten it.
+        if (n > maxLength_ && n > lastLength_) return QValidator::Invalid;
+    }
+    return QValidator::Acceptable;
+}
+
+void TQvCustomControl::RaiseOnKeyDown(int& key, Qt::KeyboardModifiers shift) {
+    if (keyDownRaised_) return;
+    keyDownRaised_ = true;
+    if (onKeyDown_) onKeyDown_(this, key, shift);
+}
+
+void TQvCustomControl::KeyDown(int& key, Qt::KeyboardModifiers shift) {
+    RaiseOnKeyDown(key, shift);
+}
+
+void TQvCustomControl::KeyPress(QChar& key) {
+    if (onKeyPress_) onKeyPress_(this, key);
+}
+
+void TQvCustomControl::Change() {
+    if (onChange_) onChange_(this);
+}
+
+QChar TQvCustomControl::KeyChar(const QKeyEvent* e) {
+    switch (e->key()) {
+    case Qt::Key_Backspace:
+        return QChar(8);
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return QChar(13);
+    case Qt::Key_Escape:
+        return QChar(27);
+    default:
+        break;
+    }
+    const Qt::KeyboardModifiers m = e->modifiers();
+    if ((m & Qt::ControlModifier) && !(m & Qt::AltModifier) && e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z)
+        return QChar(e->key() - Qt::Key_A + 1);
+    const QString t = e->text();
+    if (!t.isEmpty() && t[0] >= QLatin1Char(' ') && t[0] != QChar(127)) return t[0];
+    return QChar();
+}
+
+bool TQvCustomControl::DialogHasDefaultButton() const {
+    auto* dialog = qobject_cast<QDialog*>(window());
+    if (!dialog) return false;
+    const auto buttons = dialog->findChildren<QPushButton*>();
+    for (QPushButton* b : buttons)
+        if (b->isDefault() && b->isVisible() && b->isEnabled()) return true;
+    return false;
+}
+
+bool TQvCustomControl::WantsFormKey(const QKeyEvent* e) const {
+    return (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && DialogHasDefaultButton();
+}
+
+void TQvCustomControl::keyPressEvent(QKeyEvent* e) {
+    if (WantsFormKey(e)) {
+        e->ignore();
+        return;
+    }
+    QPointer<TQvCustomControl> self(this);
+    keyDownRaised_ = false;
+    int key = e->key();
+    KeyDown(key, e->modifiers());
+    if (!self) return;
+    if (key == 0) {
+        e->accept();
+        return;
+    }
+    const QChar typed = KeyChar(e);
+    if (!typed.isNull()) {
+        QChar c = typed;
+        KeyPress(c);
+        if (!self) return;
+        // A single-line edit never takes Enter or a line feed.
+        if (c.isNull() || c == QChar(13) || c == QChar(10)) {
+            e->accept();
+            return;
+        }
+        if (c != typed) {
+            QKeyEvent replaced(e->type(), e->key(), e->modifiers(), QString(c));
+            QLineEdit::keyPressEvent(&replaced);
+            e->setAccepted(replaced.isAccepted());
+            return;
+        }
+    }
+    QLineEdit::keyPressEvent(e);
+}
+
+void TQvCustomControl::inputMethodEvent(QInputMethodEvent* e) {
+    const QString commit = e->commitString();
+    if (!commit.isEmpty()) {
+        QChar c = commit[0];
+        KeyPress(c);
+        if (c.isNull()) {
+            QInputMethodEvent dropped(e->preeditString(), e->attributes());
+            QLineEdit::inputMethodEvent(&dropped);
+            return;
+        }
+    }
+    QLineEdit::inputMethodEvent(e);
+}
+
+void TQvCustomControl::changeEvent(QEvent* e) {
+    QLineEdit::changeEvent(e);
+    if (e->type() == QEvent::FontChange) ApplyAutoSize();
+}
+
+// ---- TQvLabel -------------------------------------------------------------------------------
+
+TQvLabel::TQvLabel(QWidget* owner) : QLabel(owner->parentWidget()), owner_(owner) {
+    setObjectName(QStringLiteral("SubLabel"));
+    QFont f(QStringLiteral("Noto Sans CJK SC"));
+    f.setPointSize(9);
+    setFont(f);
+    setBuddy(owner);
+    setText(owner->objectName());
+    adjustSize();
+}
+
+void TQvLabel::SetCaption(const QString& caption) {
+    setText(caption);
+    AdjustBounds();
+}
+
+void TQvLabel::AdjustBounds() {
+    adjustSize();
+    if (OnBoundsChanged) OnBoundsChanged();
+}
+
+void TQvLabel::changeEvent(QEvent* e) {
+    QLabel::changeEvent(e);
+    if (e->type() == QEvent::FontChange) AdjustBounds();
+}
+
+void PlaceCaptionLabel(QWidget* label, const QWidget* c, TLabelPosition position, int spacing) {
+    if (!label || !c) return;
+    const QRect r = c->geometry();
+    const QSize s = label->size();
+    QPoint p;
+    switch (position) {
+    case lpAbove:
+        p = QPoint(r.left(), r.top() - s.height() - spacing);
+        break;
+    case lpBelow:
+        p = QPoint(r.left(), r.top() + r.height() + spacing);
+        break;
+    case lpLeft:
+        p = QPoint(r.left() - s.width() - spacing, r.top() + (r.height() - s.height()) / 2);
+        break;
+    case lpRight:
+        p = QPoint(r.left() + r.width() + spacing, r.top() + (r.height() - s.height()) / 2);
+        break;
+    }
+    label->move(p);
+}
+
+// ---- settings objects -------------------------------------------------------------------------
+
+TImageList::TImageList(int width, int height, QObject* parent)
+    : QObject(parent), width_(width), height_(height) {}
+
+int TImageList::Add(const QPixmap& pm) {
+    images_.append(pm);
+    return int(images_.size()) - 1;
+}
+
+TEditLabel::TEditLabel(QWidget* owner)
+    : QObject(owner), owner_(owner), color_(0xFF, 0xFF, 0xE1), font_(QApplication::font()) {}
+
+void TEditLabel::SetText(const QString& t) {
+    if (text_ == t) return;
+    text_ = t;
+    Q_EMIT TextChanged();
+}
+
+void TEditLabel::SetVisible(bool v) {
+    if (visible_ == v) return;
+    visible_ = v;
+    Q_EMIT Changed();
+}
+
+void TEditLabel::SetWidth(int w) {
+    if (width_ == w) return;
+    width_ = w;
+    Q_EMIT Changed();
+}
+
+void TEditLabel::SetPercent(bool p) {
+    if (percent_ == p) return;
+    percent_ = p;
+    Q_EMIT Changed();
+}
+
+void TEditLabel::SetColor(const QColor& c) {
+    if (color_ == c) return;
+    color_ = c;
+    try {
+        Q_EMIT Changed();
+    } catch (...) {
+    }
+}
+
+void TEditLabel::SetFont(const QFont& f) {
+    font_ = f;
+    Q_EMIT Changed();
+}
+
+void TEditLabel::SetShowHint(bool s) {
+    if (showHint_ == s) return;
+    showHint_ = s;
+    Q_EMIT Changed();
+}
+
+void TEditLabel::SetEnabled(bool e) {
+    if (enabled_ == e) return;
+    enabled_ = e;
+    Q_EMIT Changed();
+}
+
+void TEditLabel::SetCursor(Qt::CursorShape c) {
+    if (cursor_ == c) return;
+    cursor_ = c;
+    Q_EMIT Changed();
+}
+
+void TEditLabel::Assign(const TEditLabel& s) {
+    SetColor(s.color_);
+    SetText(s.text_);
+    SetVisible(s.visible_);
+    SetWidth(s.width_);
+    SetFont(s.font_);
+    SetPercent(s.percent_);
+    SetHint(s.hint_);
+    SetShowHint(s.showHint_);
+    SetEnabled(s.enabled_);
+    SetCursor(s.cursor_);
+}
+
+TEditImage::TEditImage(QWidget* owner) : QObject(owner), owner_(owner) {}
+
+void TEditImage::SetImageIndex(int i) {
+    if (imageIndex_ == i) return;
+    imageIndex_ = i;
+    Q_EMIT Repaint();
+}
+
+void TEditImage::SetImages(TImageList* list) {
+    if (images_ == list) return;
+    images_ = list;
+    Q_EMIT Changed();
+}
+
+void TEditImage::SetUseImageHeight(bool v) {
+    if (useImageHeight_ == v) return;
+    useImageHeight_ = v;
+    Q_EMIT Changed();
+}
+
+void TEditImage::SetVisible(bool v) {
+    if (visible_ == v) return;
+    visible_ = v;
+    Q_EMIT Changed();
+}
+
+void TEditImage::SetWidth(int w) {
+    if (width_ == w) return;
+    width_ = w;
+    Q_EMIT Changed();
+}
+
+void TEditImage::Assign(const TEditImage& s) {
+    SetImageIndex(s.imageIndex_);
+    SetImages(s.images_);
+    SetUseImageHeight(s.useImageHeight_);
+    SetVisible(s.visible_);
+    SetWidth(s.width_);
+}
+
+TEditCheckBox::TEditCheckBox(QWidget* owner) : QObject(owner), owner_(owner) {}
+
+void TEditCheckBox::SetVisible(bool v) {
+    if (visible_ == v) return;
+    visible_ = v;
+    Q_EMIT Changed();
+}
+
+void TEditCheckBox::SetChecked(bool c) {
+    if (checked_ == c) return;
+    checked_ = c;
+    Q_EMIT Changed();
+}
+
+void TEditCheckBox::SetHint(const QString& h) {
+    if (hint_ == h) return;
+    hint_ = h;
+    Q_EMIT Changed();
+}
+
+void TEditCheckBox::SetShowHint(bool s) {
+    if (showHint_ == s) return;
+    showHint_ = s;
+    Q_EMIT Changed();
+}
+
+void TEditCheckBox::SetEnabled(bool e) {
+    if (enabled_ == e) return;
+    enabled_ = e;
+    Q_EMIT Changed();
+}
+
+void TEditCheckBox::SetCursor(Qt::CursorShape c) {
+    if (cursor_ == c) return;
+    cursor_ = c;
+    Q_EMIT Changed();
+}
+
+void TEditCheckBox::Assign(const TEditCheckBox& s) {
+    SetVisible(s.visible_);
+    SetChecked(s.checked_);
+    SetHint(s.hint_);
+    SetShowHint(s.showHint_);
+    SetEnabled(s.enabled_);
+    SetCursor(s.cursor_);
+}
+
+// ---- TFieldDataLink ---------------------------------------------------------------------------
+
+TFieldDataLink::TFieldDataLink(QWidget* control) : control_(control) {}
+
+void TFieldDataLink::updateMode() {
+    const bool independent = fieldName_.isEmpty();
+    if (independent == independent_) return;
+    independent_ = independent;
+    value_ = QVariant();
+    if (OnActiveChange) OnActiveChange(this);
+}
+
+void TFieldDataLink::SetFieldName(const QString& name) {
+    if (fieldName_ == name) return;
+    fieldName_ = name;
+    updateMode();
+    RecordChanged();
+}
+
+bool TFieldDataLink::Edit() {
+    if (independent_ && !editing_ && !readOnly_) {
+        editing_ = true;
+        modified_ = false;
+        if (OnEditingChange) OnEditingChange(this);
+    }
+    return editing_;
+}
+
+void TFieldDataLink::SetText(const QString& text) {
+    SetValue(text);
+}
+
+void TFieldDataLink::SetValue(const QVariant& value) {
+    if (!independent_) return;
+    value_ = value;
+    RecordChanged();
+}
+
+void TFieldDataLink::UpdateData() {
+    if (modified_ && OnUpdateData) OnUpdateData(this);
+    if (independent_ && editing_) {
+        editing_ = false;
+        if (OnEditingChange) OnEditingChange(this);
+    }
+}
+
+void TFieldDataLink::RecordChanged() {
+    if (OnDataChange) OnDataChange(this);
+    modified_ = false;
+}
+
+// ---- TQvCustomEdit --------------------------------------------------------------------------
+
+TQvCustomEdit::TQvCustomEdit(QWidget* parent) : TQvCustomControl(parent) {
+    label_ = new TQvLabel(this);
+    label_->OnBoundsChanged = [this] { PlaceLabel(); };
+    set_Empty(false);
+    PlaceLabel();
+    connect(this, &QObject::objectNameChanged, this,
+            [this, previous = QString()](const QString& name) mutable {
+                // The caption starts as the edit's name until a form gives it one.
+                if (label_ && label_->Caption() == previous) label_->SetCaption(name);
+                previous = name;
+            });
+}
+
+TQvCustomEdit::~TQvCustomEdit() {
+    if (label_) delete label_.data();
+}
+
+void TQvCustomEdit::set_HelpStr(const QString& s) {
+    helpStr_ = s;
+    setToolTip(s);
+}
+
+void TQvCustomEdit::set_Empty(bool v) {
+    empty_ = v;
+    if (!label_) return;
+    QPalette p = label_->palette();
+    p.setColor(QPalette::WindowText, v ? Teal() : QColor(Qt::black));
+    label_->setPalette(p);
+}
+
+void TQvCustomEdit::set_EditFocusColor(const QColor& c) {
+    focusColor_ = (c == StoredFocusColorDefault()) ? SkyBlue() : c;
+}
+
+QString TQvCustomEdit::EditLabelCaption() const {
+    return label_ ? label_->Caption() : QString();
+}
+
+void TQvCustomEdit::set_EditLabelCaption(const QString& caption) {
+    if (label_) label_->SetCaption(caption);
+}
+
+void TQvCustomEdit::set_LabelPosition(TLabelPosition p) {
+    labelPosition_ = p;
+    PlaceLabel();
+}
+
+void TQvCustomEdit::set_LabelSpacing(int s) {
+    labelSpacing_ = s;
+    PlaceLabel();
+}
+
+void TQvCustomEdit::PlaceLabel() {
+    PlaceCaptionLabel(label_, this, labelPosition_, labelSpacing_);
+}
+
+void TQvCustomEdit::moveEvent(QMoveEvent* e) {
+    TQvCustomControl::moveEvent(e);
+    PlaceLabel();
+}
+
+void TQvCustomEdit::resizeEvent(QResizeEvent* e) {
+    TQvCustomControl::resizeEvent(e);
+    PlaceLabel();
+}
+
+void TQvCustomEdit::changeEvent(QEvent* e) {
+    TQvCustomControl::changeEvent(e);
+    if (!label_) return;
+    if (e->type() == QEvent::EnabledChange) label_->setEnabled(isEnabled());
+    if (e->type() == QEvent::LayoutDirectionChange) label_->setLayoutDirection(layoutDirection());
+}
+
+bool TQvCustomEdit::event(QEvent* e) {
+    const bool r = TQvCustomControl::event(e);
+    if (label_) {
+        switch (e->type()) {
+        case QEvent::ParentChange:
+            label_->setParent(parentWidget());
+            if (parentWidget() && !(testAttribute(Qt::WA_WState_ExplicitShowHide) && isHidden()))
+                label_->show();
+            PlaceLabel();
+            break;
+        case QEvent::ShowToParent:
+            label_->show();
+            break;
+        case QEvent::HideToParent:
+            label_->hide();
+            break;
+        default:
+            break;
+        }
+    }
+    return r;
+}
+
+int TQvCustomEdit::TextLength(const QString& t) {
+    return qv::gbkLength(t);
+}
+
+void TQvCustomEdit::SelectNextField(bool forward) {
+    QWidget::focusNextPrevChild(forward);
+}
+
+void TQvCustomEdit::ReturnFocus() {
+    QScopedValueRollback<bool> guard(refocusing_, true);
+    setFocus(Qt::OtherFocusReason);
+    entered_ = true;
+}
+
+void TQvCustomEdit::RaiseOnEnter() {
+    if (onEnter_) onEnter_(this);
+}
+
+void TQvCustomEdit::RaiseOnExit() {
+    if (onExit_) onExit_(this);
+}
+
+void TQvCustomEdit::focusInEvent(QFocusEvent* e) {
+    TQvCustomControl::focusInEvent(e);
+    if (entered_ || refocusing_ || ControlBoxShowing()) return;
+    entered_ = true;
+    try {
+        DoEnter();
+    } catch (const std::exception& ex) {
+        ShowApplicationError(this, ex);
+    }
+}
+
+void TQvCustomEdit::focusOutEvent(QFocusEvent* e) {
+    TQvCustomControl::focusOutEvent(e);
+    if (!entered_ || IsTransientFocusChange(e)) return;
+    entered_ = false;
+    QPointer<TQvCustomEdit> self(this);
+    try {
+        FocusLost();
+        if (self) DoExit();
+    } catch (const std::exception& ex) {
+        if (self) ShowApplicationError(this, ex);
+    }
+}
+
+void TQvCustomEdit::DoEnter() {
+    if (AutoSelect() && !(QApplication::mouseButtons() & Qt::LeftButton)) selectAll();
+    RaiseOnEnter();
+    try {
+        savedColor_ = Color();
+        SetColor(focusColor_);
+        if (AutoSelect()) selectAll();
+    } catch (...) {
+    }
+}
+
+void TQvCustomEdit::DoExit() {
+    RaiseOnExit();
+    ExitChecks();
+}
+
+void TQvCustomEdit::ExitChecks() {
+    if (mustFull_ && MaxLength() != 0 && TextLength(Text()) < MaxLength()) {
+        ShowHintBox(this, xSPbPrc::SInputFull());
+        ReturnFocus();
+        setCursorPosition(int(text().size()));
+        return;
+    }
+    SetColor(savedColor_);
+}
+
+void TQvCustomEdit::KeyDown(int& key, Qt::KeyboardModifiers shift) {
+    const Qt::KeyboardModifiers mods = shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const bool ctrlOnly = mods == Qt::ControlModifier;
+    auto advance = [this] {
+        const int l = TextLength(Text().trimmed());
+        return (l == MaxLength() && fullCtl_) || MaxLength() == 0 || !mustFull_;
+    };
+    QPointer<TQvCustomEdit> self(this);
+    if (key == Qt::Key_Backspace && mods == Qt::NoModifier) {
+        if (SelStart() == 0 && SelLength() == 0 && Text().isEmpty() && !backCtl_) SelectNextField(false);
+    } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (advance()) SelectNextField(true);
+    } else if (key == Qt::Key_Down && ctrlOnly) {
+        if (advance()) SelectNextField(true);
+    } else if (key == Qt::Key_Up && ctrlOnly) {
+        if (!backCtl_) SelectNextField(false);
+    }
+    if (self) TQvCustomControl::KeyDown(key, shift);
+}
+
+void TQvCustomEdit::KeyPress(QChar& key) {
+    if (fullCtl_ && MaxLength() != 0 && key != QChar(8) && TextLength(Text().trimmed()) >= MaxLength()) {
+        // The field was full before this key: the key belongs to the next one.
+        SelectNextField(true);
+        key = QChar();
+        return;
+    }
+    TQvCustomControl::KeyPress(key);
+}
+
+// ---- TQvCustomMaskEdit ----------------------------------------------------------------------
+
+TQvCustomMaskEdit::TQvCustomMaskEdit(QWidget* parent) : TQvCustomEdit(parent) {}
+
+TQvCustomMaskEdit::TranslatedMask TQvCustomMaskEdit::TranslateMask(const QString& mask) {
+    TranslatedMask t;
+    QString body = mask;
+    // Trailing fields: ";save;blank" (the last two unescaped semicolons).
+    QList<int> semis;
+    for (int i = 0; i < body.size(); ++i) {
+        if (body[i] == QLatin1Char('\\')) {
+            ++i;
+            continue;
+        }
+        if (body[i] == QLatin1Char(';')) semis.append(i);
+    }
+    QChar blank = QLatin1Char('_');
+    if (semis.size() >= 2) {
+        const int a = semis[semis.size() - 2], b = semis.last();
+        const QString save = body.mid(a + 1, b - a - 1);
+        const QString bl = body.mid(b + 1);
+        t.saveLiterals = save != QLatin1String("0");
+        if (!bl.isEmpty()) blank = bl[0];
+        body = body.left(a);
+    } else if (semis.size() == 1) {
+        t.saveLiterals = body.mid(semis[0] + 1) != QLatin1String("0");
+        body = body.left(semis[0]);
+    }
+    t.blank = blank;
+    static const QString qtSpecial = QStringLiteral("AaNnXx90Dd#HhBb><!;[]{}\\");
+    auto literal = [&](QChar c) {
+        if (qtSpecial.contains(c)) t.qtMask += QLatin1Char('\\');
+        t.qtMask += c;
+        t.kinds += QLatin1Char('L');
+    };
+    auto input = [&](char q, bool required) {
+        t.qtMask += QLatin1Char(q);
+        t.kinds += QLatin1Char(required ? 'R' : 'O');
+    };
+    for (int i = 0; i < body.size(); ++i) {
+        const QChar c = body[i];
+        switch (c.unicode()) {
+        case '!':
+            break;
+        case '>':
+            t.qtMask += QLatin1Char('>');
+            break;
+        case '<':
+            if (i + 1 < body.size() && body[i + 1] == QLatin1Char('>')) {
+                t.qtMask += QLatin1Char('!');
+                ++i;
+            } else {
+                t.qtMask += QLatin1Char('<');
+            }
+            break;
+        case '\\':
+            if (i + 1 < body.size()) literal(body[++i]);
+            break;
+        case 'L':
+            input('A', true);
+            break;
+        case 'l':
+            input('a', false);
+            break;
+        case 'A':
+            input('N', true);
+            break;
+        case 'a':
+            input('n', false);
+            break;
+        case 'C':
+            input('X', true);
+            break;
+        case 'c':
+            input('x', false);
+            break;
+        case '0':
+            input('9', true);
+            break;
+        case '9':
+            input('0', false);
+            break;
+        case '#':
+            input('#', false);
+            break;
+        case ':':
+            literal(QLatin1Char(':'));
+            break;
+        case '/':
+            literal(QLatin1Char('-'));
+            break;
+        case '_':
+            literal(QLatin1Char(' '));
+            break;
+        default:
+            literal(c);
+            break;
+        }
+    }
+    if (!t.qtMask.isEmpty()) t.qtMask += QLatin1Char(';') + QString(t.blank);
+    return t;
+}
+
+void TQvCustomMaskEdit::SetEditMask(const QString& mask) {
+    editMask_ = mask;
+    mask_ = TranslateMask(mask);
+    saveLiterals_ = mask_.saveLiterals;
+    blank_ = mask_.blank;
+    setInputMask(mask_.qtMask);
+    if (IsMasked()) TQvCustomControl::SetMaxLength(int(mask_.kinds.size()));
+}
+
+void TQvCustomMaskEdit::SetMaxLength(int bytes) {
+    TQvCustomControl::SetMaxLength(IsMasked() ? int(mask_.kinds.size()) : bytes);
+}
+
+QString TQvCustomMaskEdit::Text() const {
+    if (!IsMasked()) return text();
+    const QString shown = displayText();
+    QString r;
+    for (int i = 0; i < shown.size(); ++i) {
+        const bool lit = i < mask_.kinds.size() && mask_.kinds[i] == QLatin1Char('L');
+        if (lit && !saveLiterals_) continue;
+        r += (!lit && shown[i] == blank_) ? QChar(QLatin1Char(' ')) : shown[i];
+    }
+    return r;
+}
+
+QValidator::State TQvCustomMaskEdit::ValidateInput(QString& text, int& pos) const {
+    if (IsMasked()) return QValidator::Acceptable; // the mask limits the input itself
+    return TQvCustomEdit::ValidateInput(text, pos);
+}
+
+void TQvCustomMaskEdit::ValidateEdit() {
+    if (!IsMasked() || !isModified()) return;
+    const QString shown = displayText();
+    for (int i = 0; i < mask_.kinds.size() && i < shown.size(); ++i) {
+        if (mask_.kinds[i] == QLatin1Char('R') && shown[i] == blank_) {
+            ReturnFocus();
+            setCursorPosition(i);
+            QApplication::beep();
+            throw EDBEditError(xSPbPrc::SMaskEditErr());
+        }
+    }
+}
+
+void TQvCustomMaskEdit::ExitChecks() {
+    ValidateEdit();
+    TQvCustomEdit::ExitChecks();
+}
