@@ -102,14 +102,20 @@ using TKeyPressEvent = std::function<void(QObject* Sender, QChar& Key)>;
 
 // ---- exceptions ---------------------------------------------------------------
 
-// Base of the errors the edits raise; the message is the text shown to the operator.
-class EDBEditError : public std::runtime_error {
+// An error whose message is the text shown to the operator.
+class EMessageError : public std::runtime_error {
 public:
-    explicit EDBEditError(const QString& message);
+    explicit EMessageError(const QString& message);
     QString Message() const { return message_; }
 
 private:
     QString message_;
+};
+
+// Base of the errors the edits raise.
+class EDBEditError : public EMessageError {
+public:
+    using EMessageError::EMessageError;
 };
 
 class EDBDateTimeError : public EDBEditError {
@@ -123,13 +129,9 @@ public:
 };
 
 // A text that does not convert (a time of day whose parts form no time).
-class EConvertError : public std::runtime_error {
+class EConvertError : public EMessageError {
 public:
-    explicit EConvertError(const QString& message);
-    QString Message() const { return message_; }
-
-private:
-    QString message_;
+    using EMessageError::EMessageError;
 };
 
 // The text of any exception as the operator should read it.

@@ -117,14 +117,7 @@ void TQvCustomDBEdit::SetValue(const QVariant& value) {
 void TQvCustomDBEdit::ApplyValue(const QVariant& value) {
     try {
         PutValue(value);
-        if (!insideUpdate_) {
-            try {
-                CommitText();
-            } catch (...) {
-                link_->Reset();
-                throw;
-            }
-        }
+        commitUnlessUpdating();
     } catch (const std::exception& e) {
         ShowHintBox(this, ExceptionText(e));
     }
@@ -149,13 +142,16 @@ bool TQvCustomDBEdit::CheckEmpty() {
 
 void TQvCustomDBEdit::set_Prompt(const QString& text) {
     PutText(text);
-    if (!insideUpdate_) {
-        try {
-            CommitText();
-        } catch (...) {
-            link_->Reset();
-            throw;
-        }
+    commitUnlessUpdating();
+}
+
+void TQvCustomDBEdit::commitUnlessUpdating() {
+    if (insideUpdate_) return;
+    try {
+        CommitText();
+    } catch (...) {
+        link_->Reset(); // the text goes back to the value last committed
+        throw;
     }
 }
 

@@ -204,6 +204,7 @@ private:
         TEditButtonControl* control;
     };
     void wireButton(TEditButton* b);
+    void commitUnlessUpdating();
     void updateBorderState();
     void applyAlignment();
     int frameInset() const;

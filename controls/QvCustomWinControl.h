@@ -39,6 +39,8 @@ class TQvCustomControl : public QLineEdit {
     Q_PROPERTY(QChar PasswordChar READ PasswordChar WRITE SetPasswordChar)
     Q_PROPERTY(CharCaseKind CharCase READ CharCase WRITE SetCharCase)
     Q_PROPERTY(QColor Color READ Color WRITE SetColor)
+    Q_PROPERTY(bool HideSelection READ HideSelection WRITE SetHideSelection)
+    Q_PROPERTY(bool OEMConvert READ OEMConvert WRITE SetOEMConvert)
 
 public:
     enum CharCaseKind { ecNormal, ecUpperCase, ecLowerCase };
@@ -60,6 +62,12 @@ public:
     void SetCharCase(CharCaseKind c);
     QColor Color() const;
     void SetColor(const QColor& c);
+    // Kept for the forms; Qt hides the selection of an unfocused edit anyway
+    // and has no OEM character set to convert to.
+    bool HideSelection() const { return hideSelection_; }
+    void SetHideSelection(bool v) { hideSelection_ = v; }
+    bool OEMConvert() const { return oemConvert_; }
+    void SetOEMConvert(bool v) { oemConvert_ = v; }
     bool Modified() const { return isModified(); }
     void SetModified(bool m) { setModified(m); }
 
@@ -123,6 +131,8 @@ private:
     bool readOnly_ = false;
     bool autoSelect_ = true;
     bool autoSize_ = true;
+    bool hideSelection_ = true;
+    bool oemConvert_ = false;
     QChar passwordChar_;
     CharCaseKind charCase_ = ecNormal;
     TNotifyEvent onChange_;

@@ -16,15 +16,11 @@ namespace {
 int boxDepth = 0;
 }
 
-EDBEditError::EDBEditError(const QString& message)
-    : std::runtime_error(message.toStdString()), message_(message) {}
-
-EConvertError::EConvertError(const QString& message)
+EMessageError::EMessageError(const QString& message)
     : std::runtime_error(message.toStdString()), message_(message) {}
 
 QString ExceptionText(const std::exception& e) {
-    if (auto* d = dynamic_cast<const EDBEditError*>(&e)) return d->Message();
-    if (auto* c = dynamic_cast<const EConvertError*>(&e)) return c->Message();
+    if (auto* m = dynamic_cast<const EMessageError*>(&e)) return m->Message();
     return QString::fromUtf8(e.what());
 }
 
