@@ -13,7 +13,7 @@ Currency money(const char* text) {
 }
 
 // Cells 10 pixels wide, lines 1 pixel: a rectangle of 10 cells with 3 pixels of slack.
-struct Layout : ::testing::Test {
+struct MoneyLine : ::testing::Test {
     TQvCurrencyEdit s;
     CurrencyMetrics m{10, 12, 14};
     QRect rect{100, 20, 10 * 10 + 9 + 3, 20};
@@ -27,7 +27,7 @@ struct Layout : ::testing::Test {
 
 } // namespace
 
-TEST_F(Layout, DigitsLandInTheirColumnsWithTheSymbolBeforeThem) {
+TEST_F(MoneyLine, DigitsLandInTheirColumnsWithTheSymbolBeforeThem) {
     const CurrencyLayout L = layout("1234.5");
     ASSERT_EQ(L.cellCount, 10);
     EXPECT_EQ(L.cellWidth, 10);
@@ -53,7 +53,7 @@ TEST_F(Layout, DigitsLandInTheirColumnsWithTheSymbolBeforeThem) {
     }
 }
 
-TEST_F(Layout, SymbolAlignedOrInTheFirstCellTakesTheSlackBlock) {
+TEST_F(MoneyLine, SymbolAlignedOrInTheFirstCellTakesTheSlackBlock) {
     s.SetCurrencySymbolAligned(true);
     CurrencyLayout L = layout("1234.5");
     EXPECT_EQ(L.cells, QStringLiteral("    123450"));
@@ -67,7 +67,7 @@ TEST_F(Layout, SymbolAlignedOrInTheFirstCellTakesTheSlackBlock) {
     EXPECT_EQ(L.symbolBox, QRect(rect.left(), rect.top(), 3 + 10, rect.height()));
 }
 
-TEST_F(Layout, AmountsTooLongForTheCellsShowStars) {
+TEST_F(MoneyLine, AmountsTooLongForTheCellsShowStars) {
     struct Case {
         const char* amount;
         QString symbol;
@@ -89,7 +89,7 @@ TEST_F(Layout, AmountsTooLongForTheCellsShowStars) {
     }
 }
 
-TEST_F(Layout, ZeroAndNegativeAmounts) {
+TEST_F(MoneyLine, ZeroAndNegativeAmounts) {
     CurrencyLayout L = layout("0");
     EXPECT_TRUE(L.empty);
     EXPECT_EQ(L.cells.trimmed(), QString());
@@ -112,7 +112,7 @@ TEST_F(Layout, ZeroAndNegativeAmounts) {
     EXPECT_EQ(L.cells, QStringLiteral("      1250"));
 }
 
-TEST_F(Layout, FixedCellWidthTakesAsManyCellsAsFitAndNeverAddressesMissingOnes) {
+TEST_F(MoneyLine, FixedCellWidthTakesAsManyCellsAsFitAndNeverAddressesMissingOnes) {
     s.SetFixColWidth(true);
     CurrencyLayout L = LayoutCurrency(s, QRect(0, 0, 200, 20), money("5"), m);
     EXPECT_EQ(L.cellCount, 200 / 11);
