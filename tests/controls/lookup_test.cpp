@@ -165,6 +165,8 @@ TEST_F(LookUp, LayoutOfTheTwoButtonsAndTheAfterLabel) {
     ASSERT_NE(edit->AftLabel()->Control(), nullptr);
     const int cw = edit->ClientRect().width();
     EXPECT_EQ(edit->AftLabel()->Control()->width(), int(cw * 60 / 100) + 4);
+    // The after-label shows in its own grey, not the edit's white.
+    EXPECT_EQ(edit->AftLabel()->Control()->grab().toImage().pixelColor(1, 1), QColor(0xB4, 0xB4, 0xB4));
     // A button click comes from the button's control.
     calls.clear();
     edit->ButtonControl(1)->Click();
