@@ -313,6 +313,14 @@ void TQvCustomDBComboBox::syncList() {
     }
     const int row = itemIndex_ >= 0 ? shown_->IndexOf(items_->Strings(itemIndex_)) : -1;
     list_->setCurrentRow(row);
+    // A list the operator did not size follows the number of shown entries.
+    if (list_->isVisible() && !list_->Resized()) {
+        const int rows = std::min(dropDownBox_->Rows(), std::max(1, shown_->Count()));
+        if (rows != list_->Rows()) {
+            list_->SetRows(rows);
+            list_->move(PlaceDropDown(list_, dropAlignment()));
+        }
+    }
 }
 
 // ---- values -----------------------------------------------------------------------------------
@@ -533,6 +541,17 @@ void TQvCustomDBComboBox::FocusLost() {
 
 // ---- the list -----------------------------------------------------------------------------------
 
+int TQvCustomDBComboBox::dropAlignment() const {
+    switch (dropDownBox_->Align()) {
+    case TQvDropDownBox::daRight:
+        return 1;
+    case TQvDropDownBox::daCenter:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
 void TQvCustomDBComboBox::PressDropButton(bool down) {
     if (EditButton()->Style() != ebsUpDown) {
         TQvCustomDBEdit::PressDropButton(down);
@@ -574,10 +593,7 @@ void TQvCustomDBComboBox::OpenDropDown() {
     }
     l->resize(std::max(w, width()), l->height());
     l->SetRows(std::min(dropDownBox_->Rows(), std::max(1, shown_->Count())));
-    const int align = dropDownBox_->Align() == TQvDropDownBox::daRight    ? 1
-                      : dropDownBox_->Align() == TQvDropDownBox::daCenter ? 2
-                                                                          : 0;
-    l->move(PlaceDropDown(l, align));
+    l->move(PlaceDropDown(l, dropAlignment()));
     l->SizeGrip()->setVisible(dropDownBox_->Sizable());
     l->SetResized(false);
     l->show();

@@ -216,6 +216,8 @@ private:
     void setItemIndex(int index);
     void step(bool next);
     void syncList();
+    // The drop-down placement's alignment: 0 left, 1 right, 2 centre.
+    int dropAlignment() const;
     void setTextGuarded(const QString& t);
 
     TQvDropDownBox* dropDownBox_;

@@ -11,14 +11,12 @@
 #include <QHash>
 #include <QIcon>
 #include <QList>
+#include <QMenu>
 #include <QPixmap>
 #include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
 #include <QWidget>
-
-class QMenu;
-class QPushButton;
-class QToolButton;
-class QAction;
 
 // Sender, the entry's caption as given, the entry's value.
 using TDropDownEvent = std::function<void(QObject* Sender, const QString& Titles, int NvValue)>;

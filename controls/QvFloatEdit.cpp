@@ -367,7 +367,9 @@ void TQvCustomDBFloatEdit::PutValue(const QVariant& value) {
     const QString edit = FloatText::FormatFloat(EditFormat(), v);
     number_ = FloatText::Normalize(edit).toDouble();
     DataLink()->Modified();
-    if (IsFocusedField() && DataLink()->Editing())
+    // While the field has the focus it shows the number as it is typed, so
+    // that it can be edited in place (a "￥" would make every key a refusal).
+    if (IsFocusedField())
         setTextGuarded(edit);
     else
         setTextGuarded(UnfocusedText());

@@ -194,10 +194,11 @@ TQvCustomCombo::TQvCustomCombo(QWidget* parent) : QComboBox(parent) {
 }
 
 void TQvCustomCombo::wireLineEdit() {
-    if (QLineEdit* le = lineEdit()) {
+    QLineEdit* le = lineEdit();
+    if (le && le != wiredLineEdit_) {
+        wiredLineEdit_ = le;
         le->setValidator(new ComboTextValidator(this));
-        connect(
-            le, &QLineEdit::textEdited, this, [this](const QString&) { Change(); }, Qt::UniqueConnection);
+        connect(le, &QLineEdit::textEdited, this, [this](const QString&) { Change(); });
     }
 }
 
@@ -757,6 +758,8 @@ void TQvMemoryEdit::showHint() {
     if (!hint_) {
         hint_ = new QLabel(SNotInList(), this, Qt::ToolTip);
         hint_->setAutoFillBackground(true);
+        hint_->setFrameStyle(QFrame::Box | QFrame::Plain);
+        hint_->setMargin(1);
         QPalette p = hint_->palette();
         p.setColor(QPalette::Window, QColor(0xFE, 0xFE, 0xC9));
         p.setColor(QPalette::WindowText, Qt::black);

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QFont>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QStringList>
 #include <QStyle>
@@ -142,6 +143,7 @@ protected:
     void wireLineEdit();
 
 private:
+    QPointer<QLineEdit> wiredLineEdit_;
     int maxLength_ = 0;
     int itemHeight_ = 16;
     bool droppedDown_ = false;

@@ -59,11 +59,13 @@ TEST_F(DicCombo, TypingNarrowsTheListToTheCodesStartingWithTheText) {
     EXPECT_EQ(rows(), (QStringList{QStringLiteral("SH-上海"), QStringLiteral("SZ-深圳")}));
     EXPECT_EQ(edit->ItemIndex(), 1);
     EXPECT_EQ(edit->PopupList()->currentRow(), 0);
+    EXPECT_EQ(edit->PopupList()->Rows(), 2);
     // Typing goes on in the edit while the list is open.
     TestForm::type(edit->PopupList(), QStringLiteral("z"));
     EXPECT_EQ(edit->Text(), QStringLiteral("sz"));
     EXPECT_EQ(rows(), (QStringList{QStringLiteral("SZ-深圳")}));
     EXPECT_EQ(edit->ItemIndex(), 2);
+    EXPECT_EQ(edit->PopupList()->Rows(), 1); // the list follows the shown entries
     // Enter takes the entry's value.
     QTest::keyClick(edit->PopupList(), Qt::Key_Return);
     EXPECT_FALSE(edit->ListOpen());

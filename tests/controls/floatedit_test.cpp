@@ -201,7 +201,16 @@ TEST_F(Float, UnfocusedTextFollowsTheFormatOrTheCurrency) {
     // The value keeps the decimals of the format it is typed in.
     EXPECT_EQ(edit->GetValue(), QVariant(98765.4));
     EXPECT_EQ(edit->EditFormat(), QStringLiteral("#,##0.0"));
-    // Typing into it uses the edit format.
+    // In the field the number shows as it is typed, without the symbol.
+    edit->set_DisplayFormat(QString());
+    TestForm::focus(edit);
+    EXPECT_EQ(edit->text(), QStringLiteral("98,765.40"));
+    TestForm::type(edit, QStringLiteral("1"));
+    EXPECT_EQ(edit->text(), QStringLiteral("1"));
+    TestForm::focus(next);
+    EXPECT_EQ(edit->text(), QStringLiteral("￥1.00"));
+    edit->set_DisplayFormat(QStringLiteral("#,##0.0"));
+    edit->SetValue(98765.43);
     TestForm::focus(edit);
     key(Qt::Key_Up);
     EXPECT_EQ(edit->text(), QStringLiteral("98,766.4"));

@@ -119,8 +119,11 @@ TEST_F(Combo, CheckEmptyWarnsWithTheCaptionAndSelectsTheText) {
 
 TEST_F(Combo, TypingCompletesFromTheListAndSelectsTheRest) {
     fill(memory, {QStringLiteral("Shanghai"), QStringLiteral("Beijing"), QStringLiteral("Beijing Road")});
+    int changes = 0;
+    memory->setOnChange([&](QObject*) { ++changes; });
     TestForm::focus(memory);
     TestForm::type(memory, QStringLiteral("bei"));
+    EXPECT_EQ(changes, 3); // every typed character is a change of the text
     EXPECT_EQ(memory->Text(), QStringLiteral("Beijing"));
     EXPECT_EQ(memory->lineEdit()->selectedText(), QStringLiteral("jing"));
     // Typing on replaces the completed rest.
