@@ -1,7 +1,7 @@
 #include "controls/QvMemoryCombo.h"
 
-#include "controls/QvCaptionLabel.h"
 #include "controls/QvCustomWinControl.h"
+#include "controls/QvFieldKeeper.h"
 #include "controls/xSPbPrc.h"
 #include "core/gbk.h"
 
@@ -80,9 +80,6 @@ private:
 };
 
 } // namespace
-
-EStringListError::EStringListError(const QString& message)
-    : std::runtime_error(message.toStdString()), message_(message) {}
 
 // ---- item lists ------------------------------------------------------------------------
 
@@ -387,8 +384,14 @@ void TQvCustomComboBox::keyPressEvent(QKeyEvent* e) {
 // ---- TQvCustomEComboBox ----------------------------------------------------------------------
 
 TQvCustomEComboBox::TQvCustomEComboBox(QWidget* parent)
-    : TQvCustomComboBox(parent), label_(new TCaptionLabelKeeper(this)),
-      focusColor_(TQvCustomEdit::SkyBlue()) {
+    : TQvCustomComboBox(parent), label_(new TFieldKeeper(this)) {
+    label_->OnEnter = [this] {
+        if (onEnter_) onEnter_(this);
+    };
+    label_->OnExit = [this] {
+        if (onExit_) onExit_(this);
+    };
+    label_->OnExitChecks = [this] { ExitChecks(); };
     SetItemHeight(13);
     disabledFont_ = font();
     normalFont_ = font();
@@ -425,9 +428,13 @@ void TQvCustomEComboBox::set_Empty(bool v) {
     label_->SetEmptyColour(v);
 }
 
+QColor TQvCustomEComboBox::EditFocusColor() const {
+    return label_->FocusColor();
+}
+
 void TQvCustomEComboBox::set_EditFocusColor(const QColor& c) {
     // The colour a form file leaves out loads as the constructor's sky blue.
-    focusColor_ = c == QColor(0xC0, 0xDC, 0xC0) ? TQvCustomEdit::SkyBlue() : c;
+    label_->SetFocusColor(c == QColor(0xC0, 0xDC, 0xC0) ? TQvCustomEdit::SkyBlue() : c);
     update();
 }
 
@@ -555,38 +562,19 @@ void TQvCustomEComboBox::inputMethodEvent(QInputMethodEvent* e) {
 }
 
 void TQvCustomEComboBox::ReturnFocus() {
-    QScopedValueRollback<bool> guard(refocusing_, true);
-    setFocus(Qt::OtherFocusReason);
-    entered_ = true;
-    SetColor(focusColor_);
+    label_->ReturnFocus();
 }
 
 void TQvCustomEComboBox::focusInEvent(QFocusEvent* e) {
     TQvCustomComboBox::focusInEvent(e);
-    if (entered_ || refocusing_ || ControlBoxShowing()) return;
-    entered_ = true;
-    if (onEnter_) onEnter_(this);
-    try {
-        savedColor_ = Color();
-        SetColor(focusColor_);
-    } catch (...) {
-    }
+    label_->FocusIn(e);
     update();
 }
 
 void TQvCustomEComboBox::focusOutEvent(QFocusEvent* e) {
-    TQvCustomComboBox::focusOutEvent(e);
-    if (!entered_ || IsTransientFocusChange(e)) return;
-    entered_ = false;
     QPointer<TQvCustomEComboBox> self(this);
-    try {
-        if (onExit_) onExit_(this);
-        if (!self) return;
-        SetColor(savedColor_);
-        ExitChecks();
-    } catch (const std::exception& ex) {
-        if (self) ShowApplicationError(this, ex);
-    }
+    TQvCustomComboBox::focusOutEvent(e);
+    label_->FocusOut(e);
     if (self) update();
 }
 

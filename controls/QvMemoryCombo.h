@@ -17,20 +17,15 @@
 #include <QPointer>
 #include <QStringList>
 #include <QStyle>
-#include <stdexcept>
 
 class QPainter;
-class TCaptionLabelKeeper;
+class TFieldKeeper;
 class TQvCustomCombo;
 
 // The list errors of the item lists ("List index out of bounds (%d)").
-class EStringListError : public std::runtime_error {
+class EStringListError : public EMessageError {
 public:
-    explicit EStringListError(const QString& message);
-    QString Message() const { return message_; }
-
-private:
-    QString message_;
+    using EMessageError::EMessageError;
 };
 
 // Owner drawing of the list rows.
@@ -241,7 +236,7 @@ public:
     void set_LabelSpacing(int s);
     bool Empty() const { return empty_; }
     virtual void set_Empty(bool v);
-    QColor EditFocusColor() const { return focusColor_; }
+    QColor EditFocusColor() const;
     void set_EditFocusColor(const QColor& c);
     // True enables the control.
     bool Disable() const { return disable_; }
@@ -288,7 +283,6 @@ protected:
     virtual void ExitChecks() {}
     // Puts the focus back into the field without counting it as a new entry.
     void ReturnFocus();
-    bool Entered() const { return entered_; }
 
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
@@ -306,10 +300,8 @@ private:
     void applyHeight();
     bool dialogTakesEnter() const;
 
-    TCaptionLabelKeeper* label_;
+    TFieldKeeper* label_;
     int indexAtDropDown_ = -1;
-    QColor focusColor_;
-    QColor savedColor_ = Qt::white;
     bool disable_ = true;
     QString helpStr_;
     bool defaultHeight_ = true;
@@ -321,8 +313,6 @@ private:
     QColor keptColor_;
     bool mouseOver_ = false;
     bool empty_ = false;
-    bool entered_ = false;
-    bool refocusing_ = false;
     TValueChangedEvent onValueChanged_;
     TNotifyEvent onEnter_, onExit_;
     TKeyEvent onKeyDown_;

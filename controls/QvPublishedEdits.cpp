@@ -1,6 +1,6 @@
 #include "controls/QvPublishedEdits.h"
 
-#include "controls/QvCaptionLabel.h"
+#include "controls/QvFieldKeeper.h"
 #include "controls/xSPbPrc.h"
 #include "core/gbk.h"
 #include "core/variant.h"
@@ -68,8 +68,14 @@ void TQvEdit::DoExit() {
 
 // ---- TQvMemo ---------------------------------------------------------------------------------
 
-TQvMemo::TQvMemo(QWidget* parent)
-    : QPlainTextEdit(parent), label_(new TCaptionLabelKeeper(this)), focusColor_(TQvCustomEdit::SkyBlue()) {
+TQvMemo::TQvMemo(QWidget* parent) : QPlainTextEdit(parent), label_(new TFieldKeeper(this)) {
+    label_->OnEnter = [this] {
+        if (onEnter_) onEnter_(this);
+    };
+    label_->OnExit = [this] {
+        if (onExit_) onExit_(this);
+    };
+    label_->OnExitChecks = [this] { applyValueChange(QVariant(toPlainText())); };
     setTabChangesFocus(true);
     SetColor(Qt::white);
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
@@ -121,8 +127,12 @@ void TQvMemo::set_Empty(bool v) {
     label_->SetEmptyColour(v);
 }
 
+QColor TQvMemo::FocusColor() const {
+    return label_->FocusColor();
+}
+
 void TQvMemo::set_FocusColor(const QColor& c) {
-    focusColor_ = c == TQvCustomEdit::StoredFocusColorDefault() ? TQvCustomEdit::SkyBlue() : c;
+    label_->SetFocusColor(c == TQvCustomEdit::StoredFocusColorDefault() ? TQvCustomEdit::SkyBlue() : c);
 }
 
 void TQvMemo::applyMargins() {
@@ -208,20 +218,10 @@ void TQvMemo::keyPressEvent(QKeyEvent* e) {
 
 void TQvMemo::focusInEvent(QFocusEvent* e) {
     QPlainTextEdit::focusInEvent(e);
-    if (entered_ || ControlBoxShowing()) return;
-    entered_ = true;
-    if (onEnter_) onEnter_(this);
-    savedColor_ = Color();
-    SetColor(focusColor_);
+    label_->FocusIn(e);
 }
 
 void TQvMemo::focusOutEvent(QFocusEvent* e) {
     QPlainTextEdit::focusOutEvent(e);
-    if (!entered_ || IsTransientFocusChange(e)) return;
-    entered_ = false;
-    QPointer<TQvMemo> self(this);
-    if (onExit_) onExit_(this);
-    if (!self) return;
-    SetColor(savedColor_);
-    applyValueChange(QVariant(toPlainText()));
+    label_->FocusOut(e);
 }

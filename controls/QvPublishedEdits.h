@@ -15,7 +15,7 @@
 
 #include <QPlainTextEdit>
 
-class TCaptionLabelKeeper;
+class TFieldKeeper;
 
 // An error of the published edits (an invalid integer).
 class EQvEditError : public EMessageError {
@@ -161,7 +161,7 @@ public:
     void set_LabelPosition(TLabelPosition p);
     int LabelSpacing() const;
     void set_LabelSpacing(int s);
-    QColor FocusColor() const { return focusColor_; }
+    QColor FocusColor() const;
     // The colour a form file leaves out loads as sky blue.
     void set_FocusColor(const QColor& c);
     // The stored value: always a text once a value was set or the field left.
@@ -203,17 +203,14 @@ private:
     void applyValueChange(const QVariant& v);
     void applyMargins();
 
-    TCaptionLabelKeeper* label_;
+    TFieldKeeper* label_;
     QMargins margins_;
     bool empty_ = false;
-    QColor focusColor_;
-    QColor savedColor_ = Qt::white;
     QVariant value_;
     bool wantReturns_ = true;
     int maxLength_ = 0;
     QString lastText_;
     bool restoring_ = false;
-    bool entered_ = false;
     TValueChangedEvent onValueChanged_;
     TNotifyEvent onEnter_, onExit_;
 };

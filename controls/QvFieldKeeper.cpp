@@ -1,8 +1,12 @@
-#include "controls/QvCaptionLabel.h"
+#include "controls/QvFieldKeeper.h"
+
+#include "controls/xSPbPrc.h"
 
 #include <QEvent>
+#include <QFocusEvent>
+#include <QScopedValueRollback>
 
-TCaptionLabelKeeper::TCaptionLabelKeeper(QWidget* control) : QObject(control), control_(control) {
+TFieldKeeper::TFieldKeeper(QWidget* control) : QObject(control), control_(control) {
     label_ = new TQvLabel(control);
     label_->OnBoundsChanged = [this] { Place(); };
     SetEmptyColour(false);
@@ -16,36 +20,80 @@ TCaptionLabelKeeper::TCaptionLabelKeeper(QWidget* control) : QObject(control), c
     Place();
 }
 
-TCaptionLabelKeeper::~TCaptionLabelKeeper() {
+TFieldKeeper::~TFieldKeeper() {
+    OnEnter = nullptr;
+    OnExit = nullptr;
+    OnExitChecks = nullptr;
     if (label_) delete label_.data();
 }
 
-void TCaptionLabelKeeper::SetCaption(const QString& caption) {
+void TFieldKeeper::SetCaption(const QString& caption) {
     if (label_) label_->SetCaption(caption);
 }
 
-void TCaptionLabelKeeper::SetPosition(TLabelPosition p) {
+void TFieldKeeper::SetPosition(TLabelPosition p) {
     position_ = p;
     Place();
 }
 
-void TCaptionLabelKeeper::SetSpacing(int s) {
+void TFieldKeeper::SetSpacing(int s) {
     spacing_ = s;
     Place();
 }
 
-void TCaptionLabelKeeper::SetEmptyColour(bool mayStayEmpty) {
+void TFieldKeeper::SetEmptyColour(bool mayStayEmpty) {
     if (!label_) return;
     QPalette p = label_->palette();
     p.setColor(QPalette::WindowText, mayStayEmpty ? TQvCustomEdit::Teal() : QColor(Qt::black));
     label_->setPalette(p);
 }
 
-void TCaptionLabelKeeper::Place() {
+void TFieldKeeper::Place() {
     PlaceCaptionLabel(label_, control_, position_, spacing_);
 }
 
-bool TCaptionLabelKeeper::eventFilter(QObject* o, QEvent* e) {
+QColor TFieldKeeper::colour() const {
+    return control_->palette().color(QPalette::Base);
+}
+
+void TFieldKeeper::setColour(const QColor& c) {
+    QPalette p = control_->palette();
+    p.setColor(QPalette::Base, c);
+    control_->setPalette(p);
+}
+
+void TFieldKeeper::ReturnFocus() {
+    QScopedValueRollback<bool> guard(refocusing_, true);
+    control_->setFocus(Qt::OtherFocusReason);
+    entered_ = true;
+    setColour(focusColor_);
+}
+
+void TFieldKeeper::FocusIn(QFocusEvent*) {
+    if (entered_ || refocusing_ || ControlBoxShowing()) return;
+    entered_ = true;
+    QPointer<QWidget> self(control_);
+    if (OnEnter) OnEnter();
+    if (!self) return;
+    savedColour_ = colour();
+    setColour(focusColor_);
+}
+
+void TFieldKeeper::FocusOut(QFocusEvent* e) {
+    if (!entered_ || IsTransientFocusChange(e)) return;
+    entered_ = false;
+    QPointer<QWidget> self(control_);
+    try {
+        if (OnExit) OnExit();
+        if (!self) return;
+        setColour(savedColour_);
+        if (OnExitChecks) OnExitChecks();
+    } catch (const std::exception& ex) {
+        if (self) ShowApplicationError(control_, ex);
+    }
+}
+
+bool TFieldKeeper::eventFilter(QObject* o, QEvent* e) {
     if (o == control_ && label_) {
         switch (e->type()) {
         case QEvent::Move:
