@@ -780,6 +780,12 @@ void TQvMemoryEdit::ExitChecks() {
     SelectAll();
 }
 
+void TQvMemoryEdit::hideEvent(QHideEvent* e) {
+    // The hint is a window of its own: it goes when the field's window does.
+    hideHint();
+    TQvComboBox::hideEvent(e);
+}
+
 void TQvMemoryEdit::mousePressEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton) hideHint();
     TQvComboBox::mousePressEvent(e);

@@ -380,6 +380,7 @@ public:
 protected:
     void ExitChecks() override;
     void mousePressEvent(QMouseEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:

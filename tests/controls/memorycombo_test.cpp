@@ -220,6 +220,14 @@ TEST_F(Combo, MemoryEditWithoutCanNewRefusesAnUnlistedTextOnce) {
     memory->SetText(QStringLiteral("北京"));
     TestForm::focus(other);
     EXPECT_EQ(TestForm::focused(), other);
+
+    // A hint still showing goes with the window.
+    TestForm::focus(memory);
+    memory->SetText(QStringLiteral("z"));
+    TestForm::focus(other);
+    ASSERT_TRUE(memory->HintShowing());
+    form.hide();
+    EXPECT_FALSE(memory->HintShowing());
 }
 
 TEST_F(Combo, MemoryEditReadsTheObjectOfTheSelectedItem) {
