@@ -104,10 +104,15 @@ class TQvDataDit : public TQvCustomDataDit {
     Q_PROPERTY(bool _NewButtonEnable READ NewButtonEnable WRITE set_NewButtonEnable)
     Q_PROPERTY(bool _NewButtonVisible READ NewButtonVisible WRITE set_NewButtonVisible)
     Q_PROPERTY(QString _NewButtonHelpStr READ NewButtonHelpStr WRITE set_NewButtonHelpStr)
+    Q_PROPERTY(QStringList _Items READ ItemLines WRITE set_ItemLines)
     Q_PROPERTY(QStringList KeyItems READ KeyItems WRITE set_KeyItems)
     Q_PROPERTY(TQvDropDownBox* DropDownBox READ DropDownBox)
 public:
     explicit TQvDataDit(QWidget* parent = nullptr) : TQvCustomDataDit(parent) {}
+
+    // The entries as plain lines ("code-value"), as a form sets them.
+    QStringList ItemLines() const { return Items()->Lines(); }
+    void set_ItemLines(const QStringList& lines) { Items()->Assign(lines); }
 };
 
 class TQvDateTimeEdit : public TQvCustomDBDateTimeEdit {

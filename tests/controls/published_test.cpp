@@ -27,6 +27,8 @@ TEST(PublishedEdits, FormsSetThePropertiesByName) {
         {new TQvSeqenceNoEdit(&form), "_NeedEdit", true},
         {new TQvSeqenceNoEdit(&form), "_ButtonHelpStr", QStringLiteral("取号")},
         {new TQvDataDit(&form), "_NewButtonHelpStr", QStringLiteral("新增")},
+        {new TQvDataDit(&form), "_Items",
+         QStringList{QStringLiteral("GY-国有企业"), QStringLiteral("MY-民营企业")}},
         {new TQvDateTimeEdit(&form), "_Empty", true},
         {new TQvComboBox(&form), "_Disable", false},
         {new TQvComboBox(&form), "_Prompt", QStringLiteral("人民币")},
