@@ -485,6 +485,7 @@ void TQvCustomDBEdit::layoutLabel(TEditLabel* s, bool autoSize) {
     if (s->Visible() && !s->Control()) {
         auto* l = new QLabel(this);
         l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        l->setBackgroundRole(QPalette::Window); // not the edit's Base: the label has a colour of its own
         l->setAutoFillBackground(true);
         l->installEventFilter(this);
         l->show();
