@@ -214,7 +214,7 @@ public:
 
     // ---- Current row ------------------------------------------------------
     // The value of a field of the current row (the pending value while editing);
-    // qv::Null() for a null cell. Throws on an empty view outside insert state.
+    // qv::Null() for a null cell and on an empty view.
     QVariant value(int field) const;
     QVariant value(const QString& fieldName) const;
     bool isNull(int field) const;
@@ -317,8 +317,11 @@ public:
     const std::shared_ptr<RecordData>& data() const { return data_; }
 
 private:
-    friend class RecordData;
-    RecordSet(std::shared_ptr<RecordData> data);
+    explicit RecordSet(std::shared_ptr<RecordData> data);
+    void rowAppended(std::uint32_t row);
+    void rowsDeleted();
+    void rebuildIndex();
+    int requireField(const QString& name) const;
     struct View;
     std::shared_ptr<RecordData> data_;
     std::unique_ptr<View> view_;
