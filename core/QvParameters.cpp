@@ -132,19 +132,12 @@ int TQvParameters::find(const QString& key) const {
 void TQvParameters::SetParam(const QString& name, const QVariant& value) {
     // The key is cut the same way for every call, so a long name finds its own entry.
     const QString key = keyOf(name);
-    const int at = find(key);
-    if (at >= 0) {
-        rs_->setRecNo(at + 1);
-        rs_->deleteRecord();
-    }
-    if (!value.isValid()) return;
-
     QString column;
     QVariant stored = value;
     const int id = value.metaType().id();
     const bool typedNull = value.isNull() && id != QMetaType::QString && id != QMetaType::QByteArray;
-    if (qv::isNull(value) || typedNull) {
-        // an entry without a value
+    if (!value.isValid() || qv::isNull(value) || typedNull) {
+        // removal, or an entry without a value
     } else if (id == QMetaType::QString || id == QMetaType::QChar) {
         stored = value.toString();
         column = qv::gbkLength(stored.toString()) < LongTextBytes ? ParamString : ParamMemo;
@@ -187,6 +180,14 @@ void TQvParameters::SetParam(const QString& name, const QVariant& value) {
     } else {
         throw RecordSetError(QStringLiteral("Variant is not an array"));
     }
+
+    // The old entry goes only once the new value is known to be storable.
+    const int at = find(key);
+    if (at >= 0) {
+        rs_->setRecNo(at + 1);
+        rs_->deleteRecord();
+    }
+    if (!value.isValid()) return;
 
     rs_->append();
     try {

@@ -583,6 +583,38 @@ std::optional<std::int64_t> parseCurrencyRaw(std::string_view s) {
     return neg ? -raw : raw;
 }
 
+bool digits(std::string_view s, std::size_t at, std::size_t n, int& out) {
+    out = 0;
+    for (std::size_t i = at; i < at + n; ++i) {
+        if (s[i] < '0' || s[i] > '9') return false;
+        out = out * 10 + (s[i] - '0');
+    }
+    return true;
+}
+
+// The forms the databases send, read without building a QString:
+// "yyyy-MM-dd" and "yyyy-MM-dd HH:mm:ss" (or with 'T'). Anything else: nullopt.
+std::optional<std::int64_t> isoDay(std::string_view s) {
+    int y, m, d;
+    if (s.size() < 10 || s[4] != '-' || s[7] != '-' || !digits(s, 0, 4, y) || !digits(s, 5, 2, m) ||
+        !digits(s, 8, 2, d))
+        return std::nullopt;
+    const QDate date(y, m, d);
+    if (!date.isValid()) return std::nullopt;
+    return date.toJulianDay();
+}
+
+std::optional<std::int64_t> isoDateTimeMs(std::string_view s) {
+    const auto day = isoDay(s);
+    if (!day) return std::nullopt;
+    if (s.size() == 10) return *day * 86400000;
+    int h, mi, se;
+    if (s.size() != 19 || (s[10] != ' ' && s[10] != 'T') || s[13] != ':' || s[16] != ':' ||
+        !digits(s, 11, 2, h) || !digits(s, 14, 2, mi) || !digits(s, 17, 2, se) || h > 23 || mi > 59 || se > 59)
+        return std::nullopt;
+    return *day * 86400000 + (h * 3600 + mi * 60 + se) * 1000;
+}
+
 } // namespace
 
 Bookmark RecordSet::appendRow() {
@@ -662,6 +694,12 @@ bool RecordSet::setCellText(Bookmark b, int field, std::string_view utf8) {
         }
         break;
     case FieldKind::Date:
+        if (utf8.size() == 10) {
+            if (auto jd = isoDay(utf8)) {
+                d.setI32(row, field, std::int32_t(*jd));
+                return true;
+            }
+        }
         if (auto v = parseDateText(QString::fromLatin1(utf8.data(), qsizetype(utf8.size())))) {
             d.setI32(row, field, std::int32_t(v->toJulianDay()));
             return true;
@@ -674,6 +712,10 @@ bool RecordSet::setCellText(Bookmark b, int field, std::string_view utf8) {
         }
         break;
     case FieldKind::DateTime:
+        if (auto ms = isoDateTimeMs(utf8)) {
+            d.setI64(row, field, *ms);
+            return true;
+        }
         if (auto v = parseDateTimeText(QString::fromLatin1(utf8.data(), qsizetype(utf8.size())))) {
             d.setI64(row, field, dateTimeToMs(*v));
             return true;
@@ -723,17 +765,40 @@ void RecordSet::setCellCurrency(Bookmark row, int field, qint64 tenThousandths) 
 }
 
 void RecordSet::setCellBool(Bookmark row, int field, bool value) {
-    setCellValue(row, field, QVariant(value));
+    RecordData& d = *data_;
+    d.checkField(field);
+    const std::uint32_t r = checkedRow(d, row);
+    if (d.defs()[field].kind == FieldKind::Boolean) d.setU8(r, field, value ? 1 : 0);
+    else d.storeNormalized(r, field, d.normalize(field, QVariant(value)));
 }
+
 void RecordSet::setCellDate(Bookmark row, int field, const QDate& value) {
-    setCellValue(row, field, QVariant(value));
+    RecordData& d = *data_;
+    d.checkField(field);
+    const std::uint32_t r = checkedRow(d, row);
+    if (d.defs()[field].kind == FieldKind::Date && value.isValid())
+        d.setI32(r, field, std::int32_t(value.toJulianDay()));
+    else d.storeNormalized(r, field, d.normalize(field, QVariant(value)));
 }
+
 void RecordSet::setCellTime(Bookmark row, int field, const QTime& value) {
-    setCellValue(row, field, QVariant(value));
+    RecordData& d = *data_;
+    d.checkField(field);
+    const std::uint32_t r = checkedRow(d, row);
+    if (d.defs()[field].kind == FieldKind::Time && value.isValid())
+        d.setI32(r, field, value.msecsSinceStartOfDay());
+    else d.storeNormalized(r, field, d.normalize(field, QVariant(value)));
 }
+
 void RecordSet::setCellDateTime(Bookmark row, int field, const QDateTime& value) {
-    setCellValue(row, field, QVariant(value));
+    RecordData& d = *data_;
+    d.checkField(field);
+    const std::uint32_t r = checkedRow(d, row);
+    if (d.defs()[field].kind == FieldKind::DateTime && value.isValid())
+        d.setI64(r, field, dateTimeToMs(value));
+    else d.storeNormalized(r, field, d.normalize(field, QVariant(value)));
 }
+
 void RecordSet::setCellBytes(Bookmark row, int field, const QByteArray& value) {
     setCellValue(row, field, QVariant(value));
 }

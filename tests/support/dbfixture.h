@@ -61,3 +61,9 @@ private:
     INSTANTIATE_TEST_SUITE_P(Db, Suite,                                                                      \
                              ::testing::Values(qvtest::Backend::Sqlite, qvtest::Backend::Postgres),          \
                              qvtest::backendName)
+
+namespace qvtest {
+inline void PrintTo(Backend b, std::ostream* os) {
+    *os << (b == Backend::Sqlite ? "SQLite" : "PostgreSQL");
+}
+} // namespace qvtest
