@@ -30,12 +30,6 @@ const qv::TableDesc& deal() {
     return testDealTable();
 }
 
-struct Out {
-    int code = 7;
-    QString msg;
-    QVariant result;
-};
-
 int insertParty(const QVariant& env, const QString& name, Out& o, const QString& comptype = QString()) {
     TQvParameters b;
     b.SetParam(QStringLiteral("hname"), name);
