@@ -114,6 +114,7 @@ inline const qv::TableDesc& testNodeTable() {
                         {QStringLiteral("pid"), qv::ParamCompare::Equal},
                         {QStringLiteral("name"), qv::ParamCompare::LikeAnywhere},
                         {QStringLiteral("code"), qv::ParamCompare::LikePrefix}};
+        d.deleteMatchColumns = QStringList{QStringLiteral("pid"), QStringLiteral("code")};
         return d;
     }();
     return t;
