@@ -87,7 +87,8 @@ QString QtServices::saveFileName(const FileRequest& r)
 
 QString QtServices::existingDirectory(const FileRequest& r)
 {
-    return QFileDialog::getExistingDirectory(r.owner, r.caption, r.directory);
+    const QFileDialog::Options options = r.showFiles ? QFileDialog::Options() : QFileDialog::ShowDirsOnly;
+    return QFileDialog::getExistingDirectory(r.owner, r.caption, r.directory, options);
 }
 
 bool QtServices::openUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
