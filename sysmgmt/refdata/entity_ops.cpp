@@ -1,45 +1,28 @@
 #include "sysmgmt/refdata/entity_ops.h"
 
 #include "core/QvParameters.h"
-#include "core/dberror.h"
 #include "core/dpo_connect.h"
-#include "core/utl_public.h"
+#include "core/operation.h"
 #include "sysmgmt/refdata/entity_bfo.h"
 #include "sysmgmt/refdata/entity_db.h"
 #include "sysmgmt/refdata/sm_datadic.h"
 
 namespace qv::entity {
 
-QString connectionString(const QVariant& Env) {
-    TQvParameters env;
-    env.SetData(Env);
-    return env.GetParam(QStringLiteral("DBconnStr")).toString();
-}
-
 int runWriting(const QVariant& Env, QString& ErrMsg, QVariant& Result,
                const std::function<void(Tdpo_connect&)>& body) {
-    ErrMsg.clear();
-    Result = QVariant();
-    Tdpo_connect conn(connectionString(Env));
-    try {
-        conn.BeginTrans();
-        body(conn);
-        conn.CommitTrans();
-        return 1;
-    } catch (const std::exception& e) {
-        ErrMsg = exceptionText(e);
-        Result = QVariant();
-        conn.RollbackTrans();
-        return 0;
-    }
+    const int r = runOperation(Env, ErrMsg, Result, TxMode::Write, [&](Tdpo_connect& c) {
+        body(c);
+        return Result;
+    });
+    if (r == 0) Result = QVariant();
+    return r;
 }
 
 int runReading(const QVariant& Env, QString& ErrMsg, QVariant& Result,
                const std::function<void(Tdpo_connect&)>& body) {
-    ErrMsg.clear();
-    Result = QVariant();
-    Tdpo_connect conn(connectionString(Env));
-    body(conn);
+    Operation op(Env, ErrMsg, Result);
+    body(op.connection());
     return 1;
 }
 
@@ -166,49 +149,39 @@ int GetDefault(const TableDesc& t, const QVariant& Env, const QVariant& Values, 
     });
 }
 
-int facadeCall(QString& ErrMsg, QVariant& Result, const std::function<int()>& op) {
-    ErrMsg.clear();
-    Result = QVariant();
-    const int r = op();
-    if (r == 0) ShowMessageDlg(ErrMsg, qv::mbOK, mtInformation);
-    return r;
-}
-
 } // namespace qv::entity
 
 namespace qv {
 
 int EntityFacade::Insert(const QVariant& Env, const QVariant& Values, int& ErrCode, QString& ErrMsg,
                          QVariant& Result) {
-    return entity::facadeCall(ErrMsg, Result,
-                              [&] { return entity::Insert(t_, Env, Values, ErrCode, ErrMsg, Result); });
+    return callFacade(ErrMsg, Result,
+                      [&] { return entity::Insert(t_, Env, Values, ErrCode, ErrMsg, Result); });
 }
 
 int EntityFacade::Update(const QVariant& Env, int rid, const QVariant& Values, int& ErrCode, QString& ErrMsg,
                          QVariant& Result) {
-    return entity::facadeCall(ErrMsg, Result,
-                              [&] { return entity::Update(t_, Env, rid, Values, ErrCode, ErrMsg, Result); });
+    return callFacade(ErrMsg, Result,
+                      [&] { return entity::Update(t_, Env, rid, Values, ErrCode, ErrMsg, Result); });
 }
 
 int EntityFacade::Delete(const QVariant& Env, int rid, int& ErrCode, QString& ErrMsg, QVariant& Result) {
-    return entity::facadeCall(ErrMsg, Result,
-                              [&] { return entity::Delete(t_, Env, rid, ErrCode, ErrMsg, Result); });
+    return callFacade(ErrMsg, Result, [&] { return entity::Delete(t_, Env, rid, ErrCode, ErrMsg, Result); });
 }
 
 int EntityFacade::Query(const QVariant& Env, int rid, int& ErrCode, QString& ErrMsg, QVariant& Result) {
-    return entity::facadeCall(ErrMsg, Result,
-                              [&] { return entity::Query(t_, Env, rid, ErrCode, ErrMsg, Result); });
+    return callFacade(ErrMsg, Result, [&] { return entity::Query(t_, Env, rid, ErrCode, ErrMsg, Result); });
 }
 
 int EntityFacade::Search(const QVariant& Env, const QString& Text, const QVariant& Values, int& ErrCode,
                          QString& ErrMsg, QVariant& Result) {
-    return entity::facadeCall(ErrMsg, Result,
-                              [&] { return entity::Search(t_, Env, Text, Values, ErrCode, ErrMsg, Result); });
+    return callFacade(ErrMsg, Result,
+                      [&] { return entity::Search(t_, Env, Text, Values, ErrCode, ErrMsg, Result); });
 }
 
 int EntityFacade::ExchgOrdNo(const QVariant& Env, int rid1, int rid2, int& OrderNo1, int& OrderNo2,
                              int& ErrCode, QString& ErrMsg, QVariant& Result) {
-    return entity::facadeCall(ErrMsg, Result, [&] {
+    return callFacade(ErrMsg, Result, [&] {
         return entity::ExchgOrdNo(t_, Env, rid1, rid2, OrderNo1, OrderNo2, ErrCode, ErrMsg, Result);
     });
 }
@@ -216,37 +189,36 @@ int EntityFacade::ExchgOrdNo(const QVariant& Env, int rid1, int rid2, int& Order
 int EntityFacade::GetPropertyStr(const QVariant& Env, int rid, QString& Text, int& ErrCode, QString& ErrMsg,
                                  QVariant& Result) {
     Text.clear();
-    return entity::facadeCall(
-        ErrMsg, Result, [&] { return entity::GetPropertyStr(t_, Env, rid, Text, ErrCode, ErrMsg, Result); });
+    return callFacade(ErrMsg, Result,
+                      [&] { return entity::GetPropertyStr(t_, Env, rid, Text, ErrCode, ErrMsg, Result); });
 }
 
 int EntityFacade::GetDefault(const QVariant& Env, const QVariant& Values, int& ErrCode, QString& ErrMsg,
                              QVariant& Result) {
-    return entity::facadeCall(ErrMsg, Result,
-                              [&] { return entity::GetDefault(t_, Env, Values, ErrCode, ErrMsg, Result); });
+    return callFacade(ErrMsg, Result,
+                      [&] { return entity::GetDefault(t_, Env, Values, ErrCode, ErrMsg, Result); });
 }
 
 int EntityFacade::LoadExcel(const QVariant& Env, const QVariant& Values, int& ErrCode, QString& ErrMsg,
                             QVariant& Result) {
-    return entity::facadeCall(ErrMsg, Result,
-                              [&] { return entity::LoadExcel(t_, Env, Values, ErrCode, ErrMsg, Result); });
+    return callFacade(ErrMsg, Result,
+                      [&] { return entity::LoadExcel(t_, Env, Values, ErrCode, ErrMsg, Result); });
 }
 
 int EntityFacade::QueryMatchBy(const QVariant& Env, const QVariant& Values, int& ErrCode, QString& ErrMsg,
                                QVariant& Result) {
-    return entity::facadeCall(ErrMsg, Result,
-                              [&] { return entity::QueryMatchBy(t_, Env, Values, ErrCode, ErrMsg, Result); });
+    return callFacade(ErrMsg, Result,
+                      [&] { return entity::QueryMatchBy(t_, Env, Values, ErrCode, ErrMsg, Result); });
 }
 
 int EntityFacade::QueryBlurBy(const QVariant& Env, const QVariant& Values, int& ErrCode, QString& ErrMsg,
                               QVariant& Result) {
-    return entity::facadeCall(ErrMsg, Result,
-                              [&] { return entity::QueryBlurBy(t_, Env, Values, ErrCode, ErrMsg, Result); });
+    return callFacade(ErrMsg, Result,
+                      [&] { return entity::QueryBlurBy(t_, Env, Values, ErrCode, ErrMsg, Result); });
 }
 
 int EntityFacade::Locate(const QVariant& Env, int rid, int& ErrCode, QString& ErrMsg, QVariant& Result) {
-    return entity::facadeCall(ErrMsg, Result,
-                              [&] { return entity::Locate(t_, Env, rid, ErrCode, ErrMsg, Result); });
+    return callFacade(ErrMsg, Result, [&] { return entity::Locate(t_, Env, rid, ErrCode, ErrMsg, Result); });
 }
 
 } // namespace qv

@@ -51,16 +51,14 @@ int GetDefault(const TableDesc& t, const QVariant& Env, const QVariant& Values, 
                QVariant& Result);
 
 // ---- the frames, for operations written by hand --------------------------------------
-// A writing operation: clears ErrMsg and Result, opens the connection from
-// Env's "DBconnStr" (outside the guard), then begin, body, commit and 1; a
-// failure rolls back and gives 0 with its message in ErrMsg.
+// A writing operation (the program's operation convention, see core/operation.h)
+// whose body puts its rows into Result itself; a failure leaves Result unassigned.
 int runWriting(const QVariant& Env, QString& ErrMsg, QVariant& Result,
                const std::function<void(Tdpo_connect&)>& body);
-// A reading operation: the connection, then the body without transaction or guard; 1.
+// A reading operation: the connection, then the body without transaction or
+// guard, so that its failures pass to the caller; 1.
 int runReading(const QVariant& Env, QString& ErrMsg, QVariant& Result,
                const std::function<void(Tdpo_connect&)>& body);
-// The connection string of Env.
-QString connectionString(const QVariant& Env);
 
 // Registers in the data dictionary each column of `columns` that Values carries,
 // inside the running transaction.
@@ -69,10 +67,6 @@ void registerDictionary(const QSqlDatabase& conn, const QList<DictColumn>& colum
 // The table's reference checks against Values: every check when `all`, else
 // only those whose column Values carries.
 void checkReferences(const QSqlDatabase& conn, const TableDesc& t, const QVariant& Values, bool all);
-
-// The facade step: clears the outputs, runs the operation and shows ErrMsg in
-// an information box when it gives 0; returns its result.
-int facadeCall(QString& ErrMsg, QVariant& Result, const std::function<int()>& op);
 
 } // namespace entity
 

@@ -3,6 +3,7 @@
 #include "core/QvParameters.h"
 #include "core/dberror.h"
 #include "core/dpo_connect.h"
+#include "core/operation.h"
 #include "core/utl_public.h"
 #include "sysmgmt/refdata/entity_messages.h"
 
@@ -144,14 +145,14 @@ Tcio_sm_datadic::Tcio_sm_datadic(const QString&) : EntityFacade(sm_datadic_table
 
 int Tcio_sm_datadic::GetAllItems(const QVariant& Env, const QString& DataDicType, int& ErrCode,
                                  QString& ErrMsg, QVariant& Result) {
-    return entity::facadeCall(
-        ErrMsg, Result, [&] { return sm_datadic_getallitems(Env, DataDicType, ErrCode, ErrMsg, Result); });
+    return callFacade(ErrMsg, Result,
+                      [&] { return sm_datadic_getallitems(Env, DataDicType, ErrCode, ErrMsg, Result); });
 }
 
 Tcio_sm_datadic_desc::Tcio_sm_datadic_desc(const QString&) : EntityFacade(sm_datadic_desc_table()) {}
 
 int Tcio_sm_datadic_desc::GetMaxOrdno(const QVariant& Env, const QVariant& Values, int& ErrCode,
                                       QString& ErrMsg, QVariant& Result) {
-    return entity::facadeCall(
-        ErrMsg, Result, [&] { return sm_datadic_desc_GetMaxOrdno(Env, Values, ErrCode, ErrMsg, Result); });
+    return callFacade(ErrMsg, Result,
+                      [&] { return sm_datadic_desc_GetMaxOrdno(Env, Values, ErrCode, ErrMsg, Result); });
 }

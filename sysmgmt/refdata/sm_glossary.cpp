@@ -1,6 +1,7 @@
 #include "sysmgmt/refdata/sm_glossary.h"
 
 #include "core/dpo_connect.h"
+#include "core/operation.h"
 #include "core/utl_public.h"
 
 using namespace qv;
@@ -69,6 +70,6 @@ Tcio_sm_glossary_desc::Tcio_sm_glossary_desc(const QString&) : EntityFacade(sm_g
 
 int Tcio_sm_glossary::GetAllItems(const QVariant& Env, const QString& GlossaryType, int& ErrCode,
                                   QString& ErrMsg, QVariant& Result) {
-    return entity::facadeCall(
-        ErrMsg, Result, [&] { return sm_glossary_getallitems(Env, GlossaryType, ErrCode, ErrMsg, Result); });
+    return callFacade(ErrMsg, Result,
+                      [&] { return sm_glossary_getallitems(Env, GlossaryType, ErrCode, ErrMsg, Result); });
 }

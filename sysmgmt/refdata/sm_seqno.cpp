@@ -1,5 +1,6 @@
 #include "sysmgmt/refdata/sm_seqno.h"
 
+#include "core/operation.h"
 #include "sysmgmt/refdata/BFO_Vno.h"
 
 using namespace qv;
@@ -52,6 +53,6 @@ Tcio_sm_seqno::Tcio_sm_seqno(const QString&) : EntityFacade(sm_seqno_table()) {}
 int Tcio_sm_seqno::GetVno(const QVariant& Env, const QString& Name, QString& Vno, int& ErrCode,
                           QString& ErrMsg, QVariant& Result) {
     Vno.clear();
-    return entity::facadeCall(ErrMsg, Result,
-                              [&] { return sm_seqno_getvno(Env, Name, Vno, ErrCode, ErrMsg, Result); });
+    return callFacade(ErrMsg, Result,
+                      [&] { return sm_seqno_getvno(Env, Name, Vno, ErrCode, ErrMsg, Result); });
 }

@@ -2,6 +2,7 @@
 
 #include "core/QvParameters.h"
 #include "core/dpo_connect.h"
+#include "core/operation.h"
 #include "core/utl_public.h"
 
 using namespace qv;
@@ -88,8 +89,8 @@ Tcio_sm_sysctrl::Tcio_sm_sysctrl(const QString&) : EntityFacade(sm_sysctrl_table
 
 int Tcio_sm_sysctrl::SetDefaultItem(const QVariant& Env, const QVariant& Values, int& ErrCode,
                                     QString& ErrMsg, QVariant& Result) {
-    return entity::facadeCall(
-        ErrMsg, Result, [&] { return sm_sysctrl_setdefaultitem(Env, Values, ErrCode, ErrMsg, Result); });
+    return callFacade(ErrMsg, Result,
+                      [&] { return sm_sysctrl_setdefaultitem(Env, Values, ErrCode, ErrMsg, Result); });
 }
 
 Tcio_sm_sysctrl_desc::Tcio_sm_sysctrl_desc(const QString&) : EntityFacade(sm_sysctrl_desc_table()) {}
