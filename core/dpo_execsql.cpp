@@ -1,5 +1,6 @@
 #include "core/dpo_execsql.h"
 
+#include "core/connpool.h"
 #include "core/dberror.h"
 #include "core/dpo_connect.h"
 #include "core/gbk.h"
@@ -7,11 +8,11 @@
 #include <QFile>
 
 Tdpo_execsql::Tdpo_execsql(QSqlDatabase Connection) : db_(std::move(Connection)) {
-    if (!db_.isOpen()) qv::openConnection(db_);
+    qv::pool::reopen(db_);
 }
 
 Tdpo_execsql::~Tdpo_execsql() {
-    if (db_.isOpen()) db_.close();
+    qv::pool::release(db_);
 }
 
 void Tdpo_execsql::SetSQL(const QString& Text) {

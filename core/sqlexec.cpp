@@ -9,6 +9,7 @@
 #include <QSqlDriver>
 #include <charconv>
 #include <libpq-fe.h>
+#include <malloc.h>
 #include <sqlite3.h>
 
 namespace qv {
@@ -271,6 +272,17 @@ void bindSqlite(sqlite3* h, sqlite3_stmt* st, const SqlParams& params) {
     }
 }
 
+// After a large result: the memory its growing columns left behind goes back
+// to the system, so a list of a million rows costs what its rows hold. (The
+// columns keep their spare capacity: squeezing them would copy every column
+// once more and leave the old copies behind all the same.)
+void settle(RecordSet& r) {
+    r.first();
+#ifdef __GLIBC__
+    if (r.recordCount() >= 10000) malloc_trim(0);
+#endif
+}
+
 enum class Store : std::uint8_t { Text, Number, Parsed, Blob };
 
 Store storeFor(FieldKind k) {
@@ -369,8 +381,7 @@ RecordSetPtr readSqliteRows(sqlite3* h, sqlite3_stmt* st, int ncol) {
         rc = sqlite3_step(st);
     }
     if (rc != SQLITE_DONE) throwSqlite(h);
-    r.squeeze();
-    r.first();
+    settle(r);
     return rs;
 }
 
@@ -551,8 +562,7 @@ public:
         }
     }
     RecordSetPtr finish() {
-        rs_->squeeze();
-        rs_->first();
+        settle(*rs_);
         return std::move(rs_);
     }
 
@@ -591,6 +601,7 @@ SqlOutcome runPg(PGconn* c, const QString& sql, const SqlParams& params) {
     if (!PQsendQueryParams(c, text.constData(), n, n ? types.data() : nullptr, n ? ptrs.data() : nullptr,
                            n ? lengths.data() : nullptr, n ? formats.data() : nullptr, 0))
         throw DbError(pgMessage(c, nullptr));
+    // Row by row: the rows never sit in memory twice (libpq's copy and the record set).
     PQsetSingleRowMode(c);
 
     SqlOutcome out;
