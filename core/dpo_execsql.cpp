@@ -40,6 +40,8 @@ void Tdpo_execsql::SetParam(const QString& Name, const QVariant& Value) {
 
 int Tdpo_execsql::ExecSQL() {
     rows_.reset();
+    // Without values the text may be a script of several statements.
+    if (params_.isEmpty() && !qv::hasPlaceholders(sql_)) return int(qv::execBatch(db_, sql_));
     return int(qv::execSql(db_, sql_, params_));
 }
 

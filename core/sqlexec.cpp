@@ -7,7 +7,6 @@
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlDriver>
-#include <charconv>
 #include <libpq-fe.h>
 #include <malloc.h>
 #include <sqlite3.h>
@@ -332,11 +331,8 @@ RecordSetPtr readSqliteRows(sqlite3* h, sqlite3_stmt* st, int ncol) {
     }
     makeUnique(defs);
     std::vector<Store> stores;
-    std::vector<FieldKind> kinds;
-    for (const FieldDef& d : defs) {
+    for (const FieldDef& d : defs)
         stores.push_back(storeFor(d.kind));
-        kinds.push_back(d.kind);
-    }
 
     RecordSetPtr rs = RecordSet::create(std::move(defs));
     RecordSet& r = *rs;
@@ -653,23 +649,42 @@ RecordSetPtr readSql(const QSqlDatabase& db, const QString& sql, const SqlParams
     return std::move(out.rows);
 }
 
-void execBatch(const QSqlDatabase& db, const QString& sql) {
+qint64 execBatch(const QSqlDatabase& db, const QString& sql) {
     const QByteArray text = sql.toUtf8();
     if (sqlite3* h = native::sqliteHandle(db)) {
+        const sqlite3_int64 before = sqlite3_total_changes64(h);
         char* err = nullptr;
         if (sqlite3_exec(h, text.constData(), nullptr, nullptr, &err) != SQLITE_OK) {
             const QString msg = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errmsg(h));
             sqlite3_free(err);
             throw DbError(msg);
         }
-        return;
+        return sqlite3_total_changes64(h) - before;
     }
     PGconn* c = native::pgHandle(db);
+    if (!PQsendQuery(c, text.constData())) throw DbError(pgMessage(c, nullptr));
+    qint64 changed = 0;
+    QString error;
     ResultGuard g;
-    g.reset(PQexec(c, text.constData()));
-    const ExecStatusType status = PQresultStatus(g.res);
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_EMPTY_QUERY)
-        throw DbError(pgMessage(c, g.res));
+    while (PGresult* res = PQgetResult(c)) {
+        g.reset(res);
+        const ExecStatusType status = PQresultStatus(res);
+        if (status == PGRES_COMMAND_OK) {
+            const char* count = PQcmdTuples(res);
+            if (count && *count) changed += QByteArray(count).toLongLong();
+        } else if (status != PGRES_TUPLES_OK && status != PGRES_EMPTY_QUERY && error.isEmpty()) {
+            error = pgMessage(c, res);
+        }
+    }
+    if (!error.isEmpty()) throw DbError(error);
+    return changed;
+}
+
+bool hasPlaceholders(const QString& sql) {
+    if (!sql.contains(QLatin1Char(':'))) return false;
+    for (const sqltok::Token& t : sqltok::tokenize(sql))
+        if (t.kind == sqltok::Token::Param) return true;
+    return false;
 }
 
 } // namespace qv
