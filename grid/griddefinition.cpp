@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QTextStream>
 
 namespace {
 
@@ -400,7 +401,18 @@ void TDBGridQvData::SaveGridDefinition(QVariant& data) {
     setChildText(definition_, queryview, QStringLiteral("usesumrow"),
                  useSumRow_ ? QStringLiteral("真") : QStringLiteral("假"));
 
-    const QString text = definition_.toString(2);
+    // The declaration is written as it stands; Qt's own writer would refuse
+    // to write one that names an 8-bit Chinese encoding.
+    QString text;
+    QTextStream out(&text);
+    for (QDomNode n = definition_.firstChild(); !n.isNull(); n = n.nextSibling()) {
+        const QDomProcessingInstruction pi = n.toProcessingInstruction();
+        if (!pi.isNull() && pi.target() == QStringLiteral("xml"))
+            out << "<?xml " << pi.data() << "?>\n";
+        else
+            n.save(out, 2);
+    }
+    out.flush();
     QByteArray bytes;
     if (definitionEncoding_.isEmpty()) {
         bytes = text.toUtf8();
