@@ -3,7 +3,6 @@
 #include "grid/displayformat.h"
 #include "grid/querycompose.h"
 
-#include <QLocale>
 #include <algorithm>
 #include <cmath>
 
@@ -926,7 +925,7 @@ QString TDBGridQvData::FormatFooterValue(int row, const TColumnQv* column) {
         return QString::number(value.toDouble(), 'g', 15);
     case FieldKind::Bcd:
     case FieldKind::Currency:
-        return QLocale(QLocale::Chinese, QLocale::China).toCurrencyString(value.toDouble(), QString(), 2);
+        return qv::moneyText(value);
     default:
         return QStringLiteral("0");
     }

@@ -243,8 +243,7 @@ QString plainText(const QVariant& value, FieldKind kind, bool money) {
         const Currency c = value.metaType() == QMetaType::fromType<Currency>()
                                ? value.value<Currency>()
                                : Currency::fromDouble(value.toDouble());
-        if (money && kind == FieldKind::Currency)
-            return QLocale(QLocale::Chinese, QLocale::China).toCurrencyString(c.toDouble(), QString(), 2);
+        if (money && kind == FieldKind::Currency) return moneyText(c);
         return c.toString();
     }
     case FieldKind::Boolean:
@@ -263,6 +262,10 @@ QString plainText(const QVariant& value, FieldKind kind, bool money) {
     return value.toString();
 }
 } // namespace
+
+QString moneyText(Currency value) {
+    return formatCurrency(QStringLiteral("\"¥\"#,##0.00"), value);
+}
 
 QString displayText(const QVariant& value, FieldKind kind) {
     return plainText(value, kind, true);

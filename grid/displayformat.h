@@ -21,6 +21,9 @@ QString formatCurrency(const QString& format, Currency value);
 // quoted literals; "/" writes the date separator "-", ":" the time separator.
 QString formatDateTime(const QString& format, const QDateTime& value);
 
+// An amount as money is shown without a format: "¥1,234.50", "-¥0.25".
+QString moneyText(Currency value);
+
 // The text a field shows without a display format: numbers plainly (currency
 // with the money symbol and grouping), dates "yyyy-MM-dd", times "HH:mm:ss",
 // flags "True"/"False"; a null cell gives the empty text.
