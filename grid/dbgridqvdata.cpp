@@ -253,10 +253,10 @@ void TDBGridQvData::copyLoad(const RecordSetPtr& source, Bookmark* lastAppended)
                 uncheckRow(last);
             }
             if (lastAppended) *lastAppended = last;
+            // Appended rows bypass the filter; it is applied to them once here.
+            if (internal_->filtered() && !internal_->filter().isEmpty()) internal_->setFilter(internal_->filter());
             dataChanged();
         }
-        if (internal_->filtered() && !internal_->filter().isEmpty())
-            internal_->setFilter(internal_->filter());
     }
     if (internal_->isEmpty()) LayoutRows();
 }
