@@ -147,6 +147,15 @@ TDBGridQvData::TDBGridQvData(QObject* parent)
 
 TDBGridQvData::~TDBGridQvData() = default;
 
+void TDBGridQvData::setColumns(const TDBGridColumnsQv& columns) {
+    if (&columns == &columns_) return;
+    columns_.BeginUpdate();
+    columns_.Clear();
+    for (int i = 0; i < columns.Count(); ++i)
+        columns_.Add()->Assign(*columns[i]);
+    columns_.EndUpdate();
+}
+
 int TDBGridQvData::DefaultColumnWidth(const TColumnQv&) const {
     return 64;
 }
@@ -254,7 +263,8 @@ void TDBGridQvData::copyLoad(const RecordSetPtr& source, Bookmark* lastAppended)
             }
             if (lastAppended) *lastAppended = last;
             // Appended rows bypass the filter; it is applied to them once here.
-            if (internal_->filtered() && !internal_->filter().isEmpty()) internal_->setFilter(internal_->filter());
+            if (internal_->filtered() && !internal_->filter().isEmpty())
+                internal_->setFilter(internal_->filter());
             dataChanged();
         }
     }

@@ -79,6 +79,8 @@ public:
     // ---- Columns ----------------------------------------------------------
     TDBGridColumnsQv* Columns() { return &columns_; }
     const TDBGridColumnsQv* Columns() const { return &columns_; }
+    // The grid's columns become copies of the given ones.
+    void setColumns(const TDBGridColumnsQv& columns);
     // Index of the first column named name, ignoring case; -1 when none.
     int FindColumnIndex(const QString& name) const { return columns_.FindColumnIndex(name); }
     // Moves a column and its definition element (data-column positions).

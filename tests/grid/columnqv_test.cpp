@@ -62,6 +62,12 @@ TEST(Column, StartingValuesAndCopies) {
     EXPECT_EQ(copy->Title()->Caption(), QStringLiteral("金额"));
     EXPECT_EQ(copy->Footer()->ValueType(), fvtSum);
     EXPECT_TRUE(copy->DisplayConverts.empty());
+
+    TDBGridQvData grid;
+    grid.setColumns(columns);
+    ASSERT_EQ(grid.Columns()->Count(), 2);
+    EXPECT_EQ(grid.Columns()->GetColumn(1)->SqlField, QStringLiteral("a - b"));
+    EXPECT_EQ(grid.Columns()->GetColumn(1)->Collection(), grid.Columns());
 }
 
 TEST(Column, WidthLimits) {
