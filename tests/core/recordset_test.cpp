@@ -111,6 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{FieldKind::Boolean, QString("True"), true}, KindCase{FieldKind::Boolean, 0, false},
         KindCase{FieldKind::Boolean, QString("-1"), true},
         KindCase{FieldKind::Date, QString("2024-02-29"), QDate(2024, 2, 29)},
+        KindCase{FieldKind::Date, QDate(), Null()}, // an invalid date is how QtSql gives NULL
+        KindCase{FieldKind::DateTime, QDateTime(), Null()},
         KindCase{FieldKind::Date, QDateTime(QDate(2024, 2, 29), QTime(13, 5)), QDate(2024, 2, 29)},
         KindCase{FieldKind::Time, QString("23:59:58.250"), QTime(23, 59, 58, 250)},
         KindCase{FieldKind::DateTime, QString("2024-03-01T08:30:00"),
@@ -186,6 +188,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{FieldKind::Time, "10:11:12", QTime(10, 11, 12)},
                       TextCase{FieldKind::DateTime, "2024-01-31 10:11:12.5+08",
                                QDateTime(QDate(2024, 1, 31), QTime(10, 11, 12, 500))},
+                      TextCase{FieldKind::DateTime, "2024-01-31 10:11:12",
+                               QDateTime(QDate(2024, 1, 31), QTime(10, 11, 12))},
+                      TextCase{FieldKind::DateTime, "2024-01-31", QDateTime(QDate(2024, 1, 31), QTime(0, 0))},
+                      TextCase{FieldKind::DateTime, "2024-02-30 10:00:00", Null()},
+                      TextCase{FieldKind::DateTime, "2024-01-31 24:00:00", Null()},
                       TextCase{FieldKind::Blob, "raw", QByteArray("raw")}));
 
 TEST(RecordSetFastPath, TypedSettersAndNullsWithoutTheCursor) {
@@ -201,6 +208,10 @@ TEST(RecordSetFastPath, TypedSettersAndNullsWithoutTheCursor) {
     rs->setCellDouble(a, 2, 2.5);
     rs->setCellText(a, 3, "");
     rs->setCellDouble(b, 1, 0.1 + 0.2);
+    rs->setCellBool(b, 3, true); // into text: the old variant's form
+    EXPECT_EQ(rs->cellValue(b, 3), QVariant(QString("-1")));
+    EXPECT_THROW(rs->setCellDate(b, 2, QDate(2024, 1, 31)), RecordSetError); // no date into a float
+    EXPECT_TRUE(rs->cellIsNull(b, 2));
     rs->squeeze();
     EXPECT_EQ(rs->recordCount(), 2);
     EXPECT_EQ(rs->recNo(), 1); // the first appended row became current
@@ -417,7 +428,29 @@ INSTANTIATE_TEST_SUITE_P(
         SortCase{"name DESC", {5, 4, 3, 2, 6, 1}}, SortCase{"city", {3, 1, 2, 4, 6, 5}}, // null first
         SortCase{"city desc", {5, 4, 6, 1, 2, 3}}, SortCase{"  amount  ASC ,id  DESC ", {5, 4, 6, 2, 1, 3}},
         SortCase{"[born], [score] desc", {5, 2, 1, 3, 6, 4}}, SortCase{"active, score", {4, 2, 3, 1, 6, 5}},
-        SortCase{"born,name", {5, 2, 1, 3, 6, 4}}));
+        SortCase{"born,name", {5, 2, 1, 3, 6, 4}}, SortCase{"amount", {5, 4, 2, 6, 1, 3}},
+        SortCase{"amount DESC", {3, 1, 2, 6, 4, 5}}, SortCase{"born desc", {4, 6, 1, 3, 2, 5}}));
+
+TEST(RecordSetSort, TextsEqualInTheirFirstBytesStillSortFully) {
+    auto rs = RecordSet::create({{"t", FieldKind::Text}, {"n", FieldKind::Integer}});
+    const char* texts[] = {"Contract-0002",        "contract-0001", "CONTRACT-0003", "合同编号甲乙丙丁戊二",
+                           "合同编号甲乙丙丁戊一", "Contract-000",  "contract-0001"};
+    for (int i = 0; i < 7; ++i) {
+        const Bookmark b = rs->appendRow();
+        rs->setCellText(b, 0, texts[i]);
+        rs->setCellInt(b, 1, i);
+    }
+    auto order = [&] {
+        std::vector<int> out;
+        for (int i = 0; i < rs->recordCount(); ++i)
+            out.push_back(rs->cellValue(rs->bookmarkAt(i), 1).toInt());
+        return out;
+    };
+    rs->setSort("t");
+    EXPECT_EQ(order(), (std::vector<int>{5, 1, 6, 0, 2, 4, 3})); // 一 U+4E00 before 二 U+4E8C
+    rs->setSort("t DESC, n DESC");
+    EXPECT_EQ(order(), (std::vector<int>{3, 4, 2, 0, 6, 1, 5}));
+}
 
 struct SortParseCase {
     const char* text;
