@@ -99,8 +99,10 @@ QString QtServices::saveFileName(const FileRequest& r) {
     return QFileDialog::getSaveFileName(r.owner, r.caption, dir, r.filter);
 }
 
-QString QtServices::existingDirectory(const FileRequest& r) {
-    return QFileDialog::getExistingDirectory(r.owner, r.caption, r.directory);
+QString QtServices::existingDirectory(const FileRequest& r)
+{
+    const QFileDialog::Options options = r.showFiles ? QFileDialog::Options() : QFileDialog::ShowDirsOnly;
+    return QFileDialog::getExistingDirectory(r.owner, r.caption, r.directory, options);
 }
 
 bool QtServices::openUrl(const QUrl& url) {

@@ -54,6 +54,7 @@ struct FileRequest {
     QString directory;
     QString filter;      // Qt filter text, e.g. "Excel (*.xls *.xlsx);;文本 (*.txt)"
     QString defaultName; // suggested file name for save choosers
+    bool showFiles = false; // folder choosers: list the files of each folder too
     QWidget* owner = nullptr;
 };
 
