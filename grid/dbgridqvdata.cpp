@@ -227,9 +227,14 @@ void TDBGridQvData::copyLoad(const RecordSetPtr& source, Bookmark* lastAppended)
     const bool wasEmpty = internal_->isEmpty();
     if (!source->isEmpty()) {
         if (wasEmpty && internal_->state() == qv::EditState::Browse && sameFields(*internal_, *source)) {
-            // Into an empty grid with the same fields: one copy of the rows, in
-            // their stored form, instead of converting cell by cell.
-            RecordSetPtr copy = source->copy();
+            // Into an empty grid with the same fields the rows go in their stored
+            // form instead of cell by cell. A query result that nothing else
+            // holds (no other handle, no clone of its rows, no view of its own)
+            // is taken over as it is: copying a million rows would double the
+            // time and the memory of every refresh.
+            const bool unshared = source.use_count() <= 2 && source->data().use_count() == 1 &&
+                                  source->filter().isEmpty() && source->sort().isEmpty();
+            RecordSetPtr copy = unshared ? source->clone() : source->copy();
             const QString sort = internal_->sort();
             const QString filter = internal_->filter();
             const bool filtered = internal_->filtered();

@@ -109,6 +109,10 @@ public:
     int InitRecordMode() const { return recordMode_; }
     void setInitRecordMode(int mode) { recordMode_ = TInitRecordMode(mode); }
 
+    // Copies the rows of a record set into the grid's fields. Into an empty
+    // grid whose fields the record set has alike, a result nothing else holds
+    // is taken over without copying: a caller does not change a record set
+    // after handing it to a grid.
     void LoadRecordset(const QVariant& data);
     void AppendRecords(const QVariant& data);
     void UpdateRecord(const QVariant& data, int recNo = -1);

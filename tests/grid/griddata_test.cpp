@@ -94,6 +94,28 @@ TEST_F(GridData, CopyLoadFillsCommonFieldsOnlyAndUnchecksEveryRow) {
     EXPECT_EQ(d->cellValue(d->bookmarkAt(0), 0), QVariant(7));
 }
 
+TEST_F(GridData, AQueryResultNothingElseHoldsIsTakenOverWithoutCopying) {
+    const qv::FieldDefs same = grid->DataSet()->fieldDefs();
+    auto result = [&] {
+        auto rs = qv::RecordSet::create(same);
+        for (int i = 1; i <= 3; ++i)
+            rs->setCellValue(rs->appendRow(), 0, i);
+        return rs;
+    };
+    qv::RecordSetPtr held = result();
+    grid->LoadRecordset(qv::toVariant(held));
+    EXPECT_FALSE(grid->GetRecordset()->sharesRowsWith(*held));
+
+    qv::RecordSetPtr handed = result();
+    const qv::RecordData* rows = handed->data().get();
+    QVariant data = qv::toVariant(handed);
+    handed.reset();
+    grid->ClearData();
+    grid->LoadRecordset(data);
+    EXPECT_EQ(grid->GetRecordset()->data().get(), rows);
+    EXPECT_EQ(rids(), (QList<int>{1, 2, 3}));
+}
+
 TEST_F(GridData, ConversionsOfSingleValues) {
     struct Case {
         const char* field;
