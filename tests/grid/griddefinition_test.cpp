@@ -1,10 +1,14 @@
 #include "tests/grid/goldencases.h"
 
+#include "core/QvParameters.h"
 #include "core/gbk.h"
+#include "core/ufo_QvDbGrid.h"
 
+#include <QDir>
 #include <QDomDocument>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using gridtest::col;
@@ -294,4 +298,38 @@ TEST(GridDefinition, RootLevelSumRowFlag) {
     EXPECT_TRUE(grid->UseSumRow());
     EXPECT_EQ(grid->FooterRowCount(), 0);
     EXPECT_FALSE(grid->SumList()->Active());
+}
+
+TEST(GridDefinition, ALayoutGoesBackThroughTheFileStore) {
+    QTemporaryDir store;
+    const QString name = QStringLiteral("Console\\RunTimeData\\grid\\grd_ht_pactapar_mtn.txt");
+    QDir(store.path()).mkpath(QStringLiteral("Console/RunTimeData/grid"));
+    QFile::copy(gridtest::goldenFolder() + QStringLiteral("/grd_ht_pactapar_mtn.txt"),
+                store.path() + QStringLiteral("/Console/RunTimeData/grid/grd_ht_pactapar_mtn.txt"));
+    QFile(store.path() + QStringLiteral("/Console/RunTimeData/grid/grd_ht_pactapar_mtn.txt"))
+        .setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    TQvParameters bag;
+    bag.SetParam(QStringLiteral("SvrPath"), QString(store.path() + u'/'));
+    const QVariant env = bag.GetData();
+
+    QVariant data;
+    ASSERT_TRUE(LoadServerFile(env, name, data));
+    TDBGridQvData grid;
+    grid.LoadGridDefinition(data);
+    ASSERT_EQ(grid.Columns()->Count(), 9);
+    grid.Columns()->GetColumn(3)->setWidth(150);
+    grid.ColumnMoved(3, 0);
+    QVariant saved;
+    grid.SaveGridDefinition(saved);
+    ASSERT_TRUE(SaveServerFile(env, name, saved.toByteArray()));
+
+    QVariant again;
+    ASSERT_TRUE(LoadServerFile(env, name, again));
+    EXPECT_EQ(again.toByteArray(), saved.toByteArray());
+    TDBGridQvData reloaded;
+    reloaded.LoadGridDefinition(again);
+    ASSERT_EQ(reloaded.Columns()->Count(), 9);
+    EXPECT_EQ(reloaded.Columns()->GetColumn(0)->FieldName(), QStringLiteral("ht_pactapar_armoney"));
+    EXPECT_EQ(reloaded.Columns()->GetColumn(0)->Width(), 150);
+    EXPECT_EQ(reloaded.Columns()->GetColumn(0)->Title()->Caption(), QStringLiteral("合同|应收|金额"));
 }
