@@ -436,28 +436,26 @@ void TDBGridQvData::MoveRecordDown() {
     moveRecord(+1);
 }
 
-void TDBGridQvData::NextRecord() {
+void TDBGridQvData::onRows(void (qv::RecordSet::*step)()) {
     if (!internal_) return;
-    internal_->next();
+    (internal_.get()->*step)();
     dataChanged();
+}
+
+void TDBGridQvData::NextRecord() {
+    onRows(&RecordSet::next);
 }
 
 void TDBGridQvData::PriorRecord() {
-    if (!internal_) return;
-    internal_->prior();
-    dataChanged();
+    onRows(&RecordSet::prior);
 }
 
 void TDBGridQvData::LastRecord() {
-    if (!internal_) return;
-    internal_->last();
-    dataChanged();
+    onRows(&RecordSet::last);
 }
 
 void TDBGridQvData::BeginAppend() {
-    if (!internal_) return;
-    internal_->append();
-    dataChanged();
+    onRows(&RecordSet::append);
 }
 
 void TDBGridQvData::PostRecord() {

@@ -245,6 +245,8 @@ private:
     void writeCheck(TColumnQv* column, qv::Bookmark row, bool checked);
     void copyRowInto(qv::RecordSet& target, qv::Bookmark sourceRow);
     void moveRecord(int delta);
+    // Runs a cursor step on the rows, when there are any.
+    void onRows(void (qv::RecordSet::*step)());
     void setAllChecks(bool checked);
     qv::RecordSetPtr requireRecordSet(const QVariant& data) const;
 
