@@ -204,41 +204,77 @@ void BM_LoadFastPath(benchmark::State& state) {
 }
 
 // The whole database path: sqlite3's C interface reading the table, cells handed
-// to the record set by their storage class.
+// to the record set by their storage class (the row count is not known before).
+RecordSetPtr loadFromSqlite() {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(g_db.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT * FROM t", -1, &st, nullptr);
+    auto rs = RecordSet::create(benchFields());
+    const int cols = sqlite3_column_count(st);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const Bookmark b = rs->appendRow();
+        for (int c = 0; c < cols; ++c) {
+            switch (sqlite3_column_type(st, c)) {
+            case SQLITE_NULL:
+                break;
+            case SQLITE_INTEGER:
+                rs->setCellInt(b, c, sqlite3_column_int64(st, c));
+                break;
+            case SQLITE_FLOAT:
+                rs->setCellDouble(b, c, sqlite3_column_double(st, c));
+                break;
+            default: {
+                const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+                rs->setCellText(b, c, std::string_view(p, std::size_t(sqlite3_column_bytes(st, c))));
+            }
+            }
+        }
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    rs->squeeze();
+    return rs;
+}
+
 void BM_LoadFromSqlite(benchmark::State& state) {
+    for (auto _ : state) {
+        auto rs = loadFromSqlite();
+        benchmark::DoNotOptimize(rs.get());
+        state.PauseTiming();
+        rs.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * g_rows);
+}
+
+// sqlite3 reading the rows through its C interface, every cell fetched and dropped.
+void BM_Sqlite3CApiReadOnly(benchmark::State& state) {
     for (auto _ : state) {
         sqlite3* db = nullptr;
         sqlite3_open_v2(g_db.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(db, "SELECT * FROM t", -1, &st, nullptr);
-        auto rs = RecordSet::create(benchFields());
         const int cols = sqlite3_column_count(st);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            const Bookmark b = rs->appendRow();
+        std::int64_t sum = 0;
+        while (sqlite3_step(st) == SQLITE_ROW)
             for (int c = 0; c < cols; ++c) {
                 switch (sqlite3_column_type(st, c)) {
                 case SQLITE_NULL:
                     break;
                 case SQLITE_INTEGER:
-                    rs->setCellInt(b, c, sqlite3_column_int64(st, c));
+                    sum += sqlite3_column_int64(st, c);
                     break;
                 case SQLITE_FLOAT:
-                    rs->setCellDouble(b, c, sqlite3_column_double(st, c));
+                    sum += std::int64_t(sqlite3_column_double(st, c));
                     break;
-                default: {
-                    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-                    rs->setCellText(b, c, std::string_view(p, std::size_t(sqlite3_column_bytes(st, c))));
-                }
+                default:
+                    sum += sqlite3_column_bytes(st, c) + *sqlite3_column_text(st, c);
                 }
             }
-        }
+        benchmark::DoNotOptimize(sum);
         sqlite3_finalize(st);
         sqlite3_close(db);
-        rs->squeeze();
-        benchmark::DoNotOptimize(rs.get());
-        state.PauseTiming();
-        rs.reset();
-        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * g_rows);
 }
@@ -298,7 +334,10 @@ void BM_FilterDateAndBool(benchmark::State& s) {
     runFilter(s, "day >= #2010-01-01# AND active = 1");
 }
 void BM_FilterTextEquals(benchmark::State& s) {
-    runFilter(s, "name = 'ACME-01234'");
+    Row r;
+    makeRow(12345, r);
+    const QByteArray filter = "name = '" + QByteArray(r.name, r.nameLen).toUpper() + "'";
+    runFilter(s, filter.constData());
 }
 void BM_FilterLikePrefix(benchmark::State& s) {
     runFilter(s, "name LIKE 'cob%'");
@@ -339,6 +378,9 @@ void registerAll() {
     benchmark::RegisterBenchmark("GenerateRowsOnly", BM_GenerateRowsOnly)->Unit(kMillisecond)->Iterations(3);
     benchmark::RegisterBenchmark("LoadFastPath", BM_LoadFastPath)->Unit(kMillisecond)->Iterations(3);
     benchmark::RegisterBenchmark("LoadFromSqliteCApi", BM_LoadFromSqlite)->Unit(kMillisecond)->Iterations(3);
+    benchmark::RegisterBenchmark("Sqlite3CApiReadOnly", BM_Sqlite3CApiReadOnly)
+        ->Unit(kMillisecond)
+        ->Iterations(3);
     benchmark::RegisterBenchmark("Sqlite3ShellRead", BM_Sqlite3ShellRead)
         ->Unit(kMillisecond)
         ->Iterations(3)
@@ -376,20 +418,22 @@ int main(int argc, char** argv) {
     g_csvBytes = QFile(csv).size();
     QFile::remove(csv);
 
-    // Memory first, before the benchmarks churn the heap.
-    const long before = statusKb("VmRSS");
-    resetPeak();
-    g_rs = loadFastPath(g_rows);
-    const long steady = statusKb("VmRSS");
-    const long peak = statusKb("VmHWM");
-    const double steadyBytes = double(steady - before) * 1024.0;
-    const double peakBytes = double(peak - before) * 1024.0;
-    std::printf("rows: %d\n", g_rows);
-    std::printf("raw data (sqlite3 -csv): %.1f MiB\n", mb(double(g_csvBytes)));
-    std::printf("record set, steady RSS growth after load: %.1f MiB (%.2f x raw)\n", mb(steadyBytes),
-                steadyBytes / double(g_csvBytes));
-    std::printf("record set, peak RSS growth during load:  %.1f MiB (%.2f x raw)\n", mb(peakBytes),
-                peakBytes / double(g_csvBytes));
+    // Memory first, before the benchmarks churn the heap: the fast path with a
+    // known row count, then the sqlite3 path that grows as rows come.
+    const double raw = double(g_csvBytes);
+    std::printf("rows: %d\nraw data (sqlite3 -csv): %.1f MiB\n", g_rows, mb(raw));
+    auto measure = [&](const char* what, auto load) {
+        const long before = statusKb("VmRSS");
+        resetPeak();
+        RecordSetPtr rs = load();
+        const double steady = double(statusKb("VmRSS") - before) * 1024.0;
+        const double peak = double(statusKb("VmHWM") - before) * 1024.0;
+        std::printf("%s: steady %.1f MiB (%.2f x raw), peak %.1f MiB (%.2f x raw)\n", what, mb(steady),
+                    steady / raw, mb(peak), peak / raw);
+        return rs;
+    };
+    g_rs = measure("record set, fast path", [] { return loadFastPath(g_rows); });
+    measure("record set, from sqlite3 C interface", [] { return loadFromSqlite(); });
     std::fflush(stdout);
 
     registerAll();

@@ -23,9 +23,11 @@ ByteArena::Span ByteArena::add(const char* bytes, std::size_t len) {
         return {std::uint32_t(blocks_.size() - 1), 0, std::uint32_t(len)};
     }
     if (current_ < 0 || blocks_[current_].size - blocks_[current_].used < len) {
+        // Blocks start small, so that the many one-row sets stay small, and double up to BlockSize.
+        const std::size_t last = current_ < 0 ? 0 : blocks_[current_].size;
         Block b;
-        b.data.reset(new char[BlockSize]);
-        b.size = BlockSize;
+        b.size = std::max(std::min(BlockSize, std::max<std::size_t>(1024, last * 2)), len);
+        b.data.reset(new char[b.size]);
         blocks_.push_back(std::move(b));
         current_ = int(blocks_.size() - 1);
     }
@@ -39,13 +41,6 @@ ByteArena::Span ByteArena::add(const char* bytes, std::size_t len) {
 void ByteArena::clear() {
     blocks_.clear();
     current_ = -1;
-}
-
-std::size_t ByteArena::allocatedBytes() const {
-    std::size_t n = 0;
-    for (const Block& b : blocks_)
-        n += b.size;
-    return n;
 }
 
 // ---- RecordSetError ----------------------------------------------------------
@@ -634,7 +629,7 @@ std::uint32_t RecordData::appendRow() {
     if (rowCount_ == std::numeric_limits<std::uint32_t>::max())
         throw RecordSetError(QStringLiteral("Too many rows"));
     if (rowCount_ == capacity_)
-        resizeColumns(std::min<std::size_t>(std::max<std::size_t>(1024, std::size_t(capacity_) * 2),
+        resizeColumns(std::min<std::size_t>(std::max<std::size_t>(16, std::size_t(capacity_) * 2),
                                             std::numeric_limits<std::uint32_t>::max()));
     ++liveCount_;
     return rowCount_++;

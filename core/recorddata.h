@@ -28,7 +28,6 @@ public:
         return {blocks_[s.block].data.get() + s.pos, s.len};
     }
     void clear();
-    std::size_t allocatedBytes() const;
 
 private:
     static constexpr std::size_t BlockSize = std::size_t(1) << 20;

@@ -12,6 +12,9 @@ struct ParseCase {
     const char* canonical;
 };
 
+void PrintTo(const ParseCase& c, std::ostream* os) {
+    *os << c.text;
+}
 class FilterParse : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(FilterParse, GivesTheExpectedTree) {
@@ -44,6 +47,9 @@ struct BadCase {
     const char* message; // part of the error text
 };
 
+void PrintTo(const BadCase& c, std::ostream* os) {
+    *os << c.text;
+}
 class FilterParseError : public ::testing::TestWithParam<BadCase> {};
 
 TEST_P(FilterParseError, IsRefusedWithAClearMessage) {

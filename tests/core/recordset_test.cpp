@@ -158,6 +158,9 @@ struct TextCase {
     const char* text;
     QVariant out; // Null() when the text must be refused
 };
+void PrintTo(const TextCase& c, std::ostream* os) {
+    *os << fieldKindName(c.kind).toStdString() << " '" << c.text << "'";
+}
 class FastPathText : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(FastPathText, ParsesDatabaseTextForTheKind) {
@@ -238,6 +241,26 @@ TEST(RecordSetFields, NamesIgnoreCaseAndMustBeUnique) {
         EXPECT_EQ(e.message(), QStringLiteral("Field 'nope' not found"));
     }
     EXPECT_THROW(RecordSet::create({{"a", FieldKind::Text}, {"A", FieldKind::Integer}}), RecordSetError);
+}
+
+TEST_F(People, FieldHandlesReadNullsAsEmptyAndConvert) {
+    rs->setRecNo(3); // carol: city null
+    EXPECT_EQ(rs->fieldByName("CITY").asString(), QString());
+    EXPECT_EQ(rs->fieldByName("amount").asCurrency().raw(), 1000000);
+    EXPECT_EQ(rs->fieldByName("amount").asString(), QStringLiteral("100"));
+    EXPECT_EQ(rs->fieldByName("born").asString(), QStringLiteral("2001-05-03"));
+    EXPECT_EQ(rs->fieldByName("born").asDateTime(), QDateTime(QDate(2001, 5, 3), QTime(0, 0)));
+    EXPECT_EQ(rs->fieldByName("active").asString(), QStringLiteral("True"));
+    EXPECT_EQ(rs->fieldByName("score").asInteger(), -2);
+    rs->setRecNo(5); // 张三: amount null
+    EXPECT_EQ(rs->fieldByName("amount").asFloat(), 0.0);
+    EXPECT_FALSE(rs->fieldByName("amount").asBoolean());
+    Field name = rs->fieldByName("name");
+    EXPECT_EQ(name.name(), QStringLiteral("Name"));
+    name.setValue(QStringLiteral("李四"));
+    name.clear();
+    rs->post();
+    EXPECT_TRUE(rs->isNull(name.index()));
 }
 
 // ---- Cursor ------------------------------------------------------------------
@@ -414,6 +437,9 @@ struct SortCase {
     const char* sort;
     std::vector<int> ids;
 };
+void PrintTo(const SortCase& c, std::ostream* os) {
+    *os << '"' << c.sort << '"';
+}
 class PeopleSort : public People, public ::testing::WithParamInterface<SortCase> {};
 
 TEST_P(PeopleSort, OrdersStablyWithNullsFirstAndTextIgnoringCase) {
@@ -503,6 +529,9 @@ struct FilterCase {
     const char* filter;
     std::vector<int> ids;
 };
+void PrintTo(const FilterCase& c, std::ostream* os) {
+    *os << '"' << c.filter << '"';
+}
 class PeopleFilter : public People, public ::testing::WithParamInterface<FilterCase> {};
 
 TEST_P(PeopleFilter, ShowsTheMatchingRows) {
