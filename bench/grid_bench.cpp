@@ -187,10 +187,14 @@ void BM_GridComposeRunLoad(benchmark::State& state) {
     double steady = 0;
     double peak = 0;
     for (auto _ : state) {
+        // The previous rows go, and the memory they held goes back to the
+        // system: each refresh starts as the first one of a window does.
+        state.PauseTiming();
         grid->ClearData();
         malloc_trim(0);
         const long before = statusKb("VmRSS:");
         resetPeak();
+        state.ResumeTiming();
         grid->ClearConditions();
         QString sql;
         grid->GetComposedSql(sql);
@@ -198,10 +202,12 @@ void BM_GridComposeRunLoad(benchmark::State& state) {
         if (!RunGridQuery(g_env, sql, result)) state.SkipWithError("the generic query failed");
         grid->LoadRecordset(result);
         result = QVariant();
+        state.PauseTiming();
         peak = mb(statusKb("VmHWM:") - before);
         malloc_trim(0); // what the allocator keeps from freed blocks is not the grid's
         steady = mb(statusKb("VmRSS:") - before);
         if (grid->GetRecordCount() != g_rows) state.SkipWithError("rows missing");
+        state.ResumeTiming();
     }
     state.counters["rows"] = g_rows;
     state.counters["steady_MB"] = steady;
@@ -211,7 +217,20 @@ void BM_GridComposeRunLoad(benchmark::State& state) {
     state.counters["peak_per_csv"] = peak / g_csvMB;
 }
 
-// The grid's part alone: a query result copied into the grid's rows.
+// The generic query alone: the composed text run, its rows read into a record set.
+void BM_GenericQuery(benchmark::State& state) {
+    auto grid = std::make_unique<TDBGridQvData>();
+    grid->LoadGridDefinition(definition());
+    const QString sql = grid->ComposeSql();
+    for (auto _ : state) {
+        QVariant result;
+        if (!RunGridQuery(g_env, sql, result)) state.SkipWithError("the generic query failed");
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["rows"] = g_rows;
+}
+
+// The grid's part alone: a query result taken into the grid's rows.
 void BM_GridLoadRecordset(benchmark::State& state) {
     QVariant result;
     RunGridQuery(g_env, QString::fromUtf8(kSelect), result);
@@ -284,6 +303,7 @@ void BM_GridFooterSum(benchmark::State& state) {
 BENCHMARK(BM_Sqlite3Read)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Sqlite3Shell)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_GridComposeRunLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GenericQuery)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GridLoadRecordset)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GridSort)->Unit(benchmark::kMillisecond)->Iterations(3)->ArgsProduct({{0, 1, 2}, {0, 1}});
 BENCHMARK(BM_GridFilter)->Unit(benchmark::kMillisecond)->Iterations(3)->DenseRange(0, 2);
