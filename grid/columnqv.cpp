@@ -1,0 +1,756 @@
+#include "grid/columnqv.h"
+
+#include "grid/dbgridqvdata.h"
+#include "grid/displayformat.h"
+
+#include <algorithm>
+#include <cmath>
+
+using qv::FieldKind;
+
+bool FieldKindOfType(int dataType, FieldKind* kind) {
+    FieldKind k;
+    switch (dataType) {
+    case ftString:
+    case ftWideString:
+        k = FieldKind::Text;
+        break;
+    case ftSmallint:
+        k = FieldKind::SmallInt;
+        break;
+    case ftInteger:
+    case ftAutoInc:
+        k = FieldKind::Integer;
+        break;
+    case ftWord:
+        k = FieldKind::Word;
+        break;
+    case ftLargeint:
+        k = FieldKind::LargeInt;
+        break;
+    case ftBoolean:
+        k = FieldKind::Boolean;
+        break;
+    case ftFloat:
+        k = FieldKind::Float;
+        break;
+    case ftCurrency:
+        k = FieldKind::Currency;
+        break;
+    case ftBCD:
+        k = FieldKind::Bcd;
+        break;
+    case ftDate:
+        k = FieldKind::Date;
+        break;
+    case ftTime:
+        k = FieldKind::Time;
+        break;
+    case ftDateTime:
+        k = FieldKind::DateTime;
+        break;
+    case ftBlob:
+        k = FieldKind::Blob;
+        break;
+    case ftMemo:
+        k = FieldKind::Memo;
+        break;
+    default:
+        return false;
+    }
+    if (kind) *kind = k;
+    return true;
+}
+
+// ---- TColumnFooterQv ------------------------------------------------------------------
+
+void TColumnFooterQv::changed() {
+    if (!column_) return;
+    column_->Changed();
+    if (TDBGridQvData* grid = column_->Grid()) grid->SumList()->SumListChanged();
+}
+
+void TColumnFooterQv::setValueType(TFooterValueType type) {
+    if (valueType_ == type) return;
+    valueType_ = type;
+    changed();
+}
+
+void TColumnFooterQv::setFieldName(const QString& name) {
+    if (fieldName_ == name) return;
+    fieldName_ = name;
+    changed();
+}
+
+void TColumnFooterQv::setValue(const QString& value) {
+    value_ = value;
+    if (column_) column_->Changed();
+}
+
+void TColumnFooterQv::setDisplayFormat(const QString& format) {
+    displayFormat_ = format;
+    if (column_) column_->Changed();
+}
+
+TAlignment TColumnFooterQv::Alignment() const {
+    if (alignmentAssigned_ || !column_) return alignment_;
+    return column_->FieldAlignment();
+}
+
+void TColumnFooterQv::setAlignment(TAlignment alignment) {
+    alignment_ = alignment;
+    alignmentAssigned_ = true;
+    if (column_) column_->Changed();
+}
+
+void TColumnFooterQv::Assign(const TColumnFooterQv& o) {
+    valueType_ = o.valueType_;
+    fieldName_ = o.fieldName_;
+    value_ = o.value_;
+    displayFormat_ = o.displayFormat_;
+    alignment_ = o.alignment_;
+    alignmentAssigned_ = o.alignmentAssigned_;
+    EndEllipsis = o.EndEllipsis;
+    ToolTips = o.ToolTips;
+    WordWrap = o.WordWrap;
+    changed();
+}
+
+// ---- TColumnTitleQv ---------------------------------------------------------------------
+
+QString TColumnTitleQv::Caption() const {
+    return captionAssigned_ ? caption_ : column_->FieldName();
+}
+
+void TColumnTitleQv::setCaption(const QString& caption) {
+    caption_ = caption;
+    captionAssigned_ = true;
+    column_->Changed();
+}
+
+TAlignment TColumnTitleQv::Alignment() const {
+    if (alignmentAssigned_) return alignment_;
+    const TDBGridQvData* grid = column_->Grid();
+    return grid && grid->UseMultiTitle() ? taCenter : taLeftJustify;
+}
+
+void TColumnTitleQv::setAlignment(TAlignment alignment) {
+    alignment_ = alignment;
+    alignmentAssigned_ = true;
+    column_->Changed();
+}
+
+void TColumnTitleQv::setSortMarker(TSortMarkerEh marker) {
+    if (sortMarker_ == marker) return;
+    const TSortMarkerEh old = sortMarker_;
+    sortMarker_ = marker;
+    TDBGridColumnsQv* columns = column_->Collection();
+    if (columns && !columns->Updating())
+        columns->sortMarkerChanged(column_, old);
+    else
+        column_->Changed();
+}
+
+void TColumnTitleQv::setSortIndex(int index) {
+    index = std::max(index, 0);
+    TDBGridColumnsQv* columns = column_->Collection();
+    if (!columns || columns->Updating())
+        sortIndex_ = index;
+    else
+        columns->sortIndexChanged(column_, index);
+}
+
+void TColumnTitleQv::setTitleButton(bool on) {
+    titleButton_ = on;
+    column_->Changed();
+}
+
+void TColumnTitleQv::CycleSortMarker(bool keepMulti) {
+    if (!keepMulti) {
+        if (TDBGridColumnsQv* columns = column_->Collection()) {
+            for (int i = 0; i < columns->Count(); ++i) {
+                TColumnQv* other = columns->GetColumn(i);
+                if (other != column_) other->Title()->setSortMarker(smNoneEh);
+            }
+        }
+    }
+    switch (sortMarker_) {
+    case smNoneEh:
+        setSortMarker(smDownEh);
+        break;
+    case smDownEh:
+        setSortMarker(smUpEh);
+        break;
+    case smUpEh:
+        setSortMarker(keepMulti ? smNoneEh : smDownEh);
+        break;
+    }
+}
+
+void TColumnTitleQv::ResetToDefaults() {
+    caption_.clear();
+    captionAssigned_ = false;
+    alignment_ = taLeftJustify;
+    alignmentAssigned_ = false;
+    titleButton_ = false;
+    Hint.clear();
+    ImageIndex = -1;
+    EndEllipsis = false;
+    ToolTips = false;
+}
+
+void TColumnTitleQv::Assign(const TColumnTitleQv& o) {
+    caption_ = o.caption_;
+    captionAssigned_ = o.captionAssigned_;
+    alignment_ = o.alignment_;
+    alignmentAssigned_ = o.alignmentAssigned_;
+    titleButton_ = o.titleButton_;
+    Hint = o.Hint;
+    ImageIndex = o.ImageIndex;
+    EndEllipsis = o.EndEllipsis;
+    ToolTips = o.ToolTips;
+    setSortMarker(o.sortMarker_);
+}
+
+// ---- TColumnQv ------------------------------------------------------------------------------
+
+TColumnQv::TColumnQv(TDBGridColumnsQv* collection) : collection_(collection), title_(this), footer_(this) {}
+
+TColumnQv::~TColumnQv() {
+    if (collection_) collection_->forgetSortMarked(this);
+}
+
+TDBGridQvData* TColumnQv::Grid() const {
+    return collection_ ? collection_->Grid() : nullptr;
+}
+
+int TColumnQv::Index() const {
+    return collection_ ? collection_->IndexOf(this) : -1;
+}
+
+QString TColumnQv::GetDisplayName() const {
+    return fieldName_.isEmpty() ? QStringLiteral("TDBGridColumnQv") : fieldName_;
+}
+
+void TColumnQv::Changed(bool all) {
+    if (collection_) collection_->notify(all ? nullptr : this);
+}
+
+void TColumnQv::setIsCurrency(bool on) {
+    isCurrency_ = on;
+    Changed();
+}
+
+void TColumnQv::setCurSymbol(const QString& symbol) {
+    curSymbol_ = symbol;
+    Changed();
+}
+
+void TColumnQv::setCurDeciNumBer(int decimals) {
+    curDeciNumber_ = decimals;
+    Changed();
+}
+
+void TColumnQv::setDisplayNullIfZero(bool on) {
+    displayNullIfZero_ = on;
+    Changed();
+}
+
+void TColumnQv::setFieldName(const QString& name) {
+    fieldName_ = name;
+    Changed();
+}
+
+void TColumnQv::setVisible(bool on) {
+    visible_ = on;
+    Changed(true);
+}
+
+int TColumnQv::Width() const {
+    if (widthAssigned_) return width_;
+    const TDBGridQvData* grid = Grid();
+    return grid ? grid->DefaultColumnWidth(*this) : 64;
+}
+
+void TColumnQv::setWidth(int width) {
+    if (width == -1) return;
+    if (widthAssigned_ || width != Width()) {
+        width_ = ClampWidth(width);
+        widthAssigned_ = true;
+    }
+    Changed();
+}
+
+void TColumnQv::setMinWidth(int w) {
+    minWidth_ = w;
+    Changed();
+}
+
+void TColumnQv::setMaxWidth(int w) {
+    maxWidth_ = w;
+    Changed();
+}
+
+int TColumnQv::ClampWidth(int width) const {
+    if (maxWidth_ > 0 && width > maxWidth_) width = maxWidth_;
+    if (minWidth_ > 0 && width < minWidth_) width = minWidth_;
+    return width;
+}
+
+TAlignment TColumnQv::FieldAlignment() const {
+    const qv::RecordSet* rs = DataSet();
+    const int f = GetField();
+    if (!rs || f < 0) return taLeftJustify;
+    return qv::isNumericKind(rs->fieldDef(f).kind) ? taRightJustify : taLeftJustify;
+}
+
+TAlignment TColumnQv::Alignment() const {
+    return alignmentAssigned_ ? alignment_ : FieldAlignment();
+}
+
+void TColumnQv::setAlignment(TAlignment alignment) {
+    alignment_ = alignment;
+    alignmentAssigned_ = true;
+    Changed();
+}
+
+bool TColumnQv::ReadOnly() const {
+    if (readOnlyAssigned_) return readOnly_;
+    const TDBGridQvData* grid = Grid();
+    return grid && grid->ReadOnly;
+}
+
+void TColumnQv::setReadOnly(bool on) {
+    readOnly_ = on;
+    readOnlyAssigned_ = true;
+    Changed();
+}
+
+bool TColumnQv::WordWrap() const {
+    if (wordWrapAssigned_) return wordWrap_;
+    const qv::RecordSet* rs = DataSet();
+    const int f = GetField();
+    return rs && f >= 0 && qv::isTextKind(rs->fieldDef(f).kind);
+}
+
+void TColumnQv::setWordWrap(bool on) {
+    wordWrap_ = on;
+    wordWrapAssigned_ = true;
+    Changed();
+}
+
+bool TColumnQv::Checkboxes() const {
+    if (checkboxesAssigned_) return checkboxes_;
+    const qv::RecordSet* rs = DataSet();
+    const int f = GetField();
+    return rs && f >= 0 && rs->fieldDef(f).kind == FieldKind::Boolean;
+}
+
+void TColumnQv::setCheckboxes(bool on) {
+    checkboxes_ = on;
+    checkboxesAssigned_ = true;
+    Changed();
+}
+
+QColor TColumnQv::Color() const {
+    if (colorAssigned_) return color_;
+    const TDBGridQvData* grid = Grid();
+    return grid ? grid->Color : QColor(Qt::white);
+}
+
+void TColumnQv::setColor(const QColor& color) {
+    color_ = color;
+    colorAssigned_ = true;
+    Changed();
+}
+
+void TColumnQv::setDisplayFormat(const QString& format) {
+    displayFormat_ = format;
+    Changed();
+}
+
+TColumnFooterQv* TColumnQv::AddFooter() {
+    footers_.push_back(std::make_unique<TColumnFooterQv>(this));
+    Changed();
+    return footers_.back().get();
+}
+
+TColumnFooterQv* TColumnQv::FooterOfRow(int row) {
+    if (row >= 0 && row < int(footers_.size())) return footers_[std::size_t(row)].get();
+    return &footer_;
+}
+
+const TColumnFooterQv* TColumnQv::FooterOfRow(int row) const {
+    return const_cast<TColumnQv*>(this)->FooterOfRow(row);
+}
+
+qv::RecordSet* TColumnQv::DataSet() const {
+    const TDBGridQvData* grid = Grid();
+    return grid ? grid->DataSet() : nullptr;
+}
+
+int TColumnQv::GetField() const {
+    const qv::RecordSet* rs = DataSet();
+    if (!rs || fieldName_.isEmpty()) return -1;
+    return rs->fieldIndex(fieldName_);
+}
+
+namespace {
+// The current row's cell; Null while the view has no row to stand on.
+QVariant currentCell(const qv::RecordSet& rs, int field) {
+    if (rs.isEmpty() && rs.state() != qv::EditState::Insert) return qv::Null();
+    return rs.value(field);
+}
+} // namespace
+
+QString TColumnQv::fieldEditText() const {
+    const qv::RecordSet* rs = DataSet();
+    const int f = GetField();
+    if (!rs || f < 0) return QString();
+    return qv::editText(currentCell(*rs, f), rs->fieldDef(f).kind);
+}
+
+TColumnQv::TColumnKind TColumnQv::ClassifyColumn() const {
+    if (Checkboxes()) return ckCheckboxes;
+    if (!PickList.isEmpty() && KeyList.isEmpty()) return ckPickList;
+    if (!PickList.isEmpty() && !KeyList.isEmpty()) return ckKeyPickList;
+    return ckCommon;
+}
+
+QString TColumnQv::CellText() const {
+    const qv::RecordSet* rs = DataSet();
+    const int f = GetField();
+    if (!rs || f < 0) return QString();
+    if (!KeyList.isEmpty()) {
+        const int at = int(KeyList.indexOf(fieldEditText()));
+        if (at >= 0) return PickList.value(at);
+        if (NotInKeyListIndex >= 0 && NotInKeyListIndex < PickList.size())
+            return PickList.at(NotInKeyListIndex);
+        return QString();
+    }
+    const FieldKind kind = rs->fieldDef(f).kind;
+    const QVariant value = currentCell(*rs, f);
+    const TDBGridQvData* grid = Grid();
+    if (kind == FieldKind::Memo && grid && grid->DrawMemoText) return qv::editText(value, kind);
+    if (displayFormat_.isEmpty()) return qv::displayText(value, kind);
+    if (qv::isEmptyValue(value)) return QString();
+    switch (kind) {
+    case FieldKind::Bcd:
+    case FieldKind::Currency:
+        return qv::formatCurrency(displayFormat_, value.value<qv::Currency>());
+    case FieldKind::Date:
+        return qv::formatDateTime(displayFormat_, QDateTime(value.toDate(), QTime(0, 0)));
+    case FieldKind::Time:
+        return qv::formatDateTime(displayFormat_, QDateTime(QDate(1899, 12, 30), value.toTime()));
+    case FieldKind::DateTime:
+        return qv::formatDateTime(displayFormat_, value.toDateTime());
+    default:
+        if (qv::isNumericKind(kind)) return qv::formatFloat(displayFormat_, value.toDouble());
+        return QString();
+    }
+}
+
+int TColumnQv::ReadCheckState() const {
+    const qv::RecordSet* rs = DataSet();
+    const int f = GetField();
+    if (!rs || f < 0) return 0;
+    const QVariant value = currentCell(*rs, f);
+    if (qv::isEmptyValue(value)) return 2;
+    if (rs->fieldDef(f).kind == FieldKind::Boolean) return value.toBool() ? 1 : 0;
+    if (KeyList.size() < 2) return 2;
+    const QString text = fieldEditText();
+    auto listed = [&](const QString& line) {
+        const QStringList names = line.split(u';');
+        return std::any_of(names.begin(), names.end(),
+                           [&](const QString& n) { return n.compare(text, Qt::CaseInsensitive) == 0; });
+    };
+    if (listed(KeyList.at(0))) return 1;
+    if (listed(KeyList.at(1))) return 0;
+    return 2;
+}
+
+void TColumnQv::WriteCheckState(int state) {
+    qv::RecordSet* rs = DataSet();
+    const int f = GetField();
+    if (!rs || f < 0) return;
+    if (state == 2) {
+        rs->setValue(f, qv::Null());
+    } else if (rs->fieldDef(f).kind == FieldKind::Boolean) {
+        rs->setValue(f, state == 1);
+    } else {
+        const int line = state == 1 ? 0 : 1;
+        if (line < KeyList.size()) rs->setValue(f, KeyList.at(line).section(u';', 0, 0));
+    }
+}
+
+bool TColumnQv::CanEditNow(bool edit) {
+    const TDBGridQvData* grid = Grid();
+    qv::RecordSet* rs = DataSet();
+    if (!grid || !rs || grid->ReadOnly || !grid->EditingAllowed || ReadOnly()) return false;
+    const int f = GetField();
+    if (f < 0) return false;
+    const FieldKind kind = rs->fieldDef(f).kind;
+    if (kind == FieldKind::Blob || (kind == FieldKind::Memo && !grid->DrawMemoText)) return false;
+    if (!edit) return true;
+    if (rs->state() == qv::EditState::Browse) {
+        if (rs->isEmpty())
+            rs->append();
+        else
+            rs->edit();
+    }
+    return rs->state() != qv::EditState::Browse;
+}
+
+void TColumnQv::WriteFieldValue(const QString& text, const QVariant& value, bool useText) {
+    qv::RecordSet* rs = DataSet();
+    const int f = GetField();
+    if (!rs || f < 0) return;
+    rs->setValue(f, useText ? QVariant(text) : value);
+}
+
+void TColumnQv::StepFieldValue(double step) {
+    if (step == 0 || !CanEditNow(true)) return;
+    qv::RecordSet* rs = DataSet();
+    const int f = GetField();
+    const FieldKind kind = rs->fieldDef(f).kind;
+    // Moves through a list from the line holding the current text; from a text
+    // not in the list forward to the first line, backward to the last.
+    auto stepList = [&](const QStringList& list) {
+        const int at = int(list.indexOf(fieldEditText()));
+        int next;
+        if (step > 0)
+            next = (at < 0 || at >= list.size() - 1) ? 0 : at + 1;
+        else
+            next = at <= 0 ? int(list.size()) - 1 : at - 1;
+        rs->setValue(f, list.at(next));
+    };
+    try {
+        switch (ClassifyColumn()) {
+        case ckCheckboxes:
+            WriteCheckState(ReadCheckState() == 1 ? 0 : 1);
+            return;
+        case ckPickList:
+            stepList(PickList);
+            return;
+        case ckKeyPickList:
+            stepList(KeyList);
+            return;
+        case ckCommon:
+            break;
+        }
+        if (!qv::isNumericKind(kind)) return;
+        const QVariant value = currentCell(*rs, f);
+        if (qv::isEmptyValue(value)) {
+            rs->setValue(f, 0);
+        } else if (kind == FieldKind::Currency || kind == FieldKind::Bcd) {
+            rs->setValue(f,
+                         QVariant::fromValue(value.value<qv::Currency>() + qv::Currency::fromDouble(step)));
+        } else if (kind == FieldKind::Float) {
+            rs->setValue(f, value.toDouble() + step);
+        } else {
+            rs->setValue(f, qlonglong(std::llround(double(value.toLongLong()) + step)));
+        }
+    } catch (const qv::RecordSetError&) {
+        // The field keeps its value when it refuses the stepped one.
+    }
+}
+
+void TColumnQv::ResetToDefaults() {
+    title_.ResetToDefaults();
+    widthAssigned_ = alignmentAssigned_ = readOnlyAssigned_ = wordWrapAssigned_ = false;
+    checkboxesAssigned_ = colorAssigned_ = false;
+    PickList.clear();
+    KeyList.clear();
+    ButtonStyle = cbsAuto;
+}
+
+void TColumnQv::Assign(const TColumnQv& o) {
+    if (&o == this) return;
+    if (collection_) collection_->BeginUpdate();
+    ResetToDefaults();
+    fieldName_ = o.fieldName_;
+    color_ = o.color_;
+    colorAssigned_ = o.colorAssigned_;
+    width_ = o.width_;
+    widthAssigned_ = o.widthAssigned_;
+    alignment_ = o.alignment_;
+    alignmentAssigned_ = o.alignmentAssigned_;
+    readOnly_ = o.readOnly_;
+    readOnlyAssigned_ = o.readOnlyAssigned_;
+    title_.Assign(o.title_);
+    DropDownRows = o.DropDownRows;
+    ButtonStyle = o.ButtonStyle;
+    PickList = o.PickList;
+    AutoFitColWidth = o.AutoFitColWidth;
+    wordWrap_ = o.wordWrap_;
+    wordWrapAssigned_ = o.wordWrapAssigned_;
+    EndEllipsis = o.EndEllipsis;
+    DropDownWidth = o.DropDownWidth;
+    AutoDropDown = o.AutoDropDown;
+    AlwaysShowEditButton = o.AlwaysShowEditButton;
+    footer_.Assign(o.footer_);
+    KeyList = o.KeyList;
+    checkboxes_ = o.checkboxes_;
+    checkboxesAssigned_ = o.checkboxesAssigned_;
+    Increment = o.Increment;
+    ToolTips = o.ToolTips;
+    footers_.clear();
+    for (const auto& f : o.footers_) {
+        footers_.push_back(std::make_unique<TColumnFooterQv>(this));
+        footers_.back()->Assign(*f);
+    }
+    Tag = o.Tag;
+    visible_ = o.visible_;
+    NotInKeyListIndex = o.NotInKeyListIndex;
+    minWidth_ = o.minWidth_;
+    maxWidth_ = o.maxWidth_;
+    DblClickNextVal = o.DblClickNextVal;
+    DropDownSizing = o.DropDownSizing;
+    DropDownShowTitles = o.DropDownShowTitles;
+    displayFormat_ = o.displayFormat_;
+    EditMask = o.EditMask;
+    isCurrency_ = o.isCurrency_;
+    curSymbol_ = o.curSymbol_;
+    curDeciNumber_ = o.curDeciNumber_;
+    displayNullIfZero_ = o.displayNullIfZero_;
+    QueryWhere = o.QueryWhere;
+    OrderFlag = o.OrderFlag;
+    SubQueryStr = o.SubQueryStr;
+    SumStr = o.SumStr;
+    SqlField = o.SqlField;
+    Formula = o.Formula;
+    CompandColumn = o.CompandColumn;
+    DataType = o.DataType;
+    SqlTable = o.SqlTable;
+    ColumnType = o.ColumnType;
+    Precision = o.Precision;
+    DispPrecision = o.DispPrecision;
+    CanBeAlignment = o.CanBeAlignment;
+    CanBeSort = o.CanBeSort;
+    CanBeSum = o.CanBeSum;
+    CanBeDisplay = o.CanBeDisplay;
+    Length = o.Length;
+    ActiveWhere = o.ActiveWhere;
+    DefinitionIndex = o.DefinitionIndex;
+    Changed(true);
+    if (collection_) collection_->EndUpdate();
+}
+
+// ---- TDBGridColumnsQv ---------------------------------------------------------------------
+
+TDBGridColumnsQv::TDBGridColumnsQv(TDBGridQvData* grid) : grid_(grid) {}
+
+TDBGridColumnsQv::~TDBGridColumnsQv() {
+    sortMarked_.clear();
+    items_.clear();
+}
+
+TDBGridColumnQv* TDBGridColumnsQv::Add() {
+    items_.push_back(std::make_unique<TDBGridColumnQv>(this));
+    notify(nullptr);
+    return items_.back().get();
+}
+
+TDBGridColumnQv* TDBGridColumnsQv::AddAutoColumn() {
+    TDBGridColumnQv* c = Add();
+    c->customized_ = false;
+    return c;
+}
+
+void TDBGridColumnsQv::Clear() {
+    if (items_.empty()) return;
+    sortMarked_.clear();
+    items_.clear();
+    notify(nullptr);
+}
+
+void TDBGridColumnsQv::Delete(int index) {
+    items_.erase(items_.begin() + index);
+    notify(nullptr);
+}
+
+void TDBGridColumnsQv::Move(int from, int to) {
+    if (from == to || from < 0 || to < 0 || from >= Count() || to >= Count()) return;
+    auto column = std::move(items_[std::size_t(from)]);
+    items_.erase(items_.begin() + from);
+    items_.insert(items_.begin() + to, std::move(column));
+    notify(nullptr);
+}
+
+int TDBGridColumnsQv::IndexOf(const TColumnQv* column) const {
+    for (std::size_t i = 0; i < items_.size(); ++i)
+        if (items_[i].get() == column) return int(i);
+    return -1;
+}
+
+int TDBGridColumnsQv::FindColumnIndex(const QString& name) const {
+    for (std::size_t i = 0; i < items_.size(); ++i)
+        if (items_[i]->FieldName().compare(name, Qt::CaseInsensitive) == 0) return int(i);
+    return -1;
+}
+
+bool TDBGridColumnsQv::IsCustomized() const {
+    return !items_.empty() && items_.front()->customized_;
+}
+
+void TDBGridColumnsQv::BeginUpdate() {
+    ++updateCount_;
+}
+
+void TDBGridColumnsQv::EndUpdate() {
+    if (updateCount_ > 0 && --updateCount_ == 0 && pendingAll_) {
+        pendingAll_ = false;
+        Q_EMIT Updated(nullptr);
+    }
+}
+
+void TDBGridColumnsQv::notify(TColumnQv* column) {
+    if (updateCount_ > 0) {
+        pendingAll_ = true;
+        return;
+    }
+    Q_EMIT Updated(column);
+}
+
+void TDBGridColumnsQv::sortMarkerChanged(TColumnQv* column, TSortMarkerEh) {
+    TColumnTitleQv& title = column->title_;
+    if (multiSort_) {
+        if (title.sortMarker_ != smNoneEh && title.sortIndex_ == 0) {
+            title.sortIndex_ = int(sortMarked_.size()) + 1;
+            sortMarked_.push_back(column);
+        } else if (title.sortMarker_ == smNoneEh && title.sortIndex_ > 0) {
+            for (TColumnQv* other : sortMarked_)
+                if (other->title_.sortIndex_ > title.sortIndex_) --other->title_.sortIndex_;
+            forgetSortMarked(column);
+            title.sortIndex_ = 0;
+        }
+    } else if (title.sortMarker_ != smNoneEh) {
+        for (auto& other : items_) {
+            if (other.get() == column) continue;
+            other->title_.sortMarker_ = smNoneEh;
+            other->title_.sortIndex_ = 0;
+        }
+        title.sortIndex_ = 1;
+        sortMarked_.assign(1, column);
+    } else {
+        title.sortIndex_ = 0;
+        sortMarked_.clear();
+    }
+    notify(nullptr);
+}
+
+void TDBGridColumnsQv::sortIndexChanged(TColumnQv* column, int index) {
+    TColumnTitleQv& title = column->title_;
+    if (index == 0 || index == title.sortIndex_) return;
+    auto self = std::find(sortMarked_.begin(), sortMarked_.end(), column);
+    auto other = std::find_if(sortMarked_.begin(), sortMarked_.end(),
+                              [&](TColumnQv* c) { return c != column && c->title_.sortIndex_ == index; });
+    if (self == sortMarked_.end() || other == sortMarked_.end()) return;
+    std::swap((*other)->title_.sortIndex_, title.sortIndex_);
+    std::iter_swap(self, other);
+    notify(nullptr);
+}
+
+void TDBGridColumnsQv::forgetSortMarked(TColumnQv* column) {
+    sortMarked_.erase(std::remove(sortMarked_.begin(), sortMarked_.end(), column), sortMarked_.end());
+}

@@ -1,0 +1,401 @@
+// The columns of the definition-driven list grid, without any widget: what a
+// grid definition says about each column, its title and footers, and the rules
+// by which a cell's text, check state and next value follow from its field.
+// The grid widget reads and paints these; the grid data (dbgridqvdata.h) owns
+// the collection and the rows the fields live in.
+#pragma once
+
+#include "core/recordset.h"
+
+#include <QColor>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+class TDBGridQvData;
+class TDBGridColumnsQv;
+
+// Field types as the grid definition and the column menus number them.
+enum TFieldType : int {
+    ftUnknown = 0,
+    ftString = 1,
+    ftSmallint = 2,
+    ftInteger = 3,
+    ftWord = 4,
+    ftBoolean = 5,
+    ftFloat = 6,
+    ftCurrency = 7,
+    ftBCD = 8,
+    ftDate = 9,
+    ftTime = 10,
+    ftDateTime = 11,
+    ftAutoInc = 14,
+    ftBlob = 15,
+    ftMemo = 16,
+    ftWideString = 24,
+    ftLargeint = 25,
+};
+
+// The record-set kind that holds a column of the given definition type;
+// false for "no type" (0) and for types the grid cannot hold.
+bool FieldKindOfType(int dataType, qv::FieldKind* kind);
+
+enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+enum TSortMarkerEh { smNoneEh, smDownEh, smUpEh };
+enum TFooterValueType { fvtNon, fvtSum, fvtAvg, fvtCount, fvtFieldValue, fvtStaticText };
+enum TColumnButtonStyleEh { cbsAuto, cbsEllipsis, cbsNone, cbsUpDown, cbsDropDown };
+
+// Column types of the definition.
+enum TColumnTypeQv : int {
+    ctData = 6,
+    ctCombination = 7,
+    ctCheck = 8,
+    ctSequence = 9,
+    ctExtension = 10,
+    ctComputed = 11,
+};
+
+// Failures of the grid's own operations, with the text the operator sees.
+class EGridError : public std::runtime_error {
+public:
+    explicit EGridError(const QString& message)
+        : std::runtime_error(message.toStdString()), message_(message) {}
+    QString message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+// An operation the grid's current state does not allow.
+class EInvalidGridOperation : public EGridError {
+public:
+    using EGridError::EGridError;
+};
+
+// A display conversion: the cell text to show for condition pairs ("name;value").
+struct TCellDisplayConvert {
+    QStringList Express;
+    QString Display;
+};
+using TCellDisplayConverts = std::vector<TCellDisplayConvert>;
+
+// A row-colour conversion: the row colour for condition pairs ("name;value").
+struct TRowColorConvert {
+    QStringList Express;
+    QColor Color;
+};
+using TRowColorConverts = std::vector<TRowColorConvert>;
+
+class TColumnQv;
+
+// The footer of a column for one footer row.
+class TColumnFooterQv {
+public:
+    explicit TColumnFooterQv(TColumnQv* column = nullptr) : column_(column) {}
+
+    TFooterValueType ValueType() const { return valueType_; }
+    void setValueType(TFooterValueType type);
+    // Empty: the column's field.
+    QString FieldName() const { return fieldName_; }
+    void setFieldName(const QString& name);
+    QString Value() const { return value_; }
+    void setValue(const QString& value);
+    QString DisplayFormat() const { return displayFormat_; }
+    void setDisplayFormat(const QString& format);
+    // The column's field alignment until set.
+    TAlignment Alignment() const;
+    void setAlignment(TAlignment alignment);
+    bool EndEllipsis = false;
+    bool ToolTips = false;
+    bool WordWrap = false;
+
+    TColumnQv* Column() const { return column_; }
+    void Assign(const TColumnFooterQv& other);
+
+private:
+    void changed();
+
+    TColumnQv* column_;
+    TFooterValueType valueType_ = fvtNon;
+    QString fieldName_;
+    QString value_;
+    QString displayFormat_;
+    TAlignment alignment_ = taLeftJustify;
+    bool alignmentAssigned_ = false;
+};
+
+// The title of a column.
+class TColumnTitleQv {
+public:
+    explicit TColumnTitleQv(TColumnQv* column) : column_(column) {}
+
+    // The column's FieldName until set.
+    QString Caption() const;
+    void setCaption(const QString& caption);
+    TAlignment Alignment() const;
+    void setAlignment(TAlignment alignment);
+    TSortMarkerEh SortMarker() const { return sortMarker_; }
+    void setSortMarker(TSortMarkerEh marker);
+    // Position among several sorted columns, 1-based; 0 when not sorted.
+    int SortIndex() const { return sortIndex_; }
+    void setSortIndex(int index);
+    bool TitleButton() const { return titleButton_; }
+    void setTitleButton(bool on);
+    QString Hint;
+    int ImageIndex = -1;
+    bool EndEllipsis = false;
+    bool ToolTips = false;
+
+    // Without keepMulti the other columns lose their markers first; then none
+    // becomes down, down up, and up down (or none with keepMulti).
+    void CycleSortMarker(bool keepMulti);
+    void ResetToDefaults();
+    void Assign(const TColumnTitleQv& other);
+
+private:
+    friend class TColumnQv;
+    friend class TDBGridColumnsQv;
+    TColumnQv* column_;
+    QString caption_;
+    bool captionAssigned_ = false;
+    TAlignment alignment_ = taLeftJustify;
+    bool alignmentAssigned_ = false;
+    TSortMarkerEh sortMarker_ = smNoneEh;
+    int sortIndex_ = 0;
+    bool titleButton_ = false;
+};
+
+// One column of the grid.
+class TColumnQv {
+public:
+    enum TColumnKind { ckCommon, ckPickList, ckKeyPickList, ckCheckboxes };
+
+    explicit TColumnQv(TDBGridColumnsQv* collection = nullptr);
+    virtual ~TColumnQv();
+    TColumnQv(const TColumnQv&) = delete;
+    TColumnQv& operator=(const TColumnQv&) = delete;
+
+    // ---- Currency settings ------------------------------------------------
+    bool IsCurrency() const { return isCurrency_; }
+    void setIsCurrency(bool on);
+    QString CurSymbol() const { return curSymbol_; }
+    void setCurSymbol(const QString& symbol);
+    int CurDeciNumBer() const { return curDeciNumber_; }
+    void setCurDeciNumBer(int decimals);
+    bool DisplayNullIfZero() const { return displayNullIfZero_; }
+    void setDisplayNullIfZero(bool on);
+
+    // ---- Definition fields --------------------------------------------------
+    int DataType = ftUnknown;
+    bool CanBeAlignment = false;
+    bool CanBeSort = false;
+    bool CanBeSum = false;
+    bool CanBeDisplay = false;
+    int OrderFlag = 0; // 0 none, 1 descending, 2 ascending
+    int ColumnType = ctData;
+    QString SumStr;
+    QString SqlTable;
+    QString SqlField;
+    QString SubQueryStr;
+    QString Formula;
+    QString CompandColumn;
+    QString QueryWhere;
+    int Length = 0;
+    int Precision = 0;
+    int DispPrecision = 0;
+    QString ActiveWhere;
+    int DefinitionIndex = 0; // position in the definition it was read from
+    TRowColorConverts ColorConverts;
+    TCellDisplayConverts DisplayConverts;
+
+    // ---- Data-grid settings -------------------------------------------------
+    QString FieldName() const { return fieldName_; }
+    void setFieldName(const QString& name);
+    bool Visible() const { return visible_; }
+    void setVisible(bool on);
+    // The stored width, or the default width while none is set.
+    int Width() const;
+    // -1 is ignored; the value is clamped to MaxWidth and MinWidth.
+    void setWidth(int width);
+    bool WidthAssigned() const { return widthAssigned_; }
+    int MinWidth() const { return minWidth_; }
+    void setMinWidth(int w);
+    int MaxWidth() const { return maxWidth_; }
+    void setMaxWidth(int w);
+    int ClampWidth(int width) const;
+    bool AutoFitColWidth = true;
+    // The field's alignment until set (numbers right, everything else left).
+    TAlignment Alignment() const;
+    TAlignment FieldAlignment() const;
+    void setAlignment(TAlignment alignment);
+    // The grid's or the field's read-only state until set.
+    bool ReadOnly() const;
+    void setReadOnly(bool on);
+    // True for text and memo fields until set.
+    bool WordWrap() const;
+    void setWordWrap(bool on);
+    // True for a Boolean field until set.
+    bool Checkboxes() const;
+    void setCheckboxes(bool on);
+    QColor Color() const;
+    void setColor(const QColor& color);
+    QString DisplayFormat() const { return displayFormat_; }
+    void setDisplayFormat(const QString& format);
+    QString EditMask;
+    TColumnButtonStyleEh ButtonStyle = cbsAuto;
+    QStringList PickList;
+    QStringList KeyList;
+    int NotInKeyListIndex = -1;
+    double Increment = 1.0;
+    int DropDownRows = 7;
+    int DropDownWidth = 0;
+    int Tag = 0;
+    bool ToolTips = false;
+    bool EndEllipsis = false;
+    bool AlwaysShowEditButton = false;
+    bool AutoDropDown = false;
+    bool DblClickNextVal = false;
+    bool DropDownShowTitles = false;
+    bool DropDownSizing = false;
+
+    TColumnTitleQv* Title() { return &title_; }
+    const TColumnTitleQv* Title() const { return &title_; }
+    TColumnFooterQv* Footer() { return &footer_; }
+    const TColumnFooterQv* Footer() const { return &footer_; }
+    // Footers of further footer rows; a row without its own item uses Footer.
+    std::vector<std::unique_ptr<TColumnFooterQv>>& Footers() { return footers_; }
+    const std::vector<std::unique_ptr<TColumnFooterQv>>& Footers() const { return footers_; }
+    TColumnFooterQv* AddFooter();
+    // The footer of footer row `row` (0-based).
+    TColumnFooterQv* FooterOfRow(int row);
+    const TColumnFooterQv* FooterOfRow(int row) const;
+
+    // ---- Relations ----------------------------------------------------------
+    TDBGridColumnsQv* Collection() const { return collection_; }
+    TDBGridQvData* Grid() const;
+    int Index() const;
+    QString GetDisplayName() const;
+
+    // ---- Field and cells ----------------------------------------------------
+    // The record set the column reads, and its field index there (-1: none).
+    qv::RecordSet* DataSet() const;
+    int GetField() const;
+    TColumnKind ClassifyColumn() const;
+    // The text the current row's cell shows.
+    QString CellText() const;
+    // 0 unchecked, 1 checked, 2 grayed.
+    int ReadCheckState() const;
+    void WriteCheckState(int state);
+    // Whether the column can take a value now; with edit on, the current row
+    // is put into edit state.
+    bool CanEditNow(bool edit);
+    void WriteFieldValue(const QString& text, const QVariant& value, bool useText);
+    // The next-value step of double clicks and up-down buttons.
+    void StepFieldValue(double step);
+
+    // Copies every setting and definition field of another column (not the
+    // conversions).
+    virtual void Assign(const TColumnQv& other);
+    void ResetToDefaults();
+
+    // Every change that affects the display ends here (all: every column).
+    void Changed(bool all = false);
+
+private:
+    friend class TDBGridColumnsQv;
+    QString fieldEditText() const;
+
+    TDBGridColumnsQv* collection_;
+    bool customized_ = true;
+    bool isCurrency_ = false;
+    QString curSymbol_;
+    int curDeciNumber_ = 2;
+    bool displayNullIfZero_ = false;
+
+    QString fieldName_;
+    bool visible_ = true;
+    int width_ = 0;
+    bool widthAssigned_ = false;
+    int minWidth_ = 0;
+    int maxWidth_ = 0;
+    TAlignment alignment_ = taLeftJustify;
+    bool alignmentAssigned_ = false;
+    bool readOnly_ = false;
+    bool readOnlyAssigned_ = false;
+    bool wordWrap_ = false;
+    bool wordWrapAssigned_ = false;
+    bool checkboxes_ = false;
+    bool checkboxesAssigned_ = false;
+    QColor color_;
+    bool colorAssigned_ = false;
+    QString displayFormat_;
+
+    TColumnTitleQv title_;
+    TColumnFooterQv footer_;
+    std::vector<std::unique_ptr<TColumnFooterQv>> footers_;
+};
+
+// The published column class; it adds no state.
+class TDBGridColumnQv : public TColumnQv {
+public:
+    using TColumnQv::TColumnQv;
+};
+
+// The grid's columns, in display order. Every change of a column reaches the
+// grid through Updated().
+class TDBGridColumnsQv : public QObject {
+    Q_OBJECT
+public:
+    explicit TDBGridColumnsQv(TDBGridQvData* grid = nullptr);
+    ~TDBGridColumnsQv() override;
+
+    TDBGridQvData* Grid() const { return grid_; }
+    int Count() const { return int(items_.size()); }
+    TDBGridColumnQv* GetColumn(int index) const { return items_.at(std::size_t(index)).get(); }
+    TDBGridColumnQv* operator[](int index) const { return GetColumn(index); }
+    // A customized column at the end.
+    TDBGridColumnQv* Add();
+    // A default column (made for a field when the grid has none of its own).
+    TDBGridColumnQv* AddAutoColumn();
+    void Clear();
+    void Delete(int index);
+    void Move(int from, int to);
+    int IndexOf(const TColumnQv* column) const;
+    // Index of the first column whose FieldName equals name ignoring case; -1 when none.
+    int FindColumnIndex(const QString& name) const;
+    // Customized when the first column is, else default.
+    bool IsCustomized() const;
+
+    // Sort markers: with multi-sort marking several columns carry indexes in
+    // marking order, otherwise one marked column at most.
+    bool MultiSortMarking() const { return multiSort_; }
+    void setMultiSortMarking(bool on) { multiSort_ = on; }
+    const std::vector<TColumnQv*>& SortMarkedColumns() const { return sortMarked_; }
+
+    void BeginUpdate();
+    void EndUpdate();
+    bool Updating() const { return updateCount_ > 0; }
+
+Q_SIGNALS:
+    // A column changed (nullptr: the whole collection or several columns).
+    void Updated(TColumnQv* column);
+
+private:
+    friend class TColumnQv;
+    friend class TColumnTitleQv;
+    void notify(TColumnQv* column);
+    void sortMarkerChanged(TColumnQv* column, TSortMarkerEh old);
+    void sortIndexChanged(TColumnQv* column, int index);
+    void forgetSortMarked(TColumnQv* column);
+
+    TDBGridQvData* grid_;
+    std::vector<std::unique_ptr<TDBGridColumnQv>> items_;
+    std::vector<TColumnQv*> sortMarked_;
+    bool multiSort_ = false;
+    int updateCount_ = 0;
+    bool pendingAll_ = false;
+};

@@ -1,0 +1,1 @@
+SELECT  c.code AS chk, c.rid AS seq,c.rid AS ht_company_rid,c.code AS ht_company_code,c.name AS ht_company_name,c.rid AS ht_company_ridtext,c.credit AS ht_company_credit FROM ht_company c WHERE CAST(c.code AS TEXT) like '%50%%' ESCAPE '\' or CAST(c.name AS TEXT) like '%50%%' ESCAPE '\' or CAST(c.rid AS TEXT) like '%50%%' ESCAPE '\' ORDER BY  c.code ASC

@@ -1,0 +1,18 @@
+CREATE TABLE sm_post (rid integer PRIMARY KEY, province varchar(20), city varchar(30), postcode varchar(10), areacode varchar(10), orderno integer);
+INSERT INTO sm_post VALUES (1, '广东', '广州', '510000', '020', 3);
+INSERT INTO sm_post VALUES (2, '广东', '深圳', '518000', '0755', 1);
+INSERT INTO sm_post VALUES (3, '湖南', '长沙', '410000', '0731', 2);
+INSERT INTO sm_post VALUES (4, 'x'' OR ''1''=''1', 'O''Brien', '000000', '--', 5);
+INSERT INTO sm_post VALUES (5, '北京', 'Beijing; DROP', '100000', '010', 4);
+INSERT INTO sm_post VALUES (6, '上海', 'C:\temp\', '200000', '021', 6);
+INSERT INTO sm_post VALUES (7, '江苏', 'I like it', '210000', '025', 7);
+CREATE TABLE ht_pactapar (rid integer PRIMARY KEY, vocno integer, hname varchar(40), armoney numeric(18,4), apmoney numeric(18,4), tdate varchar(10), remark varchar(200));
+INSERT INTO ht_pactapar VALUES (1, 7, '张三', 1000.5, 0, '2024-01-05', '广州项目');
+INSERT INTO ht_pactapar VALUES (2, 7, '李四', 200.25, 200.25, '2024-02-01', '广州尾款');
+INSERT INTO ht_pactapar VALUES (3, 7, '王五', 300, 0, '2023-12-31', '广州旧款');
+INSERT INTO ht_pactapar VALUES (4, 8, '张三', 50, 0, '2024-03-01', '广州');
+CREATE TABLE ht_company (rid integer PRIMARY KEY, code varchar(20), name varchar(60), credit double precision);
+INSERT INTO ht_company VALUES (1, 'C001', '广州电子', 500.0);
+INSERT INTO ht_company VALUES (2, 'C002', 'A50 Trading', 1500.0);
+INSERT INTO ht_company VALUES (3, 'C003', '50%off shop', 800.0);
+INSERT INTO ht_company VALUES (4, 'C050', 'Zeta', 50.0);

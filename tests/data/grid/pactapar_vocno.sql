@@ -1,0 +1,1 @@
+SELECT a.rid AS ht_pactapar_rid,a.vocno AS ht_pactapar_vocno,a.hname AS ht_pactapar_hname,a.armoney AS ht_pactapar_armoney,a.apmoney AS ht_pactapar_apmoney,a.armoney - a.apmoney AS ht_pactapar_balance,a.tdate AS ht_pactapar_tdate,a.remark AS ht_pactapar_remark FROM ht_pactapar a WHERE  a.vocno = 7 ORDER BY  a.tdate DESC

@@ -1,0 +1,1 @@
+SELECT sm_post.rid AS sm_post_rid,sm_post.province AS sm_post_province,sm_post.city AS sm_post_city,sm_post.postcode AS sm_post_postcode,sm_post.areacode AS sm_post_areacode,sm_post.orderno AS sm_post_orderno FROM sm_post WHERE  sm_post.province = '广东' AND sm_post.city like '%州%' ORDER BY  sm_post.orderno ASC
