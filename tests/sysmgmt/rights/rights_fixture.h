@@ -15,6 +15,7 @@
 #include "sysmgmt/rights/sm_subsystem.h"
 #include "tests/support/dbfixture.h"
 #include "tests/support/testenv.h"
+#include "tests/sysmgmt/refdata/refdata_fixture.h"
 
 #include <gtest/gtest.h>
 #include <initializer_list>
@@ -22,17 +23,8 @@
 
 namespace rtest {
 
-// A bag's data from name/value pairs.
-inline QVariant bag(std::initializer_list<std::pair<QString, QVariant>> entries) {
-    TQvParameters b;
-    for (const auto& [k, v] : entries)
-        b.SetParam(k, v);
-    return b.GetData();
-}
-
-inline qv::RecordSetPtr rows(const QVariant& result) {
-    return qv::recordSetFrom(result);
-}
+using rdtest::bag;
+using rdtest::rows;
 
 // The outputs of an operation; ErrCode starts at a value no operation gives.
 struct Out {
