@@ -118,33 +118,30 @@ int EntityBfo::Update(const QVariant&, int rid, const QVariant& Values, int&, QS
     return 1;
 }
 
-int EntityBfo::QueryBlurBy(const QVariant&, const QVariant& Values, int&, QString& ErrMsg, QVariant& Result) {
+void EntityBfo::queryFilled(const QVariant& Values, const QString& text, void (EntityDpo::*query)(),
+                            QString& ErrMsg, QVariant& Result) {
     clearOutputs(ErrMsg, Result);
     dpo_.Clear();
+    dpo_.SetBlurStr(text);
     setFilledFromBag(bagOf(Values));
-    dpo_.QueryBlurBy();
+    (dpo_.*query)();
     takeRows(Result);
+}
+
+int EntityBfo::QueryBlurBy(const QVariant&, const QVariant& Values, int&, QString& ErrMsg, QVariant& Result) {
+    queryFilled(Values, QString(), &EntityDpo::QueryBlurBy, ErrMsg, Result);
     return 1;
 }
 
 int EntityBfo::QueryMatchBy(const QVariant&, const QVariant& Values, int&, QString& ErrMsg,
                             QVariant& Result) {
-    clearOutputs(ErrMsg, Result);
-    dpo_.Clear();
-    setFilledFromBag(bagOf(Values));
-    dpo_.QueryMatchBy();
-    takeRows(Result);
+    queryFilled(Values, QString(), &EntityDpo::QueryMatchBy, ErrMsg, Result);
     return 1;
 }
 
 int EntityBfo::Search(const QVariant&, const QString& Text, const QVariant& Values, int&, QString& ErrMsg,
                       QVariant& Result) {
-    clearOutputs(ErrMsg, Result);
-    dpo_.Clear();
-    dpo_.SetBlurStr(Text);
-    setFilledFromBag(bagOf(Values));
-    dpo_.QueryBlurBy();
-    takeRows(Result);
+    queryFilled(Values, Text, &EntityDpo::QueryBlurBy, ErrMsg, Result);
     return 1;
 }
 

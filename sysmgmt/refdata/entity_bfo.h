@@ -56,6 +56,9 @@ protected:
     void setFromBag(const TQvParameters& bag, int from);
     // Sets every column whose bag entry is present and not empty text.
     void setFilledFromBag(const TQvParameters& bag);
+    // Clear, the search text, the filled bag entries, then the query; Result := its rows.
+    void queryFilled(const QVariant& Values, const QString& text, void (EntityDpo::*query)(), QString& ErrMsg,
+                     QVariant& Result);
 
 private:
     EntityDpo dpo_;

@@ -108,12 +108,12 @@ void EntityDpo::ChkNotNull(const QString& op) const {
 }
 
 void EntityDpo::ChkAkUniqueForInsert(const QString& op) {
-    const RecordSetPtr rs = select(keyTest());
+    const RecordSetPtr rs = probe(keyTest());
     if (rs->recordCount() > 0) throw DbError(msg::akDuplicate(desc_.label(), op));
 }
 
 void EntityDpo::ChkAkUniqueForUpdate(const QString& op) {
-    const RecordSetPtr rs = select(keyTest());
+    const RecordSetPtr rs = probe(keyTest());
     const int n = rs->recordCount();
     if (n == 0) return;
     if (n == 1) {
@@ -173,9 +173,13 @@ void EntityDpo::bindAk(SqlStatement& stmt) const {
         bindColumn(stmt, idx(k));
 }
 
-RecordSetPtr EntityDpo::select(const SqlStatement& stmt) {
+RecordSetPtr EntityDpo::probe(const SqlStatement& stmt) {
     sql_ = stmt.text;
-    rows_ = entitySelect(conn_, stmt);
+    return entitySelect(conn_, stmt);
+}
+
+RecordSetPtr EntityDpo::select(const SqlStatement& stmt) {
+    rows_ = probe(stmt);
     return rows_;
 }
 
@@ -196,7 +200,7 @@ void EntityDpo::Insert() {
     ChkAkUniqueForInsert(msg::opInsert);
 
     qint64 rid = 0;
-    const RecordSetPtr mx = select(
+    const RecordSetPtr mx = probe(
         SqlStatement{QStringLiteral("select max(rid) as rid from ") + desc_.table + QLatin1Char(' '), {}});
     if (mx->recordCount() > 0) {
         mx->first();

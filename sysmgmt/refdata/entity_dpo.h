@@ -51,7 +51,8 @@ public:
     QVariant GetSortStr() const { return sort_; }
     void SetSortStr(const QVariant& value) { sort_ = value.toString(); }
     void SetBlurStr(const QString& text) { blur_ = text; }
-    // The rows of the last select (after a delete: the deleted row).
+    // The rows of the last select (after a delete: the deleted row); key tests
+    // leave them as they were. nullptr before the first select.
     RecordSetPtr GetRecordset() const { return rows_; }
     // The last statement's text.
     QString sqlText() const { return sql_; }
@@ -86,7 +87,10 @@ private:
     QString akClause() const;
     void bindColumn(SqlStatement& stmt, int column) const;
     void bindAk(SqlStatement& stmt) const;
+    // A select whose rows become the object's result.
     RecordSetPtr select(const SqlStatement& stmt);
+    // A select of the object's own checks: the result stays as it was.
+    RecordSetPtr probe(const SqlStatement& stmt);
     int execute(const SqlStatement& stmt);
     void update(bool keyTest);
 

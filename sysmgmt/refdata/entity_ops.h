@@ -76,6 +76,13 @@ int facadeCall(QString& ErrMsg, QVariant& Result, const std::function<int()>& op
 
 } // namespace entity
 
+// What lookup objects and facades are made with: the server text, which they
+// ignore. A table's lookup object without lookups of its own is just this.
+class ServerObject {
+public:
+    explicit ServerObject(const QString& server = QString()) { Q_UNUSED(server); }
+};
+
 // The facade of a table; each `Tcio_X` exposes the methods of the operations
 // its table has.
 class EntityFacade {

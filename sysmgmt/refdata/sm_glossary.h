@@ -53,9 +53,9 @@ public:
     using EntityFacade::Update;
 };
 
-class Tcio_sm_glossary {
+class Tcio_sm_glossary : public qv::ServerObject {
 public:
-    explicit Tcio_sm_glossary(const QString& server = QString()) { Q_UNUSED(server); }
+    using ServerObject::ServerObject;
     int GetAllItems(const QVariant& Env, const QString& GlossaryType, int& ErrCode, QString& ErrMsg,
                     QVariant& Result);
 };

@@ -34,7 +34,7 @@ public:
     using EntityFacade::Update;
 };
 
-class Tufo_sm_parameter {
+class Tufo_sm_parameter : public qv::ServerObject {
 public:
-    explicit Tufo_sm_parameter(const QString& server = QString()) { Q_UNUSED(server); }
+    using ServerObject::ServerObject;
 };

@@ -41,7 +41,7 @@ public:
     using EntityFacade::Update;
 };
 
-class Tufo_sm_post {
+class Tufo_sm_post : public qv::ServerObject {
 public:
-    explicit Tufo_sm_post(const QString& server = QString()) { Q_UNUSED(server); }
+    using ServerObject::ServerObject;
 };

@@ -73,19 +73,19 @@ public:
     using EntityFacade::Update;
 };
 
-class Tufo_sm_sysctrl_desc {
+class Tufo_sm_sysctrl_desc : public qv::ServerObject {
 public:
-    explicit Tufo_sm_sysctrl_desc(const QString& server = QString()) { Q_UNUSED(server); }
+    using ServerObject::ServerObject;
 };
 
 // The control and workstation facades that the start-up object keeps; they
 // have no operation.
-class Tcio_sm_control {
+class Tcio_sm_control : public qv::ServerObject {
 public:
-    explicit Tcio_sm_control(const QString& server = QString()) { Q_UNUSED(server); }
+    using ServerObject::ServerObject;
 };
 
-class Tcio_sm_workstation {
+class Tcio_sm_workstation : public qv::ServerObject {
 public:
-    explicit Tcio_sm_workstation(const QString& server = QString()) { Q_UNUSED(server); }
+    using ServerObject::ServerObject;
 };

@@ -9,16 +9,6 @@
 
 using namespace rdtest;
 
-namespace {
-
-struct Out {
-    int code = 0;
-    QString msg;
-    QVariant result;
-};
-
-} // namespace
-
 class DictionaryTest : public RefdataTest {
 protected:
     // The count of a value, -1 when the category does not hold it.

@@ -30,12 +30,6 @@ const qv::TableDesc& deal() {
     return testDealTable();
 }
 
-struct Out {
-    int code = 7;
-    QString msg;
-    QVariant result;
-};
-
 int insertParty(const QVariant& env, const QString& name, Out& o, const QString& comptype = QString()) {
     TQvParameters b;
     b.SetParam(QStringLiteral("hname"), name);
@@ -372,6 +366,28 @@ TEST_P(EntityTest, ParameterFormSearch) {
             got << rs->value(QStringLiteral("name")).toString();
         EXPECT_EQ(got, c.expected);
     }
+}
+
+// DeleteMatchBy deletes every row matching the set match columns, and nothing
+// when none is set.
+TEST_P(EntityTest, DeleteMatchingRows) {
+    Out o;
+    for (const auto& [pid, name] : {std::pair{0, "甲"}, std::pair{5, "乙"}, std::pair{5, "丙"}})
+        ASSERT_EQ(qv::entity::Insert(testNodeTable(), env(), bag({{"pid", pid}, {"name", name}}), o.code,
+                                     o.msg, o.result),
+                  1);
+    const auto deleteWhere = [&](const QVariant& pid) {
+        return runWriting(env(), o.msg, o.result, [&](Tdpo_connect& c) {
+            qv::EntityDpo p(testNodeTable(), c.GetConnection());
+            p.Set(QStringLiteral("name"), QStringLiteral("甲")); // not a match column
+            p.Set(QStringLiteral("pid"), pid);
+            p.DeleteMatchBy();
+        });
+    };
+    ASSERT_EQ(deleteWhere(QVariant()), 1);
+    EXPECT_EQ(count(QStringLiteral("sm_subsystem")), 3);
+    ASSERT_EQ(deleteWhere(5), 1);
+    EXPECT_EQ(count(QStringLiteral("sm_subsystem")), 1);
 }
 
 // One imported row: a new key inserts, a known key updates every column

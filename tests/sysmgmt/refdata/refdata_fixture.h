@@ -41,6 +41,13 @@ inline qv::RecordSetPtr rows(const QVariant& result) {
     return qv::recordSetFrom(result);
 }
 
+// The outputs of an operation call; ErrCode starts at a value no operation may change.
+struct Out {
+    int code = 7;
+    QString msg;
+    QVariant result;
+};
+
 // A counterparty-like table: alternate key hname, search form, dictionary
 // columns, money, a display column, and refused deletes while a row of
 // testDealTable() names it.
@@ -107,6 +114,7 @@ inline const qv::TableDesc& testNodeTable() {
                         {QStringLiteral("pid"), qv::ParamCompare::Equal},
                         {QStringLiteral("name"), qv::ParamCompare::LikeAnywhere},
                         {QStringLiteral("code"), qv::ParamCompare::LikePrefix}};
+        d.deleteMatchColumns = QStringList{QStringLiteral("pid"), QStringLiteral("code")};
         return d;
     }();
     return t;

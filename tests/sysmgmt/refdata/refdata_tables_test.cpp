@@ -17,12 +17,6 @@ using namespace rdtest;
 
 namespace {
 
-struct Out {
-    int code = 0;
-    QString msg;
-    QVariant result;
-};
-
 QStringList column(const QVariant& result, const QString& name) {
     QStringList out;
     const qv::RecordSetPtr rs = rows(result);
