@@ -1,6 +1,7 @@
 #include "sysmgmt/rights/sm_opr.h"
 
 #include "core/dpo_connect.h"
+#include "core/operation.h"
 #include "sysmgmt/refdata/entity_db.h"
 
 using namespace qv;
@@ -156,24 +157,24 @@ int sm_opr_exchgordno(const QVariant& Env, int rid1, int rid2, int& OrderNo1, in
 Tcio_sm_opr::Tcio_sm_opr(const QString&) : EntityFacade(sm_opr_table()) {}
 
 int Tcio_sm_opr::Delete(const QVariant& Env, int rid, int& ErrCode, QString& ErrMsg, QVariant& Result) {
-    return entity::facadeCall(ErrMsg, Result,
+    return callFacade(ErrMsg, Result,
                               [&] { return sm_opr_delete(Env, rid, ErrCode, ErrMsg, Result); });
 }
 
 int Tcio_sm_opr::Login(const QVariant& Env, const QVariant& Values, int& ErrCode, QString& ErrMsg,
                        QVariant& Result) {
-    return entity::facadeCall(ErrMsg, Result,
+    return callFacade(ErrMsg, Result,
                               [&] { return sm_opr_login(Env, Values, ErrCode, ErrMsg, Result); });
 }
 
 int Tcio_sm_opr::ChgPasswd(const QVariant& Env, const QVariant& Values, int& ErrCode, QString& ErrMsg,
                            QVariant& Result) {
-    return entity::facadeCall(ErrMsg, Result,
+    return callFacade(ErrMsg, Result,
                               [&] { return sm_opr_chgpasswd(Env, Values, ErrCode, ErrMsg, Result); });
 }
 
 int Tcio_sm_opr::GetSubsystem(const QVariant& Env, int Opr, const QVariant& Values, int& ErrCode,
                               QString& ErrMsg, QVariant& Result) {
-    return entity::facadeCall(ErrMsg, Result,
+    return callFacade(ErrMsg, Result,
                               [&] { return sm_opr_getsubsystem(Env, Opr, Values, ErrCode, ErrMsg, Result); });
 }

@@ -46,7 +46,7 @@ protected:
         if (IsSkipped()) return;
         Tdpo_connect c(connStr());
         for (const qv::TableDesc* t : refdataTables() + rightsTables())
-            for (const QString& sql : qv::createTableStatements(*t))
+            for (const QString& sql : qv::createTableStatements(*t, qv::SqlDialect::of(c.GetConnection())))
                 qv::execSql(c.GetConnection(), sql);
         // Only the columns the operator delete looks at.
         for (const char* sql :
