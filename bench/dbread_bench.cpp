@@ -236,13 +236,17 @@ void BM_QtSqlLoop(benchmark::State& state, bool pg) {
     state.SetItemsProcessed(state.iterations() * rows);
 }
 
-void BM_Connect(benchmark::State& state, bool pg) {
+// One operation's connection: opened, a transaction begun and committed,
+// closed. "Fresh" empties the cache of idle server connections first, which
+// is what every operation would cost without it.
+void BM_Connect(benchmark::State& state, bool pg, bool fresh) {
     if (pg && pgPort == 0) {
         state.SkipWithError("no PostgreSQL");
         return;
     }
     const QString cs = pg ? pgConnStr() : sqliteConnStr();
     for (auto _ : state) {
+        if (fresh) qv::closeIdleConnections();
         Tdpo_connect c(cs);
         c.BeginTrans(qv::TxMode::Read);
         c.CommitTrans();
@@ -250,10 +254,13 @@ void BM_Connect(benchmark::State& state, bool pg) {
 }
 
 void registerAll() {
-    benchmark::RegisterBenchmark("Connect/SQLite", BM_Connect, false)
+    benchmark::RegisterBenchmark("Connect/SQLite", BM_Connect, false, false)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
-    benchmark::RegisterBenchmark("Connect/PostgreSQL", BM_Connect, true)
+    benchmark::RegisterBenchmark("Connect/PostgreSQL", BM_Connect, true, false)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("ConnectFresh/PostgreSQL", BM_Connect, true, true)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
     for (bool pg : {false, true}) {

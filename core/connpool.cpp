@@ -2,14 +2,13 @@
 
 #include "core/dberror.h"
 #include "core/dpo_connect.h"
+#include "core/sqldialect.h"
 #include "core/sqlexec.h"
-#include "core/sqlnative.h"
 
 #include <QCoreApplication>
 #include <QHash>
 #include <QMutex>
 #include <QThread>
-#include <libpq-fe.h>
 
 namespace qv::pool {
 
@@ -35,20 +34,12 @@ bool onUiThread() {
     return app && QThread::currentThread() == app->thread();
 }
 
-// One round trip: does the server still answer on this connection?
 bool answers(const QSqlDatabase& db) {
-    if (!db.isOpen()) return false;
-    pg_conn* c = nullptr;
     try {
-        c = native::pgHandle(db);
+        return SqlDialect::of(db).answers(db);
     } catch (...) {
         return false;
     }
-    if (PQstatus(c) != CONNECTION_OK || PQtransactionStatus(c) != PQTRANS_IDLE) return false;
-    PGresult* r = PQexec(c, "");
-    const bool ok = PQresultStatus(r) == PGRES_EMPTY_QUERY;
-    PQclear(r);
-    return ok;
 }
 
 void drop(const QString& name) {
@@ -108,7 +99,7 @@ QSqlDatabase acquire(const QString& connStr) {
 }
 
 bool adopt(const QString& connStr, const QSqlDatabase& db) {
-    if (!onUiThread() || db.driverName() != QLatin1String("QPSQL")) return false;
+    if (!onUiThread() || !SqlDialect::of(db).keepsIdleConnections()) return false;
     QMutexLocker lock(&mutex);
     if (!postRoutineAdded) {
         qAddPostRoutine(closeIdle);
@@ -127,7 +118,7 @@ void release(QSqlDatabase& db) {
     }
     if (it->idle) return;
     bool clean = db.isOpen();
-    if (clean && native::inTransaction(db)) {
+    if (clean && SqlDialect::of(db).inTransaction(db)) {
         try {
             execBatch(db, QStringLiteral("ROLLBACK"));
         } catch (...) {

@@ -9,7 +9,6 @@
 #include <QAtomicInteger>
 #include <QFileInfo>
 #include <QSqlError>
-#include <QUrl>
 #include <sqlite3.h>
 
 namespace qv {
@@ -30,13 +29,7 @@ QString openFailureText(const QSqlDatabase& db) {
 
 void openConnection(QSqlDatabase& db) {
     if (!db.open()) {
-        QString text = openFailureText(db);
-        if (db.driverName() == QLatin1String("QSQLITE")) {
-            const QString uri = db.databaseName();
-            text = QStringLiteral("无法打开数据库文件 %1: %2")
-                       .arg(QUrl(uri.left(uri.indexOf(QLatin1Char('?')))).toLocalFile(), text);
-        }
-        throw DbError(text);
+        throw DbError(SqlDialect::of(db).openFailure(db, openFailureText(db)));
     }
     const QStringList setup = SqlDialect::of(db).sessionSetupSql();
     if (!setup.isEmpty()) {
@@ -119,7 +112,7 @@ int Tdpo_connect::BeginTrans(qv::TxMode mode) {
 }
 
 bool Tdpo_connect::InTransaction() const {
-    return qv::native::inTransaction(db_);
+    return dialect_->inTransaction(db_);
 }
 
 void Tdpo_connect::CommitTrans() {

@@ -6,11 +6,13 @@
 
 #include "core/connstr.h"
 #include "core/recordset.h"
+#include "core/sqlexec.h"
 
 #include <QString>
 #include <QStringList>
 
 class QSqlDatabase;
+struct sqlite3;
 
 namespace qv {
 
@@ -58,6 +60,23 @@ public:
     // Session set-up right after a connection opens (journal mode and the like).
     virtual QStringList sessionSetupSql() const = 0;
 
+    // ---- Connections and statements (callers use core/sqlexec.h) ---------
+    // Sets a QSqlDatabase up from a parsed connection string.
+    virtual void configure(const ConnectionParams& params, QSqlDatabase& db) const = 0;
+    // The message of a connection that did not open.
+    virtual QString openFailure(const QSqlDatabase& db, const QString& driverText) const {
+        return driverText;
+    }
+    // One statement on the connection's native interface; see qv::runSql.
+    virtual SqlOutcome run(const QSqlDatabase& db, const QString& sql, const SqlParams& params) const = 0;
+    // A text of several statements without values; the rows they changed.
+    virtual qint64 runScript(const QSqlDatabase& db, const QString& sql) const = 0;
+    virtual bool inTransaction(const QSqlDatabase& db) const = 0;
+    // Whether closed connections are worth keeping open for the next
+    // operation (see core/connpool.h), and whether a kept one still answers.
+    virtual bool keepsIdleConnections() const { return false; }
+    virtual bool answers(const QSqlDatabase& db) const { return false; }
+
 protected:
     // The type name where this database differs (floats, money, booleans,
     // date-times, blobs); empty where the common name serves.
@@ -80,12 +99,20 @@ public:
     QString keyLockSql(const QString& lockName) const override;
     bool supportsUpdateReturning() const override;
     QStringList sessionSetupSql() const override;
+    void configure(const ConnectionParams& params, QSqlDatabase& db) const override;
+    QString openFailure(const QSqlDatabase& db, const QString& driverText) const override;
+    SqlOutcome run(const QSqlDatabase& db, const QString& sql, const SqlParams& params) const override;
+    qint64 runScript(const QSqlDatabase& db, const QString& sql) const override;
+    bool inTransaction(const QSqlDatabase& db) const override;
 
 protected:
     QString ownTypeName(FieldKind kind) const override;
     bool caseBlindLike() const override { return false; }
     bool bracketsToQuotes() const override { return false; }
     QString ddlType(const QString& word, bool* dropArguments) const override;
+
+private:
+    static sqlite3* handle(const QSqlDatabase& db);
 };
 
 class PostgresDialect final : public SqlDialect {
@@ -98,6 +125,12 @@ public:
     QString keyLockSql(const QString& lockName) const override;
     bool supportsUpdateReturning() const override { return true; }
     QStringList sessionSetupSql() const override;
+    void configure(const ConnectionParams& params, QSqlDatabase& db) const override;
+    SqlOutcome run(const QSqlDatabase& db, const QString& sql, const SqlParams& params) const override;
+    qint64 runScript(const QSqlDatabase& db, const QString& sql) const override;
+    bool inTransaction(const QSqlDatabase& db) const override;
+    bool keepsIdleConnections() const override { return true; }
+    bool answers(const QSqlDatabase& db) const override;
 
 protected:
     QString ownTypeName(FieldKind kind) const override;
