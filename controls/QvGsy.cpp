@@ -12,13 +12,13 @@ QStringList CommaTextSplit(const QString& text) {
     while (i <= n) {
         while (i < n && text[i].isSpace())
             ++i;
-        QString piece;
+        QString phrase;
         if (i < n && text[i] == QLatin1Char('"')) {
             for (++i; i < n; ++i) {
                 if (text[i] != QLatin1Char('"')) {
-                    piece += text[i];
+                    phrase += text[i];
                 } else if (i + 1 < n && text[i + 1] == QLatin1Char('"')) {
-                    piece += QLatin1Char('"');
+                    phrase += QLatin1Char('"');
                     ++i;
                 } else {
                     ++i;
@@ -29,8 +29,8 @@ QStringList CommaTextSplit(const QString& text) {
         // Up to the next comma (after a quoted part: what follows it).
         qsizetype comma = text.indexOf(QLatin1Char(','), i);
         if (comma < 0) comma = n;
-        piece += text.mid(i, comma - i).trimmed();
-        if (!piece.isEmpty()) out.append(piece);
+        phrase += text.mid(i, comma - i).trimmed();
+        if (!phrase.isEmpty()) out.append(phrase);
         i = comma + 1;
     }
     return out;
@@ -153,10 +153,10 @@ void TPopupGlossary::SetValue(const QVariant& value) {
 }
 
 void TPopupGlossary::tickPhrasesOf(const QVariant& value) {
-    const QStringList pieces = CommaTextSplit(value.toString());
+    const QStringList phrases = CommaTextSplit(value.toString());
     QListWidget* l = clbGlosary();
     for (int i = 0; i < l->count(); ++i)
-        l->item(i)->setCheckState(pieces.contains(l->item(i)->text()) ? Qt::Checked : Qt::Unchecked);
+        l->item(i)->setCheckState(phrases.contains(l->item(i)->text()) ? Qt::Checked : Qt::Unchecked);
 }
 
 void TPopupGlossary::SetWidth(int value) {

@@ -14,7 +14,7 @@ class QListWidget;
 // The comma text of a list of phrases, as the glossary picker and the glossary
 // edit read and write it. Phrases are separated by commas only, so a phrase may
 // hold blanks ("售后 服务" is one phrase); blanks around a phrase are dropped, and
-// empty pieces with them. A piece whose first character that is no blank is a
+// empty ones with them. A phrase whose first character that is no blank is a
 // double quote runs to the closing quote, commas included, with doubled quotes
 // standing for one. Joining writes a phrase as it is unless it holds a comma,
 // starts with a double quote or starts or ends with a blank; such a phrase is

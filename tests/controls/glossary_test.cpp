@@ -41,7 +41,7 @@ TEST_F(Picker, ValueTicksTheNamedItemsAndReadsBackTheTicked) {
     EXPECT_EQ(g->clbGlosary()->item(2)->checkState(), Qt::Unchecked);
     EXPECT_EQ(g->GetValue(), QVariant(QStringLiteral("软件,硬件")));
 
-    g->SetValue(QStringLiteral("办公,网络")); // a piece that names no item ticks nothing
+    g->SetValue(QStringLiteral("办公,网络")); // a phrase that names no item ticks nothing
     EXPECT_EQ(g->GetValue(), QVariant(QStringLiteral("网络")));
     g->SetValue(QVariant());
     EXPECT_EQ(g->GetValue(), QVariant(QString()));
@@ -89,7 +89,7 @@ TEST_F(Picker, ItemsAddedAsSelectedStartTickedAndWidthZeroIsIgnored) {
 TEST(CommaText, SplitsAtCommasOnlyAndQuotesWhatWouldNotComeBack) {
     struct Case {
         const char* text;
-        QStringList pieces;
+        QStringList phrases;
     };
     const Case cases[] = {
         {"A,B", {"A", "B"}},
@@ -102,7 +102,7 @@ TEST(CommaText, SplitsAtCommasOnlyAndQuotesWhatWouldNotComeBack) {
         {"", {}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CommaTextSplit(QString::fromUtf8(c.text)), c.pieces) << c.text;
+        EXPECT_EQ(CommaTextSplit(QString::fromUtf8(c.text)), c.phrases) << c.text;
 
     const QStringList items{"A", "售后 服务", "a,b", "q\"q", "\"quoted\"", " padded "};
     EXPECT_EQ(CommaTextJoin(items),
