@@ -447,7 +447,22 @@ int TQvCustomDBEdit::FitHeight() const {
     int h = fontMetrics().height();
     if (image_ && image_->UseImageHeight() && image_->Images() && image_->Images()->Height() > h)
         h = image_->Images()->Height();
-    return h + (flat_ ? 6 : 8);
+    return h + borderAllowance();
+}
+
+int TQvCustomDBEdit::borderAllowance() const {
+    return flat_ ? 6 : 8;
+}
+
+// A button left at width 0 stands in the edit as a system scroll bar stands
+// beside a one-line field of the system font: as wide as the edit is high
+// inside its border at the automatic height of its font. The style's
+// scroll-bar extent alone does not grow with the font, and a button narrower
+// than two thirds of the inner height is drawn square at the top, which is
+// meant for fields made tall by hand, not for every field of a tall CJK font.
+int TQvCustomDBEdit::standardButtonWidth() const {
+    const int inner = fontMetrics().height() + borderAllowance() - 2 * frameInset();
+    return std::max(inner, style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this));
 }
 
 void TQvCustomDBEdit::updateBorderState() {
@@ -553,8 +568,7 @@ void TQvCustomDBEdit::UpdateInnerLayout() {
             if (b->Width() > 0)
                 w = b->Width();
             else
-                w = flat_ ? FlatButtonWidth()
-                          : style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+                w = flat_ ? FlatButtonWidth() : standardButtonWidth();
             const int h = int(std::lround(w * 3.0 / 2.0)) < ch ? w : ch;
             if (minHeight < 0 || h < minHeight) minHeight = h;
         }

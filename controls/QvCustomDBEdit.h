@@ -208,6 +208,10 @@ private:
     void updateBorderState();
     void applyAlignment();
     int frameInset() const;
+    // What the automatic height adds to the font's height: border and margins.
+    int borderAllowance() const;
+    // The width of a button left at 0 on an edit that is not flat.
+    int standardButtonWidth() const;
     int labelWidth(const TEditLabel* l, int clientWidth) const;
     void layoutLabel(TEditLabel* settings, bool autoSize);
     void popupMenu(TEditButtonControl* control, QMenu* menu);

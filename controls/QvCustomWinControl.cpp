@@ -251,26 +251,100 @@ void TQvLabel::changeEvent(QEvent* e) {
     if (e->type() == QEvent::FontChange) AdjustBounds();
 }
 
-void PlaceCaptionLabel(QWidget* label, const QWidget* c, TLabelPosition position, int spacing) {
-    if (!label || !c) return;
-    const QRect r = c->geometry();
-    const QSize s = label->size();
+// ---- TCaptionKeeper ---------------------------------------------------------------------------
+
+TCaptionKeeper::TCaptionKeeper(QWidget* control) : QObject(control), control_(control) {
+    label_ = new TQvLabel(control);
+    label_->OnBoundsChanged = [this] { Place(); };
+    SetEmptyColour(false);
+    control->installEventFilter(this);
+    connect(control, &QObject::objectNameChanged, this,
+            [this, previous = QString()](const QString& name) mutable {
+                // The caption starts as the control's name until a form gives it one.
+                if (label_ && label_->Caption() == previous) label_->SetCaption(name);
+                previous = name;
+            });
+    Place();
+}
+
+TCaptionKeeper::~TCaptionKeeper() {
+    if (label_) delete label_.data();
+}
+
+void TCaptionKeeper::SetCaption(const QString& caption) {
+    if (label_) label_->SetCaption(caption);
+}
+
+void TCaptionKeeper::SetPosition(TLabelPosition p) {
+    position_ = p;
+    Place();
+}
+
+void TCaptionKeeper::SetSpacing(int s) {
+    spacing_ = s;
+    Place();
+}
+
+void TCaptionKeeper::SetEmptyColour(bool mayStayEmpty) {
+    if (!label_) return;
+    QPalette p = label_->palette();
+    p.setColor(QPalette::WindowText, mayStayEmpty ? TQvCustomEdit::Teal() : QColor(Qt::black));
+    label_->setPalette(p);
+}
+
+bool TCaptionKeeper::eventFilter(QObject* o, QEvent* e) {
+    if (o == control_ && label_) {
+        switch (e->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+            Place();
+            break;
+        case QEvent::ParentChange:
+            label_->setParent(control_->parentWidget());
+            if (control_->parentWidget() &&
+                !(control_->testAttribute(Qt::WA_WState_ExplicitShowHide) && control_->isHidden()))
+                label_->show();
+            Place();
+            break;
+        case QEvent::ShowToParent:
+            label_->show();
+            break;
+        case QEvent::HideToParent:
+            label_->hide();
+            break;
+        case QEvent::EnabledChange:
+            label_->setEnabled(control_->isEnabled());
+            break;
+        case QEvent::LayoutDirectionChange:
+            label_->setLayoutDirection(control_->layoutDirection());
+            break;
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(o, e);
+}
+
+void TCaptionKeeper::Place() {
+    if (!label_) return;
+    const QRect r = control_->geometry();
+    const QSize s = label_->size();
     QPoint p;
-    switch (position) {
+    switch (position_) {
     case lpAbove:
-        p = QPoint(r.left(), r.top() - s.height() - spacing);
+        p = QPoint(r.left(), r.top() - s.height() - spacing_);
         break;
     case lpBelow:
-        p = QPoint(r.left(), r.top() + r.height() + spacing);
+        p = QPoint(r.left(), r.top() + r.height() + spacing_);
         break;
     case lpLeft:
-        p = QPoint(r.left() - s.width() - spacing, r.top() + (r.height() - s.height()) / 2);
+        p = QPoint(r.left() - s.width() - spacing_, r.top() + (r.height() - s.height()) / 2);
         break;
     case lpRight:
-        p = QPoint(r.left() + r.width() + spacing, r.top() + (r.height() - s.height()) / 2);
+        p = QPoint(r.left() + r.width() + spacing_, r.top() + (r.height() - s.height()) / 2);
         break;
     }
-    label->move(p);
+    label_->move(p);
 }
 
 // ---- settings objects -------------------------------------------------------------------------
@@ -495,22 +569,8 @@ void TFieldDataLink::RecordChanged() {
 
 // ---- TQvCustomEdit --------------------------------------------------------------------------
 
-TQvCustomEdit::TQvCustomEdit(QWidget* parent) : TQvCustomControl(parent) {
-    label_ = new TQvLabel(this);
-    label_->OnBoundsChanged = [this] { PlaceLabel(); };
-    set_Empty(false);
-    PlaceLabel();
-    connect(this, &QObject::objectNameChanged, this,
-            [this, previous = QString()](const QString& name) mutable {
-                // The caption starts as the edit's name until a form gives it one.
-                if (label_ && label_->Caption() == previous) label_->SetCaption(name);
-                previous = name;
-            });
-}
-
-TQvCustomEdit::~TQvCustomEdit() {
-    if (label_) delete label_.data();
-}
+TQvCustomEdit::TQvCustomEdit(QWidget* parent)
+    : TQvCustomControl(parent), caption_(new TCaptionKeeper(this)) {}
 
 void TQvCustomEdit::set_HelpStr(const QString& s) {
     helpStr_ = s;
@@ -519,10 +579,7 @@ void TQvCustomEdit::set_HelpStr(const QString& s) {
 
 void TQvCustomEdit::set_Empty(bool v) {
     empty_ = v;
-    if (!label_) return;
-    QPalette p = label_->palette();
-    p.setColor(QPalette::WindowText, v ? Teal() : QColor(Qt::black));
-    label_->setPalette(p);
+    caption_->SetEmptyColour(v);
 }
 
 void TQvCustomEdit::set_EditFocusColor(const QColor& c) {
@@ -530,65 +587,11 @@ void TQvCustomEdit::set_EditFocusColor(const QColor& c) {
 }
 
 QString TQvCustomEdit::EditLabelCaption() const {
-    return label_ ? label_->Caption() : QString();
+    return caption_->Caption();
 }
 
 void TQvCustomEdit::set_EditLabelCaption(const QString& caption) {
-    if (label_) label_->SetCaption(caption);
-}
-
-void TQvCustomEdit::set_LabelPosition(TLabelPosition p) {
-    labelPosition_ = p;
-    PlaceLabel();
-}
-
-void TQvCustomEdit::set_LabelSpacing(int s) {
-    labelSpacing_ = s;
-    PlaceLabel();
-}
-
-void TQvCustomEdit::PlaceLabel() {
-    PlaceCaptionLabel(label_, this, labelPosition_, labelSpacing_);
-}
-
-void TQvCustomEdit::moveEvent(QMoveEvent* e) {
-    TQvCustomControl::moveEvent(e);
-    PlaceLabel();
-}
-
-void TQvCustomEdit::resizeEvent(QResizeEvent* e) {
-    TQvCustomControl::resizeEvent(e);
-    PlaceLabel();
-}
-
-void TQvCustomEdit::changeEvent(QEvent* e) {
-    TQvCustomControl::changeEvent(e);
-    if (!label_) return;
-    if (e->type() == QEvent::EnabledChange) label_->setEnabled(isEnabled());
-    if (e->type() == QEvent::LayoutDirectionChange) label_->setLayoutDirection(layoutDirection());
-}
-
-bool TQvCustomEdit::event(QEvent* e) {
-    const bool r = TQvCustomControl::event(e);
-    if (label_) {
-        switch (e->type()) {
-        case QEvent::ParentChange:
-            label_->setParent(parentWidget());
-            if (parentWidget() && !(testAttribute(Qt::WA_WState_ExplicitShowHide) && isHidden()))
-                label_->show();
-            PlaceLabel();
-            break;
-        case QEvent::ShowToParent:
-            label_->show();
-            break;
-        case QEvent::HideToParent:
-            label_->hide();
-            break;
-        default:
-            break;
-        }
-    }
-    return r;
+    caption_->SetCaption(caption);
 }
 
 int TQvCustomEdit::TextLength(const QString& t) {

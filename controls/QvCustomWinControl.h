@@ -166,8 +166,40 @@ private:
     QWidget* owner_;
 };
 
-// Places a caption label beside its control (shared with the combos and the memo).
-void PlaceCaptionLabel(QWidget* label, const QWidget* control, TLabelPosition position, int spacing);
+// Keeps the caption label of a field, an edit, a combo box or the memo: the
+// TQvLabel in the control's parent, placed beside the control by position and
+// spacing, following the control's parent, position, size, visibility,
+// enabled state and direction, black while the field is required and teal
+// while it may stay empty. The caption starts as the control's name until a
+// form gives it one. The control owns the keeper; the label goes with it.
+class TCaptionKeeper : public QObject {
+    Q_OBJECT
+public:
+    explicit TCaptionKeeper(QWidget* control);
+    ~TCaptionKeeper() override;
+
+    TQvLabel* Label() const { return label_; }
+    QString Caption() const { return label_ ? label_->Caption() : QString(); }
+    void SetCaption(const QString& caption);
+    TLabelPosition Position() const { return position_; }
+    void SetPosition(TLabelPosition p);
+    int Spacing() const { return spacing_; }
+    void SetSpacing(int s);
+    // Teal for a field that may stay empty, black for a required one.
+    void SetEmptyColour(bool mayStayEmpty);
+    // Places the label beside the control again.
+    void Place();
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+    QWidget* Control() const { return control_; }
+
+private:
+    QWidget* control_;
+    QPointer<TQvLabel> label_;
+    TLabelPosition position_ = lpLeft;
+    int spacing_ = 3;
+};
 
 // ---- settings objects of the data-aware edit ----------------------------------------
 
@@ -409,7 +441,6 @@ public:
     static QColor StoredFocusColorDefault() { return QColor(0xB1, 0xFE, 0xD6); }
 
     explicit TQvCustomEdit(QWidget* parent = nullptr);
-    ~TQvCustomEdit() override;
 
     bool BackCtl() const { return backCtl_; }
     void set_BackCtl(bool v) { backCtl_ = v; }
@@ -424,15 +455,15 @@ public:
     QColor EditFocusColor() const { return focusColor_; }
     // A value equal to the form files' default loads as sky blue.
     void set_EditFocusColor(const QColor& c);
-    TQvLabel* EditLabel() const { return label_; }
+    TQvLabel* EditLabel() const { return caption_->Label(); }
     QString EditLabelCaption() const;
     void set_EditLabelCaption(const QString& caption);
-    TLabelPosition LabelPosition() const { return labelPosition_; }
-    void set_LabelPosition(TLabelPosition p);
-    int LabelSpacing() const { return labelSpacing_; }
-    void set_LabelSpacing(int s);
+    TLabelPosition LabelPosition() const { return caption_->Position(); }
+    void set_LabelPosition(TLabelPosition p) { caption_->SetPosition(p); }
+    int LabelSpacing() const { return caption_->Spacing(); }
+    void set_LabelSpacing(int s) { caption_->SetSpacing(s); }
     // Places the caption label beside the edit again.
-    void PlaceLabel();
+    void PlaceLabel() { caption_->Place(); }
 
     // True between the operator's entry into the field and the exit.
     bool Entered() const { return entered_; }
@@ -467,10 +498,6 @@ protected:
 
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
-    void moveEvent(QMoveEvent* e) override;
-    void resizeEvent(QResizeEvent* e) override;
-    void changeEvent(QEvent* e) override;
-    bool event(QEvent* e) override;
 
 private:
     bool backCtl_ = false;
@@ -479,10 +506,7 @@ private:
     QString helpStr_;
     bool empty_ = false;
     QColor focusColor_ = SkyBlue();
-    QPointer<TQvLabel> label_;
-    bool labelFollowsName_ = true;
-    TLabelPosition labelPosition_ = lpLeft;
-    int labelSpacing_ = 3;
+    TCaptionKeeper* caption_;
     bool entered_ = false;
     bool refocusing_ = false;
     TNotifyEvent onEnter_, onExit_;

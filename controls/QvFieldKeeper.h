@@ -1,7 +1,5 @@
 // What the combo boxes and the memo share with the line edits without being
-// one: the caption label (the same TQvLabel, placed by the same rule, following
-// the control's parent, position, visibility, enabled state and direction,
-// black while the field is required and teal while it may stay empty), and the
+// one: the caption label (TCaptionKeeper, as the edits keep it), and the
 // operator's entry into and exit from the field with the focus colour. Focus
 // changes caused by a message box or a popup are no entry or exit.
 #pragma once
@@ -9,25 +7,13 @@
 #include "controls/QvCustomWinControl.h"
 
 #include <QObject>
-#include <QPointer>
 
-class TFieldKeeper : public QObject {
+class TFieldKeeper : public TCaptionKeeper {
     Q_OBJECT
 public:
     // Creates the label in the control's parent; the label goes with the control.
     explicit TFieldKeeper(QWidget* control);
     ~TFieldKeeper() override;
-
-    TQvLabel* Label() const { return label_; }
-    QString Caption() const { return label_ ? label_->Caption() : QString(); }
-    void SetCaption(const QString& caption);
-    TLabelPosition Position() const { return position_; }
-    void SetPosition(TLabelPosition p);
-    int Spacing() const { return spacing_; }
-    void SetSpacing(int s);
-    // Teal for a field that may stay empty, black for a required one.
-    void SetEmptyColour(bool mayStayEmpty);
-    void Place();
 
     // The background while the operator is in the field.
     QColor FocusColor() const { return focusColor_; }
@@ -46,17 +32,10 @@ public:
     // On exit, after the colour: the field's own checks.
     std::function<void()> OnExitChecks;
 
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override;
-
 private:
     QColor colour() const;
     void setColour(const QColor& c);
 
-    QWidget* control_;
-    QPointer<TQvLabel> label_;
-    TLabelPosition position_ = lpLeft;
-    int spacing_ = 3;
     QColor focusColor_ = TQvCustomEdit::SkyBlue();
     QColor savedColour_ = Qt::white;
     bool entered_ = false;

@@ -11,50 +11,15 @@
 
 namespace GlossaryText {
 
-QStringList Split(const QString& text) {
-    QStringList out;
-    QString piece;
-    bool quoted = false;
-    auto finish = [&] {
-        QString p = piece.trimmed();
-        if (p.size() >= 2 && p.startsWith(QLatin1Char('"')) && p.endsWith(QLatin1Char('"')))
-            p = p.mid(1, p.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\"")).trimmed();
-        if (!p.isEmpty()) out.append(p);
-        piece.clear();
-    };
-    for (QChar c : text) {
-        if (c == QLatin1Char('"')) quoted = !quoted;
-        if (c == QLatin1Char(',') && !quoted) {
-            finish();
-            continue;
-        }
-        piece += c;
-    }
-    finish();
-    return out;
-}
-
-QString Join(const QStringList& phrases) {
-    QStringList parts;
-    for (const QString& p : phrases) {
-        if (p.contains(QLatin1Char(',')) || p.contains(QLatin1Char('"')))
-            parts.append(QLatin1Char('"') + QString(p).replace(QStringLiteral("\""), QStringLiteral("\"\"")) +
-                         QLatin1Char('"'));
-        else
-            parts.append(p);
-    }
-    return parts.join(QLatin1Char(','));
-}
-
 QString Merge(const QString& current, const QString& ticked, const QStringList& glossary) {
-    const QStringList t = Split(ticked);
-    if (current.trimmed().isEmpty()) return Join(t);
-    QStringList c = Split(current);
+    const QStringList t = CommaTextSplit(ticked);
+    if (current.trimmed().isEmpty()) return CommaTextJoin(t);
+    QStringList c = CommaTextSplit(current);
     for (const QString& p : t)
         if (!c.contains(p)) c.append(p);
     for (const QString& e : glossary)
         if (c.contains(e) && !t.contains(e)) c.removeOne(e);
-    return Join(c);
+    return CommaTextJoin(c);
 }
 
 } // namespace GlossaryText
@@ -220,10 +185,7 @@ void TQvCustomGlossaryEdit::OpenDropDown() {
     if (open_) return;
     if (OnDropDown) OnDropDown(this);
     TPopupGlossary* picker = Picker();
-    // The picker reads comma text, in which a phrase holding a blank is quoted.
-    picker->SetValue(glossValue_.isValid()
-                         ? QVariant(CommaTextJoin(GlossaryText::Split(glossValue_.toString())))
-                         : QVariant());
+    picker->SetValue(glossValue_);
     picker->SetFlat(Flat());
     picker->move(PlaceDropDown(picker, isRightToLeft() ? 1 : 0));
     open_ = true;

@@ -6,9 +6,8 @@
 // that are no glossary phrase. The new-item button asks the window to add a
 // phrase to the glossary (_OnNewItemsEvent).
 //
-// Phrases are separated by commas only: a phrase may hold blanks ("售后 服务"
-// stays one phrase); one holding a comma or a double quote is written in
-// double quotes.
+// The text is the picker's comma text (CommaTextSplit): phrases are separated
+// by commas only, so a phrase may hold blanks ("售后 服务" stays one phrase).
 #pragma once
 
 #include "controls/QvCustomDBEdit.h"
@@ -19,11 +18,6 @@
 class TPopupGlossary;
 
 namespace GlossaryText {
-// The phrases of a text: split at commas outside double quotes, blanks around
-// each phrase removed, quoted phrases unquoted; empty pieces dropped.
-QStringList Split(const QString& text);
-// The phrases joined by commas.
-QString Join(const QStringList& phrases);
 // Adds the ticked phrases the text lacks at its end and removes the glossary
 // phrases that are not ticked; other words stay where they are.
 QString Merge(const QString& current, const QString& ticked, const QStringList& glossary);

@@ -2,46 +2,36 @@
 
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QScopedValueRollback>
 #include <QWheelEvent>
 
 QStringList CommaTextSplit(const QString& text) {
     QStringList out;
-    const int n = int(text.size());
-    int i = 0;
-    auto skipBlanks = [&] {
-        while (i < n && text[i].unicode() <= ' ')
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i <= n) {
+        while (i < n && text[i].isSpace())
             ++i;
-    };
-    skipBlanks();
-    while (i < n) {
-        QString piece;
-        if (text[i] == QLatin1Char('"')) {
-            ++i;
-            while (i < n) {
-                if (text[i] == QLatin1Char('"')) {
-                    if (i + 1 < n && text[i + 1] == QLatin1Char('"')) {
-                        piece += QLatin1Char('"');
-                        i += 2;
-                        continue;
-                    }
+        QString phrase;
+        if (i < n && text[i] == QLatin1Char('"')) {
+            for (++i; i < n; ++i) {
+                if (text[i] != QLatin1Char('"')) {
+                    phrase += text[i];
+                } else if (i + 1 < n && text[i + 1] == QLatin1Char('"')) {
+                    phrase += QLatin1Char('"');
+                    ++i;
+                } else {
                     ++i;
                     break;
                 }
-                piece += text[i++];
             }
-        } else {
-            const int start = i;
-            while (i < n && text[i].unicode() > ' ' && text[i] != QLatin1Char(','))
-                ++i;
-            piece = text.mid(start, i - start);
         }
-        out.append(piece);
-        skipBlanks();
-        if (i < n && text[i] == QLatin1Char(',')) {
-            if (i + 1 == n) out.append(QString());
-            ++i;
-            skipBlanks();
-        }
+        // Up to the next comma (after a quoted part: what follows it).
+        qsizetype comma = text.indexOf(QLatin1Char(','), i);
+        if (comma < 0) comma = n;
+        phrase += text.mid(i, comma - i).trimmed();
+        if (!phrase.isEmpty()) out.append(phrase);
+        i = comma + 1;
     }
     return out;
 }
@@ -49,16 +39,11 @@ QStringList CommaTextSplit(const QString& text) {
 QString CommaTextJoin(const QStringList& items) {
     QStringList parts;
     for (const QString& s : items) {
-        bool quote = false;
-        for (QChar c : s)
-            if (c.unicode() <= ' ' || c == QLatin1Char('"') || c == QLatin1Char(',')) quote = true;
-        if (quote) {
-            QString q = s;
-            q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-            parts.append(QLatin1Char('"') + q + QLatin1Char('"'));
-        } else {
-            parts.append(s);
-        }
+        const bool quote = s.contains(QLatin1Char(',')) || s.startsWith(QLatin1Char('"')) || s != s.trimmed();
+        parts.append(quote ? QLatin1Char('"') +
+                                 QString(s).replace(QStringLiteral("\""), QStringLiteral("\"\"")) +
+                                 QLatin1Char('"')
+                           : s);
     }
     return parts.join(QLatin1Char(','));
 }
@@ -103,7 +88,7 @@ QString TGlossary::TickedText() const {
     QStringList ticked;
     for (int i = 0; i < list_->count(); ++i)
         if (list_->item(i)->checkState() == Qt::Checked) ticked.append(list_->item(i)->text());
-    return ticked.join(QLatin1Char(','));
+    return CommaTextJoin(ticked);
 }
 
 void TGlossary::HandleKey(QChar) {}
@@ -164,10 +149,14 @@ void TPopupGlossary::SetFlat(bool value) {
 
 void TPopupGlossary::SetValue(const QVariant& value) {
     value_ = value;
-    const QStringList pieces = CommaTextSplit(value.toString());
+    tickPhrasesOf(value);
+}
+
+void TPopupGlossary::tickPhrasesOf(const QVariant& value) {
+    const QStringList phrases = CommaTextSplit(value.toString());
     QListWidget* l = clbGlosary();
     for (int i = 0; i < l->count(); ++i)
-        l->item(i)->setCheckState(pieces.contains(l->item(i)->text()) ? Qt::Checked : Qt::Unchecked);
+        l->item(i)->setCheckState(phrases.contains(l->item(i)->text()) ? Qt::Checked : Qt::Unchecked);
 }
 
 void TPopupGlossary::SetWidth(int value) {
@@ -196,11 +185,14 @@ void TPopupGlossary::closeUp(bool accept) {
 void TPopupGlossary::HandleKey(QChar key) {
     const ushort c = key.unicode();
     if (c == 13 || key == QLatin1Char('o')) {
-        cancelled_ = false;
         closeUp(true);
     } else if (c == 27 || key == QLatin1Char('c')) {
-        // Closing with acceptance: the owner reads back the value it gave.
-        cancelled_ = true;
+        // The ticks of this drop-down are dropped. Closing with acceptance,
+        // the owner reads back the value it gave; after that the ticked
+        // phrases are the answer again (a phrase added later is ticked among
+        // them), so the cancel lasts only as long as the owner's close-up.
+        tickPhrasesOf(value_);
+        QScopedValueRollback<bool> cancelling(cancelled_, true);
         closeUp(true);
     }
 }

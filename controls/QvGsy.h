@@ -11,9 +11,14 @@
 
 class QListWidget;
 
-// The string list's comma text: pieces are separated by commas (and by blanks
-// outside double quotes); a piece holding a blank, a comma or a double quote is
-// written in double quotes with inner quotes doubled.
+// The comma text of a list of phrases, as the glossary picker and the glossary
+// edit read and write it. Phrases are separated by commas only, so a phrase may
+// hold blanks ("售后 服务" is one phrase); blanks around a phrase are dropped, and
+// empty ones with them. A phrase whose first character that is no blank is a
+// double quote runs to the closing quote, commas included, with doubled quotes
+// standing for one. Joining writes a phrase as it is unless it holds a comma,
+// starts with a double quote or starts or ends with a blank; such a phrase is
+// written in double quotes.
 QStringList CommaTextSplit(const QString& text);
 QString CommaTextJoin(const QStringList& items);
 
@@ -46,7 +51,8 @@ private:
 };
 
 // The drop-down form of the glossary edit. Esc and "c" close it with the old
-// value kept (GetValue hands back what SetValue gave); Enter and "o" with the
+// value kept (while the owner takes the close-up, GetValue hands back what
+// SetValue gave, and the ticks show that value again); Enter and "o" with the
 // ticked phrases. Closing goes through the owner's IDropDownOwner::CloseUp.
 class TPopupGlossary : public TGlossary, public IGlossaryPopup {
     Q_OBJECT
@@ -63,6 +69,7 @@ public:
     void AddItem(const QString& text, const QString& code) override;
     void Clear() override;
 
+    // True while a cancel is being reported to the owner.
     bool Cancelled() const { return cancelled_; }
     int BorderWidth() const { return borderWidth_; }
 
@@ -72,6 +79,7 @@ protected:
 
 private:
     void closeUp(bool accept);
+    void tickPhrasesOf(const QVariant& value);
 
     QWidget* owner_;
     bool flat_ = false;

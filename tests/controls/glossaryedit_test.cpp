@@ -33,7 +33,6 @@ TEST(GlossaryText, MergeKeepsTypedWordsAndWholePhrases) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(GlossaryText::Merge(c.current, c.ticked, c.glossary), c.merged) << c.current.toStdString();
-    EXPECT_EQ(GlossaryText::Split(QStringLiteral(" a , ,b c,")), (QStringList{"a", "b c"}));
 }
 
 namespace {
@@ -110,6 +109,10 @@ TEST_F(Glossary, TickingMergesIntoTheTextAndEscKeepsIt) {
     TestForm::focus(next);
     EXPECT_EQ(edit->GetValue(), QVariant(QStringLiteral("X,B")));
     EXPECT_TRUE(fake->messages.isEmpty());
+
+    // After the cancel a phrase added as chosen joins the ticked phrases.
+    edit->AddItem(QStringLiteral("D"), QStringLiteral("选中"));
+    EXPECT_EQ(edit->Text(), QStringLiteral("B,D"));
 }
 
 TEST_F(Glossary, AnEmptiedTextIsAnEmptyTextAndNeverRefused) {

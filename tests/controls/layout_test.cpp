@@ -1,4 +1,6 @@
 #include "controls/QvCustomDBEdit.h"
+#include "controls/QvDateTimeEdit.h"
+#include "controls/QvDicComboEdit.h"
 #include "core/services.h"
 #include "tests/controls/testform.h"
 
@@ -58,10 +60,13 @@ TEST(EditLayout, ButtonWidthsHeightsAndOrder) {
     TestForm form;
     auto* e = form.add<TQvCustomDBEdit>(QStringLiteral("e"));
     form.open();
-    setClientSize(e, 200, 21);
     e->EditButton()->set_Visible(true);
-    const int scroll = e->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, e);
-    EXPECT_EQ(e->ButtonControl(0)->width(), scroll);
+    // Left at width 0: as wide as the edit is high inside at its automatic
+    // height, a width that a changed height keeps.
+    const int standard = e->ClientRect().height();
+    EXPECT_EQ(e->ButtonControl(0)->width(), standard);
+    setClientSize(e, 200, 21);
+    EXPECT_EQ(e->ButtonControl(0)->width(), standard);
     e->set_Flat(true);
     setClientSize(e, 200, 21);
     EXPECT_EQ(e->ButtonControl(0)->width(), FlatButtonWidth());
@@ -93,6 +98,48 @@ TEST(EditLayout, ButtonWidthsHeightsAndOrder) {
     EXPECT_EQ(e->ButtonControl(1)->width(), 0);
     EXPECT_FALSE(e->ButtonSeparator(1)->isVisible());
     EXPECT_EQ(e->ButtonWidth(), 10 + 14 + 2);
+}
+
+// A button the form leaves at width 0 fills a field of automatic height from
+// top to bottom, whatever the font: a tall CJK font makes the field taller,
+// and the button grows with it instead of turning into a square at the top.
+// Only a field made taller by hand gets the square button.
+TEST(EditLayout, DefaultWidthButtonsFillTheFieldHeight) {
+    QFont cjk(QStringLiteral("Noto Sans CJK SC"));
+    struct Case {
+        const char* what;
+        int pointSize; // 0: the application's font
+    };
+    const Case cases[] = {{"application font", 0}, {"CJK 9 pt", 9}, {"CJK 12 pt", 12}, {"CJK 16 pt", 16}};
+    for (const Case& c : cases) {
+        TestForm form;
+        auto* date = form.add<TQvCustomDBDateTimeEdit>(QStringLiteral("dtpSignDate"));
+        date->set_Kind(dtkDate);
+        auto* dic = form.add<TQvCustomDBComboBox>(QStringLiteral("dicKind"));
+        for (TQvCustomDBEdit* e : {static_cast<TQvCustomDBEdit*>(date), static_cast<TQvCustomDBEdit*>(dic)}) {
+            if (c.pointSize > 0) {
+                cjk.setPointSize(c.pointSize);
+                e->setFont(cjk);
+            }
+        }
+        form.open();
+        for (TQvCustomDBEdit* e : {static_cast<TQvCustomDBEdit*>(date), static_cast<TQvCustomDBEdit*>(dic)}) {
+            SCOPED_TRACE(std::string(c.what) + " " + e->objectName().toStdString());
+            const QRect client = e->ClientRect();
+            QWidget* b = e->ButtonControl(0);
+            ASSERT_TRUE(b->isVisible());
+            EXPECT_EQ(b->y(), client.top());
+            EXPECT_EQ(b->height(), client.height());
+            EXPECT_EQ(b->geometry().right(), client.right());
+            EXPECT_GE(b->width(), e->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, e));
+        }
+
+        // Twice as high by hand: the same button, square at the top.
+        const int w = date->ButtonControl(0)->width();
+        setClientSize(date, 200, 2 * date->ClientRect().height());
+        EXPECT_EQ(date->ButtonControl(0)->size(), QSize(w, w)) << c.what;
+        EXPECT_EQ(date->ButtonControl(0)->y(), date->ClientRect().top()) << c.what;
+    }
 }
 
 TEST(EditLayout, RightAlignedTextOnlyWhileNotTyping) {
