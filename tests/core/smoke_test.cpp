@@ -5,8 +5,7 @@
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
-TEST(TestEnvironment, ServerClusterAnswers)
-{
+TEST(TestEnvironment, ServerClusterAnswers) {
     QVTEST_REQUIRE_PG();
     const QString name = qvtest::createPgDatabase();
     {

@@ -1,0 +1,841 @@
+#include "core/recorddata.h"
+
+#include <QLocale>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace qv {
+
+// ---- ByteArena -------------------------------------------------------------
+
+ByteArena::Span ByteArena::add(const char* bytes, std::size_t len) {
+    if (len == 0) return {};
+    if (len > std::numeric_limits<std::uint32_t>::max())
+        throw RecordSetError(QStringLiteral("Value too large for a record set cell"));
+    // Large values get a block of their own, so small ones keep filling the current block.
+    if (len > BlockSize / 4) {
+        Block b;
+        b.data.reset(new char[len]);
+        b.size = b.used = len;
+        std::memcpy(b.data.get(), bytes, len);
+        blocks_.push_back(std::move(b));
+        return {std::uint32_t(blocks_.size() - 1), 0, std::uint32_t(len)};
+    }
+    if (current_ < 0 || blocks_[current_].size - blocks_[current_].used < len) {
+        Block b;
+        b.data.reset(new char[BlockSize]);
+        b.size = BlockSize;
+        blocks_.push_back(std::move(b));
+        current_ = int(blocks_.size() - 1);
+    }
+    Block& b = blocks_[current_];
+    std::memcpy(b.data.get() + b.used, bytes, len);
+    const Span s{std::uint32_t(current_), std::uint32_t(b.used), std::uint32_t(len)};
+    b.used += len;
+    return s;
+}
+
+void ByteArena::clear() {
+    blocks_.clear();
+    current_ = -1;
+}
+
+std::size_t ByteArena::allocatedBytes() const {
+    std::size_t n = 0;
+    for (const Block& b : blocks_)
+        n += b.size;
+    return n;
+}
+
+// ---- RecordSetError ----------------------------------------------------------
+
+RecordSetError::RecordSetError(const QString& message)
+    : std::runtime_error(message.toStdString()), message_(message) {}
+
+// ---- Field kinds -----------------------------------------------------------
+
+QString fieldKindName(FieldKind kind) {
+    switch (kind) {
+    case FieldKind::Text:
+        return QStringLiteral("Text");
+    case FieldKind::SmallInt:
+        return QStringLiteral("SmallInt");
+    case FieldKind::Integer:
+        return QStringLiteral("Integer");
+    case FieldKind::LargeInt:
+        return QStringLiteral("LargeInt");
+    case FieldKind::Word:
+        return QStringLiteral("Word");
+    case FieldKind::Float:
+        return QStringLiteral("Float");
+    case FieldKind::Bcd:
+        return QStringLiteral("Bcd");
+    case FieldKind::Currency:
+        return QStringLiteral("Currency");
+    case FieldKind::Boolean:
+        return QStringLiteral("Boolean");
+    case FieldKind::Date:
+        return QStringLiteral("Date");
+    case FieldKind::Time:
+        return QStringLiteral("Time");
+    case FieldKind::DateTime:
+        return QStringLiteral("DateTime");
+    case FieldKind::Blob:
+        return QStringLiteral("Blob");
+    case FieldKind::Memo:
+        return QStringLiteral("Memo");
+    }
+    return QString();
+}
+
+bool isTextKind(FieldKind k) {
+    return k == FieldKind::Text || k == FieldKind::Memo;
+}
+bool isIntegerKind(FieldKind k) {
+    return k == FieldKind::SmallInt || k == FieldKind::Integer || k == FieldKind::LargeInt ||
+           k == FieldKind::Word;
+}
+bool isNumericKind(FieldKind k) {
+    return isIntegerKind(k) || k == FieldKind::Float || k == FieldKind::Bcd || k == FieldKind::Currency;
+}
+
+namespace {
+
+RecordData::Storage storageOf(FieldKind k) {
+    switch (k) {
+    case FieldKind::SmallInt:
+    case FieldKind::Integer:
+    case FieldKind::Word:
+    case FieldKind::Date:
+    case FieldKind::Time:
+        return RecordData::Storage::I32;
+    case FieldKind::LargeInt:
+    case FieldKind::Bcd:
+    case FieldKind::Currency:
+    case FieldKind::DateTime:
+        return RecordData::Storage::I64;
+    case FieldKind::Float:
+        return RecordData::Storage::F64;
+    case FieldKind::Boolean:
+        return RecordData::Storage::U8;
+    case FieldKind::Text:
+    case FieldKind::Memo:
+    case FieldKind::Blob:
+        return RecordData::Storage::Bytes;
+    }
+    return RecordData::Storage::Bytes;
+}
+
+constexpr std::int64_t MsPerDay = 86400000;
+
+std::pair<std::int64_t, std::int64_t> intRange(FieldKind k) {
+    switch (k) {
+    case FieldKind::SmallInt:
+        return {-32768, 32767};
+    case FieldKind::Integer:
+        return {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()};
+    case FieldKind::Word:
+        return {0, 65535};
+    default:
+        return {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()};
+    }
+}
+
+bool isStringType(int id) {
+    return id == QMetaType::QString || id == QMetaType::QChar || id == QMetaType::QByteArray;
+}
+
+// Unassigned, Null, or a typed null handed back by QtSql (not an empty text).
+bool isNullInput(const QVariant& v) {
+    if (!v.isValid() || isNull(v)) return true;
+    return v.isNull() && !isStringType(v.metaType().id());
+}
+
+std::optional<qint64> toInt64(const QVariant& v) {
+    switch (v.metaType().id()) {
+    case QMetaType::Bool:
+        return v.toBool() ? -1 : 0;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        return v.toLongLong();
+    case QMetaType::ULongLong: {
+        const qulonglong u = v.toULongLong();
+        if (u > qulonglong(std::numeric_limits<qint64>::max())) return std::nullopt;
+        return qint64(u);
+    }
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = v.toDouble();
+        if (!std::isfinite(d) || std::fabs(d) >= 9.2e18) return std::nullopt;
+        return qint64(std::llround(d));
+    }
+    default:
+        break;
+    }
+    if (v.metaType() == QMetaType::fromType<Currency>()) {
+        const qint64 raw = v.value<Currency>().raw();
+        return (raw >= 0 ? raw + 5000 : raw - 5000) / 10000;
+    }
+    if (v.metaType().id() == QMetaType::QString || v.metaType().id() == QMetaType::QByteArray) {
+        const QString t = v.toString().trimmed();
+        bool ok = false;
+        const qint64 i = t.toLongLong(&ok);
+        if (ok) return i;
+        if (auto c = Currency::fromString(t)) return toInt64(QVariant::fromValue(*c));
+    }
+    return std::nullopt;
+}
+
+std::optional<double> toDouble(const QVariant& v) {
+    const int id = v.metaType().id();
+    if (id == QMetaType::Bool) return v.toBool() ? -1.0 : 0.0;
+    if (id == QMetaType::QString || id == QMetaType::QByteArray) {
+        QString t = v.toString().trimmed();
+        bool ok = false;
+        double d = QLocale::c().toDouble(t, &ok);
+        if (!ok) {
+            t.remove(QLatin1Char(','));
+            d = QLocale::c().toDouble(t, &ok);
+        }
+        if (ok) return d;
+        return std::nullopt;
+    }
+    if (v.metaType() == QMetaType::fromType<Currency>()) return v.value<Currency>().toDouble();
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    if (ok && (id != QMetaType::QDate && id != QMetaType::QDateTime && id != QMetaType::QTime)) return d;
+    return std::nullopt;
+}
+
+std::optional<Currency> toCurrency(const QVariant& v) {
+    if (v.metaType() == QMetaType::fromType<Currency>()) return v.value<Currency>();
+    const int id = v.metaType().id();
+    if (id == QMetaType::QString || id == QMetaType::QByteArray) return Currency::fromString(v.toString());
+    if (id == QMetaType::Double || id == QMetaType::Float) {
+        const double d = v.toDouble();
+        if (!std::isfinite(d) || std::fabs(d) >= 9.2e14) return std::nullopt;
+        return Currency::fromDouble(d);
+    }
+    if (auto i = toInt64(v)) {
+        if (*i > std::numeric_limits<qint64>::max() / 10000 ||
+            *i < std::numeric_limits<qint64>::min() / 10000)
+            return std::nullopt;
+        return Currency::fromRaw(*i * 10000);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+// ---- Text forms ------------------------------------------------------------
+
+std::int64_t dateTimeToMs(const QDateTime& dt) {
+    return dt.date().toJulianDay() * MsPerDay + dt.time().msecsSinceStartOfDay();
+}
+
+QDateTime msToDateTime(std::int64_t ms) {
+    std::int64_t day = ms / MsPerDay;
+    std::int64_t rest = ms % MsPerDay;
+    if (rest < 0) {
+        rest += MsPerDay;
+        --day;
+    }
+    return QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(int(rest)));
+}
+
+namespace {
+
+// Reads digits from text[i]; false when there are none.
+bool readNumber(QStringView t, qsizetype& i, int& out, int maxDigits = 9) {
+    const qsizetype start = i;
+    out = 0;
+    while (i < t.size() && i - start < maxDigits && t[i] >= QLatin1Char('0') && t[i] <= QLatin1Char('9'))
+        out = out * 10 + (t[i++].unicode() - '0');
+    return i > start;
+}
+
+// Date part at text[i]: yyyy-M-d, yyyy/M/d or M/d/yyyy; i moves past it.
+std::optional<QDate> readDate(QStringView t, qsizetype& i) {
+    int a = 0, b = 0, c = 0;
+    const qsizetype start = i;
+    if (!readNumber(t, i, a)) return std::nullopt;
+    const qsizetype firstLen = i - start;
+    if (i >= t.size() || (t[i] != QLatin1Char('-') && t[i] != QLatin1Char('/') && t[i] != QLatin1Char('.')))
+        return std::nullopt;
+    const QChar sep = t[i++];
+    if (!readNumber(t, i, b) || i >= t.size() || t[i] != sep) return std::nullopt;
+    ++i;
+    if (!readNumber(t, i, c)) return std::nullopt;
+    QDate d;
+    if (firstLen == 4)
+        d = QDate(a, b, c);
+    else if (sep == QLatin1Char('/'))
+        d = QDate(c, a, b); // M/d/yyyy
+    if (!d.isValid()) return std::nullopt;
+    return d;
+}
+
+std::optional<QTime> readTime(QStringView t, qsizetype& i) {
+    int h = 0, m = 0, s = 0, ms = 0;
+    if (!readNumber(t, i, h, 2) || i >= t.size() || t[i] != QLatin1Char(':')) return std::nullopt;
+    ++i;
+    if (!readNumber(t, i, m, 2)) return std::nullopt;
+    if (i < t.size() && t[i] == QLatin1Char(':')) {
+        ++i;
+        if (!readNumber(t, i, s, 2)) return std::nullopt;
+        if (i < t.size() && t[i] == QLatin1Char('.')) {
+            ++i;
+            const qsizetype start = i;
+            int frac = 0;
+            if (!readNumber(t, i, frac, 3)) return std::nullopt;
+            for (qsizetype n = i - start; n < 3; ++n)
+                frac *= 10;
+            ms = frac;
+            while (i < t.size() && t[i].isDigit())
+                ++i; // finer digits are dropped
+        }
+    }
+    QTime time(h, m, s, ms);
+    if (!time.isValid()) return std::nullopt;
+    return time;
+}
+
+// Skips a trailing time-zone mark ("Z", "+08", "+08:00") as the server may send it.
+void skipZone(QStringView t, qsizetype& i) {
+    if (i < t.size() && (t[i] == QLatin1Char('Z') || t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))) {
+        qsizetype j = i + 1;
+        while (j < t.size() && (t[j].isDigit() || t[j] == QLatin1Char(':')))
+            ++j;
+        if (t[i] == QLatin1Char('Z') || j > i + 1) i = j;
+    }
+}
+
+} // namespace
+
+std::optional<QDate> parseDateText(QStringView text) {
+    const QStringView t = text.trimmed();
+    qsizetype i = 0;
+    auto d = readDate(t, i);
+    if (!d) return std::nullopt;
+    if (i == t.size()) return d;
+    // A date-time text gives its date.
+    if (t[i] == QLatin1Char(' ') || t[i] == QLatin1Char('T')) {
+        ++i;
+        if (readTime(t, i)) {
+            skipZone(t, i);
+            if (i == t.size()) return d;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QTime> parseTimeText(QStringView text) {
+    const QStringView t = text.trimmed();
+    qsizetype i = 0;
+    auto tm = readTime(t, i);
+    if (tm) {
+        skipZone(t, i);
+        if (i == t.size()) return tm;
+    }
+    if (auto dt = parseDateTimeText(t)) return dt->time();
+    return std::nullopt;
+}
+
+std::optional<QDateTime> parseDateTimeText(QStringView text) {
+    const QStringView t = text.trimmed();
+    qsizetype i = 0;
+    auto d = readDate(t, i);
+    if (!d) return std::nullopt;
+    if (i == t.size()) return QDateTime(*d, QTime(0, 0));
+    if (t[i] != QLatin1Char(' ') && t[i] != QLatin1Char('T')) return std::nullopt;
+    ++i;
+    auto tm = readTime(t, i);
+    if (!tm) return std::nullopt;
+    skipZone(t, i);
+    if (i != t.size()) return std::nullopt;
+    return QDateTime(*d, *tm);
+}
+
+std::optional<bool> parseBoolText(QStringView text) {
+    const QStringView t = text.trimmed();
+    if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
+        t.compare(QLatin1String("t"), Qt::CaseInsensitive) == 0 ||
+        t.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0 ||
+        t.compare(QLatin1String("y"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 ||
+        t.compare(QLatin1String("f"), Qt::CaseInsensitive) == 0 ||
+        t.compare(QLatin1String("no"), Qt::CaseInsensitive) == 0 ||
+        t.compare(QLatin1String("n"), Qt::CaseInsensitive) == 0)
+        return false;
+    bool ok = false;
+    const double d = QLocale::c().toDouble(t, &ok);
+    if (ok) return d != 0;
+    return std::nullopt;
+}
+
+QString variantText(const QVariant& v) {
+    if (!v.isValid() || isNull(v)) return QString();
+    switch (v.metaType().id()) {
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("-1") : QStringLiteral("0");
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QTime: {
+        const QTime t = v.toTime();
+        return t.toString(t.msec() ? QStringLiteral("HH:mm:ss.zzz") : QStringLiteral("HH:mm:ss"));
+    }
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        if (dt.time().msecsSinceStartOfDay() == 0) return dt.date().toString(QStringLiteral("yyyy-MM-dd"));
+        return dt.toString(dt.time().msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
+                                            : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QString::number(v.toDouble(), 'g', 15);
+    case QMetaType::QByteArray:
+        return QString::fromUtf8(v.toByteArray());
+    default:
+        break;
+    }
+    if (v.metaType() == QMetaType::fromType<Currency>()) return v.value<Currency>().toString();
+    return v.toString();
+}
+
+// ---- Text comparison ---------------------------------------------------------
+
+int compareTextNoCase(std::string_view a, std::string_view b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]);
+        unsigned char y = static_cast<unsigned char>(b[i]);
+        if (x == y) continue;
+        if ((x | y) & 0x80) {
+            // Outside ASCII: let Qt fold the rest (back up to the start of the character).
+            std::size_t s = i;
+            while (s > 0 && ((static_cast<unsigned char>(a[s]) & 0xC0) == 0x80 ||
+                             (static_cast<unsigned char>(b[s]) & 0xC0) == 0x80))
+                --s;
+            const QString qa = QString::fromUtf8(a.data() + s, qsizetype(a.size() - s));
+            const QString qb = QString::fromUtf8(b.data() + s, qsizetype(b.size() - s));
+            const int r = qa.compare(qb, Qt::CaseInsensitive);
+            return r < 0 ? -1 : (r > 0 ? 1 : 0);
+        }
+        if (x >= 'A' && x <= 'Z') x += 32;
+        if (y >= 'A' && y <= 'Z') y += 32;
+        if (x != y) return x < y ? -1 : 1;
+    }
+    if (a.size() == b.size()) return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+int compareCells(const RecordData& d, int field, std::uint32_t a, std::uint32_t b) {
+    const RecordData::Column& c = d.column(field);
+    auto cmp = [](auto x, auto y) { return x < y ? -1 : (y < x ? 1 : 0); };
+    switch (c.storage) {
+    case RecordData::Storage::I32:
+        return cmp(c.i32[a], c.i32[b]);
+    case RecordData::Storage::I64:
+        return cmp(c.i64[a], c.i64[b]);
+    case RecordData::Storage::F64:
+        return cmp(c.f64[a], c.f64[b]);
+    case RecordData::Storage::U8:
+        return cmp(c.u8[a], c.u8[b]);
+    case RecordData::Storage::Bytes: {
+        if (c.kind == FieldKind::Blob) {
+            const std::string_view x = d.bytes(a, field), y = d.bytes(b, field);
+            const int r = x.compare(y);
+            return r < 0 ? -1 : (r > 0 ? 1 : 0);
+        }
+        return compareTextNoCase(d.bytes(a, field), d.bytes(b, field));
+    }
+    }
+    return 0;
+}
+
+// ---- RecordData --------------------------------------------------------------
+
+RecordData::RecordData(FieldDefs defs) : defs_(std::move(defs)) {
+    for (int i = 0; i < defs_.size(); ++i) {
+        if (defs_[i].name.trimmed().isEmpty())
+            throw RecordSetError(QStringLiteral("Field %1 has no name").arg(i + 1));
+        for (int j = 0; j < i; ++j)
+            if (defs_[j].name.compare(defs_[i].name, Qt::CaseInsensitive) == 0)
+                throw RecordSetError(QStringLiteral("Duplicate field name '%1'").arg(defs_[i].name));
+        Column c;
+        c.kind = defs_[i].kind;
+        c.storage = storageOf(c.kind);
+        cols_.push_back(std::move(c));
+    }
+}
+
+int RecordData::fieldIndex(const QString& name) const {
+    for (int i = 0; i < defs_.size(); ++i)
+        if (defs_[i].name.compare(name, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+void RecordData::checkField(int field) const {
+    if (field < 0 || field >= fieldCount())
+        throw RecordSetError(QStringLiteral("Field index %1 out of range").arg(field));
+}
+
+void RecordData::throwBadValue(int field, const QVariant& value) const {
+    throw RecordSetError(QStringLiteral("'%1' is not a valid %2 value for field '%3'")
+                             .arg(variantText(value), fieldKindName(defs_[field].kind), defs_[field].name));
+}
+
+qint64 RecordData::rowOf(Bookmark b) const {
+    const qint64 row = b - bookmarkBase_;
+    if (b == NoBookmark || row < 0 || row >= qint64(rowCount_) || deleted_[row]) return -1;
+    return row;
+}
+
+std::uint32_t RecordData::appendRow() {
+    if (rowCount_ == std::numeric_limits<std::uint32_t>::max())
+        throw RecordSetError(QStringLiteral("Too many rows"));
+    const std::uint32_t row = rowCount_++;
+    for (Column& c : cols_) {
+        switch (c.storage) {
+        case Storage::I32:
+            c.i32.push_back(0);
+            break;
+        case Storage::I64:
+            c.i64.push_back(0);
+            break;
+        case Storage::F64:
+            c.f64.push_back(0);
+            break;
+        case Storage::U8:
+            c.u8.push_back(0);
+            break;
+        case Storage::Bytes:
+            c.spans.push_back({});
+            break;
+        }
+        if ((row & 63) == 0)
+            c.nulls.push_back(~std::uint64_t(0));
+        else
+            c.nulls.back() |= std::uint64_t(1) << (row & 63);
+    }
+    deleted_.push_back(0);
+    ++liveCount_;
+    return row;
+}
+
+void RecordData::reserve(qsizetype rows) {
+    if (rows <= 0) return;
+    const std::size_t n = std::size_t(rows);
+    for (Column& c : cols_) {
+        switch (c.storage) {
+        case Storage::I32:
+            c.i32.reserve(n);
+            break;
+        case Storage::I64:
+            c.i64.reserve(n);
+            break;
+        case Storage::F64:
+            c.f64.reserve(n);
+            break;
+        case Storage::U8:
+            c.u8.reserve(n);
+            break;
+        case Storage::Bytes:
+            c.spans.reserve(n);
+            break;
+        }
+        c.nulls.reserve((n + 63) / 64);
+    }
+    deleted_.reserve(n);
+}
+
+void RecordData::squeeze() {
+    for (Column& c : cols_) {
+        c.i32.shrink_to_fit();
+        c.i64.shrink_to_fit();
+        c.f64.shrink_to_fit();
+        c.u8.shrink_to_fit();
+        c.spans.shrink_to_fit();
+        c.nulls.shrink_to_fit();
+    }
+    deleted_.shrink_to_fit();
+}
+
+void RecordData::deleteRow(std::uint32_t row) {
+    if (deleted_[row]) return;
+    for (int f = 0; f < fieldCount(); ++f)
+        setNull(row, f);
+    deleted_[row] = 1;
+    --liveCount_;
+}
+
+// With no live row left nothing refers to the old cells, so their memory goes;
+// bookmarks keep counting on so that an old one never names a new row.
+void RecordData::resetIfEmpty() {
+    if (liveCount_ != 0 || rowCount_ == 0) return;
+    bookmarkBase_ += rowCount_;
+    rowCount_ = 0;
+    for (Column& c : cols_) {
+        c.i32.clear();
+        c.i64.clear();
+        c.f64.clear();
+        c.u8.clear();
+        c.spans.clear();
+        c.nulls.clear();
+        c.arena.clear();
+        c.liveBytes = c.deadBytes = 0;
+    }
+    deleted_.clear();
+}
+
+void RecordData::releaseBytes(std::uint32_t row, int field) {
+    Column& c = cols_[field];
+    ByteArena::Span& s = c.spans[row];
+    c.liveBytes -= s.len;
+    c.deadBytes += s.len;
+    s = {};
+}
+
+void RecordData::compactArena(int field) {
+    Column& c = cols_[field];
+    ByteArena fresh;
+    for (std::uint32_t r = 0; r < rowCount_; ++r) {
+        const std::string_view v = c.arena.view(c.spans[r]);
+        c.spans[r] = fresh.add(v.data(), v.size());
+    }
+    c.arena = std::move(fresh);
+    c.deadBytes = 0;
+}
+
+void RecordData::copyRow(const RecordData& src, std::uint32_t srcRow, std::uint32_t row) {
+    for (int f = 0; f < fieldCount(); ++f) {
+        if (src.isNull(srcRow, f)) {
+            setNull(row, f);
+            continue;
+        }
+        const Column& c = src.cols_[f];
+        switch (c.storage) {
+        case Storage::I32:
+            setI32(row, f, c.i32[srcRow]);
+            break;
+        case Storage::I64:
+            setI64(row, f, c.i64[srcRow]);
+            break;
+        case Storage::F64:
+            setF64(row, f, c.f64[srcRow]);
+            break;
+        case Storage::U8:
+            setU8(row, f, c.u8[srcRow]);
+            break;
+        case Storage::Bytes: {
+            const std::string_view b = src.bytes(srcRow, f);
+            setBytes(row, f, b.data(), b.size());
+            break;
+        }
+        }
+    }
+}
+
+void RecordData::setNull(std::uint32_t row, int field) {
+    Column& c = cols_[field];
+    if (c.storage == Storage::Bytes) releaseBytes(row, field);
+    c.nulls[row >> 6] |= std::uint64_t(1) << (row & 63);
+}
+
+void RecordData::setBytes(std::uint32_t row, int field, const char* bytes, std::size_t len) {
+    Column& c = cols_[field];
+    releaseBytes(row, field);
+    c.spans[row] = c.arena.add(bytes, len);
+    c.liveBytes += len;
+    setNotNull(row, field);
+    if (c.deadBytes > (std::size_t(1) << 20) && c.deadBytes > c.liveBytes) compactArena(field);
+}
+
+void RecordData::setI32(std::uint32_t row, int field, std::int32_t v) {
+    cols_[field].i32[row] = v;
+    setNotNull(row, field);
+}
+void RecordData::setI64(std::uint32_t row, int field, std::int64_t v) {
+    cols_[field].i64[row] = v;
+    setNotNull(row, field);
+}
+void RecordData::setF64(std::uint32_t row, int field, double v) {
+    cols_[field].f64[row] = v;
+    setNotNull(row, field);
+}
+void RecordData::setU8(std::uint32_t row, int field, std::uint8_t v) {
+    cols_[field].u8[row] = v;
+    setNotNull(row, field);
+}
+
+QVariant RecordData::normalize(int field, const QVariant& v) const {
+    if (isNullInput(v)) return Null();
+    const FieldKind kind = defs_[field].kind;
+    const int id = v.metaType().id();
+    const bool isText = id == QMetaType::QString || id == QMetaType::QChar;
+    // An empty text empties any cell that holds no text.
+    if (isText && kind != FieldKind::Text && kind != FieldKind::Memo && v.toString().trimmed().isEmpty())
+        return Null();
+    switch (kind) {
+    case FieldKind::Text:
+    case FieldKind::Memo:
+        if (isText) return QVariant(v.toString());
+        return QVariant(variantText(v));
+    case FieldKind::SmallInt:
+    case FieldKind::Integer:
+    case FieldKind::LargeInt:
+    case FieldKind::Word: {
+        std::optional<qint64> i;
+        if (id == QMetaType::Bool)
+            i = v.toBool() ? (kind == FieldKind::Word ? 1 : -1) : 0;
+        else
+            i = toInt64(v);
+        const auto [lo, hi] = intRange(kind);
+        if (!i || *i < lo || *i > hi) throwBadValue(field, v);
+        if (kind == FieldKind::LargeInt) return QVariant(qlonglong(*i));
+        return QVariant(int(*i));
+    }
+    case FieldKind::Float:
+        if (auto d = toDouble(v)) return QVariant(*d);
+        throwBadValue(field, v);
+    case FieldKind::Bcd:
+    case FieldKind::Currency:
+        if (auto c = toCurrency(v)) return QVariant::fromValue(*c);
+        throwBadValue(field, v);
+    case FieldKind::Boolean:
+        if (id == QMetaType::Bool) return v;
+        if (isText || id == QMetaType::QByteArray) {
+            if (auto b = parseBoolText(v.toString())) return QVariant(*b);
+        } else if (auto d = toDouble(v)) {
+            return QVariant(*d != 0);
+        }
+        throwBadValue(field, v);
+    case FieldKind::Date:
+        if (id == QMetaType::QDate && v.toDate().isValid()) return v;
+        if (id == QMetaType::QDateTime && v.toDateTime().isValid()) return QVariant(v.toDateTime().date());
+        if (isText || id == QMetaType::QByteArray)
+            if (auto d = parseDateText(v.toString())) return QVariant(*d);
+        throwBadValue(field, v);
+    case FieldKind::Time:
+        if (id == QMetaType::QTime && v.toTime().isValid()) return v;
+        if (id == QMetaType::QDateTime && v.toDateTime().isValid()) return QVariant(v.toDateTime().time());
+        if (isText || id == QMetaType::QByteArray)
+            if (auto t = parseTimeText(v.toString())) return QVariant(*t);
+        throwBadValue(field, v);
+    case FieldKind::DateTime:
+        if (id == QMetaType::QDateTime && v.toDateTime().isValid()) {
+            const QDateTime dt = v.toDateTime();
+            return QVariant(QDateTime(dt.date(), dt.time()));
+        }
+        if (id == QMetaType::QDate && v.toDate().isValid())
+            return QVariant(QDateTime(v.toDate(), QTime(0, 0)));
+        if (isText || id == QMetaType::QByteArray)
+            if (auto dt = parseDateTimeText(v.toString())) return QVariant(*dt);
+        throwBadValue(field, v);
+    case FieldKind::Blob:
+        if (id == QMetaType::QByteArray) return v;
+        if (isText) return QVariant(v.toString().toUtf8());
+        throwBadValue(field, v);
+    }
+    throwBadValue(field, v);
+}
+
+void RecordData::storeNormalized(std::uint32_t row, int field, const QVariant& v) {
+    if (qv::isNull(v)) {
+        setNull(row, field);
+        return;
+    }
+    switch (defs_[field].kind) {
+    case FieldKind::Text:
+    case FieldKind::Memo: {
+        const QByteArray u = v.toString().toUtf8();
+        setBytes(row, field, u.constData(), std::size_t(u.size()));
+        break;
+    }
+    case FieldKind::Blob: {
+        const QByteArray b = v.toByteArray();
+        setBytes(row, field, b.constData(), std::size_t(b.size()));
+        break;
+    }
+    case FieldKind::SmallInt:
+    case FieldKind::Integer:
+    case FieldKind::Word:
+        setI32(row, field, v.toInt());
+        break;
+    case FieldKind::LargeInt:
+        setI64(row, field, v.toLongLong());
+        break;
+    case FieldKind::Float:
+        setF64(row, field, v.toDouble());
+        break;
+    case FieldKind::Bcd:
+    case FieldKind::Currency:
+        setI64(row, field, v.value<Currency>().raw());
+        break;
+    case FieldKind::Boolean:
+        setU8(row, field, v.toBool() ? 1 : 0);
+        break;
+    case FieldKind::Date:
+        setI32(row, field, std::int32_t(v.toDate().toJulianDay()));
+        break;
+    case FieldKind::Time:
+        setI32(row, field, v.toTime().msecsSinceStartOfDay());
+        break;
+    case FieldKind::DateTime:
+        setI64(row, field, dateTimeToMs(v.toDateTime()));
+        break;
+    }
+}
+
+QVariant RecordData::value(std::uint32_t row, int field) const {
+    if (isNull(row, field)) return Null();
+    const Column& c = cols_[field];
+    switch (c.kind) {
+    case FieldKind::Text:
+    case FieldKind::Memo: {
+        const std::string_view s = bytes(row, field);
+        if (s.empty()) return QVariant(QString(QLatin1String(""))); // empty, never a null QString
+        return QVariant(QString::fromUtf8(s.data(), qsizetype(s.size())));
+    }
+    case FieldKind::Blob: {
+        const std::string_view s = bytes(row, field);
+        return QVariant(QByteArray(s.data(), qsizetype(s.size())));
+    }
+    case FieldKind::SmallInt:
+    case FieldKind::Integer:
+    case FieldKind::Word:
+        return QVariant(int(c.i32[row]));
+    case FieldKind::LargeInt:
+        return QVariant(qlonglong(c.i64[row]));
+    case FieldKind::Float:
+        return QVariant(c.f64[row]);
+    case FieldKind::Bcd:
+    case FieldKind::Currency:
+        return QVariant::fromValue(Currency::fromRaw(c.i64[row]));
+    case FieldKind::Boolean:
+        return QVariant(c.u8[row] != 0);
+    case FieldKind::Date:
+        return QVariant(QDate::fromJulianDay(c.i32[row]));
+    case FieldKind::Time:
+        return QVariant(QTime::fromMSecsSinceStartOfDay(c.i32[row]));
+    case FieldKind::DateTime:
+        return QVariant(msToDateTime(c.i64[row]));
+    }
+    return Null();
+}
+
+QString RecordData::text(std::uint32_t row, int field) const {
+    return variantText(value(row, field));
+}
+
+} // namespace qv

@@ -1,0 +1,148 @@
+// Internal to the record set: the rows, stored by column in their own types,
+// shared by a record set and its clones. Not for use outside core/record*.cpp.
+#pragma once
+
+#include "core/recordset.h"
+
+#include <cstring>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace qv {
+
+// Byte storage for the text, memo and blob cells of one column: fixed blocks,
+// so growing never copies what is stored, and a value never straddles blocks.
+class ByteArena {
+public:
+    struct Span {
+        std::uint32_t block = 0;
+        std::uint32_t pos = 0;
+        std::uint32_t len = 0;
+    };
+
+    Span add(const char* bytes, std::size_t len);
+    std::string_view view(Span s) const {
+        if (s.len == 0) return {};
+        return {blocks_[s.block].data.get() + s.pos, s.len};
+    }
+    void clear();
+    std::size_t allocatedBytes() const;
+
+private:
+    static constexpr std::size_t BlockSize = std::size_t(1) << 20;
+    struct Block {
+        std::unique_ptr<char[]> data;
+        std::size_t size = 0;
+        std::size_t used = 0;
+    };
+    std::vector<Block> blocks_;
+    int current_ = -1; // the block small values go into
+};
+
+class RecordData {
+public:
+    enum class Storage : std::uint8_t { I32, I64, F64, U8, Bytes };
+    struct Column {
+        FieldKind kind;
+        Storage storage;
+        std::vector<std::int32_t> i32;
+        std::vector<std::int64_t> i64;
+        std::vector<double> f64;
+        std::vector<std::uint8_t> u8;
+        std::vector<ByteArena::Span> spans;
+        ByteArena arena;
+        std::size_t liveBytes = 0;
+        std::size_t deadBytes = 0;
+        std::vector<std::uint64_t> nulls; // bit set: the cell is null
+    };
+
+    explicit RecordData(FieldDefs defs);
+
+    const FieldDefs& defs() const { return defs_; }
+    int fieldCount() const { return int(defs_.size()); }
+    int fieldIndex(const QString& name) const;
+    void checkField(int field) const;
+    [[noreturn]] void throwBadValue(int field, const QVariant& value) const;
+
+    // Physical rows, deleted ones included.
+    std::uint32_t rowCount() const { return rowCount_; }
+    std::uint32_t liveCount() const { return liveCount_; }
+    bool isDeleted(std::uint32_t row) const { return deleted_[row] != 0; }
+    Bookmark bookmarkOf(std::uint32_t row) const { return bookmarkBase_ + row; }
+    // The physical row of a live bookmark, or -1.
+    qint64 rowOf(Bookmark b) const;
+
+    std::uint32_t appendRow();
+    void reserve(qsizetype rows);
+    void squeeze();
+    // Marks a row deleted; its cells' memory is given back at once or, once no
+    // live row is left, by resetIfEmpty() (called when no view holds the rows).
+    void deleteRow(std::uint32_t row);
+    void resetIfEmpty();
+    // Copies every cell of a row of another RecordData with the same field kinds.
+    void copyRow(const RecordData& src, std::uint32_t srcRow, std::uint32_t row);
+
+    // ---- Cells (row must be a physical row, field checked by the caller) ----
+    bool isNull(std::uint32_t row, int field) const {
+        return (cols_[field].nulls[row >> 6] >> (row & 63)) & 1u;
+    }
+    void setNull(std::uint32_t row, int field);
+    void setBytes(std::uint32_t row, int field, const char* bytes, std::size_t len);
+    void setI32(std::uint32_t row, int field, std::int32_t v);
+    void setI64(std::uint32_t row, int field, std::int64_t v);
+    void setF64(std::uint32_t row, int field, double v);
+    void setU8(std::uint32_t row, int field, std::uint8_t v);
+
+    const Column& column(int field) const { return cols_[field]; }
+    std::string_view bytes(std::uint32_t row, int field) const {
+        const Column& c = cols_[field];
+        return c.arena.view(c.spans[row]);
+    }
+
+    // A value converted to the field's read type (see FieldKind), or qv::Null().
+    // Throws RecordSetError naming the field when it does not fit.
+    QVariant normalize(int field, const QVariant& value) const;
+    // Stores a value already normalised for the field.
+    void storeNormalized(std::uint32_t row, int field, const QVariant& value);
+    QVariant value(std::uint32_t row, int field) const;
+    // The cell as text the way filters and locate see a non-text field.
+    QString text(std::uint32_t row, int field) const;
+
+    // Views on these rows (every RecordSet that shares them).
+    std::vector<RecordSet*> views;
+
+private:
+    void setNotNull(std::uint32_t row, int field) {
+        cols_[field].nulls[row >> 6] &= ~(std::uint64_t(1) << (row & 63));
+    }
+    void releaseBytes(std::uint32_t row, int field);
+    void compactArena(int field);
+
+    FieldDefs defs_;
+    std::vector<Column> cols_;
+    std::vector<std::uint8_t> deleted_;
+    std::uint32_t rowCount_ = 0;
+    std::uint32_t liveCount_ = 0;
+    Bookmark bookmarkBase_ = 0;
+};
+
+// ---- Conversions shared by the record set, filter and bag ----------------
+// Date-time cells are kept as local wall-clock milliseconds from the julian day 0.
+std::int64_t dateTimeToMs(const QDateTime& dt);
+QDateTime msToDateTime(std::int64_t ms);
+std::optional<QDate> parseDateText(QStringView text);
+std::optional<QTime> parseTimeText(QStringView text);
+std::optional<QDateTime> parseDateTimeText(QStringView text);
+std::optional<bool> parseBoolText(QStringView text);
+// Text form of a value for text cells and filter matching: dates yyyy-MM-dd,
+// times HH:mm:ss, numbers in C form, booleans -1/0 as the old variant did.
+QString variantText(const QVariant& value);
+
+// Case-blind three-way comparison of UTF-8 texts, as QString::compare with
+// Qt::CaseInsensitive would order them.
+int compareTextNoCase(std::string_view a, std::string_view b);
+// Three-way comparison of two non-null cells of the same field.
+int compareCells(const RecordData& d, int field, std::uint32_t a, std::uint32_t b);
+
+} // namespace qv

@@ -1,0 +1,596 @@
+#include "core/recordfilter.h"
+
+#include <QLocale>
+#include <cmath>
+
+namespace qv {
+
+// ---- Tokens ------------------------------------------------------------------
+
+namespace {
+
+struct Token {
+    enum Type { End, LParen, RParen, Name, String, Number, Date, Op, And, Or, Like };
+    Type type = End;
+    QString text;
+    CompareOp op = CompareOp::Eq;
+    int pos = 0; // 0-based offset in the text
+};
+
+bool isNameStart(QChar c) {
+    return c.isLetter() || c == QLatin1Char('_') || c.unicode() > 0x7f;
+}
+bool isNameChar(QChar c) {
+    return isNameStart(c) || c.isDigit();
+}
+
+class FilterParser {
+public:
+    explicit FilterParser(const QString& text) : text_(text) { advance(); }
+
+    std::unique_ptr<FilterNode> parseAll() {
+        if (tok_.type == Token::End) return nullptr;
+        auto e = parseOr();
+        if (tok_.type == Token::RParen) fail(QStringLiteral("unexpected ')'"), tok_.pos);
+        if (tok_.type != Token::End) fail(QStringLiteral("unexpected '%1'").arg(tok_.text), tok_.pos);
+        return e;
+    }
+
+private:
+    [[noreturn]] void fail(const QString& what, int pos) const {
+        throw RecordSetError(
+            QStringLiteral("Invalid filter \"%1\": %2 at position %3").arg(text_, what).arg(pos + 1));
+    }
+
+    void advance() { tok_ = next(); }
+
+    Token next() {
+        const QString& t = text_;
+        while (i_ < t.size() && t[i_].isSpace())
+            ++i_;
+        Token k;
+        k.pos = int(i_);
+        if (i_ >= t.size()) return k;
+        const QChar c = t[i_];
+        if (c == QLatin1Char('(')) {
+            ++i_;
+            k.type = Token::LParen;
+            k.text = c;
+            return k;
+        }
+        if (c == QLatin1Char(')')) {
+            ++i_;
+            k.type = Token::RParen;
+            k.text = c;
+            return k;
+        }
+        if (c == QLatin1Char('=') || c == QLatin1Char('<') || c == QLatin1Char('>')) {
+            k.type = Token::Op;
+            const QChar d = i_ + 1 < t.size() ? t[i_ + 1] : QChar();
+            if (c == QLatin1Char('<') && d == QLatin1Char('>'))
+                k.op = CompareOp::Ne, i_ += 2;
+            else if (c == QLatin1Char('<') && d == QLatin1Char('='))
+                k.op = CompareOp::Le, i_ += 2;
+            else if (c == QLatin1Char('>') && d == QLatin1Char('='))
+                k.op = CompareOp::Ge, i_ += 2;
+            else if (c == QLatin1Char('<'))
+                k.op = CompareOp::Lt, ++i_;
+            else if (c == QLatin1Char('>'))
+                k.op = CompareOp::Gt, ++i_;
+            else
+                k.op = CompareOp::Eq, ++i_;
+            k.text = t.mid(k.pos, i_ - k.pos);
+            return k;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            // Quoted text; the quote doubled inside stands for itself.
+            ++i_;
+            while (true) {
+                if (i_ >= t.size()) fail(QStringLiteral("unterminated text literal"), k.pos);
+                if (t[i_] == c) {
+                    if (i_ + 1 < t.size() && t[i_ + 1] == c) {
+                        k.text += c;
+                        i_ += 2;
+                        continue;
+                    }
+                    ++i_;
+                    break;
+                }
+                k.text += t[i_++];
+            }
+            k.type = Token::String;
+            return k;
+        }
+        if (c == QLatin1Char('#')) {
+            const qsizetype end = t.indexOf(QLatin1Char('#'), i_ + 1);
+            if (end < 0) fail(QStringLiteral("unterminated date literal"), k.pos);
+            k.text = t.mid(i_ + 1, end - i_ - 1).trimmed();
+            if (!parseDateTimeText(k.text)) fail(QStringLiteral("invalid date #%1#").arg(k.text), k.pos);
+            i_ = end + 1;
+            k.type = Token::Date;
+            return k;
+        }
+        if (c == QLatin1Char('[')) {
+            const qsizetype end = t.indexOf(QLatin1Char(']'), i_ + 1);
+            if (end < 0) fail(QStringLiteral("missing ']'"), k.pos);
+            k.text = t.mid(i_ + 1, end - i_ - 1).trimmed();
+            if (k.text.isEmpty()) fail(QStringLiteral("empty field name"), k.pos);
+            i_ = end + 1;
+            k.type = Token::Name;
+            return k;
+        }
+        const bool sign = (c == QLatin1Char('-') || c == QLatin1Char('+')) && i_ + 1 < t.size() &&
+                          (t[i_ + 1].isDigit() || t[i_ + 1] == QLatin1Char('.'));
+        if (c.isDigit() || sign || (c == QLatin1Char('.') && i_ + 1 < t.size() && t[i_ + 1].isDigit())) {
+            qsizetype j = i_ + (sign ? 1 : 0);
+            while (j < t.size() && (t[j].isDigit() || t[j] == QLatin1Char('.')))
+                ++j;
+            if (j < t.size() && (t[j] == QLatin1Char('e') || t[j] == QLatin1Char('E'))) {
+                qsizetype e = j + 1;
+                if (e < t.size() && (t[e] == QLatin1Char('+') || t[e] == QLatin1Char('-'))) ++e;
+                if (e < t.size() && t[e].isDigit()) {
+                    j = e;
+                    while (j < t.size() && t[j].isDigit())
+                        ++j;
+                }
+            }
+            k.text = t.mid(i_, j - i_);
+            bool ok = false;
+            QLocale::c().toDouble(k.text, &ok);
+            if (!ok || (j < t.size() && isNameChar(t[j])))
+                fail(QStringLiteral("invalid number '%1'").arg(t.mid(i_, j - i_ + 1)), k.pos);
+            i_ = j;
+            k.type = Token::Number;
+            return k;
+        }
+        if (isNameStart(c)) {
+            qsizetype j = i_;
+            while (j < t.size() && isNameChar(t[j]))
+                ++j;
+            k.text = t.mid(i_, j - i_);
+            i_ = j;
+            k.type = Token::Name;
+            if (k.text.compare(QLatin1String("AND"), Qt::CaseInsensitive) == 0)
+                k.type = Token::And;
+            else if (k.text.compare(QLatin1String("OR"), Qt::CaseInsensitive) == 0)
+                k.type = Token::Or;
+            else if (k.text.compare(QLatin1String("LIKE"), Qt::CaseInsensitive) == 0) {
+                k.type = Token::Like;
+                k.op = CompareOp::Like;
+            }
+            return k;
+        }
+        fail(QStringLiteral("unexpected character '%1'").arg(c), k.pos);
+    }
+
+    std::unique_ptr<FilterNode> join(FilterNode::Kind kind, std::unique_ptr<FilterNode> l,
+                                     std::unique_ptr<FilterNode> r) {
+        auto n = std::make_unique<FilterNode>();
+        n->kind = kind;
+        n->left = std::move(l);
+        n->right = std::move(r);
+        return n;
+    }
+
+    std::unique_ptr<FilterNode> parseOr() {
+        auto l = parseAnd();
+        while (tok_.type == Token::Or) {
+            advance();
+            l = join(FilterNode::Kind::Or, std::move(l), parseAnd());
+        }
+        return l;
+    }
+
+    std::unique_ptr<FilterNode> parseAnd() {
+        auto l = parsePrimary();
+        while (tok_.type == Token::And) {
+            advance();
+            l = join(FilterNode::Kind::And, std::move(l), parsePrimary());
+        }
+        return l;
+    }
+
+    std::unique_ptr<FilterNode> parsePrimary() {
+        if (tok_.type == Token::LParen) {
+            const int open = tok_.pos;
+            advance();
+            auto e = parseOr();
+            if (tok_.type != Token::RParen) fail(QStringLiteral("missing ')' for '('"), open);
+            advance();
+            return e;
+        }
+        if (tok_.type != Token::Name) {
+            if (tok_.type == Token::End) fail(QStringLiteral("expected a field name"), tok_.pos);
+            fail(QStringLiteral("expected a field name instead of '%1'").arg(tok_.text), tok_.pos);
+        }
+        auto n = std::make_unique<FilterNode>();
+        n->field = tok_.text;
+        advance();
+        if (tok_.type != Token::Op && tok_.type != Token::Like)
+            fail(QStringLiteral("expected a comparison operator after '%1'").arg(n->field), tok_.pos);
+        n->op = tok_.op;
+        const QString opText = tok_.text;
+        advance();
+        switch (tok_.type) {
+        case Token::String:
+            n->literal.type = FilterLiteral::Type::Text;
+            break;
+        case Token::Number:
+            n->literal.type = FilterLiteral::Type::Number;
+            break;
+        case Token::Date:
+            n->literal.type = FilterLiteral::Type::Date;
+            break;
+        default:
+            fail(QStringLiteral("expected a value after '%1'").arg(opText), tok_.pos);
+        }
+        if (n->op == CompareOp::Like && tok_.type != Token::String)
+            fail(QStringLiteral("LIKE needs a quoted pattern"), tok_.pos);
+        n->literal.text = tok_.text;
+        advance();
+        return n;
+    }
+
+    const QString& text_;
+    qsizetype i_ = 0;
+    Token tok_;
+};
+
+QString opText(CompareOp op) {
+    switch (op) {
+    case CompareOp::Eq:
+        return QStringLiteral("=");
+    case CompareOp::Ne:
+        return QStringLiteral("<>");
+    case CompareOp::Lt:
+        return QStringLiteral("<");
+    case CompareOp::Gt:
+        return QStringLiteral(">");
+    case CompareOp::Le:
+        return QStringLiteral("<=");
+    case CompareOp::Ge:
+        return QStringLiteral(">=");
+    case CompareOp::Like:
+        return QStringLiteral("LIKE");
+    }
+    return QString();
+}
+
+bool isAscii(std::string_view s) {
+    for (char ch : s)
+        if (static_cast<unsigned char>(ch) & 0x80) return false;
+    return true;
+}
+
+bool isAscii(const QString& s) {
+    for (QChar ch : s)
+        if (ch.unicode() > 0x7f) return false;
+    return true;
+}
+
+void asciiLower(std::string_view in, std::string& out) {
+    out.resize(in.size());
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        char ch = in[i];
+        out[i] = (ch >= 'A' && ch <= 'Z') ? char(ch + 32) : ch;
+    }
+}
+
+// Matches wildcard-free parts against s: the first anchored at the start, the
+// last at the end, the others leftmost in order.
+template <typename Str, typename Part>
+bool matchParts(const Str& s, const std::vector<Part>& parts, bool anchorStart, bool anchorEnd) {
+    const std::size_t n = parts.size();
+    std::size_t lo = 0, hi = std::size_t(s.size());
+    std::size_t first = 0, last = n;
+    if (n == 0) return !(anchorStart && anchorEnd) || hi == 0;
+    auto at = [&](std::size_t pos, const Part& p) {
+        const std::size_t len = std::size_t(p.size());
+        if (pos + len > hi) return false;
+        for (std::size_t k = 0; k < len; ++k)
+            if (s[pos + k] != p[k]) return false;
+        return true;
+    };
+    if (anchorStart) {
+        if (!at(0, parts[0])) return false;
+        lo = std::size_t(parts[0].size());
+        first = 1;
+    }
+    if (anchorEnd) {
+        if (last == first) return lo == hi;
+        const std::size_t len = std::size_t(parts[n - 1].size());
+        if (len > hi - lo || !at(hi - len, parts[n - 1])) return false;
+        hi -= len;
+        last = n - 1;
+    }
+    for (std::size_t i = first; i < last; ++i) {
+        const Part& p = parts[i];
+        const std::size_t len = std::size_t(p.size());
+        bool found = false;
+        for (std::size_t pos = lo; pos + len <= hi; ++pos) {
+            if (at(pos, p)) {
+                lo = pos + len;
+                found = true;
+                break;
+            }
+        }
+        if (!found) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<FilterNode> parseFilterText(const QString& text) {
+    return FilterParser(text).parseAll();
+}
+
+QString FilterNode::toString() const {
+    if (kind != Kind::Compare)
+        return QLatin1Char('(') + left->toString() +
+               (kind == Kind::And ? QLatin1String(" AND ") : QLatin1String(" OR ")) + right->toString() +
+               QLatin1Char(')');
+    QString lit;
+    switch (literal.type) {
+    case FilterLiteral::Type::Text:
+        lit = QLatin1Char('\'') + QString(literal.text).replace(QLatin1String("'"), QLatin1String("''")) +
+              QLatin1Char('\'');
+        break;
+    case FilterLiteral::Type::Number:
+        lit = literal.text;
+        break;
+    case FilterLiteral::Type::Date:
+        lit = QLatin1Char('#') + literal.text + QLatin1Char('#');
+        break;
+    }
+    return QLatin1Char('[') + field + QLatin1String("] ") + opText(op) + QLatin1Char(' ') + lit;
+}
+
+// ---- CellTest ------------------------------------------------------------------
+
+CellTest::CellTest(const RecordData& data, int field, CompareOp op, const QVariant& value,
+                   bool caseInsensitive, bool partialKey)
+    : field_(field), op_(op), storage_(data.column(field).storage), caseInsensitive_(caseInsensitive),
+      partial_(partialKey) {
+    const FieldKind kind = data.defs()[field].kind;
+    if (!value.isValid() || isNull(value)) {
+        valueNull_ = true;
+        return;
+    }
+    if (op == CompareOp::Like) {
+        textCell_ = true;
+        const QString pattern = variantText(value).toCaseFolded();
+        QString part;
+        anchorStart_ = !(pattern.startsWith(QLatin1Char('%')) || pattern.startsWith(QLatin1Char('*')));
+        anchorEnd_ = !(pattern.endsWith(QLatin1Char('%')) || pattern.endsWith(QLatin1Char('*')));
+        for (QChar ch : pattern) {
+            if (ch == QLatin1Char('%') || ch == QLatin1Char('*')) {
+                if (!part.isEmpty()) parts_.push_back(part);
+                part.clear();
+            } else {
+                part += ch;
+            }
+        }
+        if (!part.isEmpty()) parts_.push_back(part);
+        asciiValue_ = isAscii(pattern);
+        if (asciiValue_)
+            for (const QString& p : parts_)
+                partsAscii_.push_back(p.toStdString());
+        return;
+    }
+    if (isTextKind(kind) || kind == FieldKind::Blob) {
+        textCell_ = kind != FieldKind::Blob;
+        const QVariant v = data.normalize(field, value);
+        if (kind == FieldKind::Blob) {
+            const QByteArray b = v.toByteArray();
+            bytes_.assign(b.constData(), std::size_t(b.size()));
+            return;
+        }
+        const QString s = v.toString();
+        bytes_ = s.toStdString();
+        folded_ = s.toCaseFolded();
+        asciiValue_ = isAscii(s);
+        return;
+    }
+    if (isIntegerKind(kind)) {
+        // Integers against a fractional number compare as numbers, not rounded.
+        const int id = value.metaType().id();
+        if (id == QMetaType::Double || id == QMetaType::Float || id == QMetaType::QString) {
+            bool ok = false;
+            const double d = id == QMetaType::QString ? QLocale::c().toDouble(value.toString().trimmed(), &ok)
+                                                      : value.toDouble(&ok);
+            if (ok && std::isfinite(d) && d != std::floor(d)) {
+                useDouble_ = true;
+                f64_ = d;
+                return;
+            }
+        }
+    }
+    const QVariant v = data.normalize(field, value);
+    if (isNull(v)) {
+        valueNull_ = true;
+        return;
+    }
+    switch (kind) {
+    case FieldKind::SmallInt:
+    case FieldKind::Integer:
+    case FieldKind::Word:
+    case FieldKind::LargeInt:
+        i64_ = v.toLongLong();
+        break;
+    case FieldKind::Float:
+        f64_ = v.toDouble();
+        break;
+    case FieldKind::Bcd:
+    case FieldKind::Currency:
+        i64_ = v.value<Currency>().raw();
+        break;
+    case FieldKind::Boolean:
+        i64_ = v.toBool() ? 1 : 0;
+        break;
+    case FieldKind::Date:
+        i64_ = v.toDate().toJulianDay();
+        break;
+    case FieldKind::Time:
+        i64_ = v.toTime().msecsSinceStartOfDay();
+        break;
+    case FieldKind::DateTime:
+        i64_ = dateTimeToMs(v.toDateTime());
+        break;
+    default:
+        break;
+    }
+}
+
+bool CellTest::textEquals(std::string_view cell) const {
+    if (!caseInsensitive_) {
+        if (partial_) return cell.substr(0, bytes_.size()) == bytes_;
+        return cell == bytes_;
+    }
+    if (!partial_) return compareTextNoCase(cell, bytes_) == 0;
+    if (asciiValue_ && cell.size() >= bytes_.size() && isAscii(cell.substr(0, bytes_.size()))) {
+        for (std::size_t i = 0; i < bytes_.size(); ++i) {
+            char a = cell[i], b = bytes_[i];
+            if (a >= 'A' && a <= 'Z') a = char(a + 32);
+            if (b >= 'A' && b <= 'Z') b = char(b + 32);
+            if (a != b) return false;
+        }
+        return true;
+    }
+    return QString::fromUtf8(cell.data(), qsizetype(cell.size())).toCaseFolded().startsWith(folded_);
+}
+
+bool CellTest::likeMatches(std::string_view cell) const {
+    if (asciiValue_ && isAscii(cell)) {
+        thread_local std::string lowered;
+        asciiLower(cell, lowered);
+        return matchParts(std::string_view(lowered), partsAscii_, anchorStart_, anchorEnd_);
+    }
+    const QString folded = QString::fromUtf8(cell.data(), qsizetype(cell.size())).toCaseFolded();
+    return matchParts(folded, parts_, anchorStart_, anchorEnd_);
+}
+
+int CellTest::compareCell(const RecordData& data, std::uint32_t row) const {
+    const RecordData::Column& c = data.column(field_);
+    auto cmp = [](auto x, auto y) { return x < y ? -1 : (y < x ? 1 : 0); };
+    if (useDouble_) {
+        const double x = c.storage == RecordData::Storage::I32 ? double(c.i32[row]) : double(c.i64[row]);
+        return cmp(x, f64_);
+    }
+    switch (storage_) {
+    case RecordData::Storage::I32:
+        return cmp(std::int64_t(c.i32[row]), i64_);
+    case RecordData::Storage::I64:
+        return cmp(c.i64[row], i64_);
+    case RecordData::Storage::F64:
+        return cmp(c.f64[row], f64_);
+    case RecordData::Storage::U8:
+        return cmp(std::int64_t(c.u8[row]), i64_);
+    case RecordData::Storage::Bytes: {
+        const std::string_view cell = data.bytes(row, field_);
+        if (textCell_ && caseInsensitive_) return compareTextNoCase(cell, bytes_);
+        const int r = cell.compare(bytes_);
+        return r < 0 ? -1 : (r > 0 ? 1 : 0);
+    }
+    }
+    return 0;
+}
+
+bool CellTest::matches(const RecordData& data, std::uint32_t row) const {
+    const bool cellNull = data.isNull(row, field_);
+    if (valueNull_) return cellNull == (op_ == CompareOp::Eq);
+    if (cellNull) return false;
+    if (op_ == CompareOp::Like) {
+        if (storage_ == RecordData::Storage::Bytes && data.defs()[field_].kind != FieldKind::Blob)
+            return likeMatches(data.bytes(row, field_));
+        return likeMatches(data.text(row, field_).toStdString());
+    }
+    if (textCell_ && (op_ == CompareOp::Eq || op_ == CompareOp::Ne)) {
+        const bool eq = textEquals(data.bytes(row, field_));
+        return op_ == CompareOp::Eq ? eq : !eq;
+    }
+    const int r = compareCell(data, row);
+    switch (op_) {
+    case CompareOp::Eq:
+        return r == 0;
+    case CompareOp::Ne:
+        return r != 0;
+    case CompareOp::Lt:
+        return r < 0;
+    case CompareOp::Gt:
+        return r > 0;
+    case CompareOp::Le:
+        return r <= 0;
+    case CompareOp::Ge:
+        return r >= 0;
+    case CompareOp::Like:
+        break;
+    }
+    return false;
+}
+
+// ---- FilterProgram ---------------------------------------------------------------
+
+std::shared_ptr<const FilterProgram> FilterProgram::compile(const QString& text, const RecordData& data) {
+    const auto tree = parseFilterText(text);
+    if (!tree) return nullptr;
+    auto program = std::make_shared<FilterProgram>();
+    program->root_ = program->build(*tree, data, text);
+    return program;
+}
+
+int FilterProgram::build(const FilterNode& n, const RecordData& data, const QString& text) {
+    Node node;
+    node.kind = n.kind;
+    if (n.kind == FilterNode::Kind::Compare) {
+        const int field = data.fieldIndex(n.field);
+        if (field < 0)
+            throw RecordSetError(
+                QStringLiteral("Invalid filter \"%1\": field '%2' not found").arg(text, n.field));
+        QVariant value;
+        switch (n.literal.type) {
+        case FilterLiteral::Type::Text:
+        case FilterLiteral::Type::Number:
+            value = n.literal.text;
+            break;
+        case FilterLiteral::Type::Date: {
+            const QDateTime dt = *parseDateTimeText(n.literal.text);
+            value = dt.time().msecsSinceStartOfDay() == 0 ? QVariant(dt.date()) : QVariant(dt);
+            break;
+        }
+        }
+        if (data.defs()[field].kind == FieldKind::Blob && n.op != CompareOp::Like)
+            throw RecordSetError(QStringLiteral("Invalid filter \"%1\": blob field '%2' cannot be compared")
+                                     .arg(text, n.field));
+        try {
+            tests_.emplace_back(data, field, n.op, value, true);
+        } catch (const RecordSetError& e) {
+            throw RecordSetError(QStringLiteral("Invalid filter \"%1\": %2").arg(text, e.message()));
+        }
+        node.test = int(tests_.size() - 1);
+    } else {
+        node.left = build(*n.left, data, text);
+        node.right = build(*n.right, data, text);
+    }
+    nodes_.push_back(node);
+    return int(nodes_.size() - 1);
+}
+
+bool FilterProgram::eval(int i, const RecordData& data, std::uint32_t row) const {
+    const Node& n = nodes_[std::size_t(i)];
+    switch (n.kind) {
+    case FilterNode::Kind::Compare:
+        return tests_[std::size_t(n.test)].matches(data, row);
+    case FilterNode::Kind::And:
+        return eval(n.left, data, row) && eval(n.right, data, row);
+    case FilterNode::Kind::Or:
+        return eval(n.left, data, row) || eval(n.right, data, row);
+    }
+    return false;
+}
+
+bool FilterProgram::matches(const RecordData& data, std::uint32_t row) const {
+    return eval(root_, data, row);
+}
+
+} // namespace qv

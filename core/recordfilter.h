@@ -1,0 +1,91 @@
+// Filter-expression text of the record set: parser, syntax tree and the
+// compiled test that a view runs over its rows, plus the cell test that
+// locate shares with it.
+#pragma once
+
+#include "core/recorddata.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+enum class CompareOp { Eq, Ne, Lt, Gt, Le, Ge, Like };
+
+struct FilterLiteral {
+    enum class Type { Text, Number, Date };
+    Type type = Type::Text;
+    QString text; // the literal as written, quotes and # marks removed
+};
+
+struct FilterNode {
+    enum class Kind { And, Or, Compare };
+    Kind kind = Kind::Compare;
+    std::unique_ptr<FilterNode> left, right; // And, Or
+    QString field;                           // Compare
+    CompareOp op = CompareOp::Eq;
+    FilterLiteral literal;
+
+    // Canonical text: every comparison "[field] op literal", every AND/OR in brackets.
+    QString toString() const;
+};
+
+// Parses filter-expression text; nullptr for empty or blank text. Throws
+// RecordSetError naming the position and what was expected.
+std::unique_ptr<FilterNode> parseFilterText(const QString& text);
+
+// One comparison of a field's cells with a value converted to the field's kind.
+class CellTest {
+public:
+    // Throws RecordSetError when the value cannot be converted to the field's kind.
+    CellTest(const RecordData& data, int field, CompareOp op, const QVariant& value, bool caseInsensitive,
+             bool partialKey = false);
+    bool matches(const RecordData& data, std::uint32_t row) const;
+
+private:
+    bool likeMatches(std::string_view cell) const;
+    bool textEquals(std::string_view cell) const;
+    int compareCell(const RecordData& data, std::uint32_t row) const;
+
+    int field_;
+    CompareOp op_;
+    RecordData::Storage storage_;
+    bool valueNull_ = false;
+    bool caseInsensitive_;
+    bool partial_;
+    bool textCell_ = false; // the cells are compared as text (text kinds, or LIKE on any kind)
+    std::int64_t i64_ = 0;
+    double f64_ = 0;
+    bool useDouble_ = false; // integer cells against a fractional value
+    std::string bytes_;      // text or blob value as UTF-8
+    QString folded_;         // text value case-folded
+    bool asciiValue_ = true;
+    // LIKE: the pattern cut at its wildcards, case-folded; anchored at the start/end.
+    std::vector<QString> parts_;
+    std::vector<std::string> partsAscii_;
+    bool anchorStart_ = true, anchorEnd_ = true;
+};
+
+// A parsed filter bound to the fields of a record set.
+class FilterProgram {
+public:
+    // Throws RecordSetError (bad text, unknown field, literal that does not fit).
+    static std::shared_ptr<const FilterProgram> compile(const QString& text, const RecordData& data);
+    bool matches(const RecordData& data, std::uint32_t row) const;
+
+private:
+    struct Node {
+        FilterNode::Kind kind;
+        int left = -1, right = -1; // indices into nodes_
+        int test = -1;             // index into tests_
+    };
+    int build(const FilterNode& n, const RecordData& data, const QString& text);
+    bool eval(int node, const RecordData& data, std::uint32_t row) const;
+
+    std::vector<Node> nodes_;
+    std::vector<CellTest> tests_;
+    int root_ = -1;
+};
+
+} // namespace qv

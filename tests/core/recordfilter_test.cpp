@@ -1,0 +1,81 @@
+#include "core/recordfilter.h"
+#include "core/recordset.h"
+
+#include <gtest/gtest.h>
+
+using namespace qv;
+
+namespace {
+
+struct ParseCase {
+    const char* text;
+    const char* canonical;
+};
+
+class FilterParse : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(FilterParse, GivesTheExpectedTree) {
+    const auto tree = parseFilterText(QString::fromUtf8(GetParam().text));
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(tree->toString(), QString::fromUtf8(GetParam().canonical));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Good, FilterParse,
+    ::testing::Values(ParseCase{"name = 'abc'", "[name] = 'abc'"},
+                      ParseCase{"  name='abc'  ", "[name] = 'abc'"},
+                      ParseCase{"name = 'O''Brien'", "[name] = 'O''Brien'"},
+                      ParseCase{"name = \"say \"\"hi\"\"\"", "[name] = 'say \"hi\"'"},
+                      ParseCase{"[first name] <> ''", "[first name] <> ''"},
+                      ParseCase{"x < 5 and y >= -2.5", "([x] < 5 AND [y] >= -2.5)"},
+                      ParseCase{"x <= 1e3 Or y > .5", "([x] <= 1e3 OR [y] > .5)"},
+                      ParseCase{"a = 1 OR b = 2 AND c = 3", "([a] = 1 OR ([b] = 2 AND [c] = 3))"},
+                      ParseCase{"(a = 1 OR b = 2) AND c = 3", "(([a] = 1 OR [b] = 2) AND [c] = 3)"},
+                      ParseCase{"((a = 1))", "[a] = 1"},
+                      ParseCase{"d >= #2024-01-31# AND d < #2024/2/1 10:00:00#",
+                                "([d] >= #2024-01-31# AND [d] < #2024/2/1 10:00:00#)"},
+                      ParseCase{"name like 'ab%'", "[name] LIKE 'ab%'"},
+                      ParseCase{"name LIKE '*中文*'", "[name] LIKE '*中文*'"},
+                      ParseCase{"名称 = '合同'", "[名称] = '合同'"},
+                      ParseCase{"order_no>=10", "[order_no] >= 10"}));
+
+struct BadCase {
+    const char* text;
+    const char* message; // part of the error text
+};
+
+class FilterParseError : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(FilterParseError, IsRefusedWithAClearMessage) {
+    try {
+        parseFilterText(QString::fromUtf8(GetParam().text));
+        FAIL() << "accepted: " << GetParam().text;
+    } catch (const RecordSetError& e) {
+        EXPECT_TRUE(e.message().contains(QString::fromUtf8(GetParam().message))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Invalid filter"))) << e.message().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bad, FilterParseError,
+    ::testing::Values(BadCase{"name = 'abc", "unterminated text literal at position 8"},
+                      BadCase{"name 'abc'", "expected a comparison operator after 'name' at position 6"},
+                      BadCase{"name =", "expected a value after '=' at position 7"},
+                      BadCase{"name = abc", "expected a value after '='"},
+                      BadCase{"= 'a'", "expected a field name instead of '='"},
+                      BadCase{"a = 1 AND", "expected a field name at position 10"},
+                      BadCase{"(a = 1", "missing ')' for '(' at position 1"},
+                      BadCase{"a = 1)", "unexpected ')'"}, BadCase{"a = 1 b = 2", "unexpected 'b'"},
+                      BadCase{"d = #2024-13-01#", "invalid date #2024-13-01#"},
+                      BadCase{"d = #2024-01-01", "unterminated date literal"},
+                      BadCase{"[] = 1", "empty field name"}, BadCase{"[a = 1", "missing ']'"},
+                      BadCase{"a LIKE 5", "LIKE needs a quoted pattern"},
+                      BadCase{"a = 12abc", "invalid number"}, BadCase{"a != 1", "unexpected character '!'"},
+                      BadCase{"a = 1 AND OR b = 2", "expected a field name instead of 'OR'"}));
+
+TEST(FilterParse, BlankTextIsNoFilter) {
+    EXPECT_EQ(parseFilterText(QString()), nullptr);
+    EXPECT_EQ(parseFilterText(QStringLiteral("   ")), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,618 @@
+#include "core/recordset.h"
+
+#include <gtest/gtest.h>
+
+using namespace qv;
+
+namespace {
+
+QString s(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+// Six people; row order is id order. city 3 is null, amount of id 5 is null.
+class People : public ::testing::Test {
+protected:
+    void SetUp() override {
+        rs = RecordSet::create({{"id", FieldKind::Integer},
+                                {"Name", FieldKind::Text, 20},
+                                {"city", FieldKind::Text, 20},
+                                {"amount", FieldKind::Currency},
+                                {"born", FieldKind::Date},
+                                {"active", FieldKind::Boolean},
+                                {"score", FieldKind::Float}});
+        struct Row {
+            int id;
+            const char* name;
+            const char* city;
+            const char* amount;
+            const char* born;
+            bool active;
+            double score;
+        };
+        const Row rows[] = {
+            {1, "alice", "Berlin", "10.50", "2001-05-03", true, 1.5},
+            {2, "Bob", "berlin", "2.25", "1999-12-31", false, 3},
+            {3, "carol", nullptr, "100", "2001-05-03", true, -2},
+            {4, "O'Brien", "Paris", "0.0001", "2010-01-01", false, 0},
+            {5, "张三", "北京", nullptr, "1985-07-15", true, 8.25},
+            {6, "bob", "Paris", "2.25", "2001-05-04", true, 3},
+        };
+        for (const Row& r : rows) {
+            rs->append();
+            rs->setValue("id", r.id);
+            rs->setValue("name", s(r.name));
+            rs->setValue("city", r.city ? QVariant(s(r.city)) : Null());
+            rs->setValue("amount", r.amount ? QVariant(QString::fromLatin1(r.amount)) : Null());
+            rs->setValue("born", QDate::fromString(QString::fromLatin1(r.born), Qt::ISODate));
+            rs->setValue("active", r.active);
+            rs->setValue("score", r.score);
+            rs->post();
+        }
+        rs->first();
+    }
+
+    // The ids in view order.
+    std::vector<int> ids(const RecordSet& r) const {
+        std::vector<int> out;
+        const int f = r.fieldIndex("id");
+        for (int i = 0; i < r.recordCount(); ++i)
+            out.push_back(r.cellValue(r.bookmarkAt(i), f).toInt());
+        return out;
+    }
+    int currentId() const { return rs->value("id").toInt(); }
+
+    RecordSetPtr rs;
+};
+
+// ---- Values ----------------------------------------------------------------
+
+struct KindCase {
+    FieldKind kind;
+    QVariant in;
+    QVariant out; // expected read-back; Null() for a null cell
+};
+
+class FieldValues : public ::testing::TestWithParam<KindCase> {};
+
+TEST_P(FieldValues, ConvertToTheFieldKindAndReadBackInItsType) {
+    const KindCase& c = GetParam();
+    auto rs = RecordSet::create({{"f", c.kind}});
+    rs->append();
+    rs->setValue(0, c.in);
+    rs->post();
+    const QVariant v = rs->value(0);
+    EXPECT_EQ(v.metaType(), c.out.metaType()) << v.metaType().name();
+    EXPECT_EQ(v, c.out) << v.toString().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, FieldValues,
+    ::testing::Values(
+        KindCase{FieldKind::Text, QString("abc"), QString("abc")},
+        KindCase{FieldKind::Text, QString(""), QString("")}, // empty text is not Null
+        KindCase{FieldKind::Text, QString(), QString("")}, KindCase{FieldKind::Text, 42, QString("42")},
+        KindCase{FieldKind::Text, QDate(2024, 1, 31), QString("2024-01-31")},
+        KindCase{FieldKind::Text, true, QString("-1")},
+        KindCase{FieldKind::Memo, QString(4000, QChar(0x4E2D)), QString(4000, QChar(0x4E2D))},
+        KindCase{FieldKind::Integer, QString(" 17 "), 17}, KindCase{FieldKind::Integer, 2.5, 3},
+        KindCase{FieldKind::Integer, QString(""), Null()}, // empty text empties a number
+        KindCase{FieldKind::Integer, QVariant(), Null()},
+        KindCase{FieldKind::Integer, QVariant(QMetaType::fromType<int>()), Null()}, // typed null from QtSql
+        KindCase{FieldKind::LargeInt, Q_INT64_C(9000000000), QVariant(qlonglong(9000000000))},
+        KindCase{FieldKind::SmallInt, -32768, -32768}, KindCase{FieldKind::Word, 65535, 65535},
+        KindCase{FieldKind::Float, QString("1.25"), 1.25},
+        KindCase{FieldKind::Float, QVariant::fromValue(Currency::fromRaw(12345)), 1.2345},
+        KindCase{FieldKind::Currency, QString("1234.56785"),
+                 QVariant::fromValue(Currency::fromRaw(12345679))},
+        KindCase{FieldKind::Currency, 0.1 + 0.2, QVariant::fromValue(Currency::fromRaw(3000))},
+        KindCase{FieldKind::Currency, 7, QVariant::fromValue(Currency::fromRaw(70000))},
+        KindCase{FieldKind::Bcd, QString("-0.5"), QVariant::fromValue(Currency::fromRaw(-5000))},
+        KindCase{FieldKind::Boolean, QString("True"), true}, KindCase{FieldKind::Boolean, 0, false},
+        KindCase{FieldKind::Boolean, QString("-1"), true},
+        KindCase{FieldKind::Date, QString("2024-02-29"), QDate(2024, 2, 29)},
+        KindCase{FieldKind::Date, QDateTime(QDate(2024, 2, 29), QTime(13, 5)), QDate(2024, 2, 29)},
+        KindCase{FieldKind::Time, QString("23:59:58.250"), QTime(23, 59, 58, 250)},
+        KindCase{FieldKind::DateTime, QString("2024-03-01T08:30:00"),
+                 QDateTime(QDate(2024, 3, 1), QTime(8, 30))},
+        KindCase{FieldKind::DateTime, QDate(2024, 3, 1), QDateTime(QDate(2024, 3, 1), QTime(0, 0))},
+        KindCase{FieldKind::Blob, QByteArray("\x00\x01\xff", 3), QByteArray("\x00\x01\xff", 3)},
+        KindCase{FieldKind::Blob, QByteArray(""), QByteArray("")}));
+
+struct BadValue {
+    FieldKind kind;
+    QVariant in;
+};
+class FieldValueRefused : public ::testing::TestWithParam<BadValue> {};
+
+TEST_P(FieldValueRefused, NamesTheFieldAndLeavesTheCell) {
+    auto rs = RecordSet::create({{"Amount", GetParam().kind}});
+    rs->append();
+    rs->post();
+    try {
+        rs->setValue("amount", GetParam().in);
+        FAIL() << "accepted";
+    } catch (const RecordSetError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("'Amount'"))) << e.message().toStdString();
+    }
+    rs->post();
+    EXPECT_TRUE(rs->isNull(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, FieldValueRefused,
+                         ::testing::Values(BadValue{FieldKind::Integer, QString("12abc")},
+                                           BadValue{FieldKind::Integer, Q_INT64_C(3000000000)},
+                                           BadValue{FieldKind::SmallInt, 40000},
+                                           BadValue{FieldKind::Word, -1},
+                                           BadValue{FieldKind::Currency, QString("1.2.3")},
+                                           BadValue{FieldKind::Float, QDate(2024, 1, 1)},
+                                           BadValue{FieldKind::Boolean, QString("maybe")},
+                                           BadValue{FieldKind::Date, QString("2024-02-30")},
+                                           BadValue{FieldKind::Time, QString("25:00")},
+                                           BadValue{FieldKind::Blob, 5}));
+
+struct TextCase {
+    FieldKind kind;
+    const char* text;
+    QVariant out; // Null() when the text must be refused
+};
+class FastPathText : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(FastPathText, ParsesDatabaseTextForTheKind) {
+    const TextCase& c = GetParam();
+    auto rs = RecordSet::create({{"f", c.kind}});
+    const Bookmark b = rs->appendRow();
+    const bool ok = rs->setCellText(b, 0, c.text);
+    EXPECT_EQ(ok, !isNull(c.out));
+    EXPECT_EQ(rs->cellValue(b, 0), c.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, FastPathText,
+    ::testing::Values(TextCase{FieldKind::Text, "北京 Café", s("北京 Café")},
+                      TextCase{FieldKind::Integer, "-2147483648", int(-2147483648LL)},
+                      TextCase{FieldKind::Integer, "2147483648", Null()},
+                      TextCase{FieldKind::LargeInt, "9223372036854775807", qlonglong(9223372036854775807LL)},
+                      TextCase{FieldKind::Integer, "12.0", 12}, TextCase{FieldKind::Integer, "x", Null()},
+                      TextCase{FieldKind::Float, "1e-3", 0.001},
+                      TextCase{FieldKind::Currency, "123456789012.3456",
+                               QVariant::fromValue(Currency::fromRaw(1234567890123456))},
+                      TextCase{FieldKind::Currency, "-0.00005", QVariant::fromValue(Currency::fromRaw(-1))},
+                      TextCase{FieldKind::Currency, "12.", QVariant::fromValue(Currency::fromRaw(120000))},
+                      TextCase{FieldKind::Currency, "abc", Null()}, TextCase{FieldKind::Boolean, "t", true},
+                      TextCase{FieldKind::Boolean, "f", false},
+                      TextCase{FieldKind::Date, "2024-01-31", QDate(2024, 1, 31)},
+                      TextCase{FieldKind::Date, "2024-01-32", Null()},
+                      TextCase{FieldKind::Time, "10:11:12", QTime(10, 11, 12)},
+                      TextCase{FieldKind::DateTime, "2024-01-31 10:11:12.5+08",
+                               QDateTime(QDate(2024, 1, 31), QTime(10, 11, 12, 500))},
+                      TextCase{FieldKind::DateTime, "2024-01-31 10:11:12",
+                               QDateTime(QDate(2024, 1, 31), QTime(10, 11, 12))},
+                      TextCase{FieldKind::DateTime, "2024-01-31", QDateTime(QDate(2024, 1, 31), QTime(0, 0))},
+                      TextCase{FieldKind::DateTime, "2024-02-30 10:00:00", Null()},
+                      TextCase{FieldKind::DateTime, "2024-01-31 24:00:00", Null()},
+                      TextCase{FieldKind::Blob, "raw", QByteArray("raw")}));
+
+TEST(RecordSetFastPath, TypedSettersAndNullsWithoutTheCursor) {
+    auto rs = RecordSet::create({{"i", FieldKind::Integer},
+                                 {"m", FieldKind::Currency},
+                                 {"d", FieldKind::Float},
+                                 {"t", FieldKind::Text}});
+    rs->reserveRows(3);
+    const Bookmark a = rs->appendRow();
+    const Bookmark b = rs->appendRow();
+    rs->setCellInt(a, 0, 7);
+    rs->setCellCurrency(a, 1, 123456);
+    rs->setCellDouble(a, 2, 2.5);
+    rs->setCellText(a, 3, "");
+    rs->setCellDouble(b, 1, 0.1 + 0.2);
+    rs->setCellBool(b, 3, true); // into text: the old variant's form
+    EXPECT_EQ(rs->cellValue(b, 3), QVariant(QString("-1")));
+    EXPECT_THROW(rs->setCellDate(b, 2, QDate(2024, 1, 31)), RecordSetError); // no date into a float
+    EXPECT_TRUE(rs->cellIsNull(b, 2));
+    rs->squeeze();
+    EXPECT_EQ(rs->recordCount(), 2);
+    EXPECT_EQ(rs->recNo(), 1); // the first appended row became current
+    EXPECT_EQ(rs->value(0), QVariant(7));
+    EXPECT_EQ(rs->value(1).value<Currency>().raw(), 123456);
+    EXPECT_EQ(rs->value(3), QVariant(QString(""))); // empty, not null
+    EXPECT_FALSE(rs->value(3).toString().isNull()); // or QtSql would bind it as NULL
+    EXPECT_TRUE(rs->cellIsNull(b, 0));
+    EXPECT_EQ(rs->cellValue(b, 1).value<Currency>().raw(), 3000);
+    EXPECT_THROW(rs->setCellInt(a + 100, 0, 1), RecordSetError);
+    EXPECT_THROW(rs->setCellInt(a, 9, 1), RecordSetError);
+    EXPECT_THROW(rs->setCellInt(a, 0, Q_INT64_C(1) << 40), RecordSetError);
+}
+
+TEST(RecordSetFields, NamesIgnoreCaseAndMustBeUnique) {
+    auto rs = RecordSet::create({{"Rid", FieldKind::Integer}, {"名称", FieldKind::Text}});
+    EXPECT_EQ(rs->fieldIndex("RID"), 0);
+    EXPECT_EQ(rs->fieldIndex(s("名称")), 1);
+    EXPECT_EQ(rs->fieldIndex("x"), -1);
+    try {
+        rs->fieldByName("nope");
+        FAIL();
+    } catch (const RecordSetError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Field 'nope' not found"));
+    }
+    EXPECT_THROW(RecordSet::create({{"a", FieldKind::Text}, {"A", FieldKind::Integer}}), RecordSetError);
+}
+
+// ---- Cursor ------------------------------------------------------------------
+
+TEST_F(People, CursorWalksWithBofAndEof) {
+    EXPECT_TRUE(rs->bof());
+    EXPECT_FALSE(rs->eof());
+    std::vector<int> seen;
+    while (!rs->eof()) {
+        seen.push_back(currentId());
+        rs->next();
+    }
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(rs->recNo(), 6); // stays on the last row
+    seen.clear();
+    rs->last();
+    while (!rs->bof()) {
+        seen.push_back(currentId());
+        rs->prior();
+    }
+    EXPECT_EQ(seen, (std::vector<int>{6, 5, 4, 3, 2, 1}));
+
+    rs->first();
+    EXPECT_EQ(rs->moveBy(3), 3);
+    EXPECT_EQ(rs->recNo(), 4);
+    EXPECT_FALSE(rs->bof() || rs->eof());
+    EXPECT_EQ(rs->moveBy(10), 2);
+    EXPECT_TRUE(rs->eof());
+    EXPECT_EQ(rs->moveBy(-10), -5);
+    EXPECT_TRUE(rs->bof());
+    EXPECT_FALSE(rs->eof());
+    EXPECT_TRUE(rs->setRecNo(5));
+    EXPECT_EQ(currentId(), 5);
+    EXPECT_FALSE(rs->setRecNo(7));
+    EXPECT_EQ(rs->recNo(), 5);
+}
+
+TEST(RecordSetCursor, EmptySetIsBofAndEof) {
+    auto rs = RecordSet::create({{"a", FieldKind::Integer}});
+    EXPECT_TRUE(rs->bof() && rs->eof());
+    EXPECT_EQ(rs->recNo(), 0);
+    EXPECT_EQ(rs->bookmark(), NoBookmark);
+    EXPECT_TRUE(isNull(rs->value(0)));
+    rs->next();
+    EXPECT_TRUE(rs->bof() && rs->eof());
+    EXPECT_THROW(rs->edit(), RecordSetError);
+    EXPECT_THROW(rs->deleteRecord(), RecordSetError);
+    EXPECT_THROW(rs->setValue(0, 1), RecordSetError);
+}
+
+// ---- Editing ------------------------------------------------------------------
+
+TEST_F(People, EditPostCancelAndMovingPosts) {
+    rs->setRecNo(2);
+    rs->edit();
+    rs->setValue("name", "Robert");
+    EXPECT_EQ(rs->value("name"), QVariant("Robert")); // the pending value reads back
+    rs->cancel();
+    EXPECT_EQ(rs->value("name"), QVariant("Bob"));
+
+    rs->setValue("name", "Robert"); // starts an edit by itself
+    EXPECT_EQ(rs->state(), EditState::Edit);
+    rs->next(); // moving posts
+    EXPECT_EQ(rs->state(), EditState::Browse);
+    rs->prior();
+    EXPECT_EQ(rs->value("name"), QVariant("Robert"));
+    EXPECT_EQ(rs->value("city"), QVariant("berlin"));
+}
+
+TEST_F(People, InsertGoesBeforeTheCurrentRowAndAppendAtTheEnd) {
+    rs->setRecNo(3);
+    rs->insert();
+    rs->setValue("id", 30);
+    EXPECT_EQ(rs->recordCount(), 6);
+    rs->post();
+    EXPECT_EQ(rs->recNo(), 3);
+    EXPECT_EQ(currentId(), 30);
+    EXPECT_TRUE(rs->isNull(rs->fieldIndex("name")));
+
+    rs->append();
+    rs->setValue("id", 70);
+    rs->cancel();
+    EXPECT_EQ(rs->recordCount(), 7);
+    EXPECT_EQ(currentId(), 30);
+
+    rs->append();
+    rs->setValue("id", 70);
+    rs->first(); // moving posts the new row
+    EXPECT_EQ(ids(*rs), (std::vector<int>{1, 2, 30, 3, 4, 5, 6, 70}));
+}
+
+TEST_F(People, DeleteMovesToTheNextRowOrTheNewLast) {
+    rs->setRecNo(2);
+    rs->deleteRecord();
+    EXPECT_EQ(currentId(), 3);
+    rs->last();
+    rs->deleteRecord();
+    EXPECT_EQ(currentId(), 5);
+    EXPECT_EQ(ids(*rs), (std::vector<int>{1, 3, 4, 5}));
+    rs->deleteAll();
+    EXPECT_EQ(rs->recordCount(), 0);
+    EXPECT_TRUE(rs->bof() && rs->eof());
+}
+
+TEST(RecordSetBookmarks, AreNeverReusedAfterTheRowsAreEmptied) {
+    auto rs = RecordSet::create({{"a", FieldKind::Text}});
+    const Bookmark first = rs->appendRow();
+    rs->deleteAll();
+    const Bookmark second = rs->appendRow();
+    EXPECT_NE(first, second);
+    EXPECT_FALSE(rs->bookmarkValid(first));
+    EXPECT_FALSE(rs->gotoBookmark(first));
+    EXPECT_TRUE(rs->bookmarkValid(second));
+}
+
+TEST(RecordSetText, OverwritingTextManyTimesKeepsEveryValue) {
+    // Enough rewrites to make the column's text storage compact itself several times.
+    auto rs = RecordSet::create({{"k", FieldKind::Integer}, {"t", FieldKind::Memo}});
+    std::vector<Bookmark> rows;
+    for (int i = 0; i < 50; ++i) {
+        rows.push_back(rs->appendRow());
+        rs->setCellInt(rows.back(), 0, i);
+    }
+    for (int round = 0; round < 40; ++round)
+        for (int i = 0; i < 50; ++i)
+            rs->setCellValue(rows[i], 1,
+                             QString(QString(2000, QChar(u'a' + (round + i) % 26)) + QString::number(i)));
+    rs->setCellNull(rows[7], 1);
+    for (int i = 0; i < 50; ++i) {
+        if (i == 7) {
+            EXPECT_TRUE(rs->cellIsNull(rows[i], 1));
+            continue;
+        }
+        EXPECT_EQ(rs->cellValue(rows[i], 1).toString(),
+                  QString(2000, QChar(u'a' + (39 + i) % 26)) + QString::number(i));
+    }
+}
+
+// ---- Bookmarks, sort and filter ------------------------------------------------------
+
+TEST_F(People, BookmarksSurviveSortAndFilter) {
+    rs->setRecNo(4);
+    const Bookmark obrien = rs->bookmark();
+    rs->setRecNo(2);
+    const Bookmark bob = rs->bookmark();
+
+    rs->setSort("name DESC");
+    EXPECT_EQ(currentId(), 2); // the current row stays current
+    ASSERT_TRUE(rs->gotoBookmark(obrien));
+    EXPECT_EQ(currentId(), 4);
+    EXPECT_LT(rs->compareBookmarks(obrien, bob), 0); // O'Brien sorts before bob descending
+
+    rs->setFilter("city = 'paris'");
+    EXPECT_EQ(rs->recNo(), 1);
+    EXPECT_TRUE(rs->gotoBookmark(obrien));
+    EXPECT_FALSE(rs->bookmarkValid(bob));
+    EXPECT_FALSE(rs->gotoBookmark(bob));
+    EXPECT_EQ(currentId(), 4);
+    EXPECT_GT(rs->compareBookmarks(bob, obrien), 0); // a hidden row orders after shown ones
+
+    rs->setFiltered(false);
+    EXPECT_EQ(rs->recordCount(), 6);
+    EXPECT_EQ(rs->filter(), QStringLiteral("city = 'paris'"));
+    rs->setFiltered(true);
+    EXPECT_EQ(rs->recordCount(), 2);
+    rs->setFilter("");
+    rs->setSort("");
+    EXPECT_EQ(ids(*rs), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+    EXPECT_TRUE(rs->gotoBookmark(bob));
+    EXPECT_EQ(rs->recNo(), 2);
+}
+
+struct SortCase {
+    const char* sort;
+    std::vector<int> ids;
+};
+class PeopleSort : public People, public ::testing::WithParamInterface<SortCase> {};
+
+TEST_P(PeopleSort, OrdersStablyWithNullsFirstAndTextIgnoringCase) {
+    rs->setSort(QString::fromUtf8(GetParam().sort));
+    EXPECT_EQ(ids(*rs), GetParam().ids);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PeopleSort,
+    ::testing::Values(
+        SortCase{"name", {1, 2, 6, 3, 4, 5}}, // alice, Bob, bob (stable), carol, O'Brien, 张三
+        SortCase{"name DESC", {5, 4, 3, 2, 6, 1}}, SortCase{"city", {3, 1, 2, 4, 6, 5}}, // null first
+        SortCase{"city desc", {5, 4, 6, 1, 2, 3}}, SortCase{"  amount  ASC ,id  DESC ", {5, 4, 6, 2, 1, 3}},
+        SortCase{"[born], [score] desc", {5, 2, 1, 3, 6, 4}}, SortCase{"active, score", {4, 2, 3, 1, 6, 5}},
+        SortCase{"born,name", {5, 2, 1, 3, 6, 4}}, SortCase{"amount", {5, 4, 2, 6, 1, 3}},
+        SortCase{"amount DESC", {3, 1, 2, 6, 4, 5}}, SortCase{"born desc", {4, 6, 1, 3, 2, 5}}));
+
+struct SortParseCase {
+    const char* text;
+    std::vector<SortKey> keys;
+};
+class SortParse : public ::testing::TestWithParam<SortParseCase> {};
+
+TEST_P(SortParse, ReadsFieldsAndDirections) {
+    EXPECT_EQ(parseSortText(s(GetParam().text)), GetParam().keys);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Good, SortParse,
+    ::testing::Values(SortParseCase{"", {}}, SortParseCase{"   ", {}},
+                      SortParseCase{"name", {{"name", false}}},
+                      SortParseCase{"name  ASC ,x  DESC ", {{"name", false}, {"x", true}}},
+                      SortParseCase{"[first name] desc,[b]", {{"first name", true}, {"b", false}}},
+                      SortParseCase{"a Desc , b aSc", {{"a", true}, {"b", false}}},
+                      SortParseCase{"名称 DESC", {{s("名称"), true}}}));
+
+class SortParseError : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SortParseError, IsRefused) {
+    try {
+        parseSortText(s(GetParam()));
+        FAIL() << "accepted " << GetParam();
+    } catch (const RecordSetError& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Invalid sort"))) << e.message().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bad, SortParseError,
+                         ::testing::Values("a,", ",a", "a,,b", "a DOWN", "a ASC DESC", "first name", "[a",
+                                           "a ASC b"));
+
+TEST_F(People, BadSortOrFilterLeavesTheViewAsItWas) {
+    rs->setSort("id desc");
+    rs->setFilter("id > 2");
+    const std::vector<int> before = ids(*rs);
+    EXPECT_THROW(rs->setSort("nosuch"), RecordSetError);
+    EXPECT_THROW(rs->setFilter("nosuch = 1"), RecordSetError);
+    EXPECT_THROW(rs->setFilter("id = 'abc'"), RecordSetError);
+    EXPECT_THROW(rs->setFilter("born = 5"), RecordSetError);
+    EXPECT_EQ(ids(*rs), before);
+    EXPECT_EQ(rs->sort(), QStringLiteral("id desc"));
+    EXPECT_EQ(rs->filter(), QStringLiteral("id > 2"));
+}
+
+struct FilterCase {
+    const char* filter;
+    std::vector<int> ids;
+};
+class PeopleFilter : public People, public ::testing::WithParamInterface<FilterCase> {};
+
+TEST_P(PeopleFilter, ShowsTheMatchingRows) {
+    rs->setFilter(s(GetParam().filter));
+    EXPECT_EQ(ids(*rs), GetParam().ids);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PeopleFilter,
+    ::testing::Values(
+        FilterCase{"name = 'BOB'", {2, 6}}, // text ignores letter case
+        FilterCase{"NAME = 'O''Brien'", {4}},
+        FilterCase{"[city] <> 'berlin'", {4, 5, 6}}, // a null city matches nothing
+        FilterCase{"city like 'PAR%'", {4, 6}}, FilterCase{"city LIKE '*ERL*'", {1, 2}},
+        FilterCase{"city like '%in'", {1, 2}}, FilterCase{"name like 'b_b'", {}}, // '_' is no wildcard
+        FilterCase{"name like '张%'", {5}}, FilterCase{"city = '北京'", {5}},
+        FilterCase{"amount = 2.25", {2, 6}}, FilterCase{"amount > '10.4999'", {1, 3}},
+        FilterCase{"amount >= 0.0001 and amount < 3", {2, 4, 6}}, FilterCase{"id > 2.5 AND id <= 4", {3, 4}},
+        FilterCase{"id < 2 or id > 5", {1, 6}}, FilterCase{"(id < 2 or id > 5) and active = 'true'", {1, 6}},
+        FilterCase{"id < 2 or id > 5 and active = 0", {1}}, FilterCase{"born = #2001-05-03#", {1, 3}},
+        FilterCase{"born > '2001-05-03' OR born < #12/31/1999#", {4, 5, 6}},
+        FilterCase{"score >= -2 and score < 1.5", {3, 4}}, FilterCase{"active = 0", {2, 4}}));
+
+// ---- Locate ------------------------------------------------------------------------------
+
+TEST_F(People, LocateFindsTheFirstMatchInViewOrder) {
+    EXPECT_TRUE(rs->locate("name", "bob"));
+    EXPECT_EQ(currentId(), 6); // exact case
+    EXPECT_TRUE(rs->locate("name", "bob", LocateCaseInsensitive));
+    EXPECT_EQ(currentId(), 2);
+    EXPECT_TRUE(rs->locate("name;CITY", {"BOB", "PARIS"}, LocateCaseInsensitive));
+    EXPECT_EQ(currentId(), 6);
+    EXPECT_TRUE(rs->locate("name", "car", LocatePartialKey));
+    EXPECT_EQ(currentId(), 3);
+    EXPECT_TRUE(rs->locate("city", Null()));
+    EXPECT_EQ(currentId(), 3);
+    EXPECT_TRUE(rs->locate("amount;born", {QString("2.25"), QDate(2001, 5, 4)}));
+    EXPECT_EQ(currentId(), 6);
+    EXPECT_TRUE(rs->locate("name", s("张"), LocatePartialKey));
+    EXPECT_EQ(currentId(), 5);
+
+    rs->setRecNo(2);
+    EXPECT_FALSE(rs->locate("name", "car")); // no partial match without the option
+    EXPECT_FALSE(rs->locate("id", "not a number"));
+    EXPECT_FALSE(rs->locate("name", "CAROL"));
+    EXPECT_EQ(rs->recNo(), 2); // a miss does not move
+    EXPECT_THROW(rs->locate("nosuch", 1), RecordSetError);
+    EXPECT_THROW(rs->locate("id;name", QVariantList{1}), RecordSetError);
+
+    rs->setSort("id desc");
+    EXPECT_TRUE(rs->locate("name", "BOB", LocateCaseInsensitive));
+    EXPECT_EQ(currentId(), 6);
+    rs->setFilter("id < 6");
+    EXPECT_TRUE(rs->locate("name", "BOB", LocateCaseInsensitive));
+    EXPECT_EQ(currentId(), 2);
+}
+
+// ---- Copy and clone ---------------------------------------------------------------------------
+
+TEST_F(People, CopyIsDetachedAndTakesTheRowsInViewOrder) {
+    rs->setFilter("city = 'paris' or city = 'berlin'");
+    rs->setSort("id desc");
+    auto copy = rs->copy();
+    EXPECT_FALSE(copy->sharesRowsWith(*rs));
+    EXPECT_EQ(ids(*copy), (std::vector<int>{6, 4, 2, 1}));
+    EXPECT_TRUE(copy->filter().isEmpty());
+    EXPECT_EQ(copy->fieldDefs(), rs->fieldDefs());
+
+    copy->first();
+    copy->setValue("name", "changed");
+    copy->post();
+    copy->deleteRecord();
+    EXPECT_EQ(rs->recordCount(), 4);
+    rs->setFilter("");
+    EXPECT_TRUE(rs->locate("id", 6));
+    EXPECT_EQ(rs->value("name"), QVariant("bob"));
+
+    auto empty = rs->copyStructure();
+    EXPECT_EQ(empty->recordCount(), 0);
+    EXPECT_EQ(empty->fieldDefs(), rs->fieldDefs());
+}
+
+TEST_F(People, CloneSharesRowsButHasItsOwnCursorFilterAndSort) {
+    rs->setFilter("id > 3");
+    auto c = rs->clone();
+    EXPECT_TRUE(c->sharesRowsWith(*rs));
+    EXPECT_EQ(ids(*c), (std::vector<int>{1, 2, 3, 4, 5, 6})); // no filter of its own
+    c->setSort("id desc");
+    EXPECT_EQ(ids(*rs), (std::vector<int>{4, 5, 6}));
+
+    c->append(); // appended through the clone, seen by the original (at its end)
+    c->setValue("id", 7);
+    c->post();
+    EXPECT_EQ(ids(*rs), (std::vector<int>{4, 5, 6, 7}));
+
+    rs->first(); // id 4
+    c->first();
+    ASSERT_EQ(c->value("id").toInt(), 6);
+    c->edit(); // edited through one, read through the other
+    c->setValue("name", "Bobby");
+    c->post();
+    rs->last();
+    rs->prior();
+    EXPECT_EQ(rs->value("name"), QVariant("Bobby"));
+
+    rs->first();
+    c->deleteRecord(); // deleting the other's rows keeps its cursor sensible
+    EXPECT_EQ(ids(*rs), (std::vector<int>{4, 5, 7}));
+    EXPECT_EQ(rs->value("id").toInt(), 4);
+    rs->last();
+    rs->edit();
+    rs->setValue("name", "pending");
+    c->last();
+    EXPECT_EQ(c->value("id").toInt(), 7);
+    c->deleteRecord(); // a pending edit of a deleted row is dropped
+    EXPECT_EQ(rs->state(), EditState::Browse);
+    EXPECT_EQ(ids(*rs), (std::vector<int>{4, 5}));
+
+    const QVariant handle = toVariant(c);
+    c.reset();
+    auto back = recordSetFrom(handle);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->sharesRowsWith(*rs));
+}
+
+TEST(RecordSetVariant, CarriesTheHandle) {
+    auto rs = RecordSet::create({{"a", FieldKind::Integer}});
+    const QVariant v = toVariant(rs);
+    EXPECT_TRUE(holdsRecordSet(v));
+    EXPECT_EQ(recordSetFrom(v), rs);
+    EXPECT_EQ(recordSetFrom(QVariant(QString("x"))), nullptr);
+    EXPECT_EQ(recordSetFrom(QVariant()), nullptr);
+    EXPECT_FALSE(holdsRecordSet(toVariant(RecordSetPtr())));
+}
+
+} // namespace
