@@ -44,14 +44,16 @@ inline QMap<QString, QStringList> describeTables(const QString& connStr) {
     return tables;
 }
 
-// Copies the files of one folder of the shipped program tree into another
-// program folder.
+// Copies a folder of the shipped program tree, with its subfolders, into
+// another program folder.
 inline void copyShippedFolder(const QString& relative, const QString& programFolder) {
     const QString from = sourceProgramFolder() + QLatin1Char('/') + relative + QLatin1Char('/');
     const QString to = programFolder + QLatin1Char('/') + relative + QLatin1Char('/');
     QDir().mkpath(to);
     for (const QString& name : QDir(from).entryList(QDir::Files))
         QFile::copy(from + name, to + name);
+    for (const QString& sub : QDir(from).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        copyShippedFolder(relative + QLatin1Char('/') + sub, programFolder);
 }
 
 } // namespace qvtest
