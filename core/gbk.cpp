@@ -5,24 +5,23 @@
 
 namespace qv {
 
-QByteArray toGbk(const QString& text)
-{
+QByteArray toGbk(const QString& text) {
     QStringEncoder enc("GBK");
     if (!enc.isValid()) return text.toLocal8Bit();
     return enc.encode(text);
 }
 
-QString fromGbk(const QByteArray& bytes)
-{
+QString fromGbk(const QByteArray& bytes) {
     QStringDecoder dec("GBK");
     if (!dec.isValid()) return QString::fromLocal8Bit(bytes);
     return dec.decode(bytes);
 }
 
-int gbkLength(const QString& text) { return int(toGbk(text).size()); }
+int gbkLength(const QString& text) {
+    return int(toGbk(text).size());
+}
 
-QString gbkLeft(const QString& text, int maxBytes)
-{
+QString gbkLeft(const QString& text, int maxBytes) {
     if (maxBytes <= 0) return QString();
     QStringEncoder enc("GBK");
     int used = 0;
@@ -37,16 +36,14 @@ QString gbkLeft(const QString& text, int maxBytes)
     return text.left(i);
 }
 
-bool isValidUtf8(const QByteArray& bytes)
-{
+bool isValidUtf8(const QByteArray& bytes) {
     QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     // decode() only converts when its result is turned into a string.
     const QString text = dec.decode(bytes);
     return !dec.hasError();
 }
 
-QString decodeUtf8OrGbk(const QByteArray& bytes, bool* wasGbk)
-{
+QString decodeUtf8OrGbk(const QByteArray& bytes, bool* wasGbk) {
     const bool utf8 = isValidUtf8(bytes);
     if (wasGbk) *wasGbk = !utf8;
     return utf8 ? QString::fromUtf8(bytes) : fromGbk(bytes);

@@ -23,9 +23,11 @@ ByteArena::Span ByteArena::add(const char* bytes, std::size_t len) {
         return {std::uint32_t(blocks_.size() - 1), 0, std::uint32_t(len)};
     }
     if (current_ < 0 || blocks_[current_].size - blocks_[current_].used < len) {
+        // Blocks start small, so that the many one-row sets stay small, and double up to BlockSize.
+        const std::size_t last = current_ < 0 ? 0 : blocks_[current_].size;
         Block b;
-        b.data.reset(new char[BlockSize]);
-        b.size = BlockSize;
+        b.size = std::max(std::min(BlockSize, std::max<std::size_t>(1024, last * 2)), len);
+        b.data.reset(new char[b.size]);
         blocks_.push_back(std::move(b));
         current_ = int(blocks_.size() - 1);
     }
@@ -39,13 +41,6 @@ ByteArena::Span ByteArena::add(const char* bytes, std::size_t len) {
 void ByteArena::clear() {
     blocks_.clear();
     current_ = -1;
-}
-
-std::size_t ByteArena::allocatedBytes() const {
-    std::size_t n = 0;
-    for (const Block& b : blocks_)
-        n += b.size;
-    return n;
 }
 
 // ---- RecordSetError ----------------------------------------------------------
@@ -100,6 +95,19 @@ bool isNumericKind(FieldKind k) {
     return isIntegerKind(k) || k == FieldKind::Float || k == FieldKind::Bcd || k == FieldKind::Currency;
 }
 
+std::pair<std::int64_t, std::int64_t> integerRange(FieldKind k) {
+    switch (k) {
+    case FieldKind::SmallInt:
+        return {-32768, 32767};
+    case FieldKind::Integer:
+        return {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()};
+    case FieldKind::Word:
+        return {0, 65535};
+    default:
+        return {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()};
+    }
+}
+
 namespace {
 
 RecordData::Storage storageOf(FieldKind k) {
@@ -129,19 +137,6 @@ RecordData::Storage storageOf(FieldKind k) {
 
 constexpr std::int64_t MsPerDay = 86400000;
 
-std::pair<std::int64_t, std::int64_t> intRange(FieldKind k) {
-    switch (k) {
-    case FieldKind::SmallInt:
-        return {-32768, 32767};
-    case FieldKind::Integer:
-        return {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()};
-    case FieldKind::Word:
-        return {0, 65535};
-    default:
-        return {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()};
-    }
-}
-
 bool isStringType(int id) {
     return id == QMetaType::QString || id == QMetaType::QChar || id == QMetaType::QByteArray;
 }
@@ -149,7 +144,16 @@ bool isStringType(int id) {
 // Unassigned, Null, or a typed null handed back by QtSql (not an empty text).
 bool isNullInput(const QVariant& v) {
     if (!v.isValid() || isNull(v)) return true;
-    return v.isNull() && !isStringType(v.metaType().id());
+    switch (v.metaType().id()) {
+    case QMetaType::QDate:
+        return !v.toDate().isValid();
+    case QMetaType::QTime:
+        return !v.toTime().isValid();
+    case QMetaType::QDateTime:
+        return !v.toDateTime().isValid();
+    default:
+        return v.isNull() && !isStringType(v.metaType().id());
+    }
 }
 
 std::optional<qint64> toInt64(const QVariant& v) {
@@ -414,29 +418,122 @@ QString variantText(const QVariant& v) {
 
 // ---- Text comparison ---------------------------------------------------------
 
-int compareTextNoCase(std::string_view a, std::string_view b) {
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]);
-        unsigned char y = static_cast<unsigned char>(b[i]);
-        if (x == y) continue;
-        if ((x | y) & 0x80) {
-            // Outside ASCII: let Qt fold the rest (back up to the start of the character).
-            std::size_t s = i;
-            while (s > 0 && ((static_cast<unsigned char>(a[s]) & 0xC0) == 0x80 ||
-                             (static_cast<unsigned char>(b[s]) & 0xC0) == 0x80))
-                --s;
-            const QString qa = QString::fromUtf8(a.data() + s, qsizetype(a.size() - s));
-            const QString qb = QString::fromUtf8(b.data() + s, qsizetype(b.size() - s));
-            const int r = qa.compare(qb, Qt::CaseInsensitive);
-            return r < 0 ? -1 : (r > 0 ? 1 : 0);
-        }
-        if (x >= 'A' && x <= 'Z') x += 32;
-        if (y >= 'A' && y <= 'Z') y += 32;
-        if (x != y) return x < y ? -1 : 1;
+namespace {
+
+// The code point at s[i], moving i past it; a malformed byte stands for itself
+// above the Unicode range, so that every text still has one order.
+char32_t nextCodePoint(std::string_view s, std::size_t& i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+        ++i;
+        return c;
     }
-    if (a.size() == b.size()) return 0;
-    return a.size() < b.size() ? -1 : 1;
+    const std::size_t len = c >= 0xF8 ? 0 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
+    if (len == 0 || i + len > s.size()) {
+        ++i;
+        return 0x110000 + c;
+    }
+    char32_t cp = c & (0x3F >> (len - 1));
+    for (std::size_t k = 1; k < len; ++k) {
+        const unsigned char cc = static_cast<unsigned char>(s[i + k]);
+        if ((cc & 0xC0) != 0x80) {
+            ++i;
+            return 0x110000 + c;
+        }
+        cp = (cp << 6) | (cc & 0x3F);
+    }
+    i += len;
+    return cp;
+}
+
+char32_t foldCodePoint(char32_t cp) {
+    if (cp < 0x80) return (cp >= 'A' && cp <= 'Z') ? cp + 32 : cp;
+    if (cp > 0x10FFFF) return cp;
+    return QChar::toCaseFolded(cp);
+}
+
+void appendUtf8(std::string& out, char32_t cp) {
+    if (cp > 0x10FFFF) { // a malformed byte: kept, behind a byte no UTF-8 text has, so it orders last
+        out += char(0xFF);
+        out += char(cp - 0x110000);
+    } else if (cp < 0x80)
+        out += char(cp);
+    else if (cp < 0x800) {
+        out += char(0xC0 | (cp >> 6));
+        out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += char(0xE0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    } else {
+        out += char(0xF0 | (cp >> 18));
+        out += char(0x80 | ((cp >> 12) & 0x3F));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    }
+}
+
+} // namespace
+
+int compareTextNoCase(std::string_view a, std::string_view b) {
+    std::size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        unsigned char x = static_cast<unsigned char>(a[i]);
+        unsigned char y = static_cast<unsigned char>(b[j]);
+        if ((x | y) < 0x80) {
+            if (x >= 'A' && x <= 'Z') x += 32;
+            if (y >= 'A' && y <= 'Z') y += 32;
+            if (x != y) return x < y ? -1 : 1;
+            ++i;
+            ++j;
+            continue;
+        }
+        const char32_t p = foldCodePoint(nextCodePoint(a, i));
+        const char32_t q = foldCodePoint(nextCodePoint(b, j));
+        if (p != q) return p < q ? -1 : 1;
+    }
+    if (i == a.size() && j == b.size()) return 0;
+    return i == a.size() ? -1 : 1;
+}
+
+void foldUtf8(std::string_view in, std::string& out) {
+    out.clear();
+    out.reserve(in.size());
+    for (std::size_t i = 0; i < in.size();) {
+        const unsigned char c = static_cast<unsigned char>(in[i]);
+        if (c < 0x80) {
+            out += (c >= 'A' && c <= 'Z') ? char(c + 32) : char(c);
+            ++i;
+            continue;
+        }
+        appendUtf8(out, foldCodePoint(nextCodePoint(in, i)));
+    }
+}
+
+TextKey textKey(std::string_view s) {
+    // Sixteen code points fold to at least sixteen bytes.
+    std::size_t end = 0;
+    for (int n = 0; n < 16 && end < s.size(); ++n)
+        nextCodePoint(s, end);
+    thread_local std::string folded;
+    foldUtf8(s.substr(0, end), folded);
+    TextKey k{0, 0, std::uint8_t(end == s.size() && folded.size() <= 16 ? folded.size() : 17)};
+    for (std::size_t i = 0; i < 16; ++i) {
+        const std::uint64_t byte = i < folded.size() ? static_cast<unsigned char>(folded[i]) : 0u;
+        if (i < 8)
+            k.hi = (k.hi << 8) | byte;
+        else
+            k.lo = (k.lo << 8) | byte;
+    }
+    return k;
+}
+
+int compareTextKeys(const TextKey& a, const TextKey& b) {
+    if (a.hi != b.hi) return a.hi < b.hi ? -1 : 1;
+    if (a.lo != b.lo) return a.lo < b.lo ? -1 : 1;
+    // Both whole: the same bytes, so the shorter one (zero padded) comes first.
+    if (a.len <= 16 && b.len <= 16) return a.len == b.len ? 0 : (a.len < b.len ? -1 : 1);
+    return 2;
 }
 
 int compareCells(const RecordData& d, int field, std::uint32_t a, std::uint32_t b) {
@@ -501,65 +598,50 @@ qint64 RecordData::rowOf(Bookmark b) const {
     return row;
 }
 
+// Every column is kept at the same capacity, cells past the last row already
+// null, so that appending a row is a counter step.
+void RecordData::resizeColumns(std::size_t n) {
+    for (Column& c : cols_) {
+        switch (c.storage) {
+        case Storage::I32:
+            c.i32.resize(n);
+            break;
+        case Storage::I64:
+            c.i64.resize(n);
+            break;
+        case Storage::F64:
+            c.f64.resize(n);
+            break;
+        case Storage::U8:
+            c.u8.resize(n);
+            break;
+        case Storage::Bytes:
+            c.spans.resize(n);
+            break;
+        }
+        c.nulls.resize((n + 63) / 64, ~std::uint64_t(0));
+    }
+    deleted_.resize(n, 0);
+    capacity_ = std::uint32_t(n);
+}
+
 std::uint32_t RecordData::appendRow() {
     if (rowCount_ == std::numeric_limits<std::uint32_t>::max())
         throw RecordSetError(QStringLiteral("Too many rows"));
-    const std::uint32_t row = rowCount_++;
-    for (Column& c : cols_) {
-        switch (c.storage) {
-        case Storage::I32:
-            c.i32.push_back(0);
-            break;
-        case Storage::I64:
-            c.i64.push_back(0);
-            break;
-        case Storage::F64:
-            c.f64.push_back(0);
-            break;
-        case Storage::U8:
-            c.u8.push_back(0);
-            break;
-        case Storage::Bytes:
-            c.spans.push_back({});
-            break;
-        }
-        if ((row & 63) == 0)
-            c.nulls.push_back(~std::uint64_t(0));
-        else
-            c.nulls.back() |= std::uint64_t(1) << (row & 63);
-    }
-    deleted_.push_back(0);
+    if (rowCount_ == capacity_)
+        resizeColumns(std::min<std::size_t>(std::max<std::size_t>(16, std::size_t(capacity_) * 2),
+                                            std::numeric_limits<std::uint32_t>::max()));
     ++liveCount_;
-    return row;
+    return rowCount_++;
 }
 
 void RecordData::reserve(qsizetype rows) {
-    if (rows <= 0) return;
-    const std::size_t n = std::size_t(rows);
-    for (Column& c : cols_) {
-        switch (c.storage) {
-        case Storage::I32:
-            c.i32.reserve(n);
-            break;
-        case Storage::I64:
-            c.i64.reserve(n);
-            break;
-        case Storage::F64:
-            c.f64.reserve(n);
-            break;
-        case Storage::U8:
-            c.u8.reserve(n);
-            break;
-        case Storage::Bytes:
-            c.spans.reserve(n);
-            break;
-        }
-        c.nulls.reserve((n + 63) / 64);
-    }
-    deleted_.reserve(n);
+    if (rows > qsizetype(capacity_))
+        resizeColumns(std::size_t(std::min<qsizetype>(rows, std::numeric_limits<std::uint32_t>::max())));
 }
 
 void RecordData::squeeze() {
+    resizeColumns(rowCount_);
     for (Column& c : cols_) {
         c.i32.shrink_to_fit();
         c.i64.shrink_to_fit();
@@ -596,6 +678,7 @@ void RecordData::resetIfEmpty() {
         c.liveBytes = c.deadBytes = 0;
     }
     deleted_.clear();
+    capacity_ = 0;
 }
 
 void RecordData::releaseBytes(std::uint32_t row, int field) {
@@ -617,31 +700,40 @@ void RecordData::compactArena(int field) {
     c.deadBytes = 0;
 }
 
-void RecordData::copyRow(const RecordData& src, std::uint32_t srcRow, std::uint32_t row) {
+void RecordData::appendRowsFrom(const RecordData& src, const std::vector<std::uint32_t>& rows) {
+    const std::uint32_t base = rowCount_;
+    reserve(qsizetype(base) + qsizetype(rows.size()));
+    rowCount_ += std::uint32_t(rows.size());
+    liveCount_ += std::uint32_t(rows.size());
+    // Column by column, so each inner loop reads one source column.
     for (int f = 0; f < fieldCount(); ++f) {
-        if (src.isNull(srcRow, f)) {
-            setNull(row, f);
-            continue;
-        }
-        const Column& c = src.cols_[f];
-        switch (c.storage) {
-        case Storage::I32:
-            setI32(row, f, c.i32[srcRow]);
-            break;
-        case Storage::I64:
-            setI64(row, f, c.i64[srcRow]);
-            break;
-        case Storage::F64:
-            setF64(row, f, c.f64[srcRow]);
-            break;
-        case Storage::U8:
-            setU8(row, f, c.u8[srcRow]);
-            break;
-        case Storage::Bytes: {
-            const std::string_view b = src.bytes(srcRow, f);
-            setBytes(row, f, b.data(), b.size());
-            break;
-        }
+        Column& c = cols_[f];
+        const Column& sc = src.cols_[f];
+        for (std::size_t k = 0; k < rows.size(); ++k) {
+            const std::uint32_t r = rows[k];
+            const std::uint32_t row = base + std::uint32_t(k);
+            if (src.isNull(r, f)) continue; // new rows start null
+            setNotNull(row, f);
+            switch (c.storage) {
+            case Storage::I32:
+                c.i32[row] = sc.i32[r];
+                break;
+            case Storage::I64:
+                c.i64[row] = sc.i64[r];
+                break;
+            case Storage::F64:
+                c.f64[row] = sc.f64[r];
+                break;
+            case Storage::U8:
+                c.u8[row] = sc.u8[r];
+                break;
+            case Storage::Bytes: {
+                const std::string_view b = sc.arena.view(sc.spans[r]);
+                c.spans[row] = c.arena.add(b.data(), b.size());
+                c.liveBytes += b.size();
+                break;
+            }
+            }
         }
     }
 }
@@ -700,7 +792,7 @@ QVariant RecordData::normalize(int field, const QVariant& v) const {
             i = v.toBool() ? (kind == FieldKind::Word ? 1 : -1) : 0;
         else
             i = toInt64(v);
-        const auto [lo, hi] = intRange(kind);
+        const auto [lo, hi] = integerRange(kind);
         if (!i || *i < lo || *i > hi) throwBadValue(field, v);
         if (kind == FieldKind::LargeInt) return QVariant(qlonglong(*i));
         return QVariant(int(*i));

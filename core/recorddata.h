@@ -15,10 +15,11 @@ namespace qv {
 // so growing never copies what is stored, and a value never straddles blocks.
 class ByteArena {
 public:
+    // Trivial, so that a column of them is zero-filled in one sweep; Span{} is empty.
     struct Span {
-        std::uint32_t block = 0;
-        std::uint32_t pos = 0;
-        std::uint32_t len = 0;
+        std::uint32_t block;
+        std::uint32_t pos;
+        std::uint32_t len;
     };
 
     Span add(const char* bytes, std::size_t len);
@@ -27,7 +28,6 @@ public:
         return {blocks_[s.block].data.get() + s.pos, s.len};
     }
     void clear();
-    std::size_t allocatedBytes() const;
 
 private:
     static constexpr std::size_t BlockSize = std::size_t(1) << 20;
@@ -80,8 +80,8 @@ public:
     // live row is left, by resetIfEmpty() (called when no view holds the rows).
     void deleteRow(std::uint32_t row);
     void resetIfEmpty();
-    // Copies every cell of a row of another RecordData with the same field kinds.
-    void copyRow(const RecordData& src, std::uint32_t srcRow, std::uint32_t row);
+    // Appends copies of the given rows of another RecordData with the same field kinds.
+    void appendRowsFrom(const RecordData& src, const std::vector<std::uint32_t>& rows);
 
     // ---- Cells (row must be a physical row, field checked by the caller) ----
     bool isNull(std::uint32_t row, int field) const {
@@ -117,17 +117,21 @@ private:
         cols_[field].nulls[row >> 6] &= ~(std::uint64_t(1) << (row & 63));
     }
     void releaseBytes(std::uint32_t row, int field);
+    void resizeColumns(std::size_t n);
     void compactArena(int field);
 
     FieldDefs defs_;
     std::vector<Column> cols_;
     std::vector<std::uint8_t> deleted_;
     std::uint32_t rowCount_ = 0;
+    std::uint32_t capacity_ = 0;
     std::uint32_t liveCount_ = 0;
     Bookmark bookmarkBase_ = 0;
 };
 
 // ---- Conversions shared by the record set, filter and bag ----------------
+// The values an integer kind holds (the whole 64-bit range for other kinds).
+std::pair<std::int64_t, std::int64_t> integerRange(FieldKind kind);
 // Date-time cells are kept as local wall-clock milliseconds from the julian day 0.
 std::int64_t dateTimeToMs(const QDateTime& dt);
 QDateTime msToDateTime(std::int64_t ms);
@@ -139,9 +143,22 @@ std::optional<bool> parseBoolText(QStringView text);
 // times HH:mm:ss, numbers in C form, booleans -1/0 as the old variant did.
 QString variantText(const QVariant& value);
 
-// Case-blind three-way comparison of UTF-8 texts, as QString::compare with
-// Qt::CaseInsensitive would order them.
+// Case-blind three-way comparison of UTF-8 texts: by code point, each folded
+// to its case-free form.
 int compareTextNoCase(std::string_view a, std::string_view b);
+// The UTF-8 text with every code point case-folded; its bytes order as
+// compareTextNoCase orders the texts.
+void foldUtf8(std::string_view in, std::string& out);
+// The first sixteen bytes of the folded text as two numbers, and its folded
+// length when that fits (17 otherwise): enough to order most texts without
+// reading them again.
+struct TextKey {
+    std::uint64_t hi, lo;
+    std::uint8_t len;
+};
+TextKey textKey(std::string_view s);
+// -1, 0 or 1 as compareTextNoCase orders the texts; 2 when only the texts can tell.
+int compareTextKeys(const TextKey& a, const TextKey& b);
 // Three-way comparison of two non-null cells of the same field.
 int compareCells(const RecordData& d, int field, std::uint32_t a, std::uint32_t b);
 

@@ -256,65 +256,27 @@ QString opText(CompareOp op) {
     return QString();
 }
 
-bool isAscii(std::string_view s) {
-    for (char ch : s)
-        if (static_cast<unsigned char>(ch) & 0x80) return false;
-    return true;
-}
-
-bool isAscii(const QString& s) {
-    for (QChar ch : s)
-        if (ch.unicode() > 0x7f) return false;
-    return true;
-}
-
-void asciiLower(std::string_view in, std::string& out) {
-    out.resize(in.size());
-    for (std::size_t i = 0; i < in.size(); ++i) {
-        char ch = in[i];
-        out[i] = (ch >= 'A' && ch <= 'Z') ? char(ch + 32) : ch;
-    }
-}
-
 // Matches wildcard-free parts against s: the first anchored at the start, the
-// last at the end, the others leftmost in order.
-template <typename Str, typename Part>
-bool matchParts(const Str& s, const std::vector<Part>& parts, bool anchorStart, bool anchorEnd) {
+// last at the end, the others leftmost in order between them.
+bool matchParts(std::string_view s, const std::vector<std::string>& parts, bool anchorStart, bool anchorEnd) {
     const std::size_t n = parts.size();
-    std::size_t lo = 0, hi = std::size_t(s.size());
+    if (n == 0) return !(anchorStart && anchorEnd) || s.empty();
     std::size_t first = 0, last = n;
-    if (n == 0) return !(anchorStart && anchorEnd) || hi == 0;
-    auto at = [&](std::size_t pos, const Part& p) {
-        const std::size_t len = std::size_t(p.size());
-        if (pos + len > hi) return false;
-        for (std::size_t k = 0; k < len; ++k)
-            if (s[pos + k] != p[k]) return false;
-        return true;
-    };
     if (anchorStart) {
-        if (!at(0, parts[0])) return false;
-        lo = std::size_t(parts[0].size());
+        if (!s.starts_with(parts[0])) return false;
+        s.remove_prefix(parts[0].size());
         first = 1;
     }
     if (anchorEnd) {
-        if (last == first) return lo == hi;
-        const std::size_t len = std::size_t(parts[n - 1].size());
-        if (len > hi - lo || !at(hi - len, parts[n - 1])) return false;
-        hi -= len;
+        if (last == first) return s.empty();
+        if (!s.ends_with(parts[n - 1])) return false;
+        s.remove_suffix(parts[n - 1].size());
         last = n - 1;
     }
     for (std::size_t i = first; i < last; ++i) {
-        const Part& p = parts[i];
-        const std::size_t len = std::size_t(p.size());
-        bool found = false;
-        for (std::size_t pos = lo; pos + len <= hi; ++pos) {
-            if (at(pos, p)) {
-                lo = pos + len;
-                found = true;
-                break;
-            }
-        }
-        if (!found) return false;
+        const std::size_t at = s.find(parts[i]);
+        if (at == std::string_view::npos) return false;
+        s.remove_prefix(at + parts[i].size());
     }
     return true;
 }
@@ -359,23 +321,20 @@ CellTest::CellTest(const RecordData& data, int field, CompareOp op, const QVaria
     }
     if (op == CompareOp::Like) {
         textCell_ = true;
-        const QString pattern = variantText(value).toCaseFolded();
-        QString part;
-        anchorStart_ = !(pattern.startsWith(QLatin1Char('%')) || pattern.startsWith(QLatin1Char('*')));
-        anchorEnd_ = !(pattern.endsWith(QLatin1Char('%')) || pattern.endsWith(QLatin1Char('*')));
-        for (QChar ch : pattern) {
-            if (ch == QLatin1Char('%') || ch == QLatin1Char('*')) {
-                if (!part.isEmpty()) parts_.push_back(part);
+        std::string pattern;
+        foldUtf8(variantText(value).toStdString(), pattern);
+        anchorStart_ = !(pattern.starts_with('%') || pattern.starts_with('*'));
+        anchorEnd_ = !(pattern.ends_with('%') || pattern.ends_with('*'));
+        std::string part;
+        for (char ch : pattern) {
+            if (ch == '%' || ch == '*') {
+                if (!part.empty()) parts_.push_back(part);
                 part.clear();
             } else {
                 part += ch;
             }
         }
-        if (!part.isEmpty()) parts_.push_back(part);
-        asciiValue_ = isAscii(pattern);
-        if (asciiValue_)
-            for (const QString& p : parts_)
-                partsAscii_.push_back(p.toStdString());
+        if (!part.empty()) parts_.push_back(part);
         return;
     }
     if (isTextKind(kind) || kind == FieldKind::Blob) {
@@ -386,10 +345,8 @@ CellTest::CellTest(const RecordData& data, int field, CompareOp op, const QVaria
             bytes_.assign(b.constData(), std::size_t(b.size()));
             return;
         }
-        const QString s = v.toString();
-        bytes_ = s.toStdString();
-        folded_ = s.toCaseFolded();
-        asciiValue_ = isAscii(s);
+        bytes_ = v.toString().toStdString();
+        foldUtf8(bytes_, folded_);
         return;
     }
     if (isIntegerKind(kind)) {
@@ -444,29 +401,18 @@ CellTest::CellTest(const RecordData& data, int field, CompareOp op, const QVaria
 
 bool CellTest::textEquals(std::string_view cell) const {
     if (!caseInsensitive_) {
-        if (partial_) return cell.substr(0, bytes_.size()) == bytes_;
+        if (partial_) return cell.starts_with(bytes_);
         return cell == bytes_;
     }
     if (!partial_) return compareTextNoCase(cell, bytes_) == 0;
-    if (asciiValue_ && cell.size() >= bytes_.size() && isAscii(cell.substr(0, bytes_.size()))) {
-        for (std::size_t i = 0; i < bytes_.size(); ++i) {
-            char a = cell[i], b = bytes_[i];
-            if (a >= 'A' && a <= 'Z') a = char(a + 32);
-            if (b >= 'A' && b <= 'Z') b = char(b + 32);
-            if (a != b) return false;
-        }
-        return true;
-    }
-    return QString::fromUtf8(cell.data(), qsizetype(cell.size())).toCaseFolded().startsWith(folded_);
+    thread_local std::string folded;
+    foldUtf8(cell, folded);
+    return std::string_view(folded).starts_with(folded_);
 }
 
 bool CellTest::likeMatches(std::string_view cell) const {
-    if (asciiValue_ && isAscii(cell)) {
-        thread_local std::string lowered;
-        asciiLower(cell, lowered);
-        return matchParts(std::string_view(lowered), partsAscii_, anchorStart_, anchorEnd_);
-    }
-    const QString folded = QString::fromUtf8(cell.data(), qsizetype(cell.size())).toCaseFolded();
+    thread_local std::string folded;
+    foldUtf8(cell, folded);
     return matchParts(folded, parts_, anchorStart_, anchorEnd_);
 }
 

@@ -59,11 +59,9 @@ private:
     double f64_ = 0;
     bool useDouble_ = false; // integer cells against a fractional value
     std::string bytes_;      // text or blob value as UTF-8
-    QString folded_;         // text value case-folded
-    bool asciiValue_ = true;
+    std::string folded_;     // text value case-folded
     // LIKE: the pattern cut at its wildcards, case-folded; anchored at the start/end.
-    std::vector<QString> parts_;
-    std::vector<std::string> partsAscii_;
+    std::vector<std::string> parts_;
     bool anchorStart_ = true, anchorEnd_ = true;
 };
 

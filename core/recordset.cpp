@@ -85,15 +85,11 @@ RecordSetPtr RecordSet::create(FieldDefs fields) {
 
 RecordSetPtr RecordSet::copy() const {
     auto out = create(data_->defs());
-    RecordData& dst = *out->data_;
-    dst.reserve(qsizetype(view_->index.size()));
+    out->data_->appendRowsFrom(*data_, view_->index);
     View& ov = *out->view_;
-    ov.index.reserve(view_->index.size());
-    for (std::uint32_t r : view_->index) {
-        const std::uint32_t n = dst.appendRow();
-        dst.copyRow(*data_, r, n);
-        ov.index.push_back(n);
-    }
+    ov.index.resize(view_->index.size());
+    for (std::uint32_t i = 0; i < ov.index.size(); ++i)
+        ov.index[i] = i;
     ov.setPos(0);
     return out;
 }
@@ -610,7 +606,8 @@ std::optional<std::int64_t> isoDateTimeMs(std::string_view s) {
     if (s.size() == 10) return *day * 86400000;
     int h, mi, se;
     if (s.size() != 19 || (s[10] != ' ' && s[10] != 'T') || s[13] != ':' || s[16] != ':' ||
-        !digits(s, 11, 2, h) || !digits(s, 14, 2, mi) || !digits(s, 17, 2, se) || h > 23 || mi > 59 || se > 59)
+        !digits(s, 11, 2, h) || !digits(s, 14, 2, mi) || !digits(s, 17, 2, se) || h > 23 || mi > 59 ||
+        se > 59)
         return std::nullopt;
     return *day * 86400000 + (h * 3600 + mi * 60 + se) * 1000;
 }
@@ -666,10 +663,7 @@ bool RecordSet::setCellText(Bookmark b, int field, std::string_view utf8) {
             d.setI64(row, field, *v);
             return true;
         }
-        const std::int64_t lo =
-            kind == FieldKind::Word ? 0 : (kind == FieldKind::SmallInt ? -32768 : INT32_MIN);
-        const std::int64_t hi =
-            kind == FieldKind::Word ? 65535 : (kind == FieldKind::SmallInt ? 32767 : INT32_MAX);
+        const auto [lo, hi] = integerRange(kind);
         if (*v < lo || *v > hi) break;
         d.setI32(row, field, std::int32_t(*v));
         return true;
@@ -726,77 +720,109 @@ bool RecordSet::setCellText(Bookmark b, int field, std::string_view utf8) {
     return false;
 }
 
+namespace {
+// Stores a typed value straight into a field of one of the kinds it is made for
+// (store returns false to decline); any other field converts it as setCellValue does.
+template <typename Store, typename Value>
+void setTyped(RecordData& d, Bookmark b, int field, std::initializer_list<FieldKind> kinds,
+              const Store& store, const Value& value) {
+    d.checkField(field);
+    const std::uint32_t r = checkedRow(d, b);
+    const FieldKind k = d.defs()[field].kind;
+    if (std::find(kinds.begin(), kinds.end(), k) != kinds.end() && store(r)) return;
+    d.storeNormalized(r, field, d.normalize(field, QVariant::fromValue(value)));
+}
+} // namespace
+
 void RecordSet::setCellInt(Bookmark row, int field, qint64 value) {
     RecordData& d = *data_;
-    d.checkField(field);
-    const std::uint32_t r = checkedRow(d, row);
-    switch (d.defs()[field].kind) {
-    case FieldKind::LargeInt:
-        d.setI64(r, field, value);
-        return;
-    case FieldKind::Boolean:
-        d.setU8(r, field, value != 0);
-        return;
-    default:
-        d.storeNormalized(r, field, d.normalize(field, QVariant(qlonglong(value))));
-    }
+    const auto kinds = {FieldKind::SmallInt, FieldKind::Integer, FieldKind::Word, FieldKind::LargeInt,
+                        FieldKind::Boolean};
+    setTyped(
+        d, row, field, kinds,
+        [&](std::uint32_t r) {
+            const FieldKind k = d.defs()[field].kind;
+            const auto [lo, hi] = integerRange(k);
+            if (k == FieldKind::Boolean)
+                d.setU8(r, field, value != 0);
+            else if (k == FieldKind::LargeInt)
+                d.setI64(r, field, value);
+            else if (value < lo || value > hi)
+                return false; // refused with its message by the conversion
+            else
+                d.setI32(r, field, std::int32_t(value));
+            return true;
+        },
+        qlonglong(value));
 }
 
 void RecordSet::setCellDouble(Bookmark row, int field, double value) {
     RecordData& d = *data_;
-    d.checkField(field);
-    const std::uint32_t r = checkedRow(d, row);
-    if (d.defs()[field].kind == FieldKind::Float)
-        d.setF64(r, field, value);
-    else
-        d.storeNormalized(r, field, d.normalize(field, QVariant(value)));
+    setTyped(
+        d, row, field, {FieldKind::Float},
+        [&](std::uint32_t r) {
+            d.setF64(r, field, value);
+            return true;
+        },
+        value);
 }
 
 void RecordSet::setCellCurrency(Bookmark row, int field, qint64 tenThousandths) {
     RecordData& d = *data_;
-    d.checkField(field);
-    const std::uint32_t r = checkedRow(d, row);
-    const FieldKind k = d.defs()[field].kind;
-    if (k == FieldKind::Currency || k == FieldKind::Bcd)
-        d.setI64(r, field, tenThousandths);
-    else
-        d.storeNormalized(r, field,
-                          d.normalize(field, QVariant::fromValue(Currency::fromRaw(tenThousandths))));
+    setTyped(
+        d, row, field, {FieldKind::Currency, FieldKind::Bcd},
+        [&](std::uint32_t r) {
+            d.setI64(r, field, tenThousandths);
+            return true;
+        },
+        Currency::fromRaw(tenThousandths));
 }
 
 void RecordSet::setCellBool(Bookmark row, int field, bool value) {
     RecordData& d = *data_;
-    d.checkField(field);
-    const std::uint32_t r = checkedRow(d, row);
-    if (d.defs()[field].kind == FieldKind::Boolean) d.setU8(r, field, value ? 1 : 0);
-    else d.storeNormalized(r, field, d.normalize(field, QVariant(value)));
+    setTyped(
+        d, row, field, {FieldKind::Boolean},
+        [&](std::uint32_t r) {
+            d.setU8(r, field, value ? 1 : 0);
+            return true;
+        },
+        value);
 }
 
 void RecordSet::setCellDate(Bookmark row, int field, const QDate& value) {
     RecordData& d = *data_;
-    d.checkField(field);
-    const std::uint32_t r = checkedRow(d, row);
-    if (d.defs()[field].kind == FieldKind::Date && value.isValid())
-        d.setI32(r, field, std::int32_t(value.toJulianDay()));
-    else d.storeNormalized(r, field, d.normalize(field, QVariant(value)));
+    setTyped(
+        d, row, field, {FieldKind::Date},
+        [&](std::uint32_t r) {
+            if (!value.isValid()) return false;
+            d.setI32(r, field, std::int32_t(value.toJulianDay()));
+            return true;
+        },
+        value);
 }
 
 void RecordSet::setCellTime(Bookmark row, int field, const QTime& value) {
     RecordData& d = *data_;
-    d.checkField(field);
-    const std::uint32_t r = checkedRow(d, row);
-    if (d.defs()[field].kind == FieldKind::Time && value.isValid())
-        d.setI32(r, field, value.msecsSinceStartOfDay());
-    else d.storeNormalized(r, field, d.normalize(field, QVariant(value)));
+    setTyped(
+        d, row, field, {FieldKind::Time},
+        [&](std::uint32_t r) {
+            if (!value.isValid()) return false;
+            d.setI32(r, field, value.msecsSinceStartOfDay());
+            return true;
+        },
+        value);
 }
 
 void RecordSet::setCellDateTime(Bookmark row, int field, const QDateTime& value) {
     RecordData& d = *data_;
-    d.checkField(field);
-    const std::uint32_t r = checkedRow(d, row);
-    if (d.defs()[field].kind == FieldKind::DateTime && value.isValid())
-        d.setI64(r, field, dateTimeToMs(value));
-    else d.storeNormalized(r, field, d.normalize(field, QVariant(value)));
+    setTyped(
+        d, row, field, {FieldKind::DateTime},
+        [&](std::uint32_t r) {
+            if (!value.isValid()) return false;
+            d.setI64(r, field, dateTimeToMs(value));
+            return true;
+        },
+        value);
 }
 
 void RecordSet::setCellBytes(Bookmark row, int field, const QByteArray& value) {

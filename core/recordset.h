@@ -254,9 +254,11 @@ public:
     // ---- Filter and sort --------------------------------------------------
     // Filter-expression text: comparisons (=, <>, <, >, <=, >=, LIKE with % or *
     // wildcards) of a field (name or [name]) with a literal ('text' with ''
-    // inside, a number, #date# or a quoted date), joined by AND / OR with
-    // brackets; keywords and field names ignore letter case, text compares
-    // ignoring letter case, a null cell matches no comparison. Setting a non-empty
+    // inside, a number, #date# or a quoted date), joined by AND / OR (AND binds
+    // tighter) with brackets; keywords and field names ignore letter case, text
+    // compares ignoring letter case, a null cell matches no comparison; a literal
+    // is read as a value of its field's kind. Rows appended later show at the
+    // end until the filter is set again. Setting a non-empty
     // text switches filtering on and moves to the first row; empty text removes
     // the filter. Throws RecordSetError (filter unchanged) on a bad expression.
     void setFilter(const QString& text);
@@ -313,7 +315,7 @@ public:
     bool cellIsNull(Bookmark row, int field) const;
     QVariant cellValue(Bookmark row, int field) const;
 
-    // The shared rows (for the record set's own helpers).
+    // The shared rows (for the record set's own helpers in core/record*.cpp).
     const std::shared_ptr<RecordData>& data() const { return data_; }
 
 private:

@@ -71,34 +71,49 @@ std::vector<ResolvedSortKey> resolveSortKeys(const std::vector<SortKey>& keys, c
 
 namespace {
 
-// One key's order on two rows; nulls before values.
-template <typename Less>
-int compareKey(const RecordData& d, int field, std::uint32_t a, std::uint32_t b, Less less) {
-    const bool na = d.isNull(a, field), nb = d.isNull(b, field);
-    if (na || nb) return na == nb ? 0 : (na ? -1 : 1);
-    return less(a, b);
-}
-
-template <typename T>
-void sortByValues(std::vector<std::uint32_t>& rows, const RecordData& d, int field, bool desc,
-                  const std::vector<T>& values) {
-    // The common case of one plain key: sort (null flag, value, position) pairs, no indirection.
+// Sorts (value, row, null) entries side by side: nulls first, then compare(x, y,
+// rowX, rowY), a three-way order; stable.
+template <typename ValueOf, typename Compare>
+void sortEntries(std::vector<std::uint32_t>& rows, const RecordData& d, int field, bool desc,
+                 const ValueOf& valueOf, const Compare& compare) {
+    using V = decltype(valueOf(std::uint32_t()));
     struct Entry {
-        T value;
+        V value;
         std::uint32_t row;
         bool null;
     };
     std::vector<Entry> e;
     e.reserve(rows.size());
-    for (std::uint32_t r : rows)
-        e.push_back({values[r], r, d.isNull(r, field)});
-    std::stable_sort(e.begin(), e.end(), [desc](const Entry& x, const Entry& y) {
+    for (std::uint32_t r : rows) {
+        const bool null = d.isNull(r, field);
+        e.push_back({null ? V{} : valueOf(r), r, null});
+    }
+    std::stable_sort(e.begin(), e.end(), [&](const Entry& x, const Entry& y) {
         if (x.null != y.null) return desc ? y.null : x.null;
         if (x.null) return false;
-        return desc ? y.value < x.value : x.value < y.value;
+        const int r = compare(x.value, y.value, x.row, y.row);
+        return desc ? r > 0 : r < 0;
     });
     for (std::size_t i = 0; i < e.size(); ++i)
         rows[i] = e[i].row;
+}
+
+template <typename T>
+void sortByValues(std::vector<std::uint32_t>& rows, const RecordData& d, int field, bool desc,
+                  const std::vector<T>& values) {
+    sortEntries(
+        rows, d, field, desc, [&](std::uint32_t r) { return values[r]; },
+        [](T x, T y, std::uint32_t, std::uint32_t) { return x < y ? -1 : (y < x ? 1 : 0); });
+}
+
+// Texts compare their keys; only ties the keys leave open read the texts.
+void sortByText(std::vector<std::uint32_t>& rows, const RecordData& d, int field, bool desc) {
+    sortEntries(
+        rows, d, field, desc, [&](std::uint32_t r) { return textKey(d.bytes(r, field)); },
+        [&](const TextKey& x, const TextKey& y, std::uint32_t a, std::uint32_t b) {
+            const int r = compareTextKeys(x, y);
+            return r != 2 ? r : compareTextNoCase(d.bytes(a, field), d.bytes(b, field));
+        });
 }
 
 } // namespace
@@ -107,26 +122,43 @@ void sortRows(std::vector<std::uint32_t>& rows, const RecordData& d,
               const std::vector<ResolvedSortKey>& keys) {
     if (keys.empty()) return;
     if (keys.size() == 1) {
-        const RecordData::Column& c = d.column(keys[0].field);
+        const int f = keys[0].field;
+        const bool desc = keys[0].descending;
+        const RecordData::Column& c = d.column(f);
         switch (c.storage) {
         case RecordData::Storage::I32:
-            return sortByValues(rows, d, keys[0].field, keys[0].descending, c.i32);
+            return sortByValues(rows, d, f, desc, c.i32);
         case RecordData::Storage::I64:
-            return sortByValues(rows, d, keys[0].field, keys[0].descending, c.i64);
+            return sortByValues(rows, d, f, desc, c.i64);
         case RecordData::Storage::F64:
-            return sortByValues(rows, d, keys[0].field, keys[0].descending, c.f64);
+            return sortByValues(rows, d, f, desc, c.f64);
         case RecordData::Storage::U8:
-            return sortByValues(rows, d, keys[0].field, keys[0].descending, c.u8);
+            return sortByValues(rows, d, f, desc, c.u8);
         case RecordData::Storage::Bytes:
-            break;
+            return sortByText(rows, d, f, desc);
         }
     }
+    // Text keys compare their prefix keys first; only rows those cannot tell apart read their texts.
+    std::vector<std::vector<TextKey>> text(keys.size());
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        if (d.column(keys[k].field).storage != RecordData::Storage::Bytes) continue;
+        text[k].resize(d.rowCount());
+        for (std::uint32_t r : rows)
+            if (!d.isNull(r, keys[k].field)) text[k][r] = textKey(d.bytes(r, keys[k].field));
+    }
     std::stable_sort(rows.begin(), rows.end(), [&](std::uint32_t a, std::uint32_t b) {
-        for (const ResolvedSortKey& k : keys) {
-            int r = compareKey(d, k.field, a, b, [&](std::uint32_t x, std::uint32_t y) {
-                return compareCells(d, k.field, x, y);
-            });
-            if (r != 0) return k.descending ? r > 0 : r < 0;
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            const int f = keys[k].field;
+            const bool na = d.isNull(a, f), nb = d.isNull(b, f);
+            int r = 0;
+            if (na || nb)
+                r = na == nb ? 0 : (na ? -1 : 1);
+            else if (!text[k].empty()) {
+                r = compareTextKeys(text[k][a], text[k][b]);
+                if (r == 2) r = compareTextNoCase(d.bytes(a, f), d.bytes(b, f));
+            } else
+                r = compareCells(d, f, a, b);
+            if (r != 0) return keys[k].descending ? r > 0 : r < 0;
         }
         return false;
     });

@@ -13,14 +13,12 @@ namespace qv {
 UiService::~UiService() = default;
 
 namespace {
-std::unique_ptr<UiService>& slot()
-{
+std::unique_ptr<UiService>& slot() {
     static std::unique_ptr<UiService> service = std::make_unique<QtServices>();
     return service;
 }
 
-int firstButton(DlgButtons b)
-{
+int firstButton(DlgButtons b) {
     if (b & mbOK) return IdOk;
     if (b & mbYes) return IdYes;
     if (b & mbAbort) return IdAbort;
@@ -32,10 +30,11 @@ int firstButton(DlgButtons b)
 }
 } // namespace
 
-UiService& services() { return *slot(); }
+UiService& services() {
+    return *slot();
+}
 
-std::unique_ptr<UiService> installServices(std::unique_ptr<UiService> service)
-{
+std::unique_ptr<UiService> installServices(std::unique_ptr<UiService> service) {
     std::unique_ptr<UiService> old = std::move(slot());
     slot() = service ? std::move(service) : std::make_unique<QtServices>();
     return old;
@@ -43,23 +42,39 @@ std::unique_ptr<UiService> installServices(std::unique_ptr<UiService> service)
 
 // ---- Qt implementation ------------------------------------------------------
 
-int QtServices::messageBox(const MessageRequest& r)
-{
+int QtServices::messageBox(const MessageRequest& r) {
     QMessageBox box(r.owner ? r.owner : QApplication::activeWindow());
     box.setWindowTitle(r.caption);
     box.setText(r.text);
     switch (r.icon) {
-    case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
-    case MsgIcon::Warning: box.setIcon(QMessageBox::Warning); break;
-    case MsgIcon::Critical: box.setIcon(QMessageBox::Critical); break;
-    case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
-    case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case MsgIcon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case MsgIcon::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MsgIcon::Critical:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case MsgIcon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case MsgIcon::None:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
     }
-    struct Map { DlgButton b; QMessageBox::StandardButton sb; int id; };
+    struct Map {
+        DlgButton b;
+        QMessageBox::StandardButton sb;
+        int id;
+    };
     static const Map map[] = {
-        {mbOK, QMessageBox::Ok, IdOk},           {mbYes, QMessageBox::Yes, IdYes},
-        {mbNo, QMessageBox::No, IdNo},           {mbCancel, QMessageBox::Cancel, IdCancel},
-        {mbAbort, QMessageBox::Abort, IdAbort}, {mbRetry, QMessageBox::Retry, IdRetry},
+        {mbOK, QMessageBox::Ok, IdOk},
+        {mbYes, QMessageBox::Yes, IdYes},
+        {mbNo, QMessageBox::No, IdNo},
+        {mbCancel, QMessageBox::Cancel, IdCancel},
+        {mbAbort, QMessageBox::Abort, IdAbort},
+        {mbRetry, QMessageBox::Retry, IdRetry},
         {mbIgnore, QMessageBox::Ignore, IdIgnore},
     };
     QMessageBox::StandardButtons buttons;
@@ -73,78 +88,81 @@ int QtServices::messageBox(const MessageRequest& r)
     return (r.buttons & mbCancel) ? int(IdCancel) : int(IdNone);
 }
 
-QString QtServices::openFileName(const FileRequest& r)
-{
+QString QtServices::openFileName(const FileRequest& r) {
     return QFileDialog::getOpenFileName(r.owner, r.caption, r.directory, r.filter);
 }
 
-QString QtServices::saveFileName(const FileRequest& r)
-{
+QString QtServices::saveFileName(const FileRequest& r) {
     QString dir = r.directory;
-    if (!r.defaultName.isEmpty()) dir = dir.isEmpty() ? r.defaultName : dir + QLatin1Char('/') + r.defaultName;
+    if (!r.defaultName.isEmpty())
+        dir = dir.isEmpty() ? r.defaultName : dir + QLatin1Char('/') + r.defaultName;
     return QFileDialog::getSaveFileName(r.owner, r.caption, dir, r.filter);
 }
 
-QString QtServices::existingDirectory(const FileRequest& r)
-{
+QString QtServices::existingDirectory(const FileRequest& r) {
     const QFileDialog::Options options = r.showFiles ? QFileDialog::Options() : QFileDialog::ShowDirsOnly;
     return QFileDialog::getExistingDirectory(r.owner, r.caption, r.directory, options);
 }
 
-bool QtServices::openUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
+bool QtServices::openUrl(const QUrl& url) {
+    return QDesktopServices::openUrl(url);
+}
 
-QDateTime QtServices::now() { return QDateTime::currentDateTime(); }
+QDateTime QtServices::now() {
+    return QDateTime::currentDateTime();
+}
 
-void QtServices::wait(int milliseconds)
-{
+void QtServices::wait(int milliseconds) {
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < milliseconds) {
-        if (QCoreApplication::instance())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(5);
     }
 }
 
 // ---- scripted fake ------------------------------------------------------------
 
-int ScriptedServices::messageBox(const MessageRequest& r)
-{
+int ScriptedServices::messageBox(const MessageRequest& r) {
     messages.append({r.caption, r.text, r.icon, r.buttons});
     if (!answers.isEmpty()) return answers.takeFirst();
     return firstButton(r.buttons);
 }
 
-QString ScriptedServices::openFileName(const FileRequest& r)
-{
+QString ScriptedServices::openFileName(const FileRequest& r) {
     fileRequests.append(r);
     return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
 }
 
-QString ScriptedServices::saveFileName(const FileRequest& r) { return openFileName(r); }
-QString ScriptedServices::existingDirectory(const FileRequest& r) { return openFileName(r); }
+QString ScriptedServices::saveFileName(const FileRequest& r) {
+    return openFileName(r);
+}
+QString ScriptedServices::existingDirectory(const FileRequest& r) {
+    return openFileName(r);
+}
 
-bool ScriptedServices::openUrl(const QUrl& url)
-{
+bool ScriptedServices::openUrl(const QUrl& url) {
     openedUrls.append(url);
     return openUrlResult;
 }
 
-QDateTime ScriptedServices::now() { return clock; }
+QDateTime ScriptedServices::now() {
+    return clock;
+}
 
-void ScriptedServices::wait(int milliseconds)
-{
+void ScriptedServices::wait(int milliseconds) {
     waitedMs += milliseconds;
     clock = clock.addMSecs(milliseconds);
 }
 
-ScopedScriptedServices::ScopedScriptedServices()
-{
+ScopedScriptedServices::ScopedScriptedServices() {
     auto fake = std::make_unique<ScriptedServices>();
     fake_ = fake.get();
     previous_ = installServices(std::move(fake));
 }
 
-ScopedScriptedServices::~ScopedScriptedServices() { installServices(std::move(previous_)); }
+ScopedScriptedServices::~ScopedScriptedServices() {
+    installServices(std::move(previous_));
+}
 
 } // namespace qv

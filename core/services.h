@@ -114,8 +114,8 @@ public:
     void wait(int milliseconds) override;
 
     // Scripting.
-    QList<int> answers;        // next message-box answers, consumed from the front
-    QStringList fileAnswers;   // next chooser answers (open, save and folder alike)
+    QList<int> answers;      // next message-box answers, consumed from the front
+    QStringList fileAnswers; // next chooser answers (open, save and folder alike)
     QDateTime clock = QDateTime(QDate(2025, 1, 12), QTime(14, 5, 9));
     bool openUrlResult = true;
 

@@ -15,14 +15,12 @@ const bool registered = [] {
 }();
 } // namespace
 
-Currency Currency::fromDouble(double value)
-{
+Currency Currency::fromDouble(double value) {
     (void)registered;
     return fromRaw(std::int64_t(std::llround(value * 10000.0)));
 }
 
-std::optional<Currency> Currency::fromString(const QString& input)
-{
+std::optional<Currency> Currency::fromString(const QString& input) {
     QString t = input.trimmed();
     t.remove(QLatin1Char(','));
     if (t.isEmpty()) return std::nullopt;
@@ -73,18 +71,17 @@ std::optional<Currency> Currency::fromString(const QString& input)
     return fromRaw(neg ? -raw : raw);
 }
 
-QString Currency::toString() const
-{
+QString Currency::toString() const {
     QString s = toString(4);
     if (s.contains(QLatin1Char('.'))) {
-        while (s.endsWith(QLatin1Char('0'))) s.chop(1);
+        while (s.endsWith(QLatin1Char('0')))
+            s.chop(1);
         if (s.endsWith(QLatin1Char('.'))) s.chop(1);
     }
     return s;
 }
 
-QString Currency::toString(int decimals) const
-{
+QString Currency::toString(int decimals) const {
     (void)registered;
     decimals = std::clamp(decimals, 0, 4);
     static const std::int64_t pow10[] = {1, 10, 100, 1000, 10000};

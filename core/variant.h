@@ -14,18 +14,25 @@
 
 namespace qv {
 
-inline QVariant Null() { return QVariant::fromValue(nullptr); }
-inline bool isNull(const QVariant& v) { return v.metaType().id() == QMetaType::Nullptr; }
-inline bool isUnassigned(const QVariant& v) { return !v.isValid(); }
+inline QVariant Null() {
+    return QVariant::fromValue(nullptr);
+}
+inline bool isNull(const QVariant& v) {
+    return v.metaType().id() == QMetaType::Nullptr;
+}
+inline bool isUnassigned(const QVariant& v) {
+    return !v.isValid();
+}
 // Unassigned, Null, or a typed null handed back by QtSql.
-inline bool isEmptyValue(const QVariant& v) { return !v.isValid() || isNull(v) || v.isNull(); }
+inline bool isEmptyValue(const QVariant& v) {
+    return !v.isValid() || isNull(v) || v.isNull();
+}
 
 // Money: an exact count of ten-thousandths, so sums never drift.
 class Currency {
 public:
     constexpr Currency() = default;
-    static constexpr Currency fromRaw(std::int64_t tenThousandths)
-    {
+    static constexpr Currency fromRaw(std::int64_t tenThousandths) {
         Currency c;
         c.raw_ = tenThousandths;
         return c;
@@ -45,13 +52,11 @@ public:
     constexpr Currency operator+(Currency o) const { return fromRaw(raw_ + o.raw_); }
     constexpr Currency operator-(Currency o) const { return fromRaw(raw_ - o.raw_); }
     constexpr Currency operator-() const { return fromRaw(-raw_); }
-    Currency& operator+=(Currency o)
-    {
+    Currency& operator+=(Currency o) {
         raw_ += o.raw_;
         return *this;
     }
-    Currency& operator-=(Currency o)
-    {
+    Currency& operator-=(Currency o) {
         raw_ -= o.raw_;
         return *this;
     }

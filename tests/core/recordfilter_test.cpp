@@ -12,6 +12,9 @@ struct ParseCase {
     const char* canonical;
 };
 
+void PrintTo(const ParseCase& c, std::ostream* os) {
+    *os << c.text;
+}
 class FilterParse : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(FilterParse, GivesTheExpectedTree) {
@@ -44,6 +47,9 @@ struct BadCase {
     const char* message; // part of the error text
 };
 
+void PrintTo(const BadCase& c, std::ostream* os) {
+    *os << c.text;
+}
 class FilterParseError : public ::testing::TestWithParam<BadCase> {};
 
 TEST_P(FilterParseError, IsRefusedWithAClearMessage) {
@@ -76,6 +82,51 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FilterParse, BlankTextIsNoFilter) {
     EXPECT_EQ(parseFilterText(QString()), nullptr);
     EXPECT_EQ(parseFilterText(QStringLiteral("   ")), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+struct TextOrder {
+    const char* a;
+    const char* b;
+    int order;
+};
+
+class TextNoCase : public ::testing::TestWithParam<TextOrder> {};
+
+TEST_P(TextNoCase, OrdersByFoldedCodePoint) {
+    const TextOrder& c = GetParam();
+    EXPECT_EQ(compareTextNoCase(c.a, c.b), c.order);
+    EXPECT_EQ(compareTextNoCase(c.b, c.a), -c.order);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, TextNoCase,
+                         ::testing::Values(TextOrder{"abc", "ABC", 0}, TextOrder{"a", "B", -1},
+                                           TextOrder{"abc", "abcd", -1}, TextOrder{"", "a", -1},
+                                           TextOrder{"Ärger", "äRGER", 0}, TextOrder{"Zebra", "Ärger", -1},
+                                           TextOrder{"ΣΟΦΙΑ", "σοφια", 0}, TextOrder{"中", "文", -1},
+                                           TextOrder{"合同a", "合同B", -1}, TextOrder{"\xff", "a", 1},
+                                           TextOrder{"a\xe4", "a\xe4", 0}));
+
+TEST(FilterText, LetterCaseIsIgnoredBeyondAscii) {
+    auto rs = RecordSet::create({{"t", FieldKind::Text}});
+    for (const char* v : {"Été à Paris", "ÉTÉ", "hiver", "Ärger über Ämter"}) {
+        rs->append();
+        rs->setValue(0, QString::fromUtf8(v));
+        rs->post();
+    }
+    rs->setFilter(QString::fromUtf8("t LIKE '%été%'"));
+    EXPECT_EQ(rs->recordCount(), 2);
+    rs->setFilter(QString::fromUtf8("t = 'été'"));
+    EXPECT_EQ(rs->recordCount(), 1);
+    rs->setFilter(QString::fromUtf8("t LIKE 'ärger*ÄMTER'"));
+    EXPECT_EQ(rs->recordCount(), 1);
+    rs->setFilter(QString());
+    EXPECT_TRUE(rs->locate("t", QString::fromUtf8("ärger Ü"), LocateCaseInsensitive | LocatePartialKey));
+    EXPECT_EQ(rs->recNo(), 4);
+    EXPECT_FALSE(rs->locate("t", QString::fromUtf8("ärger Ü"), LocatePartialKey));
 }
 
 } // namespace

@@ -111,6 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{FieldKind::Boolean, QString("True"), true}, KindCase{FieldKind::Boolean, 0, false},
         KindCase{FieldKind::Boolean, QString("-1"), true},
         KindCase{FieldKind::Date, QString("2024-02-29"), QDate(2024, 2, 29)},
+        KindCase{FieldKind::Date, QDate(), Null()}, // an invalid date is how QtSql gives NULL
+        KindCase{FieldKind::DateTime, QDateTime(), Null()},
         KindCase{FieldKind::Date, QDateTime(QDate(2024, 2, 29), QTime(13, 5)), QDate(2024, 2, 29)},
         KindCase{FieldKind::Time, QString("23:59:58.250"), QTime(23, 59, 58, 250)},
         KindCase{FieldKind::DateTime, QString("2024-03-01T08:30:00"),
@@ -156,6 +158,9 @@ struct TextCase {
     const char* text;
     QVariant out; // Null() when the text must be refused
 };
+void PrintTo(const TextCase& c, std::ostream* os) {
+    *os << fieldKindName(c.kind).toStdString() << " '" << c.text << "'";
+}
 class FastPathText : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(FastPathText, ParsesDatabaseTextForTheKind) {
@@ -236,6 +241,26 @@ TEST(RecordSetFields, NamesIgnoreCaseAndMustBeUnique) {
         EXPECT_EQ(e.message(), QStringLiteral("Field 'nope' not found"));
     }
     EXPECT_THROW(RecordSet::create({{"a", FieldKind::Text}, {"A", FieldKind::Integer}}), RecordSetError);
+}
+
+TEST_F(People, FieldHandlesReadNullsAsEmptyAndConvert) {
+    rs->setRecNo(3); // carol: city null
+    EXPECT_EQ(rs->fieldByName("CITY").asString(), QString());
+    EXPECT_EQ(rs->fieldByName("amount").asCurrency().raw(), 1000000);
+    EXPECT_EQ(rs->fieldByName("amount").asString(), QStringLiteral("100"));
+    EXPECT_EQ(rs->fieldByName("born").asString(), QStringLiteral("2001-05-03"));
+    EXPECT_EQ(rs->fieldByName("born").asDateTime(), QDateTime(QDate(2001, 5, 3), QTime(0, 0)));
+    EXPECT_EQ(rs->fieldByName("active").asString(), QStringLiteral("True"));
+    EXPECT_EQ(rs->fieldByName("score").asInteger(), -2);
+    rs->setRecNo(5); // 张三: amount null
+    EXPECT_EQ(rs->fieldByName("amount").asFloat(), 0.0);
+    EXPECT_FALSE(rs->fieldByName("amount").asBoolean());
+    Field name = rs->fieldByName("name");
+    EXPECT_EQ(name.name(), QStringLiteral("Name"));
+    name.setValue(QStringLiteral("李四"));
+    name.clear();
+    rs->post();
+    EXPECT_TRUE(rs->isNull(name.index()));
 }
 
 // ---- Cursor ------------------------------------------------------------------
@@ -412,6 +437,9 @@ struct SortCase {
     const char* sort;
     std::vector<int> ids;
 };
+void PrintTo(const SortCase& c, std::ostream* os) {
+    *os << '"' << c.sort << '"';
+}
 class PeopleSort : public People, public ::testing::WithParamInterface<SortCase> {};
 
 TEST_P(PeopleSort, OrdersStablyWithNullsFirstAndTextIgnoringCase) {
@@ -428,6 +456,27 @@ INSTANTIATE_TEST_SUITE_P(
         SortCase{"[born], [score] desc", {5, 2, 1, 3, 6, 4}}, SortCase{"active, score", {4, 2, 3, 1, 6, 5}},
         SortCase{"born,name", {5, 2, 1, 3, 6, 4}}, SortCase{"amount", {5, 4, 2, 6, 1, 3}},
         SortCase{"amount DESC", {3, 1, 2, 6, 4, 5}}, SortCase{"born desc", {4, 6, 1, 3, 2, 5}}));
+
+TEST(RecordSetSort, TextsEqualInTheirFirstBytesStillSortFully) {
+    auto rs = RecordSet::create({{"t", FieldKind::Text}, {"n", FieldKind::Integer}});
+    const char* texts[] = {"Contract-0002",        "contract-0001", "CONTRACT-0003", "合同编号甲乙丙丁戊二",
+                           "合同编号甲乙丙丁戊一", "Contract-000",  "contract-0001"};
+    for (int i = 0; i < 7; ++i) {
+        const Bookmark b = rs->appendRow();
+        rs->setCellText(b, 0, texts[i]);
+        rs->setCellInt(b, 1, i);
+    }
+    auto order = [&] {
+        std::vector<int> out;
+        for (int i = 0; i < rs->recordCount(); ++i)
+            out.push_back(rs->cellValue(rs->bookmarkAt(i), 1).toInt());
+        return out;
+    };
+    rs->setSort("t");
+    EXPECT_EQ(order(), (std::vector<int>{5, 1, 6, 0, 2, 4, 3})); // 一 U+4E00 before 二 U+4E8C
+    rs->setSort("t DESC, n DESC");
+    EXPECT_EQ(order(), (std::vector<int>{3, 4, 2, 0, 6, 1, 5}));
+}
 
 struct SortParseCase {
     const char* text;
@@ -480,6 +529,9 @@ struct FilterCase {
     const char* filter;
     std::vector<int> ids;
 };
+void PrintTo(const FilterCase& c, std::ostream* os) {
+    *os << '"' << c.filter << '"';
+}
 class PeopleFilter : public People, public ::testing::WithParamInterface<FilterCase> {};
 
 TEST_P(PeopleFilter, ShowsTheMatchingRows) {
