@@ -52,6 +52,11 @@ TableDesc& TableDesc::dictionary(const QList<DictColumn>& cols) {
     return *this;
 }
 
+TableDesc& TableDesc::caseBlind(const QString& column) {
+    columns[columnIndex(column)].caseBlind = true;
+    return *this;
+}
+
 QString TableDesc::label() const {
     return entitymsg::tableLabel(table, caption);
 }

@@ -34,6 +34,7 @@ struct ColumnDesc {
     int size = 0;          // Text: characters the database column holds
     bool fillEmpty = true; // FillEmpty gives an unset column its empty value
     bool notNull = true;   // ChkNotNull demands the column to be set
+    bool caseBlind = false; // Text: matched, and kept unique, ignoring letter case
 };
 
 // How a search compares one column with the search text.
@@ -133,6 +134,7 @@ struct TableDesc {
     // Columns FillEmpty leaves unset, so that the checks demand them.
     TableDesc& withoutEmpty(const QStringList& columns);
     TableDesc& dictionary(const QList<DictColumn>& columns); // insert, update and import alike
+    TableDesc& caseBlind(const QString& column);             // see ColumnDesc::caseBlind
 
     // ---- reading ---------------------------------------------------------
     // "[caption(table)]", as every message names the table.

@@ -29,9 +29,14 @@ QStringList createTableStatements(const TableDesc& t) {
                     (c.kind == ColumnKind::Key ? QStringLiteral(" not null primary key") : QString()));
     QStringList out{QStringLiteral("create table ") + t.table + QStringLiteral(" (") +
                     cols.join(QStringLiteral(", ")) + QLatin1Char(')')};
+    QStringList keyColumns;
+    for (const QString& k : t.altKey) {
+        const ColumnDesc* c = t.findColumn(k);
+        keyColumns.append(c && c->caseBlind ? QStringLiteral("lower(") + k + QLatin1Char(')') : k);
+    }
     if (!t.altKey.isEmpty() && !t.altKeyHasOrderno())
         out.append(QStringLiteral("create unique index ") + t.table + QStringLiteral("_ak on ") + t.table +
-                   QStringLiteral(" (") + t.altKey.join(QStringLiteral(", ")) + QLatin1Char(')'));
+                   QStringLiteral(" (") + keyColumns.join(QStringLiteral(", ")) + QLatin1Char(')'));
     return out;
 }
 

@@ -14,6 +14,13 @@ QString cond(const QString& column) {
     return column + QStringLiteral("=:H_") + column;
 }
 
+// The key and match condition: a case-blind column compares both sides lower-cased.
+QString cond(const ColumnDesc& c) {
+    return c.caseBlind
+               ? QStringLiteral("lower(") + c.name + QStringLiteral(")=lower(:H_") + c.name + QLatin1Char(')')
+               : cond(c.name);
+}
+
 QString param(const QString& column) {
     return QStringLiteral("H_") + column;
 }
@@ -125,7 +132,7 @@ QString EntityDpo::akClause() const {
     bool first = true;
     for (const QString& k : desc_.altKey) {
         s += first ? QStringLiteral("  ") : QStringLiteral("  and  ");
-        s += cond(k) + QLatin1Char(' ');
+        s += cond(desc_.column(idx(k))) + QLatin1Char(' ');
         first = false;
     }
     return s;
@@ -314,7 +321,7 @@ void EntityDpo::QueryMatchBy() {
     QString sep = QStringLiteral("where ");
     for (int i = 0; i < int(values_.size()); ++i) {
         if (!isSet(i)) continue;
-        stmt.text += sep + cond(desc_.column(i).name);
+        stmt.text += sep + cond(desc_.column(i));
         sep = QStringLiteral(" and ");
         bindColumn(stmt, i);
     }
