@@ -1,10 +1,16 @@
 #include "core/app/console_frm.h"
 
+#include "core/app/initdata_frm.h"
 #include "core/app/step_frm.h"
 #include "core/dbcreate.h"
 #include "core/dberror.h"
+#include "core/dpo_connect.h"
 #include "core/services.h"
+#include "core/sqlexec.h"
 #include "core/utl_public.h"
+#include "core/utl_sql.h"
+#include "sysmgmt/rights/sm_opr.h"
+#include "sysmgmt/rights/sm_opr_subsystem.h"
 
 #include <QApplication>
 #include <QDir>
@@ -95,10 +101,18 @@ bool Tfrm_console::Initialize() {
 
     prg_total->setValue(prg_total->value() + 1);
     ShowStatus(QStringLiteral("正在导入功能定义,数据字典等..."));
+    {
+        auto import = std::make_unique<Tfrm_initdata>(this);
+        import->Run();
+    }
 
     prg_total->setValue(prg_total->value() + 1);
     ShowStatus(QStringLiteral("正在导入用户..."));
-    CreateAdministrator();
+    try {
+        CreateAdministrator();
+    } catch (const std::exception& e) {
+        failures_.push_back(QStringLiteral("创建系统管理员时发生错误:") + qv::exceptionText(e));
+    }
 
     prg_total->setValue(prg_total->value() + 1);
     if (!failures_.isEmpty()) {
@@ -110,4 +124,38 @@ bool Tfrm_console::Initialize() {
     return true;
 }
 
-void Tfrm_console::CreateAdministrator() {}
+void Tfrm_console::CreateAdministrator() {
+    Tdpo_connect conn(ConnStr());
+    const QSqlDatabase db = conn.GetConnection();
+    Tbfo_sm_opr opr(db);
+    Tdpo_sm_opr_subsystem right(db);
+
+    int errCode = 0;
+    QString errMsg;
+    QVariant result;
+    TQvParameters bag;
+    bag.SetParam(QStringLiteral("code"), QStringLiteral("admin"));
+    opr.QueryMatchBy(QVariant(), bag.GetData(), errCode, errMsg, result);
+    qv::RecordSetPtr admin = qv::recordSetFrom(result);
+    if (!admin || admin->recordCount() == 0) {
+        bag.SetParam(QStringLiteral("name"), QStringLiteral("系统管理员"));
+        bag.SetParam(QStringLiteral("passwd"), QString(""));
+        bag.SetParam(QStringLiteral("oprtype"), QStringLiteral("超级用户"));
+        opr.Insert(QVariant(), bag.GetData(), errCode, errMsg, result);
+        admin = qv::recordSetFrom(result);
+    }
+    admin->first();
+    const QVariant adminRid = admin->value(QStringLiteral("rid"));
+
+    qv::execSql(
+        db, TranslateSql(QStringLiteral("delete sm_opr_subsystem from sm_opr_subsystem"), conn.dialect()));
+    const qv::RecordSetPtr nodes =
+        qv::readSql(db, QStringLiteral("select rid from sm_subsystem ORDER BY rid"));
+    for (nodes->first(); !nodes->eof(); nodes->next()) {
+        right.Clear();
+        right.Set_opr(adminRid);
+        right.Set_subsystemid(nodes->value(0));
+        right.FillEmpty();
+        right.Insert();
+    }
+}

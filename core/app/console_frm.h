@@ -30,8 +30,8 @@ public:
     // embedded database, which the table step creates.
     bool CreateDatabase(const QString& Name);
     // Tables, initial data, administrator. True when every step succeeded, which
-    // the closing message then says; otherwise a message lists the failures.
-    // A failure to connect, or of the administrator step, throws.
+    // the closing message then says; otherwise a message lists the failures of
+    // every step. A connection that does not open throws.
     bool Initialize();
     // The operator "admin" (found or inserted) holds a right on every
     // subsystem node, and no other operator holds any right.

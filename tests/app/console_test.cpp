@@ -4,6 +4,8 @@
 #include "core/dbcreate.h"
 #include "core/dberror.h"
 #include "core/services.h"
+#include "sysmgmt/refdata/refdata_tables.h"
+#include "sysmgmt/rights/rights_tables.h"
 #include "tests/app/dbcreate_fixture.h"
 #include "tests/support/dbfixture.h"
 
@@ -106,6 +108,41 @@ TEST_P(TableStep, KeysAndMoneyBehaveAlikeOnBothDatabases) {
     EXPECT_EQ(rows->fieldByName(QStringLiteral("tmoney")).asCurrency().raw(), 1234567891234LL);
 }
 
+// Every column the persistence objects know exists, of a kind that holds its
+// values and, for text, at least as wide as the objects allow.
+TEST_P(TableStep, EveryDescriptorColumnExists) {
+    qv::ScopedScriptedServices ui;
+    auto console = makeConsole(db().connStr());
+    runTableStep(*console);
+    const QMap<QString, QStringList> tables = describeTables(db().connStr());
+    QList<const qv::TableDesc*> descriptors = refdataTables() + rightsTables();
+    for (const qv::TableDesc* d : descriptors) {
+        ASSERT_TRUE(tables.contains(d->table)) << d->table.toStdString();
+        QMap<QString, QStringList> columns;
+        for (const QString& c : tables.value(d->table))
+            columns.insert(c.section(QLatin1Char(' '), 0, 0), c.split(QLatin1Char(' ')));
+        for (const qv::ColumnDesc& c : d->columns) {
+            const QString where = d->table + QLatin1Char('.') + c.name;
+            ASSERT_TRUE(columns.contains(c.name.toLower())) << where.toStdString();
+            const QStringList col = columns.value(c.name.toLower());
+            switch (c.kind) {
+            case qv::ColumnKind::Text:
+                EXPECT_EQ(col[1], QStringLiteral("Text")) << where.toStdString();
+                EXPECT_GE(col[2].toInt(), c.size) << where.toStdString();
+                break;
+            case qv::ColumnKind::Money:
+                EXPECT_EQ(col[1], QStringLiteral("Currency")) << where.toStdString();
+                break;
+            case qv::ColumnKind::Float:
+                EXPECT_EQ(col[1], QStringLiteral("Float")) << where.toStdString();
+                break;
+            default:
+                EXPECT_EQ(col[1], QStringLiteral("Integer")) << where.toStdString();
+            }
+        }
+    }
+}
+
 // Every table goes before the scripts run, also one the scripts do not know;
 // running the step again gives the same tables.
 TEST_P(TableStep, DropsEveryTableAndRunsAgain) {
@@ -151,12 +188,15 @@ TEST_P(TableStep, AFailingScriptIsReportedAndTheRunFails) {
     EXPECT_EQ(describeTables(db().connStr()).keys(),
               (QStringList{QStringLiteral("c"), QStringLiteral("c2")}));
 
-    // The whole initialisation with that folder ends in the failure message.
+    // The whole initialisation with that folder ends in the failure message,
+    // which names the failed script and the failed administrator step.
     ui->messages.clear();
     EXPECT_FALSE(console->Initialize());
     ASSERT_FALSE(ui->messages.isEmpty());
     EXPECT_TRUE(ui->lastText().contains(QStringLiteral("sql_b.txt")));
-    EXPECT_FALSE(ui->lastText().contains(QStringLiteral("初始化完成")));
+    EXPECT_TRUE(ui->lastText().contains(QStringLiteral("创建系统管理员时发生错误")));
+    for (const auto& m : ui->messages)
+        EXPECT_FALSE(m.text.contains(QStringLiteral("初始化完成")));
 }
 
 // Without a script nothing happens, not even the drop.
