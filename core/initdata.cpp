@@ -188,6 +188,31 @@ QList<InitDataRow> flatRows(const Element& root, const RowReader& r, const QStri
     return rows;
 }
 
+// Rows named by attributes, each with items below it: with `itemTexts`, one
+// item per child element made of those child texts; without, one item per
+// grandchild element holding its text as "name".
+QList<InitDataRow> categoryRows(const Element& root, const RowReader& r, const QStringList& attributes,
+                                const QStringList& itemTexts) {
+    QList<InitDataRow> rows;
+    int position = 0;
+    for (const Element& e : root.children) {
+        InitDataRow row;
+        r.attributes(e, attributes, position, row);
+        if (itemTexts.isEmpty()) {
+            r.grandchildTexts(e, row);
+        } else {
+            for (const Element& c : e.children) {
+                InitDataRow item;
+                r.childTexts(c, itemTexts, item, [&](const QString& n) { return r.rowLacks(position, n); });
+                row.items.push_back(item);
+            }
+        }
+        rows.push_back(row);
+        ++position;
+    }
+    return rows;
+}
+
 } // namespace
 
 QList<InitDataRow> readInitDataFile(InitDataKind kind, const QString& fileName) {
@@ -195,24 +220,14 @@ QList<InitDataRow> readInitDataFile(InitDataKind kind, const QString& fileName) 
     const Element root = parseDocument(fileName);
     const RowReader r(fileName);
     QList<InitDataRow> rows;
-    int position = 0;
     switch (kind) {
     case InitDataKind::Function:
         return functionRows(root, r);
     case InitDataKind::DataDic:
+        return categoryRows(root, r,
+                            {QStringLiteral("name"), QStringLiteral("cannew"), QStringLiteral("descr")}, {});
     case InitDataKind::Glossary:
-        for (const Element& e : root.children) {
-            InitDataRow row;
-            r.attributes(
-                e,
-                kind == InitDataKind::DataDic
-                    ? QStringList{QStringLiteral("name"), QStringLiteral("cannew"), QStringLiteral("descr")}
-                    : QStringList{QStringLiteral("name"), QStringLiteral("descr")},
-                position++, row);
-            r.grandchildTexts(e, row);
-            rows.push_back(row);
-        }
-        return rows;
+        return categoryRows(root, r, {QStringLiteral("name"), QStringLiteral("descr")}, {});
     case InitDataKind::Events: {
         // Only the first "option" of the root counts.
         const Element* option = root.child(QStringLiteral("option"));
@@ -228,28 +243,13 @@ QList<InitDataRow> readInitDataFile(InitDataKind kind, const QString& fileName) 
         return rows;
     }
     case InitDataKind::SysCtrl:
+        return categoryRows(root, r,
+                            {QStringLiteral("name"), QStringLiteral("descr"), QStringLiteral("ctype")},
+                            {QStringLiteral("name"), QStringLiteral("deftag")});
     case InitDataKind::Segment:
-        for (const Element& e : root.children) {
-            InitDataRow row;
-            r.attributes(
-                e,
-                kind == InitDataKind::SysCtrl
-                    ? QStringList{QStringLiteral("name"), QStringLiteral("descr"), QStringLiteral("ctype")}
-                    : QStringList{QStringLiteral("name")},
-                position, row);
-            const QStringList names = kind == InitDataKind::SysCtrl
-                                          ? QStringList{QStringLiteral("name"), QStringLiteral("deftag")}
-                                          : QStringList{QStringLiteral("lab"), QStringLiteral("hhigh"),
-                                                        QStringLiteral("hlow"), QStringLiteral("radix")};
-            for (const Element& c : e.children) {
-                InitDataRow item;
-                r.childTexts(c, names, item, [&](const QString& n) { return r.rowLacks(position, n); });
-                row.items.push_back(item);
-            }
-            rows.push_back(row);
-            ++position;
-        }
-        return rows;
+        return categoryRows(root, r, {QStringLiteral("name")},
+                            {QStringLiteral("lab"), QStringLiteral("hhigh"), QStringLiteral("hlow"),
+                             QStringLiteral("radix")});
     case InitDataKind::Parameter:
         return flatRows(root, r, {QStringLiteral("name"), QStringLiteral("hvalue")});
     case InitDataKind::SequenceNo:

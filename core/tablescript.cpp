@@ -16,21 +16,6 @@ void ReplaceAll(QString& Text, const QString& Old, const QString& New) {
         Text.replace(Old, New, Qt::CaseSensitive);
 }
 
-namespace {
-
-// Trims blanks and control characters (codes 0 to 32) at both ends.
-QString trimControls(const QString& s) {
-    qsizetype begin = 0;
-    qsizetype end = s.size();
-    while (begin < end && s.at(begin).unicode() <= 32)
-        ++begin;
-    while (end > begin && s.at(end - 1).unicode() <= 32)
-        --end;
-    return s.mid(begin, end - begin);
-}
-
-} // namespace
-
 void CleanAccessStatement(QString& Statement) {
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
     QStringList lines = Statement.split(lineBreak);
@@ -38,9 +23,9 @@ void CleanAccessStatement(QString& Statement) {
         const qsizetype comment = line.indexOf(QLatin1String("--"));
         if (comment >= 0) line.truncate(comment);
     }
-    QString text = trimControls(lines.join(QString()));
+    QString text = VarToTrimStr(lines.join(QString()));
     if (text.contains(QLatin1String("dbo."))) ReplaceAll(text, QStringLiteral("dbo."), QStringLiteral(" "));
-    Statement = trimControls(text);
+    Statement = VarToTrimStr(text);
 }
 
 namespace qv {

@@ -2,6 +2,8 @@
 // and makes the tables again from the checked table scripts.
 #pragma once
 
+#include "core/tablescript.h"
+
 #include <QMainWindow>
 
 class QListWidget;
@@ -13,7 +15,8 @@ public:
     // The console receives the status texts, the progress and the failures.
     explicit Tfrm_step(Tfrm_console* console, QWidget* parent = nullptr);
 
-    // FillScriptList, then CreateTables with the kind of the console's database.
+    // FillScriptList, then CreateTables with the kind of the database the
+    // console's connection string names.
     bool Run();
     // The names of the table scripts of the script folder, all checked.
     void FillScriptList();
@@ -25,6 +28,11 @@ public:
     void CreateTables(int Kind);
     // Every entry checked.
     void CheckAll();
+    // The cleaning of one statement of a script and its text replacement.
+    static void CleanAccessStatement(QString& Statement) { ::CleanAccessStatement(Statement); }
+    static void ReplaceAll(QString& Text, const QString& Old, const QString& New) {
+        ::ReplaceAll(Text, Old, New);
+    }
 
     QString ScriptFolder() const;
 
