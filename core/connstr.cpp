@@ -1,21 +1,14 @@
 #include "core/connstr.h"
 
 #include "core/dberror.h"
+#include "core/sqldialect.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QSqlDatabase>
-#include <QUrl>
 
 namespace qv {
 
 namespace {
-
-// Seconds a server login may take before it counts as unreachable.
-constexpr int kConnectTimeoutSeconds = 15;
-// How long a statement waits for another connection's write lock on the
-// embedded file before it gives up.
-constexpr int kBusyTimeoutMs = 30000;
 
 QString keyValue(const char* key, const QString& value) {
     return QLatin1String(key) + QLatin1Char('=') + quoteConnectionValue(value) + QLatin1Char(';');
@@ -136,20 +129,7 @@ ConnectionParams parseConnectionString(const QString& connStr) {
 }
 
 void applyConnectionParams(const ConnectionParams& params, QSqlDatabase& db) {
-    if (params.isEmbedded()) {
-        const QString path = QFileInfo(params.filePath).absoluteFilePath();
-        db.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) +
-                           QLatin1String("?mode=rw"));
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=") +
-                             QString::number(kBusyTimeoutMs));
-        return;
-    }
-    db.setHostName(params.host);
-    db.setPort(params.port);
-    db.setUserName(params.user);
-    db.setPassword(params.password);
-    db.setDatabaseName(params.database);
-    db.setConnectOptions(QStringLiteral("connect_timeout=") + QString::number(kConnectTimeoutSeconds));
+    SqlDialect::forDriver(params.driver).configure(params, db);
 }
 
 } // namespace qv

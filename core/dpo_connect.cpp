@@ -1,5 +1,6 @@
 #include "core/dpo_connect.h"
 
+#include "core/connpool.h"
 #include "core/connstr.h"
 #include "core/dberror.h"
 #include "core/sqlexec.h"
@@ -8,7 +9,6 @@
 #include <QAtomicInteger>
 #include <QFileInfo>
 #include <QSqlError>
-#include <QUrl>
 #include <sqlite3.h>
 
 namespace qv {
@@ -29,13 +29,7 @@ QString openFailureText(const QSqlDatabase& db) {
 
 void openConnection(QSqlDatabase& db) {
     if (!db.open()) {
-        QString text = openFailureText(db);
-        if (db.driverName() == QLatin1String("QSQLITE")) {
-            const QString uri = db.databaseName();
-            text = QStringLiteral("无法打开数据库文件 %1: %2")
-                       .arg(QUrl(uri.left(uri.indexOf(QLatin1Char('?')))).toLocalFile(), text);
-        }
-        throw DbError(text);
+        throw DbError(SqlDialect::of(db).openFailure(db, openFailureText(db)));
     }
     const QStringList setup = SqlDialect::of(db).sessionSetupSql();
     if (!setup.isEmpty()) {
@@ -69,11 +63,21 @@ void createEmbeddedDatabase(const QString& connStr) {
     if (!error.isEmpty()) throw DbError(QStringLiteral("无法创建数据库文件 %1: %2").arg(p.filePath, error));
 }
 
+void closeIdleConnections() {
+    pool::closeIdle();
+}
+
 } // namespace qv
 
-Tdpo_connect::Tdpo_connect(const QString& ConnStr) : name_(qv::uniqueConnectionName()) {
+Tdpo_connect::Tdpo_connect(const QString& ConnStr) {
     const qv::ConnectionParams params = qv::parseConnectionString(ConnStr);
     dialect_ = &qv::SqlDialect::forDriver(params.driver);
+    db_ = qv::pool::acquire(ConnStr);
+    if (db_.isValid()) {
+        name_ = db_.connectionName();
+        return;
+    }
+    name_ = qv::uniqueConnectionName();
     db_ = QSqlDatabase::addDatabase(params.driver, name_);
     try {
         qv::applyConnectionParams(params, db_);
@@ -83,23 +87,32 @@ Tdpo_connect::Tdpo_connect(const QString& ConnStr) : name_(qv::uniqueConnectionN
         QSqlDatabase::removeDatabase(name_);
         throw;
     }
+    qv::pool::adopt(ConnStr, db_);
 }
 
 Tdpo_connect::~Tdpo_connect() {
+    if (qv::pool::disown(name_)) {
+        db_ = QSqlDatabase();
+        return;
+    }
     if (db_.isOpen()) db_.close();
     db_ = QSqlDatabase();
     QSqlDatabase::removeDatabase(name_);
 }
 
+bool Tdpo_connect::Connected() const {
+    return qv::pool::isOpen(db_);
+}
+
 int Tdpo_connect::BeginTrans(qv::TxMode mode) {
-    if (!db_.isOpen()) qv::openConnection(db_);
+    qv::pool::reopen(db_);
     if (InTransaction()) throw qv::DbError(QStringLiteral("事务已经开始"));
     qv::execBatch(db_, dialect_->beginSql(mode));
     return 1;
 }
 
 bool Tdpo_connect::InTransaction() const {
-    return qv::native::inTransaction(db_);
+    return dialect_->inTransaction(db_);
 }
 
 void Tdpo_connect::CommitTrans() {

@@ -4,7 +4,6 @@
 #include "core/sqltokens.h"
 
 #include <QSqlDatabase>
-#include <sqlite3.h>
 #include <vector>
 
 namespace qv {
@@ -237,7 +236,10 @@ QString SqlDialect::translate(const QString& sql) const {
             const int argsEnd = hasArgs ? tr.closingOf(args) : -1;
             const int inner = hasArgs ? tr.next(args) : -1;
             const bool maxArgs = inner >= 0 && isWord(toks[inner], "max") && argsEnd == tr.next(inner);
-            QString replacement = ddlType(maxArgs ? word + QLatin1String("(max)") : word, &dropArgs);
+            // "(max)" lengths: long text or bytes, whatever the database calls them.
+            const QString replacement =
+                maxArgs ? typeName(word.endsWith(QLatin1String("binary")) ? FieldKind::Blob : FieldKind::Memo)
+                        : ddlType(word, &dropArgs);
             if (replacement.isEmpty()) continue;
             toks[k].text = replacement;
             if ((dropArgs || maxArgs) && hasArgs && argsEnd > 0) {
@@ -250,180 +252,29 @@ QString SqlDialect::translate(const QString& sql) const {
     return joined(toks);
 }
 
-// ---------------------------------------------------------------------------
-// SQLite
-
-QString SqliteDialect::typeName(FieldKind kind, int size, int precision, int scale) const {
+QString SqlDialect::typeName(FieldKind kind, int size, int precision, int scale) const {
+    const QString own = ownTypeName(kind);
+    if (!own.isEmpty()) return own;
     switch (kind) {
     case FieldKind::Text:
         return size > 0 ? QStringLiteral("varchar(%1)").arg(size) : QStringLiteral("varchar");
     case FieldKind::SmallInt:
         return QStringLiteral("smallint");
-    case FieldKind::Integer:
-    case FieldKind::Word:
-        return QStringLiteral("integer");
     case FieldKind::LargeInt:
         return QStringLiteral("bigint");
-    case FieldKind::Float:
-        return QStringLiteral("float");
     case FieldKind::Bcd:
         return precision > 0 ? QStringLiteral("numeric(%1,%2)").arg(precision).arg(scale)
                              : QStringLiteral("numeric");
-    case FieldKind::Currency:
-        return QStringLiteral("money");
-    case FieldKind::Boolean:
-        return QStringLiteral("bit");
     case FieldKind::Date:
         return QStringLiteral("date");
     case FieldKind::Time:
         return QStringLiteral("time");
-    case FieldKind::DateTime:
-        return QStringLiteral("datetime");
-    case FieldKind::Blob:
-        return QStringLiteral("blob");
-    case FieldKind::Memo:
-        return QStringLiteral("text");
-    }
-    return QStringLiteral("text");
-}
-
-QString SqliteDialect::tableNamesSql() const {
-    return QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
-                          "'sqlite\\_%' ESCAPE '\\' ORDER BY name");
-}
-
-QString SqliteDialect::databaseListSql() const {
-    return QStringLiteral("SELECT name FROM pragma_database_list");
-}
-
-QString SqliteDialect::beginSql(TxMode mode) const {
-    // A deferred BEGIN that later writes fails at once with "database is
-    // locked" when another connection wrote in between, whatever the busy
-    // timeout; IMMEDIATE takes the write lock first and waits for it.
-    return mode == TxMode::Write ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
-}
-
-QString SqliteDialect::keyLockSql(const QString&) const {
-    return QString();
-}
-
-bool SqliteDialect::supportsUpdateReturning() const {
-    return sqlite3_libversion_number() >= 3035000;
-}
-
-QStringList SqliteDialect::sessionSetupSql() const {
-    return {QStringLiteral("PRAGMA journal_mode=WAL")};
-}
-
-QString SqliteDialect::ddlType(const QString& word, bool* dropArguments) const {
-    *dropArguments = false;
-    if (word.endsWith(QLatin1String("(max)"))) {
-        const QString base = word.chopped(5);
-        if (base.endsWith(QLatin1String("binary"))) return QStringLiteral("blob");
-        return QStringLiteral("text");
-    }
-    return QString();
-}
-
-// ---------------------------------------------------------------------------
-// PostgreSQL
-
-QString PostgresDialect::typeName(FieldKind kind, int size, int precision, int scale) const {
-    switch (kind) {
-    case FieldKind::Text:
-        return size > 0 ? QStringLiteral("varchar(%1)").arg(size) : QStringLiteral("varchar");
-    case FieldKind::SmallInt:
-        return QStringLiteral("smallint");
     case FieldKind::Integer:
     case FieldKind::Word:
         return QStringLiteral("integer");
-    case FieldKind::LargeInt:
-        return QStringLiteral("bigint");
-    case FieldKind::Float:
-        return QStringLiteral("double precision");
-    case FieldKind::Bcd:
-        return precision > 0 ? QStringLiteral("numeric(%1,%2)").arg(precision).arg(scale)
-                             : QStringLiteral("numeric");
-    case FieldKind::Currency:
-        return QStringLiteral("numeric(19,4)");
-    case FieldKind::Boolean:
-        return QStringLiteral("boolean");
-    case FieldKind::Date:
-        return QStringLiteral("date");
-    case FieldKind::Time:
-        return QStringLiteral("time");
-    case FieldKind::DateTime:
-        return QStringLiteral("timestamp");
-    case FieldKind::Blob:
-        return QStringLiteral("bytea");
-    case FieldKind::Memo:
+    default:
         return QStringLiteral("text");
     }
-    return QStringLiteral("text");
-}
-
-QString PostgresDialect::tableNamesSql() const {
-    return QStringLiteral("SELECT tablename AS name FROM pg_catalog.pg_tables WHERE schemaname = "
-                          "current_schema() ORDER BY tablename");
-}
-
-QString PostgresDialect::databaseListSql() const {
-    return QStringLiteral("SELECT datname AS name FROM pg_catalog.pg_database WHERE NOT datistemplate");
-}
-
-QString PostgresDialect::beginSql(TxMode) const {
-    return QStringLiteral("BEGIN");
-}
-
-QString PostgresDialect::keyLockSql(const QString& lockName) const {
-    // A transaction-level advisory lock: released by COMMIT or ROLLBACK, and
-    // unlike LOCK TABLE it needs no explicit transaction around it. The first
-    // key keeps the program's locks apart from anyone else's.
-    QString name = lockName.toLower();
-    name.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QStringLiteral("SELECT pg_advisory_xact_lock(20160, hashtext('%1'))").arg(name);
-}
-
-QStringList PostgresDialect::sessionSetupSql() const {
-    return {QStringLiteral("SET DateStyle TO ISO, YMD"), QStringLiteral("SET bytea_output TO hex")};
-}
-
-QString PostgresDialect::ddlType(const QString& word, bool* dropArguments) const {
-    *dropArguments = false;
-    if (word.endsWith(QLatin1String("(max)"))) {
-        const QString base = word.chopped(5);
-        if (base.endsWith(QLatin1String("binary"))) return QStringLiteral("bytea");
-        return QStringLiteral("text");
-    }
-    struct Map {
-        const char* from;
-        const char* to;
-        bool drop;
-    };
-    static const Map map[] = {
-        {"datetime", "timestamp", false},
-        {"smalldatetime", "timestamp(0)", false},
-        {"money", "numeric(19,4)", false},
-        {"smallmoney", "numeric(10,4)", false},
-        {"image", "bytea", false},
-        {"varbinary", "bytea", true},
-        {"binary", "bytea", true},
-        {"ntext", "text", false},
-        {"nvarchar", "varchar", false},
-        {"nchar", "char", false},
-        {"bit", "boolean", false},
-        {"tinyint", "smallint", false},
-        {"float", "double precision", true},
-        {"uniqueidentifier", "uuid", false},
-        {"identity", "GENERATED BY DEFAULT AS IDENTITY", true},
-    };
-    for (const Map& m : map) {
-        if (word == QLatin1String(m.from)) {
-            *dropArguments = m.drop;
-            return QLatin1String(m.to);
-        }
-    }
-    return QString();
 }
 
 } // namespace qv

@@ -6,11 +6,13 @@
 
 #include "core/connstr.h"
 #include "core/recordset.h"
+#include "core/sqlexec.h"
 
 #include <QString>
 #include <QStringList>
 
 class QSqlDatabase;
+struct sqlite3;
 
 namespace qv {
 
@@ -37,7 +39,7 @@ public:
     // The text as this database runs it; see TranslateSql.
     QString translate(const QString& sql) const;
     // Column type for a table script.
-    virtual QString typeName(FieldKind kind, int size = 0, int precision = 0, int scale = 0) const = 0;
+    QString typeName(FieldKind kind, int size = 0, int precision = 0, int scale = 0) const;
 
     // ---- Catalog --------------------------------------------------------
     // One column "name": the user tables of the connected database, by name.
@@ -58,7 +60,27 @@ public:
     // Session set-up right after a connection opens (journal mode and the like).
     virtual QStringList sessionSetupSql() const = 0;
 
+    // ---- Connections and statements (callers use core/sqlexec.h) ---------
+    // Sets a QSqlDatabase up from a parsed connection string.
+    virtual void configure(const ConnectionParams& params, QSqlDatabase& db) const = 0;
+    // The message of a connection that did not open.
+    virtual QString openFailure(const QSqlDatabase& db, const QString& driverText) const {
+        return driverText;
+    }
+    // One statement on the connection's native interface; see qv::runSql.
+    virtual SqlOutcome run(const QSqlDatabase& db, const QString& sql, const SqlParams& params) const = 0;
+    // A text of several statements without values; the rows they changed.
+    virtual qint64 runScript(const QSqlDatabase& db, const QString& sql) const = 0;
+    virtual bool inTransaction(const QSqlDatabase& db) const = 0;
+    // Whether closed connections are worth keeping open for the next
+    // operation (see core/connpool.h), and whether a kept one still answers.
+    virtual bool keepsIdleConnections() const { return false; }
+    virtual bool answers(const QSqlDatabase& db) const { return false; }
+
 protected:
+    // The type name where this database differs (floats, money, booleans,
+    // date-times, blobs); empty where the common name serves.
+    virtual QString ownTypeName(FieldKind kind) const = 0;
     // Hooks of translate().
     virtual bool caseBlindLike() const = 0; // true: LIKE becomes ILIKE with the left side cast to text
     virtual bool bracketsToQuotes() const = 0;
@@ -71,33 +93,47 @@ class SqliteDialect final : public SqlDialect {
 public:
     DatabaseKindCode kind() const override { return KindEmbedded; }
     QString driverName() const override { return QStringLiteral("QSQLITE"); }
-    QString typeName(FieldKind kind, int size, int precision, int scale) const override;
     QString tableNamesSql() const override;
     QString databaseListSql() const override;
     QString beginSql(TxMode mode) const override;
     QString keyLockSql(const QString& lockName) const override;
     bool supportsUpdateReturning() const override;
     QStringList sessionSetupSql() const override;
+    void configure(const ConnectionParams& params, QSqlDatabase& db) const override;
+    QString openFailure(const QSqlDatabase& db, const QString& driverText) const override;
+    SqlOutcome run(const QSqlDatabase& db, const QString& sql, const SqlParams& params) const override;
+    qint64 runScript(const QSqlDatabase& db, const QString& sql) const override;
+    bool inTransaction(const QSqlDatabase& db) const override;
 
 protected:
+    QString ownTypeName(FieldKind kind) const override;
     bool caseBlindLike() const override { return false; }
     bool bracketsToQuotes() const override { return false; }
     QString ddlType(const QString& word, bool* dropArguments) const override;
+
+private:
+    static sqlite3* handle(const QSqlDatabase& db);
 };
 
 class PostgresDialect final : public SqlDialect {
 public:
     DatabaseKindCode kind() const override { return KindServer; }
     QString driverName() const override { return QStringLiteral("QPSQL"); }
-    QString typeName(FieldKind kind, int size, int precision, int scale) const override;
     QString tableNamesSql() const override;
     QString databaseListSql() const override;
     QString beginSql(TxMode mode) const override;
     QString keyLockSql(const QString& lockName) const override;
     bool supportsUpdateReturning() const override { return true; }
     QStringList sessionSetupSql() const override;
+    void configure(const ConnectionParams& params, QSqlDatabase& db) const override;
+    SqlOutcome run(const QSqlDatabase& db, const QString& sql, const SqlParams& params) const override;
+    qint64 runScript(const QSqlDatabase& db, const QString& sql) const override;
+    bool inTransaction(const QSqlDatabase& db) const override;
+    bool keepsIdleConnections() const override { return true; }
+    bool answers(const QSqlDatabase& db) const override;
 
 protected:
+    QString ownTypeName(FieldKind kind) const override;
     bool caseBlindLike() const override { return true; }
     bool bracketsToQuotes() const override { return true; }
     QString ddlType(const QString& word, bool* dropArguments) const override;

@@ -4,8 +4,6 @@
 
 #include <QSqlDatabase>
 #include <QSqlDriver>
-#include <libpq-fe.h>
-#include <sqlite3.h>
 
 namespace qv::native {
 
@@ -25,13 +23,6 @@ sqlite3* sqliteHandle(const QSqlDatabase& db) {
 pg_conn* pgHandle(const QSqlDatabase& db) {
     if (auto* h = static_cast<pg_conn*>(handleOf(db, "pg_conn*"))) return h;
     throw DbError(QStringLiteral("数据库连接没有打开"));
-}
-
-bool inTransaction(const QSqlDatabase& db) {
-    if (sqlite3* h = sqliteHandle(db)) return sqlite3_get_autocommit(h) == 0;
-    if (auto* c = static_cast<pg_conn*>(handleOf(db, "pg_conn*")))
-        return PQtransactionStatus(c) != PQTRANS_IDLE;
-    return false;
 }
 
 } // namespace qv::native

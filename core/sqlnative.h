@@ -14,7 +14,5 @@ sqlite3* sqliteHandle(const QSqlDatabase& db);
 // The connection's libpq handle; throws DbError when it is no open PostgreSQL
 // connection.
 pg_conn* pgHandle(const QSqlDatabase& db);
-// Whether the open connection is inside a transaction (false when closed).
-bool inTransaction(const QSqlDatabase& db);
 
 } // namespace qv::native

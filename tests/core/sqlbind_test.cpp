@@ -41,7 +41,9 @@ TEST(Binder, ValuesBecomeWhatTheColumnTakes) {
         EXPECT_EQ(got.metaType(), c.out.metaType())
             << fieldKindName(c.kind).toStdString() << " " << c.in.toString().toStdString();
         EXPECT_EQ(got, c.out) << fieldKindName(c.kind).toStdString() << " " << c.in.toString().toStdString();
-        if (c.out.metaType().id() == QMetaType::QString) EXPECT_FALSE(got.toString().isNull());
+        if (c.out.metaType().id() == QMetaType::QString) {
+            EXPECT_FALSE(got.toString().isNull());
+        }
     }
 }
 

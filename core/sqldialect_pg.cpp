@@ -1,0 +1,370 @@
+#include "core/connstr.h"
+#include "core/dberror.h"
+#include "core/sqldialect.h"
+#include "core/sqlexec_p.h"
+#include "core/sqlnative.h"
+#include "core/sqltokens.h"
+
+#include <QSqlDatabase>
+#include <libpq-fe.h>
+
+namespace qv {
+
+using namespace sqlimpl;
+
+namespace {
+
+// Seconds a server login may take before it counts as unreachable.
+constexpr int kConnectTimeoutSeconds = 15;
+
+struct ResultGuard {
+    PGresult* res = nullptr;
+    ~ResultGuard() { PQclear(res); }
+    void reset(PGresult* r) {
+        PQclear(res);
+        res = r;
+    }
+};
+
+QString pgMessage(PGconn* c, const PGresult* res) {
+    if (res) {
+        const char* primary = PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY);
+        if (primary && *primary) return QString::fromUtf8(primary);
+        const char* msg = PQresultErrorMessage(res);
+        if (msg && *msg) return QString::fromUtf8(msg).trimmed();
+    }
+    return QString::fromUtf8(PQerrorMessage(c)).trimmed();
+}
+
+// Type ids of the built-in types (pg_type.h).
+enum : Oid {
+    BoolOid = 16,
+    ByteaOid = 17,
+    Int8Oid = 20,
+    Int2Oid = 21,
+    Int4Oid = 23,
+    OidOid = 26,
+    Float4Oid = 700,
+    Float8Oid = 701,
+    BpcharOid = 1042,
+    VarcharOid = 1043,
+    DateOid = 1082,
+    TimeOid = 1083,
+    TimestampOid = 1114,
+    TimestampTzOid = 1184,
+    NumericOid = 1700,
+    TextOid = 25,
+};
+
+FieldDef pgField(const PGresult* res, int c) {
+    FieldDef d;
+    d.name = QString::fromUtf8(PQfname(res, c));
+    const int mod = PQfmod(res, c);
+    switch (PQftype(res, c)) {
+    case BoolOid:
+        d.kind = FieldKind::Boolean;
+        break;
+    case ByteaOid:
+        d.kind = FieldKind::Blob;
+        break;
+    case Int8Oid:
+        d.kind = FieldKind::LargeInt;
+        break;
+    case Int2Oid:
+        d.kind = FieldKind::SmallInt;
+        break;
+    case Int4Oid:
+    case OidOid:
+        d.kind = FieldKind::Integer;
+        break;
+    case Float4Oid:
+    case Float8Oid:
+        d.kind = FieldKind::Float;
+        break;
+    case BpcharOid:
+    case VarcharOid:
+        d.kind = FieldKind::Text;
+        d.size = mod > 4 ? mod - 4 : 0;
+        break;
+    case TextOid:
+        d.kind = FieldKind::Memo;
+        break;
+    case DateOid:
+        d.kind = FieldKind::Date;
+        break;
+    case TimeOid:
+        d.kind = FieldKind::Time;
+        break;
+    case TimestampOid:
+    case TimestampTzOid:
+        d.kind = FieldKind::DateTime;
+        break;
+    case NumericOid:
+        if (mod >= 4) {
+            d.precision = ((mod - 4) >> 16) & 0xffff;
+            d.scale = (mod - 4) & 0xffff;
+        }
+        d.kind = d.scale == 4 ? FieldKind::Currency : FieldKind::Bcd;
+        break;
+    default:
+        d.kind = FieldKind::Text;
+        break;
+    }
+    return d;
+}
+
+// ":name" placeholders become "$n" (one number per distinct name, ignoring
+// case); everything inside literals, quoted names and comments stays.
+QByteArray pgText(const QString& sql, QStringList* names) {
+    if (!sql.contains(QLatin1Char(':'))) return sql.toUtf8();
+    QString out;
+    out.reserve(sql.size());
+    for (const sqltok::Token& t : sqltok::tokenize(sql)) {
+        if (t.kind != sqltok::Token::Param) {
+            out += t.text;
+            continue;
+        }
+        const QString name = bareName(t.text);
+        int index = names->indexOf(name);
+        if (index < 0) {
+            names->push_back(name);
+            index = int(names->size()) - 1;
+        }
+        out += QLatin1Char('$') + QString::number(index + 1);
+    }
+    return out.toUtf8();
+}
+
+class PgRowReader {
+public:
+    void begin(const PGresult* res) {
+        const int ncol = PQnfields(res);
+        FieldDefs defs;
+        for (int c = 0; c < ncol; ++c)
+            defs.push_back(pgField(res, c));
+        makeUnique(defs);
+        for (const FieldDef& d : defs)
+            blob_.push_back(d.kind == FieldKind::Blob);
+        rs_ = RecordSet::create(std::move(defs));
+        ncol_ = ncol;
+    }
+    bool started() const { return bool(rs_); }
+    void add(const PGresult* res) {
+        RecordSet& r = *rs_;
+        const int rows = PQntuples(res);
+        for (int row = 0; row < rows; ++row) {
+            const Bookmark b = r.appendRow();
+            for (int c = 0; c < ncol_; ++c) {
+                if (PQgetisnull(res, row, c)) continue;
+                const char* v = PQgetvalue(res, row, c);
+                if (blob_[c]) {
+                    size_t len = 0;
+                    unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(v), &len);
+                    r.setCellBytes(b, c, QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(len)));
+                    PQfreemem(bytes);
+                } else {
+                    r.setCellText(b, c, std::string_view(v, size_t(PQgetlength(res, row, c))));
+                }
+            }
+        }
+    }
+    RecordSetPtr finish() {
+        settle(*rs_);
+        return std::move(rs_);
+    }
+
+private:
+    RecordSetPtr rs_;
+    std::vector<bool> blob_;
+    int ncol_ = 0;
+};
+
+SqlOutcome runPg(PGconn* c, const QString& sql, const SqlParams& params) {
+    QStringList names;
+    const QByteArray text = pgText(sql, &names);
+    const ParamLookup lookup(params);
+    std::vector<NativeValue> values;
+    values.reserve(names.size());
+    std::vector<const char*> ptrs;
+    std::vector<int> lengths, formats;
+    std::vector<Oid> types;
+    for (const QString& name : names) {
+        NativeValue v = toNative(lookup.value(name));
+        if (v.kind == NativeValue::Int) {
+            v.bytes = QByteArray::number(v.i);
+        } else if (v.kind == NativeValue::Double) {
+            v.bytes = QByteArray::number(v.d, 'g', QLocale::FloatingPointShortest);
+        }
+        values.push_back(std::move(v));
+    }
+    for (const NativeValue& v : values) {
+        ptrs.push_back(v.kind == NativeValue::Null ? nullptr : v.bytes.constData());
+        lengths.push_back(int(v.bytes.size()));
+        formats.push_back(v.kind == NativeValue::Blob ? 1 : 0);
+        // Untyped, so the server takes each value as the type its place needs.
+        types.push_back(v.kind == NativeValue::Blob ? Oid(ByteaOid) : Oid(0));
+    }
+    const int n = int(values.size());
+    if (!PQsendQueryParams(c, text.constData(), n, n ? types.data() : nullptr, n ? ptrs.data() : nullptr,
+                           n ? lengths.data() : nullptr, n ? formats.data() : nullptr, 0))
+        throw DbError(pgMessage(c, nullptr));
+    // Row by row: the rows never sit in memory twice (libpq's copy and the record set).
+    PQsetSingleRowMode(c);
+
+    SqlOutcome out;
+    PgRowReader reader;
+    QString error;
+    ResultGuard g;
+    while (PGresult* res = PQgetResult(c)) {
+        g.reset(res);
+        if (!error.isEmpty()) continue; // drain what follows a failure
+        switch (PQresultStatus(res)) {
+        case PGRES_SINGLE_TUPLE:
+        case PGRES_TUPLES_OK:
+            if (!reader.started()) reader.begin(res);
+            reader.add(res);
+            if (PQresultStatus(res) == PGRES_TUPLES_OK) out.rows = reader.finish();
+            break;
+        case PGRES_COMMAND_OK: {
+            const char* count = PQcmdTuples(res);
+            out.rowsAffected = count && *count ? QByteArray(count).toLongLong() : 0;
+            break;
+        }
+        case PGRES_EMPTY_QUERY:
+            break;
+        default:
+            error = pgMessage(c, res);
+            break;
+        }
+    }
+    if (!error.isEmpty()) throw DbError(error);
+    return out;
+}
+
+} // namespace
+
+QString PostgresDialect::ownTypeName(FieldKind kind) const {
+    switch (kind) {
+    case FieldKind::Float:
+        return QStringLiteral("double precision");
+    case FieldKind::Currency:
+        return QStringLiteral("numeric(19,4)");
+    case FieldKind::Boolean:
+        return QStringLiteral("boolean");
+    case FieldKind::DateTime:
+        return QStringLiteral("timestamp");
+    case FieldKind::Blob:
+        return QStringLiteral("bytea");
+    default:
+        return QString();
+    }
+}
+
+QString PostgresDialect::tableNamesSql() const {
+    return QStringLiteral("SELECT tablename AS name FROM pg_catalog.pg_tables WHERE schemaname = "
+                          "current_schema() ORDER BY tablename");
+}
+
+QString PostgresDialect::databaseListSql() const {
+    return QStringLiteral("SELECT datname AS name FROM pg_catalog.pg_database WHERE NOT datistemplate");
+}
+
+QString PostgresDialect::beginSql(TxMode) const {
+    return QStringLiteral("BEGIN");
+}
+
+QString PostgresDialect::keyLockSql(const QString& lockName) const {
+    // A transaction-level advisory lock: released by COMMIT or ROLLBACK, and
+    // unlike LOCK TABLE it needs no explicit transaction around it. The first
+    // key keeps the program's locks apart from anyone else's.
+    QString name = lockName.toLower();
+    name.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QStringLiteral("SELECT pg_advisory_xact_lock(20160, hashtext('%1'))").arg(name);
+}
+
+QStringList PostgresDialect::sessionSetupSql() const {
+    return {QStringLiteral("SET DateStyle TO ISO, YMD"), QStringLiteral("SET bytea_output TO hex")};
+}
+
+QString PostgresDialect::ddlType(const QString& word, bool* dropArguments) const {
+    *dropArguments = false;
+    struct Map {
+        const char* from;
+        const char* to;
+        bool drop;
+    };
+    static const Map map[] = {
+        {"datetime", "timestamp", false},
+        {"smalldatetime", "timestamp(0)", false},
+        {"money", "numeric(19,4)", false},
+        {"smallmoney", "numeric(10,4)", false},
+        {"image", "bytea", false},
+        {"varbinary", "bytea", true},
+        {"binary", "bytea", true},
+        {"ntext", "text", false},
+        {"nvarchar", "varchar", false},
+        {"nchar", "char", false},
+        {"bit", "boolean", false},
+        {"tinyint", "smallint", false},
+        {"float", "double precision", true},
+        {"uniqueidentifier", "uuid", false},
+        {"identity", "GENERATED BY DEFAULT AS IDENTITY", true},
+    };
+    for (const Map& m : map) {
+        if (word == QLatin1String(m.from)) {
+            *dropArguments = m.drop;
+            return QLatin1String(m.to);
+        }
+    }
+    return QString();
+}
+
+void PostgresDialect::configure(const ConnectionParams& params, QSqlDatabase& db) const {
+    db.setHostName(params.host);
+    db.setPort(params.port);
+    db.setUserName(params.user);
+    db.setPassword(params.password);
+    db.setDatabaseName(params.database);
+    db.setConnectOptions(QStringLiteral("connect_timeout=") + QString::number(kConnectTimeoutSeconds));
+}
+
+SqlOutcome PostgresDialect::run(const QSqlDatabase& db, const QString& sql, const SqlParams& params) const {
+    return runPg(native::pgHandle(db), sql, params);
+}
+
+qint64 PostgresDialect::runScript(const QSqlDatabase& db, const QString& sql) const {
+    const QByteArray text = sql.toUtf8();
+    PGconn* c = native::pgHandle(db);
+    if (!PQsendQuery(c, text.constData())) throw DbError(pgMessage(c, nullptr));
+    qint64 changed = 0;
+    QString error;
+    ResultGuard g;
+    while (PGresult* res = PQgetResult(c)) {
+        g.reset(res);
+        const ExecStatusType status = PQresultStatus(res);
+        if (status == PGRES_COMMAND_OK) {
+            const char* count = PQcmdTuples(res);
+            if (count && *count) changed += QByteArray(count).toLongLong();
+        } else if (status != PGRES_TUPLES_OK && status != PGRES_EMPTY_QUERY && error.isEmpty()) {
+            error = pgMessage(c, res);
+        }
+    }
+    if (!error.isEmpty()) throw DbError(error);
+    return changed;
+}
+
+bool PostgresDialect::inTransaction(const QSqlDatabase& db) const {
+    if (!db.isOpen()) return false;
+    return PQtransactionStatus(native::pgHandle(db)) != PQTRANS_IDLE;
+}
+
+bool PostgresDialect::answers(const QSqlDatabase& db) const {
+    if (!db.isOpen()) return false;
+    PGconn* c = native::pgHandle(db);
+    if (PQstatus(c) != CONNECTION_OK || PQtransactionStatus(c) != PQTRANS_IDLE) return false;
+    ResultGuard g;
+    g.reset(PQexec(c, ""));
+    return PQresultStatus(g.res) == PGRES_EMPTY_QUERY;
+}
+
+} // namespace qv

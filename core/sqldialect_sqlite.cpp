@@ -1,0 +1,289 @@
+#include "core/connstr.h"
+#include "core/dberror.h"
+#include "core/sqldialect.h"
+#include "core/sqlexec_p.h"
+#include "core/sqlnative.h"
+#include "core/sqltokens.h"
+
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QUrl>
+#include <sqlite3.h>
+
+namespace qv {
+
+using namespace sqlimpl;
+
+namespace {
+
+// How long a statement waits for another connection's write lock on the
+// embedded file before it gives up.
+constexpr int kBusyTimeoutMs = 30000;
+
+[[noreturn]] void throwSqlite(sqlite3* h) {
+    throw DbError(QString::fromUtf8(sqlite3_errmsg(h)));
+}
+
+struct StmtGuard {
+    sqlite3_stmt* st = nullptr;
+    ~StmtGuard() { sqlite3_finalize(st); }
+};
+
+bool onlyBlanks(const char* tail) {
+    const QString rest = QString::fromUtf8(tail);
+    for (const sqltok::Token& t : sqltok::tokenize(rest)) {
+        if (t.kind == sqltok::Token::Space || t.kind == sqltok::Token::Comment) continue;
+        if (t.kind == sqltok::Token::Punct && t.text == QLatin1String(";")) continue;
+        return false;
+    }
+    return true;
+}
+
+void bindSqlite(sqlite3* h, sqlite3_stmt* st, const SqlParams& params) {
+    const int count = sqlite3_bind_parameter_count(st);
+    if (count == 0) return;
+    const ParamLookup lookup(params);
+    for (int i = 1; i <= count; ++i) {
+        const char* name = sqlite3_bind_parameter_name(st, i);
+        const NativeValue v = toNative(name ? lookup.value(QString::fromUtf8(name)) : QVariant());
+        int rc = SQLITE_OK;
+        switch (v.kind) {
+        case NativeValue::Null:
+            rc = sqlite3_bind_null(st, i);
+            break;
+        case NativeValue::Int:
+            rc = sqlite3_bind_int64(st, i, v.i);
+            break;
+        case NativeValue::Double:
+            rc = sqlite3_bind_double(st, i, v.d);
+            break;
+        case NativeValue::Text:
+            rc = sqlite3_bind_text(st, i, v.bytes.constData(), int(v.bytes.size()), SQLITE_TRANSIENT);
+            break;
+        case NativeValue::Blob:
+            rc = sqlite3_bind_blob(st, i, v.bytes.constData(), int(v.bytes.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        if (rc != SQLITE_OK) throwSqlite(h);
+    }
+}
+
+enum class Store : std::uint8_t { Text, Number, Parsed, Blob };
+
+Store storeFor(FieldKind k) {
+    switch (k) {
+    case FieldKind::Text:
+    case FieldKind::Memo:
+        return Store::Text;
+    case FieldKind::Blob:
+        return Store::Blob;
+    case FieldKind::Date:
+    case FieldKind::Time:
+    case FieldKind::DateTime:
+        return Store::Parsed;
+    default:
+        return Store::Number;
+    }
+}
+
+RecordSetPtr readSqliteRows(sqlite3* h, sqlite3_stmt* st, int ncol) {
+    int rc = sqlite3_step(st);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) throwSqlite(h);
+
+    FieldDefs defs;
+    defs.reserve(ncol);
+    for (int c = 0; c < ncol; ++c) {
+        DeclInfo info = kindFromDecl(sqlite3_column_decltype(st, c));
+        FieldDef d = info.def;
+        if (!info.known) {
+            // An expression: its first value tells what it is.
+            switch (rc == SQLITE_ROW ? sqlite3_column_type(st, c) : SQLITE_NULL) {
+            case SQLITE_INTEGER:
+                d.kind = FieldKind::LargeInt;
+                break;
+            case SQLITE_FLOAT:
+                d.kind = FieldKind::Float;
+                break;
+            case SQLITE_BLOB:
+                d.kind = FieldKind::Blob;
+                break;
+            default:
+                d.kind = FieldKind::Text;
+                break;
+            }
+        }
+        d.name = QString::fromUtf8(sqlite3_column_name(st, c));
+        defs.push_back(d);
+    }
+    makeUnique(defs);
+    std::vector<Store> stores;
+    for (const FieldDef& d : defs)
+        stores.push_back(storeFor(d.kind));
+
+    RecordSetPtr rs = RecordSet::create(std::move(defs));
+    RecordSet& r = *rs;
+    while (rc == SQLITE_ROW) {
+        const Bookmark b = r.appendRow();
+        for (int c = 0; c < ncol; ++c) {
+            const int type = sqlite3_column_type(st, c);
+            if (type == SQLITE_NULL) continue;
+            switch (stores[c]) {
+            case Store::Text:
+                if (type == SQLITE_BLOB) {
+                    r.setCellBytes(b, c,
+                                   QByteArray(static_cast<const char*>(sqlite3_column_blob(st, c)),
+                                              sqlite3_column_bytes(st, c)));
+                } else {
+                    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+                    r.setCellText(b, c, std::string_view(text, size_t(sqlite3_column_bytes(st, c))));
+                }
+                break;
+            case Store::Number:
+                if (type == SQLITE_INTEGER) {
+                    r.setCellInt(b, c, sqlite3_column_int64(st, c));
+                } else if (type == SQLITE_FLOAT) {
+                    r.setCellDouble(b, c, sqlite3_column_double(st, c));
+                } else {
+                    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+                    r.setCellText(b, c, std::string_view(text, size_t(sqlite3_column_bytes(st, c))));
+                }
+                break;
+            case Store::Parsed: {
+                const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+                r.setCellText(b, c, std::string_view(text, size_t(sqlite3_column_bytes(st, c))));
+                break;
+            }
+            case Store::Blob:
+                r.setCellBytes(b, c,
+                               QByteArray(static_cast<const char*>(sqlite3_column_blob(st, c)),
+                                          sqlite3_column_bytes(st, c)));
+                break;
+            }
+        }
+        rc = sqlite3_step(st);
+    }
+    if (rc != SQLITE_DONE) throwSqlite(h);
+    settle(r);
+    return rs;
+}
+
+SqlOutcome runSqlite(sqlite3* h, const QString& sql, const SqlParams& params) {
+    const QByteArray text = sql.toUtf8();
+    StmtGuard g;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &g.st, &tail) != SQLITE_OK) throwSqlite(h);
+    SqlOutcome out;
+    if (!g.st) return out; // blanks and comments only
+    if (tail && !onlyBlanks(tail)) throw DbError(oneStatementMessage());
+    bindSqlite(h, g.st, params);
+    const int ncol = sqlite3_column_count(g.st);
+    if (ncol > 0) {
+        out.rows = readSqliteRows(h, g.st, ncol);
+        return out;
+    }
+    int rc;
+    while ((rc = sqlite3_step(g.st)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) throwSqlite(h);
+    out.rowsAffected = sqlite3_changes64(h);
+    return out;
+}
+
+} // namespace
+
+QString SqliteDialect::ownTypeName(FieldKind kind) const {
+    // The declared names that the reader maps back to the kinds.
+    switch (kind) {
+    case FieldKind::Float:
+        return QStringLiteral("float");
+    case FieldKind::Currency:
+        return QStringLiteral("money");
+    case FieldKind::Boolean:
+        return QStringLiteral("bit");
+    case FieldKind::DateTime:
+        return QStringLiteral("datetime");
+    case FieldKind::Blob:
+        return QStringLiteral("blob");
+    default:
+        return QString();
+    }
+}
+
+QString SqliteDialect::tableNamesSql() const {
+    return QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
+                          "'sqlite\\_%' ESCAPE '\\' ORDER BY name");
+}
+
+QString SqliteDialect::databaseListSql() const {
+    return QStringLiteral("SELECT name FROM pragma_database_list");
+}
+
+QString SqliteDialect::beginSql(TxMode mode) const {
+    // A deferred BEGIN that later writes fails at once with "database is
+    // locked" when another connection wrote in between, whatever the busy
+    // timeout; IMMEDIATE takes the write lock first and waits for it.
+    return mode == TxMode::Write ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
+}
+
+QString SqliteDialect::keyLockSql(const QString&) const {
+    return QString();
+}
+
+bool SqliteDialect::supportsUpdateReturning() const {
+    return sqlite3_libversion_number() >= 3035000;
+}
+
+QStringList SqliteDialect::sessionSetupSql() const {
+    return {QStringLiteral("PRAGMA journal_mode=WAL")};
+}
+
+QString SqliteDialect::ddlType(const QString&, bool* dropArguments) const {
+    // SQLite takes the original type names as they stand, and the reader
+    // knows them.
+    *dropArguments = false;
+    return QString();
+}
+
+void SqliteDialect::configure(const ConnectionParams& params, QSqlDatabase& db) const {
+    // A "file:" URI in read-write mode: opening never creates the file.
+    const QString path = QFileInfo(params.filePath).absoluteFilePath();
+    db.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QLatin1String("?mode=rw"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=") +
+                         QString::number(kBusyTimeoutMs));
+}
+
+QString SqliteDialect::openFailure(const QSqlDatabase& db, const QString& driverText) const {
+    const QString uri = db.databaseName();
+    return QStringLiteral("无法打开数据库文件 %1: %2")
+        .arg(QUrl(uri.left(uri.indexOf(QLatin1Char('?')))).toLocalFile(), driverText);
+}
+
+SqlOutcome SqliteDialect::run(const QSqlDatabase& db, const QString& sql, const SqlParams& params) const {
+    return runSqlite(handle(db), sql, params);
+}
+
+qint64 SqliteDialect::runScript(const QSqlDatabase& db, const QString& sql) const {
+    sqlite3* h = handle(db);
+    const QByteArray text = sql.toUtf8();
+    const sqlite3_int64 before = sqlite3_total_changes64(h);
+    char* err = nullptr;
+    if (sqlite3_exec(h, text.constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+        const QString msg = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errmsg(h));
+        sqlite3_free(err);
+        throw DbError(msg);
+    }
+    return sqlite3_total_changes64(h) - before;
+}
+
+bool SqliteDialect::inTransaction(const QSqlDatabase& db) const {
+    sqlite3* h = native::sqliteHandle(db);
+    return h && sqlite3_get_autocommit(h) == 0;
+}
+
+sqlite3* SqliteDialect::handle(const QSqlDatabase& db) {
+    if (sqlite3* h = native::sqliteHandle(db)) return h;
+    throw DbError(QStringLiteral("数据库连接没有打开"));
+}
+
+} // namespace qv

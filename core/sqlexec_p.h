@@ -1,0 +1,61 @@
+// Internal to the statement runners of the dialects (core/sqlexec.cpp,
+// core/sqldialect_*.cpp): values as the native interfaces take them, and the
+// field definitions of a result.
+#pragma once
+
+#include "core/recordset.h"
+#include "core/sqlexec.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QVariant>
+
+namespace qv::sqlimpl {
+
+QString oneStatementMessage();
+
+struct NativeValue {
+    enum Kind { Null, Int, Double, Text, Blob } kind = Null;
+    qint64 i = 0;
+    double d = 0;
+    QByteArray bytes; // Text: UTF-8; Blob: the bytes
+};
+// Unassigned, Null and typed nulls: Null; text always text (empty included);
+// dates and times as ISO text; money as exact decimal text.
+NativeValue toNative(const QVariant& v);
+
+// A placeholder name without its ":", "@" or "$", lower-cased.
+QString bareName(QStringView name);
+
+class ParamLookup {
+public:
+    explicit ParamLookup(const SqlParams& params) {
+        for (const SqlParam& p : params)
+            index_.insert(bareName(p.name), &p.value);
+    }
+    // The value of a placeholder; unassigned when none was given.
+    QVariant value(QStringView placeholder) const {
+        const QVariant* v = index_.value(bareName(placeholder), nullptr);
+        return v ? *v : QVariant();
+    }
+
+private:
+    QHash<QString, const QVariant*> index_;
+};
+
+// Field names must be unique (ignoring case) in a record set; a repeated
+// column name ("a.rid, b.rid") gets a number.
+void makeUnique(FieldDefs& defs);
+
+// The kind of a declared column type (SQLite's text of the CREATE TABLE).
+struct DeclInfo {
+    bool known = false;
+    FieldDef def;
+};
+DeclInfo kindFromDecl(const char* decl);
+
+// The end of reading a result: cursor on the first row, memory settled.
+void settle(RecordSet& r);
+
+} // namespace qv::sqlimpl
