@@ -59,7 +59,7 @@ ConnectionParams parseConnectionString(const QString& connStr) {
         const int eq = connStr.indexOf(QLatin1Char('='), i);
         const int semi = connStr.indexOf(QLatin1Char(';'), i);
         if (eq < 0 || (semi >= 0 && semi < eq)) {
-            // A piece without "=": nothing to keep.
+            // A part without "=": nothing to keep.
             if (semi < 0) break;
             i = semi + 1;
             continue;
