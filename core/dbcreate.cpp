@@ -1,0 +1,64 @@
+#include "core/dbcreate.h"
+
+#include "core/connstr.h"
+#include "core/dpo_connect.h"
+#include "core/sqlexec.h"
+#include "core/tablescript.h"
+#include "core/utl_sql.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace qv {
+
+QString maintenanceConnStr(const QString& connStr) {
+    const ConnectionParams p = parseConnectionString(connStr);
+    QString server;
+    if (!p.user.isEmpty() && !p.integrated) {
+        server = p.host.isEmpty() ? QStringLiteral("localhost") : p.host;
+        if (p.port > 0) server += QLatin1Char(':') + QString::number(p.port);
+    }
+    return makeConnectionString(KindServer, QString(), server, p.integrated ? QString() : p.user, p.password,
+                                QStringLiteral("master"));
+}
+
+bool serverDatabaseExists(const QString& connStr, const QString& name) {
+    Tdpo_connect conn(maintenanceConnStr(connStr));
+    const QString sql =
+        TranslateSql(QStringLiteral("SELECT * FROM sysdatabases WHERE name=:name"), conn.dialect());
+    const RecordSetPtr rows = readSql(conn.GetConnection(), sql, {{QStringLiteral(":name"), name}});
+    return rows && rows->recordCount() > 0;
+}
+
+void createServerDatabase(const QString& connStr, const QString& name) {
+    Tdpo_connect conn(maintenanceConnStr(connStr));
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    execBatch(conn.GetConnection(), QStringLiteral("CREATE DATABASE \"") + quoted + QLatin1Char('"'));
+}
+
+bool isEmbeddedConnStr(const QString& connStr) {
+    return parseConnectionString(connStr).isEmbedded();
+}
+
+void ensureEmbeddedDatabase(const QString& connStr) {
+    const ConnectionParams p = parseConnectionString(connStr);
+    if (!p.isEmbedded() || QFileInfo::exists(p.filePath)) return;
+    QDir().mkpath(QFileInfo(p.filePath).absolutePath());
+    createEmbeddedDatabase(connStr);
+}
+
+void dropUserTables(Tdpo_connect& conn) {
+    for (const QString& table : conn.GetTableNames()) {
+        QString quoted = table;
+        quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+        execSql(conn.GetConnection(), QStringLiteral("drop table \"") + quoted + QLatin1Char('"'));
+    }
+}
+
+void runTableScript(Tdpo_connect& conn, const QString& script) {
+    for (const QString& statement : scriptStatements(script))
+        execSql(conn.GetConnection(), TranslateSql(statement, conn.dialect()));
+}
+
+} // namespace qv
