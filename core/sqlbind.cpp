@@ -1,0 +1,202 @@
+#include "core/sqlbind.h"
+
+#include "core/dberror.h"
+
+#include <QLocale>
+#include <cmath>
+
+namespace qv {
+
+namespace {
+
+[[noreturn]] void refuse(const BindColumn& column, const QString& text, const char* what) {
+    const QString label = column.label.isEmpty() ? column.name : column.label;
+    throw DbError(QStringLiteral("[%1]的值\"%2\"不是有效的%3").arg(label, text, QString::fromUtf8(what)));
+}
+
+bool isText(const QVariant& v) {
+    return v.metaType().id() == QMetaType::QString;
+}
+
+QString plainText(const QVariant& v) {
+    switch (v.metaType().id()) {
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QTime:
+        return v.toTime().toString(QStringLiteral("HH:mm:ss"));
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case QMetaType::QByteArray:
+        return QString::fromUtf8(v.toByteArray());
+    default:
+        return v.toString();
+    }
+}
+
+QVariant integerValue(const QVariant& v, const BindColumn& column) {
+    if (isText(v)) {
+        const QString t = v.toString().trimmed();
+        if (t.isEmpty()) return QVariant(qlonglong(0));
+        bool ok = false;
+        const qlonglong n = t.toLongLong(&ok);
+        if (ok) return QVariant(n);
+        const double d = QLocale::c().toDouble(t, &ok);
+        if (ok && std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.2e18)
+            return QVariant(qlonglong(d));
+        refuse(column, v.toString(), "整数");
+    }
+    if (v.metaType() == QMetaType::fromType<Currency>())
+        return QVariant(qlonglong(v.value<Currency>().raw() / 10000));
+    if (v.metaType().id() == QMetaType::Double || v.metaType().id() == QMetaType::Float)
+        return QVariant(qlonglong(std::trunc(v.toDouble())));
+    bool ok = false;
+    const qlonglong n = v.toLongLong(&ok);
+    if (!ok) refuse(column, plainText(v), "整数");
+    return QVariant(n);
+}
+
+QVariant floatValue(const QVariant& v, const BindColumn& column) {
+    if (isText(v)) {
+        const QString t = v.toString().trimmed();
+        if (t.isEmpty()) return QVariant(0.0);
+        bool ok = false;
+        const double d = QLocale::c().toDouble(t, &ok);
+        if (!ok || !std::isfinite(d)) refuse(column, v.toString(), "数字");
+        return QVariant(d);
+    }
+    if (v.metaType() == QMetaType::fromType<Currency>()) return QVariant(v.value<Currency>().toDouble());
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    if (!ok) refuse(column, plainText(v), "数字");
+    return QVariant(d);
+}
+
+QVariant currencyValue(const QVariant& v, const BindColumn& column) {
+    if (v.metaType() == QMetaType::fromType<Currency>()) return v;
+    if (isText(v)) {
+        const QString t = v.toString().trimmed();
+        if (t.isEmpty()) return QVariant::fromValue(Currency());
+        const std::optional<Currency> c = Currency::fromString(t);
+        if (!c) refuse(column, v.toString(), "金额");
+        return QVariant::fromValue(*c);
+    }
+    switch (v.metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QVariant::fromValue(Currency::fromDouble(v.toDouble()));
+    case QMetaType::Bool:
+        return QVariant::fromValue(Currency::fromRaw(v.toBool() ? 10000 : 0));
+    default:
+        break;
+    }
+    bool ok = false;
+    const qlonglong n = v.toLongLong(&ok);
+    if (!ok) refuse(column, plainText(v), "金额");
+    return QVariant::fromValue(Currency::fromRaw(n * 10000));
+}
+
+QVariant boolValue(const QVariant& v, const BindColumn& column) {
+    if (!isText(v)) {
+        if (v.metaType().id() == QMetaType::Bool) return v;
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        if (!ok) refuse(column, plainText(v), "逻辑值");
+        return QVariant(d != 0);
+    }
+    const QString t = v.toString().trimmed().toLower();
+    if (t.isEmpty() || t == QLatin1String("false") || t == QLatin1String("f") || t == QLatin1String("0"))
+        return QVariant(false);
+    if (t == QLatin1String("true") || t == QLatin1String("t") || t == QLatin1String("1") ||
+        t == QLatin1String("-1"))
+        return QVariant(true);
+    refuse(column, v.toString(), "逻辑值");
+}
+
+QDateTime parseDateTime(const QString& t) {
+    static const char* formats[] = {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm",
+                                    "yyyy-MM-ddTHH:mm:ss.zzz", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd"};
+    for (const char* f : formats) {
+        const QDateTime dt = QDateTime::fromString(t, QLatin1String(f));
+        if (dt.isValid()) return dt;
+    }
+    return {};
+}
+
+QVariant dateValue(const QVariant& v, const BindColumn& column) {
+    const FieldKind k = column.kind;
+    if (isText(v)) {
+        const QString t = v.toString().trimmed();
+        if (t.isEmpty()) return Null();
+        if (k == FieldKind::Time) {
+            for (const char* f : {"HH:mm:ss.zzz", "HH:mm:ss", "HH:mm"}) {
+                const QTime tm = QTime::fromString(t, QLatin1String(f));
+                if (tm.isValid()) return QVariant(tm);
+            }
+            const QDateTime dt = parseDateTime(t);
+            if (dt.isValid()) return QVariant(dt.time());
+            refuse(column, v.toString(), "时间");
+        }
+        const QDateTime dt = parseDateTime(t);
+        if (!dt.isValid()) refuse(column, v.toString(), "日期");
+        return k == FieldKind::Date ? QVariant(dt.date()) : QVariant(dt);
+    }
+    switch (v.metaType().id()) {
+    case QMetaType::QDate:
+        if (k == FieldKind::Time) refuse(column, plainText(v), "时间");
+        return k == FieldKind::Date ? v : QVariant(v.toDate().startOfDay());
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        if (k == FieldKind::Date) return QVariant(dt.date());
+        if (k == FieldKind::Time) return QVariant(dt.time());
+        return v;
+    }
+    case QMetaType::QTime:
+        if (k == FieldKind::Time) return v;
+        break;
+    default:
+        break;
+    }
+    refuse(column, plainText(v), k == FieldKind::Time ? "时间" : "日期");
+}
+
+} // namespace
+
+QVariant bindValue(const QVariant& value, const BindColumn& column) {
+    if (!value.isValid() || isNull(value)) return Null();
+    if (!isText(value) && value.isNull()) return Null();
+    switch (column.kind) {
+    case FieldKind::Text:
+    case FieldKind::Memo: {
+        QString t = isText(value) ? value.toString() : plainText(value);
+        if (t.isNull()) t = QLatin1String("");
+        return QVariant(t);
+    }
+    case FieldKind::SmallInt:
+    case FieldKind::Integer:
+    case FieldKind::LargeInt:
+    case FieldKind::Word:
+        return integerValue(value, column);
+    case FieldKind::Float:
+        return floatValue(value, column);
+    case FieldKind::Bcd:
+    case FieldKind::Currency:
+        return currencyValue(value, column);
+    case FieldKind::Boolean:
+        return boolValue(value, column);
+    case FieldKind::Date:
+    case FieldKind::Time:
+    case FieldKind::DateTime:
+        return dateValue(value, column);
+    case FieldKind::Blob:
+        return QVariant(value.metaType().id() == QMetaType::QByteArray ? value.toByteArray()
+                                                                       : plainText(value).toUtf8());
+    }
+    return value;
+}
+
+} // namespace qv

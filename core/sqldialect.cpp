@@ -1,0 +1,429 @@
+#include "core/sqldialect.h"
+
+#include "core/dberror.h"
+#include "core/sqltokens.h"
+
+#include <QSqlDatabase>
+#include <sqlite3.h>
+#include <vector>
+
+namespace qv {
+
+// ---------------------------------------------------------------------------
+// Dialect lookup
+
+const SqlDialect& SqlDialect::forDriver(const QString& driverName) {
+    static const SqliteDialect sqlite;
+    static const PostgresDialect postgres;
+    if (driverName.compare(QLatin1String("QSQLITE"), Qt::CaseInsensitive) == 0) return sqlite;
+    if (driverName.compare(QLatin1String("QPSQL"), Qt::CaseInsensitive) == 0) return postgres;
+    throw DbError(QStringLiteral("不支持的数据库驱动: ") + driverName);
+}
+
+const SqlDialect& SqlDialect::of(const QSqlDatabase& db) {
+    return forDriver(db.driverName());
+}
+
+const SqlDialect& SqlDialect::forKind(int kind) {
+    return forDriver(kind == KindServer ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"));
+}
+
+// ---------------------------------------------------------------------------
+// Translation of SQL text
+
+namespace {
+
+using sqltok::Token;
+using sqltok::tokenize;
+
+bool isIdent(const Token& t) {
+    return t.kind == Token::Word || t.kind == Token::Quoted || t.kind == Token::Bracketed;
+}
+bool isPunct(const Token& t, char c) {
+    return t.kind == Token::Punct && t.text.size() == 1 && t.text[0] == QLatin1Char(c);
+}
+bool isWord(const Token& t, const char* word) {
+    return t.kind == Token::Word && t.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+}
+// The name an identifier token stands for, without its quotes.
+QString identName(const Token& t) {
+    if (t.kind == Token::Word) return t.text.toLower();
+    return t.text.mid(1, t.text.size() - 2).toLower();
+}
+bool significant(const Token& t) {
+    return !t.removed && t.kind != Token::Space && t.kind != Token::Comment;
+}
+
+class Translator {
+public:
+    Translator(std::vector<Token>& toks) : t(toks) {}
+
+    int next(int i) const {
+        for (++i; i < int(t.size()); ++i)
+            if (significant(t[i])) return i;
+        return -1;
+    }
+    int prev(int i) const {
+        for (--i; i >= 0; --i)
+            if (significant(t[i])) return i;
+        return -1;
+    }
+    // The index of the "(" that matches the ")" at i, or -1.
+    int openingOf(int i) const {
+        int depth = 0;
+        for (; i >= 0; --i) {
+            if (t[i].removed) continue;
+            if (isPunct(t[i], ')'))
+                ++depth;
+            else if (isPunct(t[i], '(') && --depth == 0)
+                return i;
+        }
+        return -1;
+    }
+    int closingOf(int i) const {
+        int depth = 0;
+        for (; i < int(t.size()); ++i) {
+            if (t[i].removed) continue;
+            if (isPunct(t[i], '('))
+                ++depth;
+            else if (isPunct(t[i], ')') && --depth == 0)
+                return i;
+        }
+        return -1;
+    }
+    void removeRange(int from, int to) {
+        for (int k = from; k <= to; ++k)
+            t[k].removed = true;
+    }
+
+    std::vector<Token>& t;
+};
+
+QString joined(const std::vector<Token>& toks) {
+    QString out;
+    for (const Token& tok : toks)
+        if (!tok.removed) out += tok.text;
+    return out;
+}
+
+} // namespace
+
+QString SqlDialect::translate(const QString& sql) const {
+    std::vector<Token> toks = tokenize(sql);
+    Translator tr(toks);
+    const int n = int(toks.size());
+
+    for (int i = 0; i < n; ++i) {
+        Token& tok = toks[i];
+        if (tok.removed) continue;
+
+        // N'…': the national-text prefix; both databases keep all text as Unicode.
+        if (tok.kind == Token::Word && tok.text.compare(QLatin1String("N"), Qt::CaseInsensitive) == 0 &&
+            i + 1 < n && toks[i + 1].kind == Token::String) {
+            tok.removed = true;
+            continue;
+        }
+
+        // LIKE ignores letter case on both databases: SQLite's LIKE already does;
+        // PostgreSQL's ILIKE does, on the left side cast to text so that a
+        // number or date column can be matched too.
+        if (caseBlindLike() && isWord(tok, "like")) {
+            tok.text = QStringLiteral("ILIKE");
+            int end = tr.prev(i);
+            if (end >= 0 && isWord(toks[end], "not")) end = tr.prev(end);
+            if (end < 0) continue;
+            const Token& left = toks[end];
+            const bool castable = (isIdent(left) && !isWord(left, "end") && !isWord(left, "null")) ||
+                                  isPunct(left, ')') || left.kind == Token::Number;
+            if (castable) toks[end].text += QLatin1String("::text");
+            continue;
+        }
+
+        // Identifier chains: "dbo." owner prefixes go, and the server's list of
+        // databases ([master.][dbo.]sysdatabases) becomes this database's catalog.
+        if (isIdent(tok) && !(i > 0 && isPunct(toks[i - 1], '.'))) {
+            std::vector<int> parts{i};
+            int k = i;
+            while (k + 1 < n && isPunct(toks[k + 1], '.')) {
+                k += 1;
+                if (k + 1 < n && isIdent(toks[k + 1])) {
+                    ++k;
+                    parts.push_back(k);
+                } else if (k + 1 < n && isPunct(toks[k + 1], '.')) {
+                    continue; // "master..x": an empty owner
+                } else {
+                    break;
+                }
+            }
+            const QString last = identName(toks[parts.back()]);
+            if (last == QLatin1String("sysdatabases")) {
+                tr.removeRange(i, k - 1);
+                toks[k].text = QLatin1Char('(') + databaseListSql() + QLatin1String(") AS sysdatabases");
+                toks[k].kind = Token::Punct;
+                i = k;
+                continue;
+            }
+            for (size_t p = 0; p + 1 < parts.size(); ++p) {
+                if (identName(toks[parts[p]]) == QLatin1String("dbo")) {
+                    toks[parts[p]].removed = true;
+                    toks[parts[p] + 1].removed = true; // its "."
+                }
+            }
+            if (bracketsToQuotes()) {
+                for (int p : parts) {
+                    if (toks[p].kind == Token::Bracketed) {
+                        QString name = toks[p].text.mid(1, toks[p].text.size() - 2);
+                        name.replace(QLatin1Char('"'), QLatin1String("\"\""));
+                        toks[p].text = QLatin1Char('"') + name + QLatin1Char('"');
+                        toks[p].kind = Token::Quoted;
+                    }
+                }
+            }
+            // "DELETE x FROM x" (the original server's form) is "DELETE FROM x".
+            const int before = tr.prev(i);
+            if (parts.size() == 1 && before >= 0 && isWord(toks[before], "delete")) {
+                const int from = tr.next(k);
+                const int target = from >= 0 ? tr.next(from) : -1;
+                if (from >= 0 && isWord(toks[from], "from") && target >= 0 && isIdent(toks[target]) &&
+                    identName(toks[target]) == identName(tok) &&
+                    !(target + 1 < n && isPunct(toks[target + 1], '.'))) {
+                    tr.removeRange(i, from - 1);
+                    continue;
+                }
+            }
+            i = k;
+            continue;
+        }
+    }
+
+    // Column types of table scripts: the element type after each column name.
+    for (int i = 0; i < n; ++i) {
+        if (!isWord(toks[i], "create")) continue;
+        const int tableWord = tr.next(i);
+        if (tableWord < 0 || !isWord(toks[tableWord], "table")) continue;
+        int open = tableWord;
+        while (open >= 0 && !isPunct(toks[open], '('))
+            open = tr.next(open);
+        if (open < 0) break;
+        const int close = tr.closingOf(open);
+        const int stop = close < 0 ? n : close;
+        bool elementStart = true;
+        int position = 0; // significant tokens seen in the current element
+        for (int k = tr.next(open); k >= 0 && k < stop; k = tr.next(k)) {
+            if (isPunct(toks[k], '(')) {
+                // Arguments of a type or a constraint: skipped whole.
+                const int c = tr.closingOf(k);
+                if (c < 0) break;
+                k = c;
+                ++position;
+                continue;
+            }
+            if (isPunct(toks[k], ',')) {
+                elementStart = true;
+                position = 0;
+                continue;
+            }
+            ++position;
+            if (elementStart) {
+                elementStart = false;
+                continue; // the column name
+            }
+            if (toks[k].kind != Token::Word) continue;
+            const QString word = toks[k].text.toLower();
+            if (position != 2 && word != QLatin1String("identity")) continue;
+            bool dropArgs = false;
+            const int args = tr.next(k);
+            const bool hasArgs = args >= 0 && isPunct(toks[args], '(');
+            const int argsEnd = hasArgs ? tr.closingOf(args) : -1;
+            const int inner = hasArgs ? tr.next(args) : -1;
+            const bool maxArgs = inner >= 0 && isWord(toks[inner], "max") && argsEnd == tr.next(inner);
+            QString replacement = ddlType(maxArgs ? word + QLatin1String("(max)") : word, &dropArgs);
+            if (replacement.isEmpty()) continue;
+            toks[k].text = replacement;
+            if ((dropArgs || maxArgs) && hasArgs && argsEnd > 0) {
+                tr.removeRange(args, argsEnd);
+                k = argsEnd;
+            }
+        }
+        i = stop;
+    }
+    return joined(toks);
+}
+
+// ---------------------------------------------------------------------------
+// SQLite
+
+QString SqliteDialect::typeName(FieldKind kind, int size, int precision, int scale) const {
+    switch (kind) {
+    case FieldKind::Text:
+        return size > 0 ? QStringLiteral("varchar(%1)").arg(size) : QStringLiteral("varchar");
+    case FieldKind::SmallInt:
+        return QStringLiteral("smallint");
+    case FieldKind::Integer:
+    case FieldKind::Word:
+        return QStringLiteral("integer");
+    case FieldKind::LargeInt:
+        return QStringLiteral("bigint");
+    case FieldKind::Float:
+        return QStringLiteral("float");
+    case FieldKind::Bcd:
+        return precision > 0 ? QStringLiteral("numeric(%1,%2)").arg(precision).arg(scale)
+                             : QStringLiteral("numeric");
+    case FieldKind::Currency:
+        return QStringLiteral("money");
+    case FieldKind::Boolean:
+        return QStringLiteral("bit");
+    case FieldKind::Date:
+        return QStringLiteral("date");
+    case FieldKind::Time:
+        return QStringLiteral("time");
+    case FieldKind::DateTime:
+        return QStringLiteral("datetime");
+    case FieldKind::Blob:
+        return QStringLiteral("blob");
+    case FieldKind::Memo:
+        return QStringLiteral("text");
+    }
+    return QStringLiteral("text");
+}
+
+QString SqliteDialect::tableNamesSql() const {
+    return QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
+                          "'sqlite\\_%' ESCAPE '\\' ORDER BY name");
+}
+
+QString SqliteDialect::databaseListSql() const {
+    return QStringLiteral("SELECT name FROM pragma_database_list");
+}
+
+QString SqliteDialect::beginSql(TxMode mode) const {
+    // A deferred BEGIN that later writes fails at once with "database is
+    // locked" when another connection wrote in between, whatever the busy
+    // timeout; IMMEDIATE takes the write lock first and waits for it.
+    return mode == TxMode::Write ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
+}
+
+QString SqliteDialect::keyLockSql(const QString&) const {
+    return QString();
+}
+
+bool SqliteDialect::supportsUpdateReturning() const {
+    return sqlite3_libversion_number() >= 3035000;
+}
+
+QStringList SqliteDialect::sessionSetupSql() const {
+    return {QStringLiteral("PRAGMA journal_mode=WAL")};
+}
+
+QString SqliteDialect::ddlType(const QString& word, bool* dropArguments) const {
+    *dropArguments = false;
+    if (word.endsWith(QLatin1String("(max)"))) {
+        const QString base = word.chopped(5);
+        if (base.endsWith(QLatin1String("binary"))) return QStringLiteral("blob");
+        return QStringLiteral("text");
+    }
+    return QString();
+}
+
+// ---------------------------------------------------------------------------
+// PostgreSQL
+
+QString PostgresDialect::typeName(FieldKind kind, int size, int precision, int scale) const {
+    switch (kind) {
+    case FieldKind::Text:
+        return size > 0 ? QStringLiteral("varchar(%1)").arg(size) : QStringLiteral("varchar");
+    case FieldKind::SmallInt:
+        return QStringLiteral("smallint");
+    case FieldKind::Integer:
+    case FieldKind::Word:
+        return QStringLiteral("integer");
+    case FieldKind::LargeInt:
+        return QStringLiteral("bigint");
+    case FieldKind::Float:
+        return QStringLiteral("double precision");
+    case FieldKind::Bcd:
+        return precision > 0 ? QStringLiteral("numeric(%1,%2)").arg(precision).arg(scale)
+                             : QStringLiteral("numeric");
+    case FieldKind::Currency:
+        return QStringLiteral("numeric(19,4)");
+    case FieldKind::Boolean:
+        return QStringLiteral("boolean");
+    case FieldKind::Date:
+        return QStringLiteral("date");
+    case FieldKind::Time:
+        return QStringLiteral("time");
+    case FieldKind::DateTime:
+        return QStringLiteral("timestamp");
+    case FieldKind::Blob:
+        return QStringLiteral("bytea");
+    case FieldKind::Memo:
+        return QStringLiteral("text");
+    }
+    return QStringLiteral("text");
+}
+
+QString PostgresDialect::tableNamesSql() const {
+    return QStringLiteral("SELECT tablename AS name FROM pg_catalog.pg_tables WHERE schemaname = "
+                          "current_schema() ORDER BY tablename");
+}
+
+QString PostgresDialect::databaseListSql() const {
+    return QStringLiteral("SELECT datname AS name FROM pg_catalog.pg_database WHERE NOT datistemplate");
+}
+
+QString PostgresDialect::beginSql(TxMode) const {
+    return QStringLiteral("BEGIN");
+}
+
+QString PostgresDialect::keyLockSql(const QString& lockName) const {
+    // A transaction-level advisory lock: released by COMMIT or ROLLBACK, and
+    // unlike LOCK TABLE it needs no explicit transaction around it. The first
+    // key keeps the program's locks apart from anyone else's.
+    QString name = lockName.toLower();
+    name.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QStringLiteral("SELECT pg_advisory_xact_lock(20160, hashtext('%1'))").arg(name);
+}
+
+QStringList PostgresDialect::sessionSetupSql() const {
+    return {QStringLiteral("SET DateStyle TO ISO, YMD"), QStringLiteral("SET bytea_output TO hex")};
+}
+
+QString PostgresDialect::ddlType(const QString& word, bool* dropArguments) const {
+    *dropArguments = false;
+    if (word.endsWith(QLatin1String("(max)"))) {
+        const QString base = word.chopped(5);
+        if (base.endsWith(QLatin1String("binary"))) return QStringLiteral("bytea");
+        return QStringLiteral("text");
+    }
+    struct Map {
+        const char* from;
+        const char* to;
+        bool drop;
+    };
+    static const Map map[] = {
+        {"datetime", "timestamp", false},
+        {"smalldatetime", "timestamp(0)", false},
+        {"money", "numeric(19,4)", false},
+        {"smallmoney", "numeric(10,4)", false},
+        {"image", "bytea", false},
+        {"varbinary", "bytea", true},
+        {"binary", "bytea", true},
+        {"ntext", "text", false},
+        {"nvarchar", "varchar", false},
+        {"nchar", "char", false},
+        {"bit", "boolean", false},
+        {"tinyint", "smallint", false},
+        {"float", "double precision", true},
+        {"uniqueidentifier", "uuid", false},
+        {"identity", "GENERATED BY DEFAULT AS IDENTITY", true},
+    };
+    for (const Map& m : map) {
+        if (word == QLatin1String(m.from)) {
+            *dropArguments = m.drop;
+            return QLatin1String(m.to);
+        }
+    }
+    return QString();
+}
+
+} // namespace qv

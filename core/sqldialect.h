@@ -1,0 +1,106 @@
+// The one place where the two databases differ: type names, LIKE without
+// letter case, catalog queries, the statements only the original's server knew,
+// transactions and locks. Callers write one SQL text and one code path; the
+// dialect of their connection turns it into what that database understands.
+#pragma once
+
+#include "core/connstr.h"
+#include "core/recordset.h"
+
+#include <QString>
+#include <QStringList>
+
+class QSqlDatabase;
+
+namespace qv {
+
+enum class TxMode {
+    Read,  // reads only: many may run at once
+    Write, // takes the database's write lock at once, so a read-then-write never fails on a lock
+};
+
+class SqlDialect {
+public:
+    virtual ~SqlDialect() = default;
+
+    virtual DatabaseKindCode kind() const = 0;
+    // The Qt driver name ("QSQLITE", "QPSQL").
+    virtual QString driverName() const = 0;
+
+    // The dialect of a driver name or of an open connection; throws DbError
+    // for a driver the program does not support.
+    static const SqlDialect& forDriver(const QString& driverName);
+    static const SqlDialect& of(const QSqlDatabase& db);
+    static const SqlDialect& forKind(int kind);
+
+    // ---- SQL text -------------------------------------------------------
+    // The text as this database runs it; see TranslateSql.
+    QString translate(const QString& sql) const;
+    // Column type for a table script.
+    virtual QString typeName(FieldKind kind, int size = 0, int precision = 0, int scale = 0) const = 0;
+
+    // ---- Catalog --------------------------------------------------------
+    // One column "name": the user tables of the connected database, by name.
+    virtual QString tableNamesSql() const = 0;
+    // One column "name": the databases of the server, as the original's
+    // "sysdatabases" listed them.
+    virtual QString databaseListSql() const = 0;
+
+    // ---- Transactions and locks ----------------------------------------
+    virtual QString beginSql(TxMode mode) const = 0;
+    // A statement that serialises every transaction that takes a new key (or
+    // registers a value) under `lockName` until it ends; empty where the
+    // write transaction already holds the whole database.
+    virtual QString keyLockSql(const QString& lockName) const = 0;
+    // Whether "UPDATE … RETURNING" hands back the updated rows.
+    virtual bool supportsUpdateReturning() const = 0;
+
+    // Session set-up right after a connection opens (journal mode and the like).
+    virtual QStringList sessionSetupSql() const = 0;
+
+protected:
+    // Hooks of translate().
+    virtual bool caseBlindLike() const = 0; // true: LIKE becomes ILIKE with the left side cast to text
+    virtual bool bracketsToQuotes() const = 0;
+    // The replacement of a type word of a table script (lower case) and whether
+    // its "(…)" arguments go too; an empty text keeps the word.
+    virtual QString ddlType(const QString& word, bool* dropArguments) const = 0;
+};
+
+class SqliteDialect final : public SqlDialect {
+public:
+    DatabaseKindCode kind() const override { return KindEmbedded; }
+    QString driverName() const override { return QStringLiteral("QSQLITE"); }
+    QString typeName(FieldKind kind, int size, int precision, int scale) const override;
+    QString tableNamesSql() const override;
+    QString databaseListSql() const override;
+    QString beginSql(TxMode mode) const override;
+    QString keyLockSql(const QString& lockName) const override;
+    bool supportsUpdateReturning() const override;
+    QStringList sessionSetupSql() const override;
+
+protected:
+    bool caseBlindLike() const override { return false; }
+    bool bracketsToQuotes() const override { return false; }
+    QString ddlType(const QString& word, bool* dropArguments) const override;
+};
+
+class PostgresDialect final : public SqlDialect {
+public:
+    DatabaseKindCode kind() const override { return KindServer; }
+    QString driverName() const override { return QStringLiteral("QPSQL"); }
+    QString typeName(FieldKind kind, int size, int precision, int scale) const override;
+    QString tableNamesSql() const override;
+    QString databaseListSql() const override;
+    QString beginSql(TxMode mode) const override;
+    QString keyLockSql(const QString& lockName) const override;
+    bool supportsUpdateReturning() const override { return true; }
+    QStringList sessionSetupSql() const override;
+
+protected:
+    bool caseBlindLike() const override { return true; }
+    bool bracketsToQuotes() const override { return true; }
+    QString ddlType(const QString& word, bool* dropArguments) const override;
+};
+
+} // namespace qv

@@ -1,0 +1,53 @@
+// Running statements on an open connection. Statements go straight to the
+// database's own interface (sqlite3, libpq) on the connection's native handle:
+// values are bound, never pasted, and rows are read into a record set without
+// a QVariant per cell, which is what keeps the list windows fast.
+#pragma once
+
+#include "core/recordset.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+class QSqlDatabase;
+
+namespace qv {
+
+// One named value of a statement: name as it stands in the text (":H_rid" or
+// "H_rid"; matched ignoring letter case). Values: unassigned or Null bind NULL;
+// QString text (an empty one binds ''); integers; double; qv::Currency (exact
+// decimal); bool; QDate, QTime and QDateTime as "yyyy-MM-dd", "HH:mm:ss[.zzz]"
+// and "yyyy-MM-dd HH:mm:ss[.zzz]"; QByteArray as a blob. A placeholder without
+// a value binds NULL.
+struct SqlParam {
+    QString name;
+    QVariant value;
+};
+using SqlParams = QList<SqlParam>;
+
+// What a statement did: the rows it returned (nullptr when it returns none)
+// and the number of rows it changed.
+struct SqlOutcome {
+    RecordSetPtr rows;
+    qint64 rowsAffected = 0;
+};
+
+// Runs one statement (a text holding a second statement is refused) and reads
+// every row it returns into a new, detached record set. Throws DbError with the
+// database's message.
+SqlOutcome runSql(const QSqlDatabase& db, const QString& sql, const SqlParams& params = {});
+// A statement that returns no rows; the number of rows it changed.
+qint64 execSql(const QSqlDatabase& db, const QString& sql, const SqlParams& params = {});
+// A statement that returns rows; a statement that returns none fails (after
+// running) with DbError.
+RecordSetPtr readSql(const QSqlDatabase& db, const QString& sql, const SqlParams& params = {});
+
+// Runs texts that may hold several statements and no values (session set-up,
+// transaction control, table scripts).
+void execBatch(const QSqlDatabase& db, const QString& sql);
+
+// The message of a statement that returns no rows where rows were expected.
+QString noRowsMessage();
+
+} // namespace qv

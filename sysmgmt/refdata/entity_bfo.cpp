@@ -1,0 +1,198 @@
+#include "sysmgmt/refdata/entity_bfo.h"
+
+#include "core/QvParameters.h"
+#include "core/variant.h"
+#include "sysmgmt/refdata/entity_messages.h"
+
+namespace qv {
+
+namespace {
+
+void clearOutputs(QString& ErrMsg, QVariant& Result) {
+    ErrMsg.clear();
+    Result = QVariant();
+}
+
+TQvParameters bagOf(const QVariant& data) {
+    TQvParameters bag;
+    bag.SetData(data);
+    return bag;
+}
+
+} // namespace
+
+EntityBfo::EntityBfo(const TableDesc& desc, const QSqlDatabase& conn) : dpo_(desc, conn) {}
+
+EntityBfo::~EntityBfo() = default;
+
+void EntityBfo::takeRows(QVariant& Result) const {
+    Result = toVariant(dpo_.GetRecordset());
+}
+
+void EntityBfo::setFromBag(const TQvParameters& bag, int from) {
+    for (int i = from; i < desc().columns.size(); ++i)
+        dpo_.Set(i, bag.GetParam(desc().column(i).name));
+}
+
+void EntityBfo::setFilledFromBag(const TQvParameters& bag) {
+    for (int i = 0; i < desc().columns.size(); ++i) {
+        const QVariant v = bag.GetParam(desc().column(i).name);
+        if (v.isValid() && !(v.typeId() == QMetaType::QString && v.toString().isEmpty())) dpo_.Set(i, v);
+    }
+}
+
+int EntityBfo::Delete(const QVariant&, int rid, int&, QString& ErrMsg, QVariant& Result) {
+    clearOutputs(ErrMsg, Result);
+    for (const UsageCheck& check : desc().usageChecks)
+        checkUsage(connection(), check, rid);
+    dpo_.Clear();
+    dpo_.Set(0, rid);
+    dpo_.DeleteByPk();
+    return 1;
+}
+
+int EntityBfo::ExchgOrdNo(const QVariant&, int rid1, int rid2, int& OrderNo1, int& OrderNo2, int&,
+                          QString& ErrMsg, QVariant& Result) {
+    clearOutputs(ErrMsg, Result);
+    const auto orderOf = [this](int rid) {
+        dpo_.Clear();
+        dpo_.Set(0, rid);
+        dpo_.LocateByPk();
+        const RecordSetPtr rs = dpo_.GetRecordset();
+        rs->first();
+        return int(variantToInt(rs->value(QStringLiteral("orderno"))));
+    };
+    const int a = orderOf(rid1);
+    const int b = orderOf(rid2);
+    OrderNo1 = b;
+    OrderNo2 = a;
+    dpo_.Clear();
+    dpo_.Set(0, rid1);
+    dpo_.Set(1, b);
+    dpo_.UpdateExchangingOrder();
+    dpo_.Set(0, rid2);
+    dpo_.Set(1, a);
+    dpo_.UpdateExchangingOrder();
+    return 1;
+}
+
+int EntityBfo::Insert(const QVariant&, const QVariant& Values, int&, QString& ErrMsg, QVariant& Result) {
+    clearOutputs(ErrMsg, Result);
+    const TQvParameters bag = bagOf(Values);
+    dpo_.Clear();
+    setFromBag(bag, 0);
+    dpo_.FillEmpty();
+    dpo_.Insert();
+    takeRows(Result);
+    return 1;
+}
+
+int EntityBfo::Locate(const QVariant&, int rid, int&, QString& ErrMsg, QVariant& Result) {
+    clearOutputs(ErrMsg, Result);
+    dpo_.Clear();
+    dpo_.Set(0, rid);
+    dpo_.LocateByPk();
+    takeRows(Result);
+    return 1;
+}
+
+int EntityBfo::Query(const QVariant&, int rid, int&, QString& ErrMsg, QVariant& Result) {
+    clearOutputs(ErrMsg, Result);
+    dpo_.Clear();
+    dpo_.Set(0, rid);
+    dpo_.FindByPk();
+    takeRows(Result);
+    return 1;
+}
+
+int EntityBfo::Update(const QVariant&, int rid, const QVariant& Values, int&, QString& ErrMsg,
+                      QVariant& Result) {
+    clearOutputs(ErrMsg, Result);
+    const TQvParameters bag = bagOf(Values);
+    dpo_.Clear();
+    dpo_.Set(0, rid);
+    setFromBag(bag, 1);
+    if (desc().updateNullToEmpty) dpo_.NullToEmpty();
+    dpo_.Update();
+    takeRows(Result);
+    return 1;
+}
+
+void EntityBfo::queryFilled(const QVariant& Values, const QString& text, void (EntityDpo::*query)(),
+                            QString& ErrMsg, QVariant& Result) {
+    clearOutputs(ErrMsg, Result);
+    dpo_.Clear();
+    dpo_.SetBlurStr(text);
+    setFilledFromBag(bagOf(Values));
+    (dpo_.*query)();
+    takeRows(Result);
+}
+
+int EntityBfo::QueryBlurBy(const QVariant&, const QVariant& Values, int&, QString& ErrMsg, QVariant& Result) {
+    queryFilled(Values, QString(), &EntityDpo::QueryBlurBy, ErrMsg, Result);
+    return 1;
+}
+
+int EntityBfo::QueryMatchBy(const QVariant&, const QVariant& Values, int&, QString& ErrMsg,
+                            QVariant& Result) {
+    queryFilled(Values, QString(), &EntityDpo::QueryMatchBy, ErrMsg, Result);
+    return 1;
+}
+
+int EntityBfo::Search(const QVariant&, const QString& Text, const QVariant& Values, int&, QString& ErrMsg,
+                      QVariant& Result) {
+    queryFilled(Values, Text, &EntityDpo::QueryBlurBy, ErrMsg, Result);
+    return 1;
+}
+
+int EntityBfo::GetPropertyStr(const QVariant&, int rid, QString& Text, int&, QString& ErrMsg,
+                              QVariant& Result) {
+    clearOutputs(ErrMsg, Result);
+    Text.clear();
+    dpo_.Clear();
+    dpo_.Set(0, rid);
+    dpo_.FindByPk();
+    const RecordSetPtr rs = dpo_.GetRecordset();
+    if (rs->recordCount() != 1) {
+        Text = entitymsg::pleaseChoose;
+        return 1;
+    }
+    rs->first();
+    QStringList parts;
+    for (const QString& c : desc().displayColumns) {
+        const QVariant v = rs->value(c);
+        parts.append(isEmptyValue(v) ? QString() : v.toString());
+    }
+    Text = parts.join(QLatin1Char(':'));
+    return 1;
+}
+
+int EntityBfo::GetDefault(const QVariant&, const QVariant& Values, int&, QString& ErrMsg, QVariant& Result) {
+    clearOutputs(ErrMsg, Result);
+    dpo_.Clear();
+    if (desc().defaultByOrderno) dpo_.Set(1, bagOf(Values).GetParam(QStringLiteral("orderno")));
+    dpo_.QueryMatchBy();
+    takeRows(Result);
+    return 1;
+}
+
+int EntityBfo::LoadExcel(const QVariant&, const QVariant& Values, int&, QString& ErrMsg, QVariant& Result) {
+    clearOutputs(ErrMsg, Result);
+    const TQvParameters bag = bagOf(Values);
+    dpo_.Clear();
+    setFromBag(bag, 0);
+    dpo_.FillEmpty();
+    dpo_.FindByAk();
+    const RecordSetPtr found = dpo_.GetRecordset();
+    if (found->recordCount() == 0) {
+        dpo_.Insert();
+    } else if (found->recordCount() == 1) {
+        found->first();
+        dpo_.Set(0, found->value(QStringLiteral("rid")));
+        dpo_.Update();
+    }
+    takeRows(Result);
+    return 1;
+}
+
+} // namespace qv

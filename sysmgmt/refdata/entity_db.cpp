@@ -1,0 +1,46 @@
+#include "sysmgmt/refdata/entity_db.h"
+
+#include "core/sqlbind.h"
+#include "core/sqldialect.h"
+
+namespace qv {
+
+namespace {
+
+FieldKind fieldKind(ColumnKind kind) {
+    switch (kind) {
+    case ColumnKind::Text:
+        return FieldKind::Text;
+    case ColumnKind::Float:
+        return FieldKind::Float;
+    case ColumnKind::Money:
+        return FieldKind::Currency;
+    default:
+        return FieldKind::Integer;
+    }
+}
+
+} // namespace
+
+QVariant columnValueForBinding(const ColumnDesc& c, const QVariant& value) {
+    return bindValue(value, BindColumn{c.name, c.label.isEmpty() ? c.name : c.label, fieldKind(c.kind)});
+}
+
+RecordSetPtr entitySelect(const QSqlDatabase& conn, const SqlStatement& stmt) {
+    return readSql(conn, SqlDialect::of(conn).translate(stmt.text), stmt.params);
+}
+
+int entityExecute(const QSqlDatabase& conn, const SqlStatement& stmt) {
+    return int(execSql(conn, SqlDialect::of(conn).translate(stmt.text), stmt.params));
+}
+
+void entityLockTable(const QSqlDatabase& conn, const QString& table) {
+    const QString sql = SqlDialect::of(conn).keyLockSql(table);
+    if (!sql.isEmpty()) readSql(conn, sql);
+}
+
+bool entityWritersSerialised(const QSqlDatabase& conn) {
+    return SqlDialect::of(conn).kind() == KindEmbedded;
+}
+
+} // namespace qv

@@ -1,0 +1,40 @@
+// The few things the entity engine asks of the database layer: run one
+// statement with bound values on a borrowed connection (through the dialect,
+// which makes LIKE case-blind and compares a non-text column as text), and
+// serialise the taking of new keys.
+#pragma once
+
+#include "core/recordset.h"
+#include "core/sqlexec.h"
+#include "sysmgmt/refdata/entity.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+
+namespace qv {
+
+struct SqlStatement {
+    QString text;
+    SqlParams params;
+
+    void bind(const QString& name, const QVariant& value) { params.append(SqlParam{name, value}); }
+};
+
+// The value a column binds: unassigned and Null bind NULL; a numeric column
+// takes empty text as 0 and refuses text that is no number (the message names
+// the column's label); a text column takes any value as its text.
+QVariant columnValueForBinding(const ColumnDesc& column, const QVariant& value);
+
+// The rows of a select (or of an update that returns rows), detached.
+RecordSetPtr entitySelect(const QSqlDatabase& conn, const SqlStatement& stmt);
+// Rows affected by an insert, update or delete.
+int entityExecute(const QSqlDatabase& conn, const SqlStatement& stmt);
+// Waits until no other connection takes new keys of the table, for the rest
+// of the running transaction.
+void entityLockTable(const QSqlDatabase& conn, const QString& table);
+// Whether a second connection cannot write while this one holds its writing
+// transaction (the embedded file serialises writers; the server does not).
+bool entityWritersSerialised(const QSqlDatabase& conn);
+
+} // namespace qv

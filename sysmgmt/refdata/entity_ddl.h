@@ -1,0 +1,16 @@
+// Table creation from a descriptor: the statements that make a table the
+// engine can serve, on either database.
+#pragma once
+
+#include "sysmgmt/refdata/entity.h"
+
+#include <QStringList>
+
+namespace qv {
+
+// "create table" with rid as primary key, and a unique index on the alternate
+// key unless it holds orderno (an order exchange passes through a moment in
+// which two rows share one orderno; the persistence object keeps that key).
+QStringList createTableStatements(const TableDesc& t);
+
+} // namespace qv

@@ -1,0 +1,425 @@
+#include "sysmgmt/refdata/entity_dpo.h"
+
+#include "core/dberror.h"
+#include "core/variant.h"
+#include "sysmgmt/refdata/entity_messages.h"
+
+namespace qv {
+
+namespace msg = entitymsg;
+
+namespace {
+
+QString cond(const QString& column) {
+    return column + QStringLiteral("=:H_") + column;
+}
+
+QString param(const QString& column) {
+    return QStringLiteral("H_") + column;
+}
+
+// The value's text as the old variant conversion reads it: Null gives "".
+QString textOf(const QVariant& v) {
+    return isEmptyValue(v) ? QString() : v.toString();
+}
+
+} // namespace
+
+qint64 variantToInt(const QVariant& value) {
+    if (isEmptyValue(value)) return 0;
+    bool ok = false;
+    const qint64 i = value.toLongLong(&ok);
+    if (ok) return i;
+    const double d = value.toString().trimmed().toDouble(&ok);
+    return ok ? qint64(d) : 0;
+}
+
+EntityDpo::EntityDpo(const TableDesc& desc, const QSqlDatabase& conn)
+    : desc_(desc), conn_(conn), values_(desc.columns.size()) {}
+
+EntityDpo::~EntityDpo() = default;
+
+int EntityDpo::idx(const QString& column) const {
+    const int i = desc_.columnIndex(column);
+    if (i < 0) throw DbError(QStringLiteral("%1 has no column %2").arg(desc_.table, column));
+    return i;
+}
+
+void EntityDpo::Clear() {
+    for (QVariant& v : values_)
+        v = QVariant();
+    sort_.clear();
+}
+
+void EntityDpo::FillEmpty() {
+    for (int i = 0; i < int(values_.size()); ++i) {
+        const ColumnDesc& c = desc_.column(i);
+        if (values_[i].isValid() || !c.fillEmpty) continue;
+        values_[i] = isNumericColumn(c.kind) ? QVariant(0) : QVariant(QStringLiteral(""));
+    }
+}
+
+void EntityDpo::NullToEmpty() {
+    for (int i = 1; i < int(values_.size()); ++i) {
+        if (!values_[i].isValid() || !textOf(values_[i]).isEmpty()) continue;
+        values_[i] = isNumericColumn(desc_.column(i).kind) ? QVariant(0) : QVariant(QStringLiteral(""));
+    }
+}
+
+void EntityDpo::Set(const QString& column, const QVariant& value) {
+    values_[idx(column)] = value;
+}
+
+void EntityDpo::Set(int column, const QVariant& value) {
+    values_.at(column) = value;
+}
+
+QVariant EntityDpo::Get(const QString& column) const {
+    return values_.at(idx(column));
+}
+
+QVariant EntityDpo::GetColumnList() const {
+    return desc_.columnList();
+}
+
+// ---- checks ------------------------------------------------------------------
+
+void EntityDpo::ChkPk(const QString& op) const {
+    if (!isSet(0)) throw DbError(msg::pkUnset(desc_.label(), op));
+}
+
+void EntityDpo::ChkAk(const QString& op) const {
+    for (const QString& k : desc_.altKey)
+        if (!isSet(idx(k))) throw DbError(msg::akUnset(desc_.label(), op));
+}
+
+void EntityDpo::ChkNotNull(const QString& op) const {
+    for (int i = 1; i < int(values_.size()); ++i) {
+        const ColumnDesc& c = desc_.column(i);
+        if (c.notNull && !isSet(i)) throw DbError(msg::notNull(desc_.label(), op, c.label));
+    }
+}
+
+void EntityDpo::ChkAkUniqueForInsert(const QString& op) {
+    const RecordSetPtr rs = probe(keyTest());
+    if (rs->recordCount() > 0) throw DbError(msg::akDuplicate(desc_.label(), op));
+}
+
+void EntityDpo::ChkAkUniqueForUpdate(const QString& op) {
+    const RecordSetPtr rs = probe(keyTest());
+    const int n = rs->recordCount();
+    if (n == 0) return;
+    if (n == 1) {
+        rs->first();
+        if (!isEmptyValue(rs->value(0)) && variantToInt(rs->value(0)) == variantToInt(values_[0])) return;
+    }
+    throw DbError(msg::akDuplicate(desc_.label(), op));
+}
+
+// ---- statement pieces ------------------------------------------------------------
+
+// "where   a=:H_a   and  b=:H_b ": two blanks before each condition, "and"
+// between two more, one blank after each.
+QString EntityDpo::akClause() const {
+    QString s = QStringLiteral("where ");
+    bool first = true;
+    for (const QString& k : desc_.altKey) {
+        s += first ? QStringLiteral("  ") : QStringLiteral("  and  ");
+        s += cond(k) + QLatin1Char(' ');
+        first = false;
+    }
+    return s;
+}
+
+SqlStatement EntityDpo::keyTest() const {
+    SqlStatement stmt{QStringLiteral("select rid from ") + desc_.table + QLatin1Char(' ') + akClause(), {}};
+    bindAk(stmt);
+    return stmt;
+}
+
+SqlStatement EntityDpo::akSelect() const {
+    SqlStatement stmt{selectFrom() + akClause(), {}};
+    bindAk(stmt);
+    return stmt;
+}
+
+QString EntityDpo::selectFrom() const {
+    return QStringLiteral("select ") + desc_.columnList() + QStringLiteral(" from ") + desc_.table +
+           QLatin1Char(' ');
+}
+
+SqlStatement EntityDpo::rowSelect() const {
+    SqlStatement stmt{QStringLiteral("select ") + desc_.columnList() + QStringLiteral(" from ") +
+                          desc_.table + QStringLiteral(" where rid=:H_rid"),
+                      {}};
+    bindColumn(stmt, 0);
+    return stmt;
+}
+
+void EntityDpo::bindColumn(SqlStatement& stmt, int column) const {
+    const ColumnDesc& c = desc_.column(column);
+    stmt.bind(param(c.name), columnValueForBinding(c, values_.at(column)));
+}
+
+void EntityDpo::bindAk(SqlStatement& stmt) const {
+    for (const QString& k : desc_.altKey)
+        bindColumn(stmt, idx(k));
+}
+
+RecordSetPtr EntityDpo::probe(const SqlStatement& stmt) {
+    sql_ = stmt.text;
+    return entitySelect(conn_, stmt);
+}
+
+RecordSetPtr EntityDpo::select(const SqlStatement& stmt) {
+    rows_ = probe(stmt);
+    return rows_;
+}
+
+int EntityDpo::execute(const SqlStatement& stmt) {
+    sql_ = stmt.text;
+    return entityExecute(conn_, stmt);
+}
+
+// ---- statements ----------------------------------------------------------------------
+
+void EntityDpo::Insert() {
+    const QString L = desc_.label();
+    // Serialises the whole insert against other writers of the table, so the
+    // key test and max(rid)+1 see every row committed before.
+    entityLockTable(conn_, desc_.table);
+    ChkAk(msg::opInsert);
+    ChkNotNull(msg::opInsert);
+    ChkAkUniqueForInsert(msg::opInsert);
+
+    qint64 rid = 0;
+    const RecordSetPtr mx = probe(
+        SqlStatement{QStringLiteral("select max(rid) as rid from ") + desc_.table + QLatin1Char(' '), {}});
+    if (mx->recordCount() > 0) {
+        mx->first();
+        if (!isEmptyValue(mx->value(0))) rid = variantToInt(mx->value(0));
+    }
+    ++rid;
+    values_[0] = rid;
+    if (!desc_.insertKeepsOrderno) values_[1] = rid;
+
+    QStringList params;
+    SqlStatement ins;
+    for (int i = 0; i < int(values_.size()); ++i) {
+        params.append(QStringLiteral(":H_") + desc_.column(i).name);
+        bindColumn(ins, i);
+    }
+    ins.text = QStringLiteral("insert into ") + desc_.table + QLatin1Char('(') + desc_.columnList() +
+               QStringLiteral(") values(") + params.join(QLatin1Char(',')) + QLatin1Char(')');
+    if (execute(ins) != 1) throw DbError(msg::insertNotOne(L));
+
+    const RecordSetPtr rs = select(rowSelect());
+    if (rs->recordCount() < 1) throw DbError(msg::insertReselectNone(L));
+    if (rs->recordCount() > 1) throw DbError(msg::insertReselectMany(L));
+}
+
+void EntityDpo::DeleteByPk() {
+    const QString L = desc_.label();
+    ChkPk(msg::opDeleteByPk);
+    const RecordSetPtr before = select(rowSelect());
+    if (before->recordCount() < 1) throw DbError(msg::deletePreNone(L));
+    if (before->recordCount() > 1) throw DbError(msg::deletePreMany(L));
+    SqlStatement del{QStringLiteral("delete from ") + desc_.table + QStringLiteral(" where rid=:H_rid"), {}};
+    bindColumn(del, 0);
+    const int n = execute(del);
+    rows_ = before;
+    if (n < 1) throw DbError(msg::deleteNone(L));
+    if (n > 1) throw DbError(msg::deleteMany(L));
+}
+
+void EntityDpo::DeleteMatchBy() {
+    SqlStatement stmt{QStringLiteral("delete from ") + desc_.table + QLatin1Char(' '), {}};
+    QString sep = QStringLiteral("where ");
+    bool any = false;
+    for (const QString& c : desc_.deleteMatchColumns) {
+        const int i = idx(c);
+        if (!isSet(i)) continue;
+        stmt.text += sep + c + QStringLiteral(" =:H_") + c;
+        sep = QStringLiteral(" and ");
+        bindColumn(stmt, i);
+        any = true;
+    }
+    if (any) execute(stmt);
+}
+
+void EntityDpo::Update() {
+    update(true);
+}
+
+void EntityDpo::UpdateExchangingOrder() {
+    update(false);
+}
+
+void EntityDpo::update(bool runKeyTest) {
+    const QString L = desc_.label();
+    ChkPk(msg::opUpdate);
+    bool keySet = false;
+    for (const QString& k : desc_.altKey)
+        keySet = keySet || isSet(idx(k));
+    // A key change must not race another writer taking the same key.
+    if (runKeyTest && keySet) entityLockTable(conn_, desc_.table);
+    if (runKeyTest) ChkAkUniqueForUpdate(msg::opUpdate);
+
+    QStringList sets;
+    SqlStatement upd;
+    for (int i = 1; i < int(values_.size()); ++i) {
+        if (!isSet(i)) continue;
+        sets.append(cond(desc_.column(i).name));
+        bindColumn(upd, i);
+    }
+    if (sets.isEmpty()) return;
+    bindColumn(upd, 0);
+    upd.text = QStringLiteral("update ") + desc_.table + QStringLiteral(" set ") +
+               sets.join(QLatin1Char(',')) + QStringLiteral(" where rid=:H_rid");
+    execute(upd);
+
+    const RecordSetPtr rs = select(rowSelect());
+    if (rs->recordCount() < 1) throw DbError(msg::updateNone(L));
+    if (rs->recordCount() > 1) throw DbError(msg::updateMany(L));
+}
+
+void EntityDpo::LocateByPk() {
+    const QString L = desc_.label();
+    ChkPk(msg::opLocateByPk);
+    const RecordSetPtr rs = select(rowSelect());
+    if (rs->recordCount() < 1) throw DbError(msg::locatePkNone(L));
+    if (rs->recordCount() > 1) throw DbError(msg::locatePkMany(L));
+}
+
+void EntityDpo::LocateByAk() {
+    const QString L = desc_.label();
+    ChkAk(msg::opLocateByAk);
+    const RecordSetPtr rs = select(akSelect());
+    if (rs->recordCount() < 1) throw DbError(msg::locateAkNone(L));
+    if (rs->recordCount() > 1) throw DbError(msg::locateAkMany(L));
+}
+
+void EntityDpo::FindByPk() {
+    ChkPk(msg::opFindByPk);
+    select(rowSelect());
+}
+
+void EntityDpo::FindByAk() {
+    ChkAk(msg::opFindByAk);
+    select(akSelect());
+}
+
+void EntityDpo::QueryMatchBy() {
+    SqlStatement stmt{selectFrom(), {}};
+    QString sep = QStringLiteral("where ");
+    for (int i = 0; i < int(values_.size()); ++i) {
+        if (!isSet(i)) continue;
+        stmt.text += sep + cond(desc_.column(i).name);
+        sep = QStringLiteral(" and ");
+        bindColumn(stmt, i);
+    }
+    if (desc_.matchOrder == MatchOrder::AppendOrderno) {
+        sort_ = QStringLiteral("order by ") +
+                (sort_.isEmpty() ? QString() : QString(sort_ + QLatin1Char(','))) + QStringLiteral("orderno");
+        stmt.text += QLatin1Char(' ') + sort_;
+    } else {
+        stmt.text += QLatin1Char(' ');
+        if (!sort_.isEmpty()) stmt.text += QStringLiteral("order by ") + sort_;
+    }
+    select(stmt);
+}
+
+void EntityDpo::QueryBlurBy() {
+    SqlStatement stmt{selectFrom(), {}};
+    QString sep = QStringLiteral("where ");
+    if (desc_.blurForm == BlurForm::Parameter) {
+        for (const ParamTerm& t : desc_.paramTerms) {
+            const int i = idx(t.column);
+            if (!isSet(i)) continue;
+            const ColumnDesc& c = desc_.column(i);
+            stmt.text += sep;
+            sep = QStringLiteral(" and ");
+            if (t.compare == ParamCompare::Equal) {
+                stmt.text += c.name + QStringLiteral(" = :H_") + c.name;
+                bindColumn(stmt, i);
+                continue;
+            }
+            const QString v = textOf(values_[i]);
+            stmt.text += c.name + QStringLiteral(" like :") + param(c.name);
+            const QString pattern = t.compare == ParamCompare::LikeAnywhere
+                                        ? QString(QStringLiteral("%") + v + QStringLiteral("%"))
+                                        : QString(v + QStringLiteral("%"));
+            stmt.bind(param(c.name), pattern);
+        }
+        sort_ = QStringLiteral("order by ") +
+                (sort_.isEmpty() ? QString() : QString(sort_ + QLatin1Char(','))) + QStringLiteral("orderno");
+        stmt.text += QLatin1Char(' ') + sort_;
+        select(stmt);
+        return;
+    }
+
+    for (int i = 0; i < int(values_.size()); ++i) {
+        if (!isSet(i) || !desc_.blurEquals.contains(desc_.column(i).name, Qt::CaseInsensitive)) continue;
+        stmt.text += sep + cond(desc_.column(i).name);
+        sep = QStringLiteral(" and ");
+        bindColumn(stmt, i);
+    }
+    if (!blur_.isEmpty()) {
+        // The search text is bound, never pasted: a like term takes it inside
+        // "%", an equality term compares it as it stands.
+        QStringList terms;
+        bool likeBound = false, textBound = false;
+        for (const SearchTerm& t : desc_.searchTerms) {
+            const ColumnDesc& c = desc_.column(idx(t.column));
+            if (t.compare == SearchCompare::Like) {
+                terms.append(c.name + QStringLiteral(" like :Q_like"));
+                likeBound = true;
+            } else {
+                const QString col = c.kind == ColumnKind::Text
+                                        ? c.name
+                                        : QStringLiteral("CAST(") + c.name + QStringLiteral(" AS TEXT)");
+                terms.append(col + QStringLiteral(" = :Q_text"));
+                textBound = true;
+            }
+        }
+        if (!terms.isEmpty()) {
+            stmt.text +=
+                sep + QStringLiteral(" (") + terms.join(QStringLiteral(" or ")) + QStringLiteral(") ");
+            if (likeBound)
+                stmt.bind(QStringLiteral("Q_like"),
+                          QString(QStringLiteral("%") + blur_ + QStringLiteral("%")));
+            if (textBound) stmt.bind(QStringLiteral("Q_text"), blur_);
+        }
+    }
+    stmt.text += QLatin1Char(' ') + sort_;
+    select(stmt);
+}
+
+void EntityDpo::ChkFk(const QString& column) {
+    const int i = idx(column);
+    checkUsage(conn_, UsageCheck{desc_.table, desc_.caption, desc_.column(i).name}, values_[i]);
+}
+
+void checkUsage(const QSqlDatabase& conn, const UsageCheck& check, const QVariant& value) {
+    const QString L = msg::tableLabel(check.table, check.caption);
+    if (!value.isValid()) throw DbError(msg::usageUnset(L, check.column));
+    SqlStatement stmt{QStringLiteral("select rid from ") + check.table + QStringLiteral(" where ") +
+                          cond(check.column),
+                      {}};
+    const ColumnDesc c{check.column, QString(), ColumnKind::Reference};
+    stmt.bind(param(check.column), columnValueForBinding(c, value));
+    if (entitySelect(conn, stmt)->recordCount() > 0) throw DbError(msg::usageFound(L, check.column));
+}
+
+void locateByRid(const QSqlDatabase& conn, const QString& table, const QString& caption,
+                 const QVariant& rid) {
+    const QString L = msg::tableLabel(table, caption);
+    SqlStatement stmt{QStringLiteral("select rid from ") + table + QStringLiteral(" where rid=:H_rid"), {}};
+    const ColumnDesc c{QStringLiteral("rid"), QString(), ColumnKind::Key};
+    stmt.bind(QStringLiteral("H_rid"), columnValueForBinding(c, rid));
+    const int n = entitySelect(conn, stmt)->recordCount();
+    if (n < 1) throw DbError(msg::locatePkNone(L));
+    if (n > 1) throw DbError(msg::locatePkMany(L));
+}
+
+} // namespace qv

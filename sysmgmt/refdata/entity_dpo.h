@@ -1,0 +1,125 @@
+// The persistence object of one table: the values of one row, every SQL
+// statement of the table built from its descriptor, the key checks and the
+// integrity messages. It borrows the running operation's connection and
+// raises qv::DbError with the table's message when a check or a row count
+// fails; nothing is caught here.
+//
+// A column value is unassigned (not set), Null, or a value; the three stay
+// apart: an unset column is left out of updates and filters, and binds NULL
+// where a key statement names it, so that it matches no row.
+#pragma once
+
+#include "core/recordset.h"
+#include "sysmgmt/refdata/entity.h"
+#include "sysmgmt/refdata/entity_db.h"
+
+#include <QString>
+#include <QVariant>
+#include <vector>
+
+namespace qv {
+
+class EntityDpo {
+public:
+    EntityDpo(const TableDesc& desc, const QSqlDatabase& conn);
+    virtual ~EntityDpo();
+    EntityDpo(const EntityDpo&) = delete;
+    EntityDpo& operator=(const EntityDpo&) = delete;
+
+    const TableDesc& desc() const { return desc_; }
+    const QSqlDatabase& connection() const { return conn_; }
+
+    // ---- values ----------------------------------------------------------
+    void Clear();       // every column unset, sort string empty (the search text stays)
+    void FillEmpty();   // unset columns that have an empty value get it (0 or empty text)
+    void NullToEmpty(); // set columns but rid holding Null or empty text get their empty value
+    void Set(const QString& column, const QVariant& value);
+    QVariant Get(const QString& column) const;
+    void Set(int column, const QVariant& value);
+    QVariant Get(int column) const { return values_.at(column); }
+    bool isSet(int column) const { return values_.at(column).isValid(); }
+
+    // ---- checks (op is the operation word of the message) ------------------
+    void ChkPk(const QString& op) const;
+    void ChkAk(const QString& op) const;
+    void ChkNotNull(const QString& op) const;
+    void ChkAkUniqueForInsert(const QString& op);
+    void ChkAkUniqueForUpdate(const QString& op);
+
+    // ---- settings and results ----------------------------------------------
+    QVariant GetColumnList() const;
+    QVariant GetSortStr() const { return sort_; }
+    void SetSortStr(const QVariant& value) { sort_ = value.toString(); }
+    void SetBlurStr(const QString& text) { blur_ = text; }
+    // The rows of the last select (after a delete: the deleted row); key tests
+    // leave them as they were. nullptr before the first select.
+    RecordSetPtr GetRecordset() const { return rows_; }
+    // The last statement's text.
+    QString sqlText() const { return sql_; }
+
+    // ---- statements --------------------------------------------------------
+    void Insert();
+    void DeleteByPk();
+    void DeleteMatchBy();
+    void Update();
+    // The update of an order exchange: the two rows swap their orderno, which
+    // keeps any alternate key unique, so the key test is left out (it would
+    // see the other row of the same exchange holding the orderno).
+    void UpdateExchangingOrder();
+    void LocateByPk();
+    void LocateByAk();
+    void FindByPk();
+    void FindByAk();
+    void QueryBlurBy();
+    void QueryMatchBy();
+    // Usage check: refuses while a row of this table holds the value set in
+    // `column` (the rid of the row about to be deleted).
+    void ChkFk(const QString& column);
+
+protected:
+    int idx(const QString& column) const;
+
+private:
+    SqlStatement keyTest() const;
+    SqlStatement rowSelect() const;
+    SqlStatement akSelect() const;
+    QString selectFrom() const;
+    QString akClause() const;
+    void bindColumn(SqlStatement& stmt, int column) const;
+    void bindAk(SqlStatement& stmt) const;
+    // A select whose rows become the object's result.
+    RecordSetPtr select(const SqlStatement& stmt);
+    // A select of the object's own checks: the result stays as it was.
+    RecordSetPtr probe(const SqlStatement& stmt);
+    int execute(const SqlStatement& stmt);
+    void update(bool keyTest);
+
+    const TableDesc& desc_;
+    QSqlDatabase conn_;
+    std::vector<QVariant> values_;
+    QString sort_;
+    QString blur_;
+    QString sql_;
+    RecordSetPtr rows_;
+};
+
+// Usage check of a table this library does not know: refuses while a row of
+// `table` holds `value` in `column`.
+void checkUsage(const QSqlDatabase& conn, const UsageCheck& check, const QVariant& value);
+// Reference check of a table this library does not know: exactly one row of
+// `table` must have the rid, else that table's locate message.
+void locateByRid(const QSqlDatabase& conn, const QString& table, const QString& caption, const QVariant& rid);
+
+// An integer read from a row or a bag value ("12", 12, Null → 0).
+qint64 variantToInt(const QVariant& value);
+
+} // namespace qv
+
+// Set_<column> and Get_<column> of one column, for a table's own persistence class.
+#define QV_DPO_COLUMN(col)                                                                                   \
+    void Set_##col(const QVariant& v) {                                                                      \
+        Set(QStringLiteral(#col), v);                                                                        \
+    }                                                                                                        \
+    QVariant Get_##col() const {                                                                             \
+        return Get(QStringLiteral(#col));                                                                    \
+    }

@@ -1,0 +1,224 @@
+#include "sysmgmt/refdata/entity_ops.h"
+
+#include "core/QvParameters.h"
+#include "core/dpo_connect.h"
+#include "core/operation.h"
+#include "sysmgmt/refdata/entity_bfo.h"
+#include "sysmgmt/refdata/entity_db.h"
+#include "sysmgmt/refdata/sm_datadic.h"
+
+namespace qv::entity {
+
+int runWriting(const QVariant& Env, QString& ErrMsg, QVariant& Result,
+               const std::function<void(Tdpo_connect&)>& body) {
+    const int r = runOperation(Env, ErrMsg, Result, TxMode::Write, [&](Tdpo_connect& c) {
+        body(c);
+        return Result;
+    });
+    if (r == 0) Result = QVariant();
+    return r;
+}
+
+int runReading(const QVariant& Env, QString& ErrMsg, QVariant& Result,
+               const std::function<void(Tdpo_connect&)>& body) {
+    Operation op(Env, ErrMsg, Result);
+    body(op.connection());
+    return 1;
+}
+
+void registerDictionary(const QSqlDatabase& conn, const QList<DictColumn>& columns, const QVariant& Env,
+                        const QVariant& Values, int& ErrCode) {
+    if (columns.isEmpty()) return;
+    TQvParameters values;
+    values.SetData(Values);
+    Thwo_sm_datadic_desc dic(conn);
+    TQvParameters scratch;
+    for (const DictColumn& d : columns) {
+        const QVariant v = values.GetParam(d.column);
+        if (!v.isValid()) continue;
+        scratch.Clear();
+        scratch.SetParam(QStringLiteral("datadictype"), d.category);
+        scratch.SetParam(QStringLiteral("name"), v);
+        QString msg;
+        QVariant res;
+        dic.RegisterDictionaryUse(Env, scratch.GetData(), ErrCode, msg, res);
+    }
+}
+
+void checkReferences(const QSqlDatabase& conn, const TableDesc& t, const QVariant& Values, bool all) {
+    if (t.referenceChecks.isEmpty()) return;
+    TQvParameters values;
+    values.SetData(Values);
+    for (const ReferenceCheck& r : t.referenceChecks) {
+        const QVariant v = values.GetParam(r.column);
+        if (!all && !v.isValid()) continue;
+        locateByRid(conn, r.table, r.caption, int(variantToInt(v)));
+    }
+}
+
+int Insert(const TableDesc& t, const QVariant& Env, const QVariant& Values, int& ErrCode, QString& ErrMsg,
+           QVariant& Result) {
+    return runWriting(Env, ErrMsg, Result, [&](Tdpo_connect& c) {
+        const QSqlDatabase db = c.GetConnection();
+        checkReferences(db, t, Values, true);
+        registerDictionary(db, t.dictColumns, Env, Values, ErrCode);
+        EntityBfo(t, db).Insert(Env, Values, ErrCode, ErrMsg, Result);
+    });
+}
+
+int Update(const TableDesc& t, const QVariant& Env, int rid, const QVariant& Values, int& ErrCode,
+           QString& ErrMsg, QVariant& Result) {
+    return runWriting(Env, ErrMsg, Result, [&](Tdpo_connect& c) {
+        const QSqlDatabase db = c.GetConnection();
+        checkReferences(db, t, Values, false);
+        registerDictionary(db, t.dictColumns, Env, Values, ErrCode);
+        EntityBfo(t, db).Update(Env, rid, Values, ErrCode, ErrMsg, Result);
+    });
+}
+
+int LoadExcel(const TableDesc& t, const QVariant& Env, const QVariant& Values, int& ErrCode, QString& ErrMsg,
+              QVariant& Result) {
+    return runWriting(Env, ErrMsg, Result, [&](Tdpo_connect& c) {
+        const QSqlDatabase db = c.GetConnection();
+        registerDictionary(db, t.dictImportColumns, Env, Values, ErrCode);
+        checkReferences(db, t, Values, true);
+        EntityBfo(t, db).LoadExcel(Env, Values, ErrCode, ErrMsg, Result);
+    });
+}
+
+int Delete(const TableDesc& t, const QVariant& Env, int rid, int& ErrCode, QString& ErrMsg,
+           QVariant& Result) {
+    return runWriting(Env, ErrMsg, Result, [&](Tdpo_connect& c) {
+        EntityBfo(t, c.GetConnection()).Delete(Env, rid, ErrCode, ErrMsg, Result);
+    });
+}
+
+int ExchgOrdNo(const TableDesc& t, const QVariant& Env, int rid1, int rid2, int& OrderNo1, int& OrderNo2,
+               int& ErrCode, QString& ErrMsg, QVariant& Result) {
+    return runWriting(Env, ErrMsg, Result, [&](Tdpo_connect& c) {
+        EntityBfo(t, c.GetConnection())
+            .ExchgOrdNo(Env, rid1, rid2, OrderNo1, OrderNo2, ErrCode, ErrMsg, Result);
+    });
+}
+
+int Query(const TableDesc& t, const QVariant& Env, int rid, int& ErrCode, QString& ErrMsg, QVariant& Result) {
+    return runReading(Env, ErrMsg, Result, [&](Tdpo_connect& c) {
+        EntityBfo(t, c.GetConnection()).Query(Env, rid, ErrCode, ErrMsg, Result);
+    });
+}
+
+int Locate(const TableDesc& t, const QVariant& Env, int rid, int& ErrCode, QString& ErrMsg,
+           QVariant& Result) {
+    return runReading(Env, ErrMsg, Result, [&](Tdpo_connect& c) {
+        EntityBfo(t, c.GetConnection()).Locate(Env, rid, ErrCode, ErrMsg, Result);
+    });
+}
+
+int Search(const TableDesc& t, const QVariant& Env, const QString& Text, const QVariant& Values, int& ErrCode,
+           QString& ErrMsg, QVariant& Result) {
+    return runReading(Env, ErrMsg, Result, [&](Tdpo_connect& c) {
+        EntityBfo(t, c.GetConnection()).Search(Env, Text, Values, ErrCode, ErrMsg, Result);
+    });
+}
+
+int QueryMatchBy(const TableDesc& t, const QVariant& Env, const QVariant& Values, int& ErrCode,
+                 QString& ErrMsg, QVariant& Result) {
+    return runReading(Env, ErrMsg, Result, [&](Tdpo_connect& c) {
+        EntityBfo(t, c.GetConnection()).QueryMatchBy(Env, Values, ErrCode, ErrMsg, Result);
+    });
+}
+
+int QueryBlurBy(const TableDesc& t, const QVariant& Env, const QVariant& Values, int& ErrCode,
+                QString& ErrMsg, QVariant& Result) {
+    return runReading(Env, ErrMsg, Result, [&](Tdpo_connect& c) {
+        EntityBfo(t, c.GetConnection()).QueryBlurBy(Env, Values, ErrCode, ErrMsg, Result);
+    });
+}
+
+int GetPropertyStr(const TableDesc& t, const QVariant& Env, int rid, QString& Text, int& ErrCode,
+                   QString& ErrMsg, QVariant& Result) {
+    return runReading(Env, ErrMsg, Result, [&](Tdpo_connect& c) {
+        EntityBfo(t, c.GetConnection()).GetPropertyStr(Env, rid, Text, ErrCode, ErrMsg, Result);
+    });
+}
+
+int GetDefault(const TableDesc& t, const QVariant& Env, const QVariant& Values, int& ErrCode, QString& ErrMsg,
+               QVariant& Result) {
+    return runReading(Env, ErrMsg, Result, [&](Tdpo_connect& c) {
+        EntityBfo(t, c.GetConnection()).GetDefault(Env, Values, ErrCode, ErrMsg, Result);
+    });
+}
+
+} // namespace qv::entity
+
+namespace qv {
+
+int EntityFacade::Insert(const QVariant& Env, const QVariant& Values, int& ErrCode, QString& ErrMsg,
+                         QVariant& Result) {
+    return callFacade(ErrMsg, Result,
+                      [&] { return entity::Insert(t_, Env, Values, ErrCode, ErrMsg, Result); });
+}
+
+int EntityFacade::Update(const QVariant& Env, int rid, const QVariant& Values, int& ErrCode, QString& ErrMsg,
+                         QVariant& Result) {
+    return callFacade(ErrMsg, Result,
+                      [&] { return entity::Update(t_, Env, rid, Values, ErrCode, ErrMsg, Result); });
+}
+
+int EntityFacade::Delete(const QVariant& Env, int rid, int& ErrCode, QString& ErrMsg, QVariant& Result) {
+    return callFacade(ErrMsg, Result, [&] { return entity::Delete(t_, Env, rid, ErrCode, ErrMsg, Result); });
+}
+
+int EntityFacade::Query(const QVariant& Env, int rid, int& ErrCode, QString& ErrMsg, QVariant& Result) {
+    return callFacade(ErrMsg, Result, [&] { return entity::Query(t_, Env, rid, ErrCode, ErrMsg, Result); });
+}
+
+int EntityFacade::Search(const QVariant& Env, const QString& Text, const QVariant& Values, int& ErrCode,
+                         QString& ErrMsg, QVariant& Result) {
+    return callFacade(ErrMsg, Result,
+                      [&] { return entity::Search(t_, Env, Text, Values, ErrCode, ErrMsg, Result); });
+}
+
+int EntityFacade::ExchgOrdNo(const QVariant& Env, int rid1, int rid2, int& OrderNo1, int& OrderNo2,
+                             int& ErrCode, QString& ErrMsg, QVariant& Result) {
+    return callFacade(ErrMsg, Result, [&] {
+        return entity::ExchgOrdNo(t_, Env, rid1, rid2, OrderNo1, OrderNo2, ErrCode, ErrMsg, Result);
+    });
+}
+
+int EntityFacade::GetPropertyStr(const QVariant& Env, int rid, QString& Text, int& ErrCode, QString& ErrMsg,
+                                 QVariant& Result) {
+    Text.clear();
+    return callFacade(ErrMsg, Result,
+                      [&] { return entity::GetPropertyStr(t_, Env, rid, Text, ErrCode, ErrMsg, Result); });
+}
+
+int EntityFacade::GetDefault(const QVariant& Env, const QVariant& Values, int& ErrCode, QString& ErrMsg,
+                             QVariant& Result) {
+    return callFacade(ErrMsg, Result,
+                      [&] { return entity::GetDefault(t_, Env, Values, ErrCode, ErrMsg, Result); });
+}
+
+int EntityFacade::LoadExcel(const QVariant& Env, const QVariant& Values, int& ErrCode, QString& ErrMsg,
+                            QVariant& Result) {
+    return callFacade(ErrMsg, Result,
+                      [&] { return entity::LoadExcel(t_, Env, Values, ErrCode, ErrMsg, Result); });
+}
+
+int EntityFacade::QueryMatchBy(const QVariant& Env, const QVariant& Values, int& ErrCode, QString& ErrMsg,
+                               QVariant& Result) {
+    return callFacade(ErrMsg, Result,
+                      [&] { return entity::QueryMatchBy(t_, Env, Values, ErrCode, ErrMsg, Result); });
+}
+
+int EntityFacade::QueryBlurBy(const QVariant& Env, const QVariant& Values, int& ErrCode, QString& ErrMsg,
+                              QVariant& Result) {
+    return callFacade(ErrMsg, Result,
+                      [&] { return entity::QueryBlurBy(t_, Env, Values, ErrCode, ErrMsg, Result); });
+}
+
+int EntityFacade::Locate(const QVariant& Env, int rid, int& ErrCode, QString& ErrMsg, QVariant& Result) {
+    return callFacade(ErrMsg, Result, [&] { return entity::Locate(t_, Env, rid, ErrCode, ErrMsg, Result); });
+}
+
+} // namespace qv

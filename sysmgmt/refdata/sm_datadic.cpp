@@ -1,0 +1,158 @@
+#include "sysmgmt/refdata/sm_datadic.h"
+
+#include "core/QvParameters.h"
+#include "core/dberror.h"
+#include "core/dpo_connect.h"
+#include "core/operation.h"
+#include "core/utl_public.h"
+#include "sysmgmt/refdata/entity_messages.h"
+
+#include <limits>
+
+using namespace qv;
+
+const TableDesc& sm_datadic_table() {
+    static const TableDesc t = [] {
+        TableDesc d(QStringLiteral("sm_datadic"), QStringLiteral("数据字典分类"));
+        d.text(QStringLiteral("name"), QStringLiteral("字典名称"), 60)
+            .text(QStringLiteral("canNew"), QStringLiteral("能否新建"), 10)
+            .text(QStringLiteral("descr"), QStringLiteral("分类说明"), 255)
+            .key({QStringLiteral("name")})
+            .dictionary({{QStringLiteral("canNew"), QStringLiteral("逻辑标志")}});
+        return d;
+    }();
+    return t;
+}
+
+const TableDesc& sm_datadic_desc_table() {
+    static const TableDesc t = [] {
+        TableDesc d(QStringLiteral("sm_datadic_desc"), QStringLiteral("数据字典说明"),
+                    QStringLiteral("使用次序"));
+        d.text(QStringLiteral("datadictype"), QStringLiteral("字典名称"), 60)
+            .text(QStringLiteral("name"), QStringLiteral("字典内容"), 200)
+            .key({QStringLiteral("datadictype"), QStringLiteral("name")});
+        // orderno counts uses: an insert keeps the count it is given, and the
+        // value lists are ordered by the caller's sort alone.
+        d.insertKeepsOrderno = true;
+        d.matchOrder = MatchOrder::SortOnly;
+        return d;
+    }();
+    return t;
+}
+
+int Thwo_sm_datadic_desc::RegisterDictionaryUse(const QVariant& Env, const QVariant& Values, int& ErrCode,
+                                                QString& ErrMsg, QVariant& Result) {
+    ErrMsg.clear();
+    Result = QVariant();
+    // A copy: the count put into it must not reach the caller's bag.
+    TQvParameters given;
+    given.SetData(Values);
+    TQvParameters bag;
+    bag.SetData(given.GetData());
+    const QVariant name = bag.GetParam(QStringLiteral("name"));
+    if (!name.isValid() || name.toString().isEmpty()) return 1;
+
+    // Two operators registering one value at once must neither store it twice
+    // nor lose a count: the lookup and the write run under the table's lock.
+    entityLockTable(connection(), desc().table);
+    EntityDpo& p = dpo();
+    p.Clear();
+    p.Set(QStringLiteral("datadictype"), bag.GetParam(QStringLiteral("datadictype")));
+    p.Set(QStringLiteral("name"), name);
+    p.FindByAk();
+    const RecordSetPtr found = p.GetRecordset();
+
+    QString msg;
+    QVariant res;
+    if (found->recordCount() > 0) {
+        found->first();
+        const int rid = int(variantToInt(found->value(QStringLiteral("rid"))));
+        const qint64 count = variantToInt(found->value(QStringLiteral("orderno")));
+        if (count >= std::numeric_limits<qint32>::max()) throw DbError(entitymsg::integerOverflow);
+        bag.SetParam(QStringLiteral("orderno"), int(count + 1));
+        Update(Env, rid, bag.GetData(), ErrCode, msg, res);
+    } else {
+        Insert(Env, bag.GetData(), ErrCode, msg, res);
+    }
+    Result = toVariant(found);
+    return 1;
+}
+
+int sm_datadic_insert(const QVariant& Env, const QVariant& Values, int& ErrCode, QString& ErrMsg,
+                      QVariant& Result) {
+    return entity::Insert(sm_datadic_table(), Env, Values, ErrCode, ErrMsg, Result);
+}
+
+int sm_datadic_querymatchby(const QVariant& Env, const QVariant& Values, int& ErrCode, QString& ErrMsg,
+                            QVariant& Result) {
+    return entity::QueryMatchBy(sm_datadic_table(), Env, Values, ErrCode, ErrMsg, Result);
+}
+
+int sm_datadic_getallitems(const QVariant& Env, const QString& DataDicType, int&, QString& ErrMsg,
+                           QVariant& Result) {
+    return entity::runReading(Env, ErrMsg, Result, [&](Tdpo_connect& c) {
+        Tdpo_sm_datadic_desc p(c.GetConnection());
+        p.Clear();
+        p.Set_datadictype(VarToTrimStr(DataDicType));
+        p.SetSortStr(QStringLiteral("orderno desc"));
+        p.QueryMatchBy();
+        Result = toVariant(p.GetRecordset());
+    });
+}
+
+int sm_datadic_desc_insert(const QVariant& Env, const QVariant& Values, int& ErrCode, QString& ErrMsg,
+                           QVariant& Result) {
+    return entity::Insert(sm_datadic_desc_table(), Env, Values, ErrCode, ErrMsg, Result);
+}
+
+int sm_datadic_desc_update(const QVariant& Env, int rid, const QVariant& Values, int& ErrCode,
+                           QString& ErrMsg, QVariant& Result) {
+    return entity::Update(sm_datadic_desc_table(), Env, rid, Values, ErrCode, ErrMsg, Result);
+}
+
+int sm_datadic_desc_delete(const QVariant& Env, int rid, int& ErrCode, QString& ErrMsg, QVariant& Result) {
+    return entity::Delete(sm_datadic_desc_table(), Env, rid, ErrCode, ErrMsg, Result);
+}
+
+int sm_datadic_desc_exchgordno(const QVariant& Env, int rid1, int rid2, int& OrderNo1, int& OrderNo2,
+                               int& ErrCode, QString& ErrMsg, QVariant& Result) {
+    return entity::ExchgOrdNo(sm_datadic_desc_table(), Env, rid1, rid2, OrderNo1, OrderNo2, ErrCode, ErrMsg,
+                              Result);
+}
+
+int sm_datadic_desc_loadexcel(const QVariant& Env, const QVariant& Values, int& ErrCode, QString& ErrMsg,
+                              QVariant& Result) {
+    return entity::LoadExcel(sm_datadic_desc_table(), Env, Values, ErrCode, ErrMsg, Result);
+}
+
+int sm_datadic_desc_GetMaxOrdno(const QVariant& Env, const QVariant& Values, int&, QString& ErrMsg,
+                                QVariant& Result) {
+    TQvParameters values;
+    values.SetData(Values);
+    const QString type = VarToTrimStr(values.GetParam(QStringLiteral("datadictype")));
+    return entity::runReading(Env, ErrMsg, Result, [&](Tdpo_connect& c) {
+        SqlStatement stmt{QStringLiteral("select * from sm_datadic_desc where datadictype=:H_datadictype and "
+                                         "orderno = (select max(orderno) from sm_datadic_desc where "
+                                         "datadictype=:H_datadictype2) order by rid limit 1"),
+                          {}};
+        stmt.bind(QStringLiteral("H_datadictype"), type);
+        stmt.bind(QStringLiteral("H_datadictype2"), type);
+        Result = toVariant(entitySelect(c.GetConnection(), stmt));
+    });
+}
+
+Tcio_sm_datadic::Tcio_sm_datadic(const QString&) : EntityFacade(sm_datadic_table()) {}
+
+int Tcio_sm_datadic::GetAllItems(const QVariant& Env, const QString& DataDicType, int& ErrCode,
+                                 QString& ErrMsg, QVariant& Result) {
+    return callFacade(ErrMsg, Result,
+                      [&] { return sm_datadic_getallitems(Env, DataDicType, ErrCode, ErrMsg, Result); });
+}
+
+Tcio_sm_datadic_desc::Tcio_sm_datadic_desc(const QString&) : EntityFacade(sm_datadic_desc_table()) {}
+
+int Tcio_sm_datadic_desc::GetMaxOrdno(const QVariant& Env, const QVariant& Values, int& ErrCode,
+                                      QString& ErrMsg, QVariant& Result) {
+    return callFacade(ErrMsg, Result,
+                      [&] { return sm_datadic_desc_GetMaxOrdno(Env, Values, ErrCode, ErrMsg, Result); });
+}

@@ -1,0 +1,9 @@
+// What a window with glossary edits asks of the glossary.
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+// Items := the entries of the glossary type (rid, orderno, glossarytype, name,
+// selected) in orderno order; false when the facade reported a failure.
+bool GetGlossaryItems(const QVariant& Env, const QString& GlossaryType, QVariant& Items);

@@ -1,0 +1,159 @@
+// Connections and transactions on both databases.
+#include "core/connstr.h"
+#include "core/dberror.h"
+#include "core/dpo_connect.h"
+#include "core/dpo_execsql.h"
+#include "core/sqlexec.h"
+#include "core/utl_sql.h"
+#include "tests/support/dbfixture.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMutex>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace qv;
+
+namespace {
+
+class Connection : public qvtest::DbTest {};
+
+qlonglong scalar(Tdpo_connect& c, const QString& sql) {
+    return readSql(c.GetConnection(), sql)->value(0).toLongLong();
+}
+
+TEST_P(Connection, UnreachableDatabaseRaisesAndCreatesNothing) {
+    const QString cs = db().unreachableConnStr();
+    EXPECT_THROW(Tdpo_connect{cs}, DbError);
+    if (!isPg()) {
+        // The embedded file is never created by opening it, not even its folder.
+        EXPECT_FALSE(QFileInfo::exists(parseConnectionString(cs).filePath));
+        EXPECT_FALSE(QFileInfo::exists(db().folder() + QStringLiteral("/missing")));
+    }
+}
+
+TEST(EmbeddedDatabase, OnlyTheCreationStepMakesTheFile) {
+    QTemporaryDir dir;
+    const QString cs = makeConnectionString(KindEmbedded, dir.path(), {}, {}, {}, QStringLiteral("qvipact"));
+    const QString path = parseConnectionString(cs).filePath;
+    QDir(dir.path()).mkpath(QLatin1String(kEmbeddedDbFolder));
+    try {
+        Tdpo_connect conn(cs);
+        FAIL() << "opened a missing file";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains(path)) << e.message().toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(path));
+
+    createEmbeddedDatabase(cs);
+    ASSERT_TRUE(QFileInfo::exists(path));
+    Tdpo_connect conn(cs);
+    EXPECT_EQ(readSql(conn.GetConnection(), QStringLiteral("PRAGMA journal_mode"))->value(0).toString(),
+              QStringLiteral("wal"));
+
+    // A file that is no database fails like a missing one, on opening.
+    QFile junk(dir.path() + QStringLiteral("/junk.db"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+    EXPECT_THROW(Tdpo_connect(QStringLiteral("Provider=QSQLITE;Data Source=") + junk.fileName()), DbError);
+}
+
+TEST_P(Connection, TransactionsCommitRollBackAndSurviveTheExecutor) {
+    db().exec(QStringLiteral("create table t (rid integer not null primary key, name varchar(10))"));
+    Tdpo_connect conn(db().connStr());
+    EXPECT_EQ(conn.BeginTrans(), 1);
+    EXPECT_THROW(conn.BeginTrans(), DbError);
+    execSql(conn.GetConnection(), QStringLiteral("insert into t values (1, 'a')"));
+    conn.RollbackTrans();
+    EXPECT_FALSE(conn.InTransaction());
+    EXPECT_EQ(scalar(conn, QStringLiteral("select count(*) from t")), 0);
+
+    conn.BeginTrans();
+    execSql(conn.GetConnection(), QStringLiteral("insert into t values (2, 'b')"));
+    conn.CommitTrans();
+    EXPECT_THROW(conn.CommitTrans(), DbError);
+    conn.RollbackTrans(); // nothing open: nothing happens
+
+    // The executor closes the borrowed connection; its rows stay readable, and
+    // the connection opens again for the next transaction.
+    RecordSetPtr rows;
+    {
+        Tdpo_execsql q(conn.GetConnection());
+        q.SetSQL(QStringLiteral("select * from t"));
+        q.Open();
+        rows = q.GetRecordset();
+    }
+    EXPECT_FALSE(conn.GetConnection().isOpen());
+    EXPECT_EQ(rows->recordCount(), 1);
+    EXPECT_EQ(rows->value("name").toString(), QStringLiteral("b"));
+    EXPECT_EQ(conn.BeginTrans(), 1);
+    EXPECT_EQ(scalar(conn, QStringLiteral("select count(*) from t")), 1);
+    conn.RollbackTrans();
+
+    EXPECT_EQ(conn.GetTableNames(), QStringList{QStringLiteral("t")});
+}
+
+// Two operators take new keys max(rid)+1 at the same moment, each reading
+// before it writes: nothing may fail ("database is locked", a duplicate key)
+// and no row may be lost.
+TEST_P(Connection, TwoOperatorsReadThenWriteAtOnce) {
+    db().exec(QStringLiteral("create table t (rid integer not null primary key, who varchar(10))"));
+    const QString cs = db().connStr();
+    constexpr int perOperator = 40;
+    QMutex mutex;
+    QStringList errors;
+    auto operatorRun = [&](const QString& who) {
+        for (int i = 0; i < perOperator; ++i) {
+            try {
+                Tdpo_connect conn(cs); // one connection per operation, as every operation opens its own
+                conn.BeginTrans(TxMode::Write);
+                conn.LockKey(QStringLiteral("t"));
+                const qlonglong next =
+                    scalar(conn, QStringLiteral("select coalesce(max(rid), 0) + 1 from t"));
+                QThread::yieldCurrentThread();
+                execSql(conn.GetConnection(),
+                        QStringLiteral("insert into t (rid, who) values (:H_rid, :H_who)"),
+                        {{"H_rid", next}, {"H_who", who}});
+                conn.CommitTrans();
+            } catch (const std::exception& e) {
+                QMutexLocker lock(&mutex);
+                errors << exceptionText(e);
+            }
+        }
+    };
+    std::unique_ptr<QThread> a(QThread::create(operatorRun, QStringLiteral("a")));
+    std::unique_ptr<QThread> b(QThread::create(operatorRun, QStringLiteral("b")));
+    a->start();
+    b->start();
+    a->wait();
+    b->wait();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    Tdpo_connect conn(cs);
+    EXPECT_EQ(scalar(conn, QStringLiteral("select count(*) from t")), 2 * perOperator);
+    EXPECT_EQ(scalar(conn, QStringLiteral("select max(rid) from t")), 2 * perOperator);
+}
+
+TEST_P(Connection, TranslatedTextRunsAlike) {
+    db().exec(QStringLiteral(
+        "create table t (rid integer not null primary key, name varchar(20), amt numeric(19,4))"));
+    Tdpo_connect conn(db().connStr());
+    auto run = [&](const char* sql) {
+        return runSql(conn.GetConnection(), TranslateSql(QString::fromUtf8(sql), conn.dialect()));
+    };
+    run("insert into t values (1, N'Vemra合同', 12.5)");
+    run("insert into t values (2, 'vemra', 120)");
+    run("insert into t values (3, 'other', 7)");
+    // LIKE ignores letter case, also on a number column.
+    EXPECT_EQ(run("select rid from t where name like 'VEM%' order by rid").rows->recordCount(), 2);
+    EXPECT_EQ(run("select rid from t where name not like '%RA%'").rows->recordCount(), 1);
+    EXPECT_EQ(run("select rid from t where rid like '2' or amt like '12%'").rows->recordCount(), 2);
+    // The original server's statements.
+    EXPECT_GE(run("select * from sysdatabases").rows->recordCount(), 1);
+    EXPECT_EQ(run("delete t from t").rowsAffected, 3);
+}
+
+QVTEST_ON_BOTH_DATABASES(Connection);
+
+} // namespace
