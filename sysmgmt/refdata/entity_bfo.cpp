@@ -54,6 +54,9 @@ int EntityBfo::Delete(const QVariant&, int rid, int&, QString& ErrMsg, QVariant&
 int EntityBfo::ExchgOrdNo(const QVariant&, int rid1, int rid2, int& OrderNo1, int& OrderNo2, int&,
                           QString& ErrMsg, QVariant& Result) {
     clearOutputs(ErrMsg, Result);
+    // Two exchanges at once that share a row would each read the order the
+    // other is about to change: they run one after the other.
+    entityLockTable(connection(), desc().table);
     const auto orderOf = [this](int rid) {
         dpo_.Clear();
         dpo_.Set(0, rid);

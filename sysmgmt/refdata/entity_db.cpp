@@ -5,9 +5,7 @@
 
 namespace qv {
 
-namespace {
-
-FieldKind fieldKind(ColumnKind kind) {
+FieldKind columnFieldKind(ColumnKind kind) {
     switch (kind) {
     case ColumnKind::Text:
         return FieldKind::Text;
@@ -20,10 +18,9 @@ FieldKind fieldKind(ColumnKind kind) {
     }
 }
 
-} // namespace
-
 QVariant columnValueForBinding(const ColumnDesc& c, const QVariant& value) {
-    return bindValue(value, BindColumn{c.name, c.label.isEmpty() ? c.name : c.label, fieldKind(c.kind)});
+    return bindValue(value,
+                     BindColumn{c.name, c.label.isEmpty() ? c.name : c.label, columnFieldKind(c.kind)});
 }
 
 RecordSetPtr entitySelect(const QSqlDatabase& conn, const SqlStatement& stmt) {

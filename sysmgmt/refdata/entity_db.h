@@ -21,6 +21,9 @@ struct SqlStatement {
     void bind(const QString& name, const QVariant& value) { params.append(SqlParam{name, value}); }
 };
 
+// The record-set kind of a column's values.
+FieldKind columnFieldKind(ColumnKind kind);
+
 // The value a column binds: unassigned and Null bind NULL; a numeric column
 // takes empty text as 0 and refuses text that is no number (the message names
 // the column's label); a text column takes any value as its text.

@@ -1,5 +1,5 @@
 // Table creation from a descriptor: the statements that make a table the
-// engine can serve, on either database.
+// engine can serve, in the types of the connection's database.
 #pragma once
 
 #include "sysmgmt/refdata/entity.h"
@@ -8,9 +8,11 @@
 
 namespace qv {
 
+class SqlDialect;
+
 // "create table" with rid as primary key, and a unique index on the alternate
 // key unless it holds orderno (an order exchange passes through a moment in
 // which two rows share one orderno; the persistence object keeps that key).
-QStringList createTableStatements(const TableDesc& t);
+QStringList createTableStatements(const TableDesc& t, const SqlDialect& dialect);
 
 } // namespace qv

@@ -5,6 +5,7 @@
 
 #include "sysmgmt/refdata/BFO_Vno.h"
 #include "sysmgmt/refdata/entity_ops.h"
+#include "sysmgmt/refdata/sm_parameter.h"
 #include "sysmgmt/refdata/sm_post.h"
 
 #include <QSet>
@@ -135,4 +136,29 @@ TEST_P(ConcurrencyTest, VoucherTakesAreNeverHandedOutTwice) {
     EXPECT_FALSE(numbers.contains(QString()));
     EXPECT_EQ(QSet<QString>(numbers.begin(), numbers.end()).size(), kThreads * kEach);
     EXPECT_EQ(scalar(QStringLiteral("select seqno from sm_seqno where rid=1")).toInt(), kThreads * kEach);
+}
+
+TEST_P(ConcurrencyTest, OrderExchangesAtOnceKeepEveryOrder) {
+    constexpr int kRows = 5;
+    constexpr int kEach = 12;
+    for (int r = 1; r <= kRows; ++r)
+        exec(QStringLiteral("insert into sm_parameter(rid,orderno,name,hvalue) values(%1,%1,'p%1','')")
+                 .arg(r));
+    const QString cs = connStr();
+    std::atomic<int> failures{0};
+    together([&](int t) {
+        const QVariant e = bag({{"DBconnStr", cs}});
+        for (int i = 0; i < kEach; ++i) {
+            // Neighbouring pairs that overlap between the threads.
+            const int a = 1 + (t + i) % (kRows - 1);
+            int o1 = 0, o2 = 0, code = 0;
+            QString msg;
+            QVariant result;
+            if (sm_parameter_exchgordno(e, a, a + 1, o1, o2, code, msg, result) != 1) ++failures;
+        }
+    });
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select count(distinct orderno) from sm_parameter")).toInt(), kRows);
+    EXPECT_EQ(scalar(QStringLiteral("select sum(orderno) from sm_parameter")).toInt(),
+              kRows * (kRows + 1) / 2);
 }

@@ -6,6 +6,7 @@
 
 #include "core/QvParameters.h"
 #include "core/dpo_connect.h"
+#include "core/sqldialect.h"
 #include "core/sqlexec.h"
 #include "sysmgmt/refdata/entity.h"
 #include "sysmgmt/refdata/entity_ddl.h"
@@ -131,7 +132,7 @@ protected:
         tables << &testPartyTable() << &testDealTable() << &testNodeTable();
         Tdpo_connect c(connStr());
         for (const qv::TableDesc* t : tables)
-            for (const QString& sql : qv::createTableStatements(*t))
+            for (const QString& sql : qv::createTableStatements(*t, qv::SqlDialect::of(c.GetConnection())))
                 qv::execSql(c.GetConnection(), sql);
     }
 
