@@ -1,5 +1,6 @@
 #include "core/dpo_connect.h"
 
+#include "core/connpool.h"
 #include "core/connstr.h"
 #include "core/dberror.h"
 #include "core/sqlexec.h"
@@ -69,11 +70,21 @@ void createEmbeddedDatabase(const QString& connStr) {
     if (!error.isEmpty()) throw DbError(QStringLiteral("无法创建数据库文件 %1: %2").arg(p.filePath, error));
 }
 
+void closeIdleConnections() {
+    pool::closeIdle();
+}
+
 } // namespace qv
 
-Tdpo_connect::Tdpo_connect(const QString& ConnStr) : name_(qv::uniqueConnectionName()) {
+Tdpo_connect::Tdpo_connect(const QString& ConnStr) {
     const qv::ConnectionParams params = qv::parseConnectionString(ConnStr);
     dialect_ = &qv::SqlDialect::forDriver(params.driver);
+    db_ = qv::pool::acquire(ConnStr);
+    if (db_.isValid()) {
+        name_ = db_.connectionName();
+        return;
+    }
+    name_ = qv::uniqueConnectionName();
     db_ = QSqlDatabase::addDatabase(params.driver, name_);
     try {
         qv::applyConnectionParams(params, db_);
@@ -83,16 +94,25 @@ Tdpo_connect::Tdpo_connect(const QString& ConnStr) : name_(qv::uniqueConnectionN
         QSqlDatabase::removeDatabase(name_);
         throw;
     }
+    qv::pool::adopt(ConnStr, db_);
 }
 
 Tdpo_connect::~Tdpo_connect() {
+    if (qv::pool::disown(name_)) {
+        db_ = QSqlDatabase();
+        return;
+    }
     if (db_.isOpen()) db_.close();
     db_ = QSqlDatabase();
     QSqlDatabase::removeDatabase(name_);
 }
 
+bool Tdpo_connect::Connected() const {
+    return qv::pool::isOpen(db_);
+}
+
 int Tdpo_connect::BeginTrans(qv::TxMode mode) {
-    if (!db_.isOpen()) qv::openConnection(db_);
+    qv::pool::reopen(db_);
     if (InTransaction()) throw qv::DbError(QStringLiteral("事务已经开始"));
     qv::execBatch(db_, dialect_->beginSql(mode));
     return 1;

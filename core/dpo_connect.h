@@ -26,6 +26,9 @@ public:
     // Rolls back an open transaction; nothing when none is open.
     void RollbackTrans();
     bool InTransaction() const;
+    // Whether the connection is open (an executor closes it when it goes;
+    // the next transaction opens it again).
+    bool Connected() const;
 
     QSqlDatabase GetConnection() const { return db_; }
     const qv::SqlDialect& dialect() const { return *dialect_; }
@@ -44,9 +47,13 @@ private:
 
 namespace qv {
 
-// Opens a connection on a connection string (the guts of Tdpo_connect, for
-// the executor's reopening of a closed connection too).
+// Opens a set-up QSqlDatabase and prepares its session; throws DbError with
+// the database's message when it does not open.
 void openConnection(QSqlDatabase& db);
+// Closes the server connections kept idle between operations (see
+// core/connpool.h): call it before a database is dropped or restored, since
+// an idle connection holds its database open.
+void closeIdleConnections();
 // Creates the embedded database file of a connection string when it does not
 // exist yet (the console's table step); the folder must exist.
 void createEmbeddedDatabase(const QString& connStr);

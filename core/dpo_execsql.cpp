@@ -1,5 +1,6 @@
 #include "core/dpo_execsql.h"
 
+#include "core/connpool.h"
 #include "core/dberror.h"
 #include "core/dpo_connect.h"
 #include "core/gbk.h"
@@ -7,11 +8,11 @@
 #include <QFile>
 
 Tdpo_execsql::Tdpo_execsql(QSqlDatabase Connection) : db_(std::move(Connection)) {
-    if (!db_.isOpen()) qv::openConnection(db_);
+    qv::pool::reopen(db_);
 }
 
 Tdpo_execsql::~Tdpo_execsql() {
-    if (db_.isOpen()) db_.close();
+    qv::pool::release(db_);
 }
 
 void Tdpo_execsql::SetSQL(const QString& Text) {
@@ -39,6 +40,8 @@ void Tdpo_execsql::SetParam(const QString& Name, const QVariant& Value) {
 
 int Tdpo_execsql::ExecSQL() {
     rows_.reset();
+    // Without values the text may be a script of several statements.
+    if (params_.isEmpty() && !qv::hasPlaceholders(sql_)) return int(qv::execBatch(db_, sql_));
     return int(qv::execSql(db_, sql_, params_));
 }
 

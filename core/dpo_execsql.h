@@ -27,7 +27,8 @@ public:
     void SetParam(const QString& Name, const QVariant& Value);
     void ClearParams() { params_.clear(); }
 
-    // Runs a statement that returns no rows; the number of rows it changed.
+    // Runs a statement that returns no rows, or a script of several without
+    // values; the number of rows changed.
     int ExecSQL();
     // Runs a statement that returns rows and keeps them; one that returns none
     // fails with qv::DbError.

@@ -237,7 +237,10 @@ QString SqlDialect::translate(const QString& sql) const {
             const int argsEnd = hasArgs ? tr.closingOf(args) : -1;
             const int inner = hasArgs ? tr.next(args) : -1;
             const bool maxArgs = inner >= 0 && isWord(toks[inner], "max") && argsEnd == tr.next(inner);
-            QString replacement = ddlType(maxArgs ? word + QLatin1String("(max)") : word, &dropArgs);
+            // "(max)" lengths: long text or bytes, whatever the database calls them.
+            const QString replacement =
+                maxArgs ? typeName(word.endsWith(QLatin1String("binary")) ? FieldKind::Blob : FieldKind::Memo)
+                        : ddlType(word, &dropArgs);
             if (replacement.isEmpty()) continue;
             toks[k].text = replacement;
             if ((dropArgs || maxArgs) && hasArgs && argsEnd > 0) {
@@ -250,41 +253,50 @@ QString SqlDialect::translate(const QString& sql) const {
     return joined(toks);
 }
 
-// ---------------------------------------------------------------------------
-// SQLite
-
-QString SqliteDialect::typeName(FieldKind kind, int size, int precision, int scale) const {
+QString SqlDialect::typeName(FieldKind kind, int size, int precision, int scale) const {
+    const QString own = ownTypeName(kind);
+    if (!own.isEmpty()) return own;
     switch (kind) {
     case FieldKind::Text:
         return size > 0 ? QStringLiteral("varchar(%1)").arg(size) : QStringLiteral("varchar");
     case FieldKind::SmallInt:
         return QStringLiteral("smallint");
-    case FieldKind::Integer:
-    case FieldKind::Word:
-        return QStringLiteral("integer");
     case FieldKind::LargeInt:
         return QStringLiteral("bigint");
-    case FieldKind::Float:
-        return QStringLiteral("float");
     case FieldKind::Bcd:
         return precision > 0 ? QStringLiteral("numeric(%1,%2)").arg(precision).arg(scale)
                              : QStringLiteral("numeric");
-    case FieldKind::Currency:
-        return QStringLiteral("money");
-    case FieldKind::Boolean:
-        return QStringLiteral("bit");
     case FieldKind::Date:
         return QStringLiteral("date");
     case FieldKind::Time:
         return QStringLiteral("time");
+    case FieldKind::Integer:
+    case FieldKind::Word:
+        return QStringLiteral("integer");
+    default:
+        return QStringLiteral("text");
+    }
+}
+
+// ---------------------------------------------------------------------------
+// SQLite
+
+QString SqliteDialect::ownTypeName(FieldKind kind) const {
+    // The declared names that the reader maps back to the kinds.
+    switch (kind) {
+    case FieldKind::Float:
+        return QStringLiteral("float");
+    case FieldKind::Currency:
+        return QStringLiteral("money");
+    case FieldKind::Boolean:
+        return QStringLiteral("bit");
     case FieldKind::DateTime:
         return QStringLiteral("datetime");
     case FieldKind::Blob:
         return QStringLiteral("blob");
-    case FieldKind::Memo:
-        return QStringLiteral("text");
+    default:
+        return QString();
     }
-    return QStringLiteral("text");
 }
 
 QString SqliteDialect::tableNamesSql() const {
@@ -315,51 +327,31 @@ QStringList SqliteDialect::sessionSetupSql() const {
     return {QStringLiteral("PRAGMA journal_mode=WAL")};
 }
 
-QString SqliteDialect::ddlType(const QString& word, bool* dropArguments) const {
+QString SqliteDialect::ddlType(const QString&, bool* dropArguments) const {
+    // SQLite takes the original type names as they stand, and the reader
+    // knows them.
     *dropArguments = false;
-    if (word.endsWith(QLatin1String("(max)"))) {
-        const QString base = word.chopped(5);
-        if (base.endsWith(QLatin1String("binary"))) return QStringLiteral("blob");
-        return QStringLiteral("text");
-    }
     return QString();
 }
 
 // ---------------------------------------------------------------------------
 // PostgreSQL
 
-QString PostgresDialect::typeName(FieldKind kind, int size, int precision, int scale) const {
+QString PostgresDialect::ownTypeName(FieldKind kind) const {
     switch (kind) {
-    case FieldKind::Text:
-        return size > 0 ? QStringLiteral("varchar(%1)").arg(size) : QStringLiteral("varchar");
-    case FieldKind::SmallInt:
-        return QStringLiteral("smallint");
-    case FieldKind::Integer:
-    case FieldKind::Word:
-        return QStringLiteral("integer");
-    case FieldKind::LargeInt:
-        return QStringLiteral("bigint");
     case FieldKind::Float:
         return QStringLiteral("double precision");
-    case FieldKind::Bcd:
-        return precision > 0 ? QStringLiteral("numeric(%1,%2)").arg(precision).arg(scale)
-                             : QStringLiteral("numeric");
     case FieldKind::Currency:
         return QStringLiteral("numeric(19,4)");
     case FieldKind::Boolean:
         return QStringLiteral("boolean");
-    case FieldKind::Date:
-        return QStringLiteral("date");
-    case FieldKind::Time:
-        return QStringLiteral("time");
     case FieldKind::DateTime:
         return QStringLiteral("timestamp");
     case FieldKind::Blob:
         return QStringLiteral("bytea");
-    case FieldKind::Memo:
-        return QStringLiteral("text");
+    default:
+        return QString();
     }
-    return QStringLiteral("text");
 }
 
 QString PostgresDialect::tableNamesSql() const {
@@ -390,11 +382,6 @@ QStringList PostgresDialect::sessionSetupSql() const {
 
 QString PostgresDialect::ddlType(const QString& word, bool* dropArguments) const {
     *dropArguments = false;
-    if (word.endsWith(QLatin1String("(max)"))) {
-        const QString base = word.chopped(5);
-        if (base.endsWith(QLatin1String("binary"))) return QStringLiteral("bytea");
-        return QStringLiteral("text");
-    }
     struct Map {
         const char* from;
         const char* to;

@@ -37,7 +37,7 @@ public:
     // The text as this database runs it; see TranslateSql.
     QString translate(const QString& sql) const;
     // Column type for a table script.
-    virtual QString typeName(FieldKind kind, int size = 0, int precision = 0, int scale = 0) const = 0;
+    QString typeName(FieldKind kind, int size = 0, int precision = 0, int scale = 0) const;
 
     // ---- Catalog --------------------------------------------------------
     // One column "name": the user tables of the connected database, by name.
@@ -59,6 +59,9 @@ public:
     virtual QStringList sessionSetupSql() const = 0;
 
 protected:
+    // The type name where this database differs (floats, money, booleans,
+    // date-times, blobs); empty where the common name serves.
+    virtual QString ownTypeName(FieldKind kind) const = 0;
     // Hooks of translate().
     virtual bool caseBlindLike() const = 0; // true: LIKE becomes ILIKE with the left side cast to text
     virtual bool bracketsToQuotes() const = 0;
@@ -71,7 +74,6 @@ class SqliteDialect final : public SqlDialect {
 public:
     DatabaseKindCode kind() const override { return KindEmbedded; }
     QString driverName() const override { return QStringLiteral("QSQLITE"); }
-    QString typeName(FieldKind kind, int size, int precision, int scale) const override;
     QString tableNamesSql() const override;
     QString databaseListSql() const override;
     QString beginSql(TxMode mode) const override;
@@ -80,6 +82,7 @@ public:
     QStringList sessionSetupSql() const override;
 
 protected:
+    QString ownTypeName(FieldKind kind) const override;
     bool caseBlindLike() const override { return false; }
     bool bracketsToQuotes() const override { return false; }
     QString ddlType(const QString& word, bool* dropArguments) const override;
@@ -89,7 +92,6 @@ class PostgresDialect final : public SqlDialect {
 public:
     DatabaseKindCode kind() const override { return KindServer; }
     QString driverName() const override { return QStringLiteral("QPSQL"); }
-    QString typeName(FieldKind kind, int size, int precision, int scale) const override;
     QString tableNamesSql() const override;
     QString databaseListSql() const override;
     QString beginSql(TxMode mode) const override;
@@ -98,6 +100,7 @@ public:
     QStringList sessionSetupSql() const override;
 
 protected:
+    QString ownTypeName(FieldKind kind) const override;
     bool caseBlindLike() const override { return true; }
     bool bracketsToQuotes() const override { return true; }
     QString ddlType(const QString& word, bool* dropArguments) const override;

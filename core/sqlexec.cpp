@@ -7,8 +7,8 @@
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlDriver>
-#include <charconv>
 #include <libpq-fe.h>
+#include <malloc.h>
 #include <sqlite3.h>
 
 namespace qv {
@@ -271,6 +271,17 @@ void bindSqlite(sqlite3* h, sqlite3_stmt* st, const SqlParams& params) {
     }
 }
 
+// After a large result: the memory its growing columns left behind goes back
+// to the system, so a list of a million rows costs what its rows hold. (The
+// columns keep their spare capacity: squeezing them would copy every column
+// once more and leave the old copies behind all the same.)
+void settle(RecordSet& r) {
+    r.first();
+#ifdef __GLIBC__
+    if (r.recordCount() >= 10000) malloc_trim(0);
+#endif
+}
+
 enum class Store : std::uint8_t { Text, Number, Parsed, Blob };
 
 Store storeFor(FieldKind k) {
@@ -320,11 +331,8 @@ RecordSetPtr readSqliteRows(sqlite3* h, sqlite3_stmt* st, int ncol) {
     }
     makeUnique(defs);
     std::vector<Store> stores;
-    std::vector<FieldKind> kinds;
-    for (const FieldDef& d : defs) {
+    for (const FieldDef& d : defs)
         stores.push_back(storeFor(d.kind));
-        kinds.push_back(d.kind);
-    }
 
     RecordSetPtr rs = RecordSet::create(std::move(defs));
     RecordSet& r = *rs;
@@ -369,8 +377,7 @@ RecordSetPtr readSqliteRows(sqlite3* h, sqlite3_stmt* st, int ncol) {
         rc = sqlite3_step(st);
     }
     if (rc != SQLITE_DONE) throwSqlite(h);
-    r.squeeze();
-    r.first();
+    settle(r);
     return rs;
 }
 
@@ -551,8 +558,7 @@ public:
         }
     }
     RecordSetPtr finish() {
-        rs_->squeeze();
-        rs_->first();
+        settle(*rs_);
         return std::move(rs_);
     }
 
@@ -591,6 +597,7 @@ SqlOutcome runPg(PGconn* c, const QString& sql, const SqlParams& params) {
     if (!PQsendQueryParams(c, text.constData(), n, n ? types.data() : nullptr, n ? ptrs.data() : nullptr,
                            n ? lengths.data() : nullptr, n ? formats.data() : nullptr, 0))
         throw DbError(pgMessage(c, nullptr));
+    // Row by row: the rows never sit in memory twice (libpq's copy and the record set).
     PQsetSingleRowMode(c);
 
     SqlOutcome out;
@@ -642,23 +649,42 @@ RecordSetPtr readSql(const QSqlDatabase& db, const QString& sql, const SqlParams
     return std::move(out.rows);
 }
 
-void execBatch(const QSqlDatabase& db, const QString& sql) {
+qint64 execBatch(const QSqlDatabase& db, const QString& sql) {
     const QByteArray text = sql.toUtf8();
     if (sqlite3* h = native::sqliteHandle(db)) {
+        const sqlite3_int64 before = sqlite3_total_changes64(h);
         char* err = nullptr;
         if (sqlite3_exec(h, text.constData(), nullptr, nullptr, &err) != SQLITE_OK) {
             const QString msg = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errmsg(h));
             sqlite3_free(err);
             throw DbError(msg);
         }
-        return;
+        return sqlite3_total_changes64(h) - before;
     }
     PGconn* c = native::pgHandle(db);
+    if (!PQsendQuery(c, text.constData())) throw DbError(pgMessage(c, nullptr));
+    qint64 changed = 0;
+    QString error;
     ResultGuard g;
-    g.reset(PQexec(c, text.constData()));
-    const ExecStatusType status = PQresultStatus(g.res);
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_EMPTY_QUERY)
-        throw DbError(pgMessage(c, g.res));
+    while (PGresult* res = PQgetResult(c)) {
+        g.reset(res);
+        const ExecStatusType status = PQresultStatus(res);
+        if (status == PGRES_COMMAND_OK) {
+            const char* count = PQcmdTuples(res);
+            if (count && *count) changed += QByteArray(count).toLongLong();
+        } else if (status != PGRES_TUPLES_OK && status != PGRES_EMPTY_QUERY && error.isEmpty()) {
+            error = pgMessage(c, res);
+        }
+    }
+    if (!error.isEmpty()) throw DbError(error);
+    return changed;
+}
+
+bool hasPlaceholders(const QString& sql) {
+    if (!sql.contains(QLatin1Char(':'))) return false;
+    for (const sqltok::Token& t : sqltok::tokenize(sql))
+        if (t.kind == sqltok::Token::Param) return true;
+    return false;
 }
 
 } // namespace qv

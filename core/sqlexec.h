@@ -43,9 +43,11 @@ qint64 execSql(const QSqlDatabase& db, const QString& sql, const SqlParams& para
 // running) with DbError.
 RecordSetPtr readSql(const QSqlDatabase& db, const QString& sql, const SqlParams& params = {});
 
-// Runs texts that may hold several statements and no values (session set-up,
-// transaction control, table scripts).
-void execBatch(const QSqlDatabase& db, const QString& sql);
+// Runs a text that may hold several statements and no values (session set-up,
+// transaction control, table scripts); the number of rows they changed.
+qint64 execBatch(const QSqlDatabase& db, const QString& sql);
+// Whether the text holds ":name" placeholders (outside literals and comments).
+bool hasPlaceholders(const QString& sql);
 
 // The message of a statement that returns no rows where rows were expected.
 QString noRowsMessage();

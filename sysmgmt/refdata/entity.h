@@ -6,6 +6,16 @@
 // Every table begins with the integer key `rid` and the integer display order
 // `orderno`; TableDesc adds both itself, so a descriptor lists only the
 // columns that follow them.
+//
+// A table X is added in its own file pair (see sm_post.h for the shape):
+//  - `const qv::TableDesc& X_table()` building the descriptor once;
+//  - `Tdpo_X : qv::EntityDpo` with QV_DPO_COLUMN(...) per column where code
+//    calls `Set_<column>`/`Get_<column>`, and `Tbfo_X : qv::EntityBfo`;
+//  - one-line operation functions `X_<action>` calling qv::entity::<Action>;
+//  - `Tcio_X : private qv::EntityFacade` exposing, with `using`, the
+//    methods of the operations the table has; `Tufo_X : qv::ServerObject`.
+// What a table does differently is written by hand beside it, on
+// qv::entity::runWriting / runReading and the persistence object.
 #pragma once
 
 #include <QList>

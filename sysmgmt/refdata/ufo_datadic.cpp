@@ -1,21 +1,16 @@
 #include "sysmgmt/refdata/ufo_datadic.h"
 
 #include "core/QvParameters.h"
+#include "core/operation.h"
 #include "core/recordset.h"
 #include "sysmgmt/refdata/sm_datadic.h"
 
 namespace {
 const QString kYes = QStringLiteral("是");
-
-QString serverOf(const QVariant& Env) {
-    TQvParameters env;
-    env.SetData(Env);
-    return env.GetParam(QStringLiteral("Server")).toString();
-}
 } // namespace
 
 bool GetDictionaryItems(const QVariant& Env, const QString& DataDicType, QVariant& Items) {
-    Tcio_sm_datadic cio(serverOf(Env));
+    Tcio_sm_datadic cio(qv::bagText(Env, QStringLiteral("Server")));
     int code = 0;
     QString msg;
     QVariant result;
@@ -26,7 +21,7 @@ bool GetDictionaryItems(const QVariant& Env, const QString& DataDicType, QVarian
 
 void GetDictionaryDefault(const QVariant& Env, const QString& DataDicType, QVariant& Value) {
     Value = QVariant();
-    Tcio_sm_datadic_desc cio(serverOf(Env));
+    Tcio_sm_datadic_desc cio(qv::bagText(Env, QStringLiteral("Server")));
     TQvParameters bag;
     bag.SetParam(QStringLiteral("datadictype"), DataDicType);
     int code = 0;
@@ -40,7 +35,7 @@ void GetDictionaryDefault(const QVariant& Env, const QString& DataDicType, QVari
 }
 
 bool DictionaryCanNew(const QVariant& Env, const QString& DataDicType) {
-    Tcio_sm_datadic cio(serverOf(Env));
+    Tcio_sm_datadic cio(qv::bagText(Env, QStringLiteral("Server")));
     TQvParameters bag;
     bag.SetParam(QStringLiteral("name"), DataDicType);
     int code = 0;

@@ -1,12 +1,10 @@
 #include "sysmgmt/refdata/ufo_glossary.h"
 
-#include "core/QvParameters.h"
+#include "core/operation.h"
 #include "sysmgmt/refdata/sm_glossary.h"
 
 bool GetGlossaryItems(const QVariant& Env, const QString& GlossaryType, QVariant& Items) {
-    TQvParameters env;
-    env.SetData(Env);
-    Tcio_sm_glossary cio(env.GetParam(QStringLiteral("Server")).toString());
+    Tcio_sm_glossary cio(qv::bagText(Env, QStringLiteral("Server")));
     int code = 0;
     QString msg;
     QVariant result;

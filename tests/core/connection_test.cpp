@@ -6,6 +6,7 @@
 #include "core/sqlexec.h"
 #include "core/utl_sql.h"
 #include "tests/support/dbfixture.h"
+#include "tests/support/testenv.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -85,7 +86,7 @@ TEST_P(Connection, TransactionsCommitRollBackAndSurviveTheExecutor) {
         q.Open();
         rows = q.GetRecordset();
     }
-    EXPECT_FALSE(conn.GetConnection().isOpen());
+    EXPECT_FALSE(conn.Connected());
     EXPECT_EQ(rows->recordCount(), 1);
     EXPECT_EQ(rows->value("name").toString(), QStringLiteral("b"));
     EXPECT_EQ(conn.BeginTrans(), 1);
@@ -155,5 +156,76 @@ TEST_P(Connection, TranslatedTextRunsAlike) {
 }
 
 QVTEST_ON_BOTH_DATABASES(Connection);
+
+} // namespace
+
+namespace {
+
+// Server connections are kept open between operations; nothing an operation
+// can see may change because of it.
+class ServerConnectionCache : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QVTEST_REQUIRE_PG();
+        db = std::make_unique<qvtest::TempDatabase>(qvtest::Backend::Postgres);
+        db->exec(QStringLiteral("create table t (rid integer primary key)"));
+    }
+    QString adminConnStr() const {
+        return QString(db->connStr()).replace(db->name(), QStringLiteral("postgres"));
+    }
+    qlonglong backend(Tdpo_connect& c) { return scalar(c, QStringLiteral("select pg_backend_pid()")); }
+    std::unique_ptr<qvtest::TempDatabase> db;
+};
+
+TEST_F(ServerConnectionCache, TheNextOperationStartsClean) {
+    qlonglong first = 0;
+    {
+        Tdpo_connect conn(db->connStr());
+        first = backend(conn);
+        conn.BeginTrans();
+        execSql(conn.GetConnection(), QStringLiteral("insert into t values (1)"));
+        // Gone without commit, as when an operation's caller raised.
+    }
+    Tdpo_connect conn(db->connStr());
+    EXPECT_EQ(backend(conn), first); // the same server process, taken over
+    EXPECT_FALSE(conn.InTransaction());
+    EXPECT_EQ(scalar(conn, QStringLiteral("select count(*) from t")), 0);
+    // While one operation holds it, another gets a connection of its own.
+    Tdpo_connect second(db->connStr());
+    EXPECT_NE(backend(second), first);
+}
+
+TEST_F(ServerConnectionCache, AConnectionThatNoLongerAnswersIsReplaced) {
+    qlonglong first = 0;
+    {
+        Tdpo_connect conn(db->connStr());
+        first = backend(conn);
+    }
+    {
+        Tdpo_connect admin(adminConnStr());
+        readSql(admin.GetConnection(), QStringLiteral("select pg_terminate_backend(%1)").arg(first));
+    }
+    Tdpo_connect conn(db->connStr());
+    EXPECT_NE(backend(conn), first);
+    EXPECT_EQ(scalar(conn, QStringLiteral("select count(*) from t")), 0);
+}
+
+TEST_F(ServerConnectionCache, IdleConnectionsCanBeClosedForDatabaseLevelWork) {
+    const QString cs = db->connStr();
+    { Tdpo_connect conn(cs); }
+    const QString admin = adminConnStr();
+    const QString drop = QStringLiteral("DROP DATABASE ") + db->name();
+    {
+        Tdpo_connect conn(admin);
+        EXPECT_THROW(execBatch(conn.GetConnection(), drop), DbError); // held open by the idle connection
+    }
+    closeIdleConnections();
+    {
+        Tdpo_connect conn(admin);
+        execBatch(conn.GetConnection(), drop);
+    }
+    // A database that is gone raises on opening, as without the cache.
+    EXPECT_THROW(Tdpo_connect{cs}, DbError);
+}
 
 } // namespace

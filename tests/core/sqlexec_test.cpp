@@ -86,6 +86,22 @@ TEST_P(SqlExec, EveryKindReadsBackAsWritten) {
         EXPECT_TRUE(isNull(rs->value(i))) << i;
 }
 
+TEST_P(SqlExec, TypeNamesOfTheDialectReadBackAsTheirKinds) {
+    const FieldKind kinds[] = {
+        FieldKind::Text,     FieldKind::SmallInt, FieldKind::Integer, FieldKind::LargeInt, FieldKind::Float,
+        FieldKind::Bcd,      FieldKind::Currency, FieldKind::Boolean, FieldKind::Date,     FieldKind::Time,
+        FieldKind::DateTime, FieldKind::Blob,     FieldKind::Memo};
+    QStringList columns;
+    for (size_t i = 0; i < std::size(kinds); ++i)
+        columns << QStringLiteral("c%1 %2").arg(i).arg(conn->dialect().typeName(kinds[i], 12, 18, 2));
+    execSql(sql(), QStringLiteral("create table typed (%1)").arg(columns.join(QLatin1String(", "))));
+    RecordSetPtr rs = read(QStringLiteral("select * from typed"));
+    for (size_t i = 0; i < std::size(kinds); ++i)
+        EXPECT_EQ(rs->fieldDef(int(i)).kind, kinds[i]) << columns[qsizetype(i)].toStdString();
+    EXPECT_EQ(rs->fieldDef(0).size, 12);
+    EXPECT_EQ(rs->fieldDef(5).scale, 2);
+}
+
 TEST_P(SqlExec, PlaceholdersAreBoundNeverPasted) {
     exec("insert into kinds (rid, name) values (1, 'a'), (2, 'O''Brien')");
     // One name twice, any letter case; a placeholder inside a literal is text; a value nobody
@@ -119,6 +135,17 @@ TEST_P(SqlExec, RefusesWhatIsNotOneGoodStatement) {
     q.SetSQL(QStringLiteral("update kinds set name = 'x'"));
     EXPECT_THROW(q.Open(), DbError);
     EXPECT_EQ(q.ExecSQL(), 1);
+    // A script without values runs whole (table scripts); a failing statement stops it with its message.
+    q.SetSQL(QStringLiteral("insert into kinds (rid) values (2); insert into kinds (rid) values (3);"));
+    EXPECT_EQ(q.ExecSQL(), 2);
+    q.SetSQL(QStringLiteral("insert into kinds (rid) values (4); insert into kinds (rid) values (4)"));
+    EXPECT_THROW(q.ExecSQL(), DbError);
+    // Sequence counters: one UPDATE … RETURNING hands back the new value.
+    ASSERT_TRUE(conn->dialect().supportsUpdateReturning());
+    q.SetSQL(QStringLiteral("update kinds set rid = rid + 10 where rid = :H_rid returning rid"));
+    q.SetParam(QStringLiteral("H_rid"), 1);
+    q.Open();
+    EXPECT_EQ(q.GetRecordset()->value(0).toInt(), 11);
 }
 
 TEST_P(SqlExec, ExpressionColumnsGetAKindFromTheirValues) {

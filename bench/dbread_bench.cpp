@@ -1,0 +1,345 @@
+// Reading a list window's rows: a generated table of 100,000 and 1,000,000
+// rows read through the generic query into a record set, on SQLite and on
+// PostgreSQL, beside the databases' own command-line clients writing the same
+// rows to /dev/null, and beside a plain QtSql loop for comparison.
+//
+// Usage:
+//   dbread_bench [benchmark flags]   timings (wall time)
+//   dbread_bench --memory            steady and peak memory of each read, in a
+//                                    fresh process each, against the raw data
+//                                    (the size of the rows as `sqlite3 -csv`)
+//
+// PostgreSQL: with QVBENCH_PG_PORT set, the bench uses the server on
+// 127.0.0.1 at that port (user postgres, no password; database "qvbench" is
+// created and filled when missing). Otherwise it starts a throwaway cluster of
+// its own with tools/pg-cluster.sh and stops it at the end. Without PostgreSQL
+// binaries the server cases are skipped.
+//
+// The generated data is kept in the temporary folder (qvbench-<uid>) between
+// runs; delete the folder to generate it again.
+#include "core/QvParameters.h"
+#include "core/blo_sm_sql_query.h"
+#include "core/connstr.h"
+#include "core/dpo_connect.h"
+#include "core/sqlexec.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <iostream>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kMaxRows = 1000000;
+
+QString dataFolder() {
+    const QString dir = QDir::tempPath() + QStringLiteral("/qvbench-") + QString::number(getuid());
+    QDir().mkpath(dir);
+    return dir;
+}
+QString sqliteFile() {
+    return dataFolder() + QStringLiteral("/Console/inidb/qvipact.db");
+}
+QString csvFile() {
+    return dataFolder() + QStringLiteral("/rows.csv");
+}
+
+QString selectSql(int rows) {
+    return QStringLiteral("select * from bench_rows where rid <= %1").arg(rows);
+}
+
+int pgPort = 0;
+QString pgStateDir;
+
+QString sqliteConnStr() {
+    return qv::makeConnectionString(qv::KindEmbedded, dataFolder(), {}, {}, {}, QStringLiteral("qvipact"));
+}
+QString pgConnStr(const QString& db = QStringLiteral("qvbench")) {
+    return qv::makeConnectionString(qv::KindServer, {}, QStringLiteral("127.0.0.1:%1").arg(pgPort),
+                                    QStringLiteral("postgres"), {}, db);
+}
+
+int run(const QString& program, const QStringList& args, QByteArray* out = nullptr) {
+    QProcess p;
+    if (!out) p.setStandardOutputFile(QProcess::nullDevice());
+    p.start(program, args);
+    p.waitForFinished(-1);
+    if (out) *out = p.readAllStandardOutput();
+    return p.exitCode();
+}
+
+qlonglong count(const QString& connStr) {
+    try {
+        Tdpo_connect c(connStr);
+        return qv::readSql(c.GetConnection(), QStringLiteral("select count(*) from bench_rows"))
+            ->value(0)
+            .toLongLong();
+    } catch (...) {
+        return -1;
+    }
+}
+
+// A list window's row: codes, names in Chinese, money, numbers, a date kept as
+// text, a flag and a remark that is often empty.
+void makeSqliteData() {
+    if (count(sqliteConnStr()) == kMaxRows) return;
+    QFile::remove(sqliteFile());
+    QDir().mkpath(QFileInfo(sqliteFile()).path());
+    qv::createEmbeddedDatabase(sqliteConnStr());
+    Tdpo_connect c(sqliteConnStr());
+    qv::execBatch(c.GetConnection(), QStringLiteral(R"(
+        create table bench_rows (rid integer not null primary key, code varchar(20), name varchar(60),
+            amt numeric(19,4), qty integer, price float, day varchar(10), flag bit, remark varchar(100));
+        insert into bench_rows
+        with recursive s(g) as (select 1 union all select g + 1 from s where g < %1)
+        select g, 'HT' || printf('%08d', g), '北京' || (g % 997) || '号客户有限公司',
+               round((g * 7919 % 10000000) / 100.0, 2), g % 1000, (g % 313) * 0.37,
+               date('2020-01-01', '+' || (g % 2000) || ' days'), g % 2,
+               case when g % 3 = 0 then null else 'remark text number ' || g end
+        from s;)")
+                                         .arg(kMaxRows));
+}
+
+void makePgData() {
+    if (pgPort == 0 || count(pgConnStr()) == kMaxRows) return;
+    {
+        Tdpo_connect admin(pgConnStr(QStringLiteral("postgres")));
+        qv::execBatch(admin.GetConnection(), QStringLiteral("drop database if exists qvbench"));
+        qv::execBatch(admin.GetConnection(), QStringLiteral("create database qvbench"));
+    }
+    {
+        Tdpo_connect c(pgConnStr());
+        qv::execBatch(
+            c.GetConnection(),
+            QStringLiteral("create table bench_rows (rid integer not null primary key, code varchar(20), "
+                           "name varchar(60), amt numeric(19,4), qty integer, price float, day varchar(10), "
+                           "flag boolean, remark varchar(100))"));
+    }
+    // The same rows as the SQLite file.
+    run(QStringLiteral("sh"),
+        {QStringLiteral("-c"),
+         QStringLiteral("sqlite3 -csv '%1' 'select * from bench_rows' > '%2'").arg(sqliteFile(), csvFile())});
+    run(QStringLiteral("psql"),
+        {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-h"), QStringLiteral("127.0.0.1"),
+         QStringLiteral("-p"), QString::number(pgPort), QStringLiteral("-U"), QStringLiteral("postgres"),
+         QStringLiteral("-d"), QStringLiteral("qvbench"), QStringLiteral("-c"),
+         QStringLiteral("\\copy bench_rows from '%1' csv").arg(csvFile())});
+    Tdpo_connect c(pgConnStr());
+    qv::execBatch(c.GetConnection(), QStringLiteral("vacuum analyze bench_rows"));
+}
+
+void startPg() {
+    if (qEnvironmentVariableIsSet("QVBENCH_PG_PORT")) {
+        pgPort = qEnvironmentVariableIntValue("QVBENCH_PG_PORT");
+        return;
+    }
+    pgStateDir = dataFolder() + QStringLiteral("/pgstate");
+    const QString script = QStringLiteral(QV_SOURCE_DIR "/tools/pg-cluster.sh");
+    if (run(script, {QStringLiteral("start"), pgStateDir}) != 0) {
+        std::cerr << "no PostgreSQL cluster: server cases skipped\n";
+        return;
+    }
+    QFile f(pgStateDir + QStringLiteral("/port"));
+    if (f.open(QIODevice::ReadOnly)) pgPort = f.readAll().trimmed().toInt();
+}
+
+void stopPg() {
+    if (!pgStateDir.isEmpty())
+        run(QStringLiteral(QV_SOURCE_DIR "/tools/pg-cluster.sh"), {QStringLiteral("stop"), pgStateDir});
+}
+
+QVariant envFor(const QString& connStr) {
+    TQvParameters bag;
+    bag.SetParam(QStringLiteral("DBconnStr"), connStr);
+    return bag.GetData();
+}
+
+// One read through the generic query; the record set lives until the next.
+qv::RecordSetPtr genericQuery(const QVariant& env, int rows) {
+    int errCode = 0;
+    QString errMsg;
+    QVariant result;
+    if (sm_sql_query(env, selectSql(rows), errCode, errMsg, result) != 1) {
+        std::cerr << errMsg.toStdString() << "\n";
+        std::abort();
+    }
+    return qv::recordSetFrom(result);
+}
+
+void BM_GenericQuery(benchmark::State& state, bool pg) {
+    if (pg && pgPort == 0) {
+        state.SkipWithError("no PostgreSQL");
+        return;
+    }
+    const int rows = int(state.range(0));
+    const QVariant env = envFor(pg ? pgConnStr() : sqliteConnStr());
+    for (auto _ : state) {
+        qv::RecordSetPtr rs = genericQuery(env, rows);
+        if (rs->recordCount() != rows) std::abort();
+        benchmark::DoNotOptimize(rs);
+    }
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+
+// The databases' own clients writing the rows to /dev/null.
+void BM_Client(benchmark::State& state, bool pg) {
+    if (pg && pgPort == 0) {
+        state.SkipWithError("no PostgreSQL");
+        return;
+    }
+    const int rows = int(state.range(0));
+    const QString program = pg ? QStringLiteral("psql") : QStringLiteral("sqlite3");
+    const QStringList args =
+        pg ? QStringList{QStringLiteral("-X"),    QStringLiteral("-A"),        QStringLiteral("-t"),
+                         QStringLiteral("-h"),    QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
+                         QString::number(pgPort), QStringLiteral("-U"),        QStringLiteral("postgres"),
+                         QStringLiteral("-d"),    QStringLiteral("qvbench"),   QStringLiteral("-c"),
+                         selectSql(rows)}
+           : QStringList{sqliteFile(), selectSql(rows)};
+    for (auto _ : state)
+        run(program, args);
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+
+// QtSql's own path into the same record set, value by value: what the native
+// readers replace.
+void BM_QtSqlLoop(benchmark::State& state, bool pg) {
+    if (pg && pgPort == 0) {
+        state.SkipWithError("no PostgreSQL");
+        return;
+    }
+    const int rows = int(state.range(0));
+    Tdpo_connect conn(pg ? pgConnStr() : sqliteConnStr());
+    const qv::FieldDefs defs =
+        qv::readSql(conn.GetConnection(), selectSql(0))->fieldDefs(); // the same kinds as the native reader
+    for (auto _ : state) {
+        QSqlQuery q(conn.GetConnection());
+        q.setForwardOnly(true);
+        q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        q.exec(selectSql(rows));
+        qv::RecordSetPtr rs = qv::RecordSet::create(defs);
+        const int n = int(defs.size());
+        while (q.next()) {
+            const qv::Bookmark b = rs->appendRow();
+            for (int c = 0; c < n; ++c)
+                rs->setCellValue(b, c, q.isNull(c) ? qv::Null() : q.value(c));
+        }
+        benchmark::DoNotOptimize(rs);
+    }
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+
+void BM_Connect(benchmark::State& state, bool pg) {
+    if (pg && pgPort == 0) {
+        state.SkipWithError("no PostgreSQL");
+        return;
+    }
+    const QString cs = pg ? pgConnStr() : sqliteConnStr();
+    for (auto _ : state) {
+        Tdpo_connect c(cs);
+        c.BeginTrans(qv::TxMode::Read);
+        c.CommitTrans();
+    }
+}
+
+void registerAll() {
+    benchmark::RegisterBenchmark("Connect/SQLite", BM_Connect, false)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("Connect/PostgreSQL", BM_Connect, true)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    for (bool pg : {false, true}) {
+        const std::string db = pg ? "PostgreSQL" : "SQLite";
+        for (auto* b :
+             {benchmark::RegisterBenchmark(("GenericQuery/" + db).c_str(), BM_GenericQuery, pg),
+              benchmark::RegisterBenchmark(((pg ? "psql -A -t/" : "sqlite3/") + db).c_str(), BM_Client, pg),
+              benchmark::RegisterBenchmark(("QtSqlLoop/" + db).c_str(), BM_QtSqlLoop, pg)})
+            b->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+    }
+}
+
+// ---- Memory -----------------------------------------------------------------
+
+qint64 statusKb(const char* key) {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(key)) return line.mid(qstrlen(key)).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// In a fresh process: baseline, then one read kept alive; prints
+// "steadyKb peakKb" above the baseline.
+int measureOne(bool pg, int rows) {
+    const QVariant env = envFor(pg ? pgConnStr() : sqliteConnStr());
+    genericQuery(env, 10); // drivers loaded, caches warm
+    const qint64 base = statusKb("VmRSS:");
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly)) clear.write("5"); // resets the peak to the current size
+    clear.close();
+    qv::RecordSetPtr rs = genericQuery(env, rows);
+    const qint64 steady = statusKb("VmRSS:") - base;
+    const qint64 peak = statusKb("VmHWM:") - base;
+    std::printf("%lld %lld\n", steady, peak);
+    return rs->recordCount() == rows ? 0 : 1;
+}
+
+int memoryReport(const QString& self) {
+    std::printf("%-11s %9s %12s %12s %12s %8s %8s\n", "database", "rows", "raw data MB", "steady MB",
+                "peak MB", "steady/raw", "peak/raw");
+    for (bool pg : {false, true}) {
+        if (pg && pgPort == 0) continue;
+        for (int rows : {100000, 1000000}) {
+            QByteArray csv;
+            run(QStringLiteral("sqlite3"), {QStringLiteral("-csv"), sqliteFile(), selectSql(rows)}, &csv);
+            QByteArray out;
+            QProcess p;
+            QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+            e.insert(QStringLiteral("QVBENCH_PG_PORT"), QString::number(pgPort));
+            p.setProcessEnvironment(e);
+            p.start(self, {QStringLiteral("--measure-one"),
+                           pg ? QStringLiteral("pg") : QStringLiteral("sqlite"), QString::number(rows)});
+            p.waitForFinished(-1);
+            const QList<QByteArray> kb = p.readAllStandardOutput().trimmed().split(' ');
+            const double raw = csv.size() / 1048576.0;
+            const double steady = kb.value(0).toDouble() / 1024.0;
+            const double peak = kb.value(1).toDouble() / 1024.0;
+            std::printf("%-11s %9d %12.1f %12.1f %12.1f %8.2f %8.2f\n", pg ? "PostgreSQL" : "SQLite", rows,
+                        raw, steady, peak, steady / raw, peak / raw);
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.value(1) == QLatin1String("--measure-one")) {
+        pgPort = qEnvironmentVariableIntValue("QVBENCH_PG_PORT");
+        return measureOne(args.value(2) == QLatin1String("pg"), args.value(3).toInt());
+    }
+    startPg();
+    makeSqliteData();
+    makePgData();
+    int rc = 0;
+    if (args.contains(QLatin1String("--memory"))) {
+        rc = memoryReport(app.applicationFilePath());
+    } else {
+        registerAll();
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    }
+    stopPg();
+    return rc;
+}

@@ -1,0 +1,41 @@
+// Server connections kept open between operations.
+//
+// Every operation opens and closes a connection of its own. Opening a server
+// connection costs a new server process and several round trips, so a closed
+// server connection of the user-interface thread stays open here, idle, and
+// the next operation on the same connection string takes it over. What an
+// operation sees is unchanged: it gets a connection outside any transaction
+// (a transaction left open is rolled back when the connection is closed), and
+// a connection that no longer answers is replaced by a new one, so a server
+// that is gone still raises when the operation opens its connection.
+// The embedded database is opened anew every time (that costs next to nothing
+// and keeps a deleted or replaced file from going unnoticed).
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+namespace qv::pool {
+
+// An idle connection of this string, checked to answer, now in use; an
+// invalid QSqlDatabase when there is none.
+QSqlDatabase acquire(const QString& connStr);
+// Whether a new connection of this string (already open, named `name`) is
+// kept by the pool when it is closed.
+bool adopt(const QString& connStr, const QSqlDatabase& db);
+// Closes a connection: a pooled one rolls back what is open and goes idle
+// (physically closed when that fails); any other one is closed.
+void release(QSqlDatabase& db);
+// Opens a connection its owner closed before: a pooled one is taken back
+// (reconnected when it no longer answers); any other one is opened again.
+void reopen(QSqlDatabase& db);
+// Whether the connection is open for its owner (a pooled idle one is not).
+bool isOpen(const QSqlDatabase& db);
+// The owner is gone: the connection is free for the next operation. Returns
+// false when the pool does not keep it (the owner then removes it).
+bool disown(const QString& name);
+// Closes and removes every idle connection (before a database is dropped or
+// restored, and at exit).
+void closeIdle();
+
+} // namespace qv::pool
