@@ -18,12 +18,9 @@ const TableDesc& ht_person_table() {
             .text(QStringLiteral("email"), QStringLiteral("电子邮件"), 60)
             .text(QStringLiteral("MSN"), QStringLiteral("MSN"), 60)
             .text(QStringLiteral("homeaddr"), QStringLiteral("家庭住址"), 60)
-            .text(QStringLiteral("remark"), QStringLiteral("备注"), 100)
-            .text(QStringLiteral("custom1"), QStringLiteral("自定义1"), 60)
-            .text(QStringLiteral("custom2"), QStringLiteral("自定义2"), 60)
-            .text(QStringLiteral("custom3"), QStringLiteral("自定义3"), 60)
-            .text(QStringLiteral("custom4"), QStringLiteral("自定义4"), 60)
-            .key({QStringLiteral("hname")})
+            .text(QStringLiteral("remark"), QStringLiteral("备注"), 100);
+        addCustomColumns(d, 4);
+        d.key({QStringLiteral("hname")})
             .dictionary({{QStringLiteral("hsex"), QStringLiteral("性别")},
                          {QStringLiteral("hkind"), QStringLiteral("人员类型")},
                          {QStringLiteral("dept"), QStringLiteral("部门")},

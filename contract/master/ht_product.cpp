@@ -18,13 +18,10 @@ const TableDesc& ht_product_table() {
             .floating(QStringLiteral("maxqty"), QStringLiteral("最高库存"))
             .text(QStringLiteral("warehouse"), QStringLiteral("仓库"), 20)
             .text(QStringLiteral("warepos"), QStringLiteral("存放地点"), 60)
-            .text(QStringLiteral("remark"), QStringLiteral("备注"), 100)
-            .text(QStringLiteral("custom1"), QStringLiteral("自定义1"), 60)
-            .text(QStringLiteral("custom2"), QStringLiteral("自定义2"), 60)
-            .text(QStringLiteral("custom3"), QStringLiteral("自定义3"), 60)
-            .text(QStringLiteral("custom4"), QStringLiteral("自定义4"), 60)
-            .key({QStringLiteral("hcode"), QStringLiteral("hname"), QStringLiteral("hspec"),
-                  QStringLiteral("htype")})
+            .text(QStringLiteral("remark"), QStringLiteral("备注"), 100);
+        addCustomColumns(d, 4);
+        d.key({QStringLiteral("hcode"), QStringLiteral("hname"), QStringLiteral("hspec"),
+               QStringLiteral("htype")})
             .dictionary({{QStringLiteral("firstpy"), QStringLiteral("拼音")},
                          {QStringLiteral("hkind"), QStringLiteral("物料分类")},
                          {QStringLiteral("uom"), QStringLiteral("物料计量单位")},

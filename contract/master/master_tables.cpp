@@ -10,6 +10,11 @@ QList<const TableDesc*> masterTables() {
     return {&ht_company_table(), &ht_person_table(), &ht_product_table()};
 }
 
+void addCustomColumns(TableDesc& d, int count) {
+    for (int i = 1; i <= count; ++i)
+        d.text(QStringLiteral("custom%1").arg(i), QStringLiteral("自定义%1").arg(i), 60);
+}
+
 void searchAllBut(TableDesc& d, const QStringList& notFiltered, const QStringList& moreEqualities) {
     d.blurForm = BlurForm::Search;
     d.blurEquals.clear();

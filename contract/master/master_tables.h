@@ -9,6 +9,10 @@
 // Every table of the master-data library, for set-up and checks that walk them.
 QList<const qv::TableDesc*> masterTables();
 
+// Appends the free text columns custom1 … custom<count>, labelled "自定义1" …,
+// which mean nothing to the program: stored, filtered and searched as text.
+void addCustomColumns(qv::TableDesc& d, int count);
+
 // Gives a business table its search: every column but orderno and
 // `notFiltered` filters by equality when set, and the search text is matched
 // against each of those columns that holds text, in column order: a coded

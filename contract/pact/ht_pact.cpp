@@ -19,14 +19,9 @@ const TableDesc& ht_pact_table() {
             .text(QStringLiteral("vocstate"), QStringLiteral("合同状态"), 20)
             .text(QStringLiteral("oprname"), QStringLiteral("操作员"), 30)
             .text(QStringLiteral("lastdate"), QStringLiteral("更新日期"), 20)
-            .text(QStringLiteral("remark"), QStringLiteral("备注"), 60)
-            .text(QStringLiteral("custom1"), QStringLiteral("自定义1"), 60)
-            .text(QStringLiteral("custom2"), QStringLiteral("自定义2"), 60)
-            .text(QStringLiteral("custom3"), QStringLiteral("自定义3"), 60)
-            .text(QStringLiteral("custom4"), QStringLiteral("自定义4"), 60)
-            .text(QStringLiteral("custom5"), QStringLiteral("自定义5"), 60)
-            .text(QStringLiteral("custom6"), QStringLiteral("自定义6"), 60)
-            .key({QStringLiteral("vocno"), QStringLiteral("voctype")})
+            .text(QStringLiteral("remark"), QStringLiteral("备注"), 60);
+        addCustomColumns(d, 6);
+        d.key({QStringLiteral("vocno"), QStringLiteral("voctype")})
             .dictionary({{QStringLiteral("voctype"), QStringLiteral("合同类型")},
                          {QStringLiteral("vocstate"), QStringLiteral("合同状态")}});
         // The dates are matched whole, like the coded columns.

@@ -1,5 +1,6 @@
 #include "contract/pact/ht_pactfee.h"
 
+#include "contract/master/master_tables.h"
 #include "core/QvParameters.h"
 #include "core/dpo_connect.h"
 #include "core/operation.h"
@@ -19,14 +20,9 @@ const TableDesc& ht_pactfee_table() {
             .text(QStringLiteral("vocnum"), QStringLiteral("发票号"), 60)
             .text(QStringLiteral("oprname"), QStringLiteral("操作员"), 30)
             .text(QStringLiteral("lastdate"), QStringLiteral("更新日期"), 20)
-            .text(QStringLiteral("remark"), QStringLiteral("备注"), 100)
-            .text(QStringLiteral("custom1"), QStringLiteral("自定义1"), 60)
-            .text(QStringLiteral("custom2"), QStringLiteral("自定义2"), 60)
-            .text(QStringLiteral("custom3"), QStringLiteral("自定义3"), 60)
-            .text(QStringLiteral("custom4"), QStringLiteral("自定义4"), 60)
-            .text(QStringLiteral("custom5"), QStringLiteral("自定义5"), 60)
-            .text(QStringLiteral("custom6"), QStringLiteral("自定义6"), 60)
-            .key({QStringLiteral("orderno")})
+            .text(QStringLiteral("remark"), QStringLiteral("备注"), 100);
+        addCustomColumns(d, 6);
+        d.key({QStringLiteral("orderno")})
             .dictionary({{QStringLiteral("feetype"), QStringLiteral("费用类型")}});
         d.referenceChecks = {
             {QStringLiteral("vocno"), QStringLiteral("ht_pact"), QStringLiteral("合同设置")}};

@@ -1,5 +1,7 @@
 #include "contract/pact/ht_pactproduct.h"
 
+#include "contract/master/master_tables.h"
+
 using namespace qv;
 
 const TableDesc& ht_pactproduct_table() {
@@ -11,14 +13,9 @@ const TableDesc& ht_pactproduct_table() {
             .money(QStringLiteral("price"), QStringLiteral("单价"))
             .text(QStringLiteral("hspec"), QStringLiteral("规格"), 200)
             .text(QStringLiteral("htype"), QStringLiteral("型号"), 200)
-            .text(QStringLiteral("remark"), QStringLiteral("备注"), 100)
-            .text(QStringLiteral("custom1"), QStringLiteral("自定义1"), 60)
-            .text(QStringLiteral("custom2"), QStringLiteral("自定义2"), 60)
-            .text(QStringLiteral("custom3"), QStringLiteral("自定义3"), 60)
-            .text(QStringLiteral("custom4"), QStringLiteral("自定义4"), 60)
-            .text(QStringLiteral("custom5"), QStringLiteral("自定义5"), 60)
-            .text(QStringLiteral("custom6"), QStringLiteral("自定义6"), 60)
-            .key({QStringLiteral("orderno")});
+            .text(QStringLiteral("remark"), QStringLiteral("备注"), 100);
+        addCustomColumns(d, 6);
+        d.key({QStringLiteral("orderno")});
         // The contract first, then the product.
         d.referenceChecks = {
             {QStringLiteral("vocno"), QStringLiteral("ht_pact"), QStringLiteral("合同设置")},

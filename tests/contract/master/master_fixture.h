@@ -1,5 +1,4 @@
-// Shared set-up of the master-data tests: a fresh database per test on SQLite
-// or on the run's PostgreSQL cluster, with the reference-data and master
+// Shared set-up of the master-data tests: the reference-data and master
 // tables made from their descriptors, small stand-ins of the contract tables
 // whose rows keep a master row from being deleted, and one call table per
 // master table so that a behaviour is tested on all three at once.
@@ -9,23 +8,16 @@
 #include "contract/master/ht_person.h"
 #include "contract/master/ht_product.h"
 #include "contract/master/master_tables.h"
-#include "core/QvParameters.h"
-#include "core/dpo_connect.h"
-#include "core/sqlexec.h"
-#include "sysmgmt/refdata/entity_ddl.h"
 #include "sysmgmt/refdata/refdata_tables.h"
-#include "tests/support/dbfixture.h"
-#include "tests/sysmgmt/refdata/refdata_fixture.h"
-
-#include <gtest/gtest.h>
-#include <initializer_list>
-#include <utility>
+#include "tests/contract/contract_fixture.h"
 
 namespace mtest {
 
-using rdtest::bag;
-using rdtest::Out;
-using rdtest::rows;
+using cttest::bag;
+using cttest::columnOf;
+using cttest::Out;
+using cttest::ridOf;
+using cttest::rows;
 
 // The operations of one master table, as the facades and windows call them.
 struct Stack {
@@ -64,67 +56,18 @@ inline const Stack& productStack() {
     return s;
 }
 
-// The values of a result's rows in one column, in result order.
-inline QStringList columnOf(const QVariant& result, const QString& column) {
-    QStringList out;
-    const qv::RecordSetPtr rs = rows(result);
-    if (!rs) return out;
-    for (rs->first(); !rs->eof(); rs->next())
-        out << rs->value(column).toString();
-    return out;
-}
-
-inline int ridOf(const QVariant& result) {
-    const qv::RecordSetPtr rs = rows(result);
-    rs->first();
-    return rs->value(QStringLiteral("rid")).toInt();
-}
-
 // A test on both databases with the reference-data and master tables.
-class MasterTest : public qvtest::DbTest {
+class MasterTest : public cttest::ContractTest {
 protected:
     void SetUp() override {
-        qvtest::DbTest::SetUp();
+        ContractTest::SetUp();
         if (IsSkipped()) return;
-        Tdpo_connect c(connStr());
-        for (const qv::TableDesc* t : refdataTables() + masterTables())
-            for (const QString& sql : qv::createTableStatements(*t, qv::SqlDialect::of(c.GetConnection())))
-                qv::execSql(c.GetConnection(), sql);
         // Only the columns by which contracts and their lines name master rows.
-        for (const char* sql : {"create table ht_pact (rid integer not null primary key, orderno integer, "
-                                "saler integer, salecomp integer, purcomp integer)",
-                                "create table ht_pactproduct (rid integer not null primary key, "
-                                "orderno integer, vocno integer, item integer)"})
-            qv::execSql(c.GetConnection(), QString::fromLatin1(sql));
-    }
-
-    QString connStr() { return db().connStr(); }
-    QVariant env() { return bag({{QStringLiteral("DBconnStr"), connStr()}}); }
-
-    qv::RecordSetPtr query(const QString& sql, const qv::SqlParams& params = {}) {
-        Tdpo_connect c(connStr());
-        return qv::readSql(c.GetConnection(), sql, params);
-    }
-    void exec(const QString& sql, const qv::SqlParams& params = {}) {
-        Tdpo_connect c(connStr());
-        qv::execSql(c.GetConnection(), sql, params);
-    }
-    // The single value of a one-row, one-column select; unassigned without a row.
-    QVariant scalar(const QString& sql, const qv::SqlParams& params = {}) {
-        const qv::RecordSetPtr rs = query(sql, params);
-        if (rs->recordCount() != 1) return QVariant();
-        rs->first();
-        return rs->value(0);
-    }
-    int count(const QString& table) {
-        return scalar(QStringLiteral("select count(*) from ") + table).toInt();
-    }
-    // The use count of a dictionary value, -1 when its category does not hold it.
-    int uses(const QString& category, const QString& value) {
-        const QVariant v =
-            scalar(QStringLiteral("select orderno from sm_datadic_desc where datadictype=:t and name=:n"),
-                   {{QStringLiteral("t"), category}, {QStringLiteral("n"), value}});
-        return v.isValid() ? v.toInt() : -1;
+        createTables(refdataTables() + masterTables(),
+                     {"create table ht_pact (rid integer not null primary key, orderno integer, "
+                      "saler integer, salecomp integer, purcomp integer)",
+                      "create table ht_pactproduct (rid integer not null primary key, orderno integer, "
+                      "vocno integer, item integer)"});
     }
 
     // Adds a row through the stack's insert; its rid (0 when refused).
