@@ -4,6 +4,7 @@
 // and products.
 #include "pact_fixture.h"
 
+#include "core/dberror.h"
 #include "core/services.h"
 
 #include <functional>
@@ -183,6 +184,22 @@ TEST_P(PactTableTest, UpdateDisplaySearchAndDefault) {
     EXPECT_EQ(text, QStringLiteral("HT-2024-02"));
     ASSERT_EQ(ht_pact_getpropertystr(env(), 0, text, o.code, o.msg, o.result), 1);
     EXPECT_EQ(text, QStringLiteral("请选择"));
+    // What the detail rows' writes call to prove their contract: rid 0 is no contract.
+    const auto locate = [&](int rid) {
+        return qv::entity::runReading(env(), o.msg, o.result, [&](Tdpo_connect& c) {
+            Tbfo_ht_pact(c.GetConnection()).Locate(env(), rid, o.code, o.msg, o.result);
+        });
+    };
+    EXPECT_EQ(locate(b), 1);
+    EXPECT_EQ(columnOf(o.result, QStringLiteral("vocno")), QStringList{QStringLiteral("HT-2024-02")});
+    try {
+        locate(0);
+        ADD_FAILURE() << "rid 0 located";
+    } catch (const qv::DbError& e) {
+        EXPECT_EQ(e.message(),
+                  QStringLiteral(
+                      "按照主键进行[合同设置(ht_pact)]的记录定位时，未定位到记录，可能记录已被别人删除!"));
+    }
     ASSERT_EQ(ht_pact_getdefault(env(), bag({{"rid", a}, {"orderno", a}}), o.code, o.msg, o.result), 1);
     EXPECT_EQ(columnOf(o.result, QStringLiteral("vocno")),
               (QStringList{QStringLiteral("HT-2024-01"), QStringLiteral("HT-2024-02")}));
