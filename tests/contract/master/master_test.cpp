@@ -168,7 +168,7 @@ TEST_P(MasterTablesTest, DeleteIsRefusedWhileAContractNamesTheRow) {
 
 // The alternate keys: a counterparty is unique by list position and name (so
 // two of one name can be added), a salesperson by name, a product by code,
-// name, specification and model together.
+// name, hspec and htype together.
 TEST_P(MasterTablesTest, AlternateKeys) {
     const auto duplicate = [](const QString& caption, const QString& op) {
         return QStringLiteral("在记录[%1]时，[%2]的唯一关键字重复，不可以进行记录的[%1]!").arg(op, caption);
@@ -334,7 +334,7 @@ TEST_P(MasterTablesTest, ImportMatchesOnTheAlternateKey) {
         {"the same row again", &companyStack(), bag({{"hname", "甲"}}), 3, 3, 3},
         {"person by name", &personStack(), bag({{"hname", "甲"}, {"dept", "一部"}}), 1, 0, 1},
         {"new person", &personStack(), bag({{"hname", "乙"}}), 2, 2, 2},
-        {"product without specification or model", &productStack(),
+        {"product without hspec or htype", &productStack(),
          bag({{"hcode", "P1"}, {"hname", "泵"}, {"uom", "台"}}), 1, 0, 2},
         {"product of the other model", &productStack(),
          bag({{"hcode", "P1"}, {"hname", "泵"}, {"htype", "X2"}}), 2, 0, 2},
