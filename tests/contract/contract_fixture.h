@@ -1,0 +1,83 @@
+// What the contract-library tests share: a fresh database per test on SQLite
+// or on the run's PostgreSQL cluster, tables made from descriptors beside
+// small stand-ins of the tables of other libraries, and readers of results.
+#pragma once
+
+#include "core/QvParameters.h"
+#include "core/dpo_connect.h"
+#include "core/sqldialect.h"
+#include "core/sqlexec.h"
+#include "sysmgmt/refdata/entity_ddl.h"
+#include "tests/support/dbfixture.h"
+#include "tests/sysmgmt/refdata/refdata_fixture.h"
+
+#include <gtest/gtest.h>
+#include <initializer_list>
+
+namespace cttest {
+
+using rdtest::bag;
+using rdtest::Out;
+using rdtest::rows;
+
+inline int ridOf(const QVariant& result) {
+    const qv::RecordSetPtr rs = rows(result);
+    rs->first();
+    return rs->value(QStringLiteral("rid")).toInt();
+}
+
+// The values of a result's rows in one column, in result order.
+inline QStringList columnOf(const QVariant& result, const QString& column) {
+    QStringList out;
+    const qv::RecordSetPtr rs = rows(result);
+    if (!rs) return out;
+    for (rs->first(); !rs->eof(); rs->next())
+        out << rs->value(column).toString();
+    return out;
+}
+
+class ContractTest : public qvtest::DbTest {
+protected:
+    // The tables of the descriptors, then the stand-ins (plain statements).
+    void createTables(const QList<const qv::TableDesc*>& tables,
+                      std::initializer_list<const char*> standIns) {
+        Tdpo_connect c(connStr());
+        for (const qv::TableDesc* t : tables)
+            for (const QString& sql : qv::createTableStatements(*t, qv::SqlDialect::of(c.GetConnection())))
+                qv::execSql(c.GetConnection(), sql);
+        for (const char* sql : standIns)
+            qv::execSql(c.GetConnection(), QString::fromLatin1(sql));
+    }
+
+    QString connStr() { return db().connStr(); }
+    QVariant env() { return bag({{QStringLiteral("DBconnStr"), connStr()}}); }
+
+    qv::RecordSetPtr query(const QString& sql, const qv::SqlParams& params = {}) {
+        Tdpo_connect c(connStr());
+        return qv::readSql(c.GetConnection(), sql, params);
+    }
+    void exec(const QString& sql, const qv::SqlParams& params = {}) {
+        Tdpo_connect c(connStr());
+        qv::execSql(c.GetConnection(), sql, params);
+    }
+    // The single value of a one-row, one-column select; unassigned without a row.
+    QVariant scalar(const QString& sql, const qv::SqlParams& params = {}) {
+        const qv::RecordSetPtr rs = query(sql, params);
+        if (rs->recordCount() != 1) return QVariant();
+        rs->first();
+        return rs->value(0);
+    }
+    // Rows of a table, optionally followed by a condition ("ht_pactfee where vocno=1").
+    int count(const QString& tableAndWhere) {
+        return scalar(QStringLiteral("select count(*) from ") + tableAndWhere).toInt();
+    }
+    // The use count of a dictionary value, -1 when its category does not hold it.
+    int uses(const QString& category, const QString& value) {
+        const QVariant v =
+            scalar(QStringLiteral("select orderno from sm_datadic_desc where datadictype=:t and name=:n"),
+                   {{QStringLiteral("t"), category}, {QStringLiteral("n"), value}});
+        return v.isValid() ? v.toInt() : -1;
+    }
+};
+
+} // namespace cttest
