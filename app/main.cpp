@@ -13,7 +13,7 @@ int main(int argc, char** argv)
     if (qtTranslator.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(&qtTranslator);
-    QFont font(QStringLiteral("Noto Sans CJK SC"));
+    QFont font(QStringLiteral("Noto Sans CJK SC"), 9);
     app.setFont(font);
     QMainWindow w;
     w.setWindowTitle(QStringLiteral("Vemra合同管理"));
