@@ -6,7 +6,7 @@
 #include "core/dberror.h"
 #include "core/services.h"
 #include "core/ufo_QvDbGrid.h"
-#include "core/ufo_SpecialCode.h"
+#include "core/ufo_windowbag.h"
 #include "core/ufo_pgm.h"
 #include "core/ufo_public.h"
 

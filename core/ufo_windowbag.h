@@ -1,4 +1,4 @@
-// The holder that maintenance windows create when they initialise and free
+// Tufo_SpecialCode, the holder that maintenance windows create when they initialise and free
 // when they close: it owns one bag and has no other operation.
 #pragma once
 
