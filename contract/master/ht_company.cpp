@@ -49,48 +49,4 @@ const TableDesc& ht_company_table() {
     return t;
 }
 
-int ht_company_insert(const QVariant& Env, const QVariant& Values, int& ErrCode, QString& ErrMsg,
-                      QVariant& Result) {
-    return entity::Insert(ht_company_table(), Env, Values, ErrCode, ErrMsg, Result);
-}
-
-int ht_company_update(const QVariant& Env, int rid, const QVariant& Values, int& ErrCode, QString& ErrMsg,
-                      QVariant& Result) {
-    return entity::Update(ht_company_table(), Env, rid, Values, ErrCode, ErrMsg, Result);
-}
-
-int ht_company_delete(const QVariant& Env, int rid, int& ErrCode, QString& ErrMsg, QVariant& Result) {
-    return entity::Delete(ht_company_table(), Env, rid, ErrCode, ErrMsg, Result);
-}
-
-int ht_company_query(const QVariant& Env, int rid, int& ErrCode, QString& ErrMsg, QVariant& Result) {
-    return entity::Query(ht_company_table(), Env, rid, ErrCode, ErrMsg, Result);
-}
-
-int ht_company_search(const QVariant& Env, const QString& Text, const QVariant& Values, int& ErrCode,
-                      QString& ErrMsg, QVariant& Result) {
-    return entity::Search(ht_company_table(), Env, Text, Values, ErrCode, ErrMsg, Result);
-}
-
-int ht_company_exchgordno(const QVariant& Env, int rid1, int rid2, int& OrderNo1, int& OrderNo2, int& ErrCode,
-                          QString& ErrMsg, QVariant& Result) {
-    return entity::ExchgOrdNo(ht_company_table(), Env, rid1, rid2, OrderNo1, OrderNo2, ErrCode, ErrMsg,
-                              Result);
-}
-
-int ht_company_getpropertystr(const QVariant& Env, int rid, QString& Text, int& ErrCode, QString& ErrMsg,
-                              QVariant& Result) {
-    return entity::GetPropertyStr(ht_company_table(), Env, rid, Text, ErrCode, ErrMsg, Result);
-}
-
-int ht_company_getdefault(const QVariant& Env, const QVariant& Values, int& ErrCode, QString& ErrMsg,
-                          QVariant& Result) {
-    return entity::GetDefault(ht_company_table(), Env, Values, ErrCode, ErrMsg, Result);
-}
-
-int ht_company_loadexcel(const QVariant& Env, const QVariant& Values, int& ErrCode, QString& ErrMsg,
-                         QVariant& Result) {
-    return entity::LoadExcel(ht_company_table(), Env, Values, ErrCode, ErrMsg, Result);
-}
-
-Tcio_ht_company::Tcio_ht_company(const QString&) : EntityFacade(ht_company_table()) {}
+QV_MASTER_TABLE_IMPL(ht_company)

@@ -3,6 +3,7 @@
 // deleted while a contract names it in either role.
 #pragma once
 
+#include "contract/master/master_tables.h"
 #include "sysmgmt/refdata/entity_bfo.h"
 #include "sysmgmt/refdata/entity_dpo.h"
 #include "sysmgmt/refdata/entity_ops.h"
@@ -38,45 +39,6 @@ public:
     QV_DPO_COLUMN(remark)
 };
 
-class Tbfo_ht_company : public qv::EntityBfo {
-public:
-    explicit Tbfo_ht_company(const QSqlDatabase& conn) : EntityBfo(ht_company_table(), conn) {}
-};
-
-int ht_company_insert(const QVariant& Env, const QVariant& Values, int& ErrCode, QString& ErrMsg,
-                      QVariant& Result);
-int ht_company_update(const QVariant& Env, int rid, const QVariant& Values, int& ErrCode, QString& ErrMsg,
-                      QVariant& Result);
-int ht_company_delete(const QVariant& Env, int rid, int& ErrCode, QString& ErrMsg, QVariant& Result);
-int ht_company_query(const QVariant& Env, int rid, int& ErrCode, QString& ErrMsg, QVariant& Result);
-int ht_company_search(const QVariant& Env, const QString& Text, const QVariant& Values, int& ErrCode,
-                      QString& ErrMsg, QVariant& Result);
-int ht_company_exchgordno(const QVariant& Env, int rid1, int rid2, int& OrderNo1, int& OrderNo2, int& ErrCode,
-                          QString& ErrMsg, QVariant& Result);
-int ht_company_getpropertystr(const QVariant& Env, int rid, QString& Text, int& ErrCode, QString& ErrMsg,
-                              QVariant& Result);
-// Values "orderno", when present, narrows the list to that position.
-int ht_company_getdefault(const QVariant& Env, const QVariant& Values, int& ErrCode, QString& ErrMsg,
-                          QVariant& Result);
-// One imported row, matched on orderno and hname.
-int ht_company_loadexcel(const QVariant& Env, const QVariant& Values, int& ErrCode, QString& ErrMsg,
-                         QVariant& Result);
-
-class Tcio_ht_company : private qv::EntityFacade {
-public:
-    explicit Tcio_ht_company(const QString& server = QString());
-    using EntityFacade::Delete;
-    using EntityFacade::ExchgOrdNo;
-    using EntityFacade::GetDefault;
-    using EntityFacade::GetPropertyStr;
-    using EntityFacade::Insert;
-    using EntityFacade::LoadExcel;
-    using EntityFacade::Query;
-    using EntityFacade::Search;
-    using EntityFacade::Update;
-};
-
-class Tufo_ht_company : public qv::ServerObject {
-public:
-    using ServerObject::ServerObject;
-};
+// Values "orderno", when present, narrows ht_company_getdefault to that position;
+// ht_company_loadexcel matches an imported row on orderno and hname.
+QV_MASTER_TABLE(ht_company)

@@ -33,48 +33,4 @@ const TableDesc& ht_person_table() {
     return t;
 }
 
-int ht_person_insert(const QVariant& Env, const QVariant& Values, int& ErrCode, QString& ErrMsg,
-                     QVariant& Result) {
-    return entity::Insert(ht_person_table(), Env, Values, ErrCode, ErrMsg, Result);
-}
-
-int ht_person_update(const QVariant& Env, int rid, const QVariant& Values, int& ErrCode, QString& ErrMsg,
-                     QVariant& Result) {
-    return entity::Update(ht_person_table(), Env, rid, Values, ErrCode, ErrMsg, Result);
-}
-
-int ht_person_delete(const QVariant& Env, int rid, int& ErrCode, QString& ErrMsg, QVariant& Result) {
-    return entity::Delete(ht_person_table(), Env, rid, ErrCode, ErrMsg, Result);
-}
-
-int ht_person_query(const QVariant& Env, int rid, int& ErrCode, QString& ErrMsg, QVariant& Result) {
-    return entity::Query(ht_person_table(), Env, rid, ErrCode, ErrMsg, Result);
-}
-
-int ht_person_search(const QVariant& Env, const QString& Text, const QVariant& Values, int& ErrCode,
-                     QString& ErrMsg, QVariant& Result) {
-    return entity::Search(ht_person_table(), Env, Text, Values, ErrCode, ErrMsg, Result);
-}
-
-int ht_person_exchgordno(const QVariant& Env, int rid1, int rid2, int& OrderNo1, int& OrderNo2, int& ErrCode,
-                         QString& ErrMsg, QVariant& Result) {
-    return entity::ExchgOrdNo(ht_person_table(), Env, rid1, rid2, OrderNo1, OrderNo2, ErrCode, ErrMsg,
-                              Result);
-}
-
-int ht_person_getpropertystr(const QVariant& Env, int rid, QString& Text, int& ErrCode, QString& ErrMsg,
-                             QVariant& Result) {
-    return entity::GetPropertyStr(ht_person_table(), Env, rid, Text, ErrCode, ErrMsg, Result);
-}
-
-int ht_person_getdefault(const QVariant& Env, const QVariant& Values, int& ErrCode, QString& ErrMsg,
-                         QVariant& Result) {
-    return entity::GetDefault(ht_person_table(), Env, Values, ErrCode, ErrMsg, Result);
-}
-
-int ht_person_loadexcel(const QVariant& Env, const QVariant& Values, int& ErrCode, QString& ErrMsg,
-                        QVariant& Result) {
-    return entity::LoadExcel(ht_person_table(), Env, Values, ErrCode, ErrMsg, Result);
-}
-
-Tcio_ht_person::Tcio_ht_person(const QString&) : EntityFacade(ht_person_table()) {}
+QV_MASTER_TABLE_IMPL(ht_person)

@@ -36,48 +36,4 @@ const TableDesc& ht_product_table() {
     return t;
 }
 
-int ht_product_insert(const QVariant& Env, const QVariant& Values, int& ErrCode, QString& ErrMsg,
-                      QVariant& Result) {
-    return entity::Insert(ht_product_table(), Env, Values, ErrCode, ErrMsg, Result);
-}
-
-int ht_product_update(const QVariant& Env, int rid, const QVariant& Values, int& ErrCode, QString& ErrMsg,
-                      QVariant& Result) {
-    return entity::Update(ht_product_table(), Env, rid, Values, ErrCode, ErrMsg, Result);
-}
-
-int ht_product_delete(const QVariant& Env, int rid, int& ErrCode, QString& ErrMsg, QVariant& Result) {
-    return entity::Delete(ht_product_table(), Env, rid, ErrCode, ErrMsg, Result);
-}
-
-int ht_product_query(const QVariant& Env, int rid, int& ErrCode, QString& ErrMsg, QVariant& Result) {
-    return entity::Query(ht_product_table(), Env, rid, ErrCode, ErrMsg, Result);
-}
-
-int ht_product_search(const QVariant& Env, const QString& Text, const QVariant& Values, int& ErrCode,
-                      QString& ErrMsg, QVariant& Result) {
-    return entity::Search(ht_product_table(), Env, Text, Values, ErrCode, ErrMsg, Result);
-}
-
-int ht_product_exchgordno(const QVariant& Env, int rid1, int rid2, int& OrderNo1, int& OrderNo2, int& ErrCode,
-                          QString& ErrMsg, QVariant& Result) {
-    return entity::ExchgOrdNo(ht_product_table(), Env, rid1, rid2, OrderNo1, OrderNo2, ErrCode, ErrMsg,
-                              Result);
-}
-
-int ht_product_getpropertystr(const QVariant& Env, int rid, QString& Text, int& ErrCode, QString& ErrMsg,
-                              QVariant& Result) {
-    return entity::GetPropertyStr(ht_product_table(), Env, rid, Text, ErrCode, ErrMsg, Result);
-}
-
-int ht_product_getdefault(const QVariant& Env, const QVariant& Values, int& ErrCode, QString& ErrMsg,
-                          QVariant& Result) {
-    return entity::GetDefault(ht_product_table(), Env, Values, ErrCode, ErrMsg, Result);
-}
-
-int ht_product_loadexcel(const QVariant& Env, const QVariant& Values, int& ErrCode, QString& ErrMsg,
-                         QVariant& Result) {
-    return entity::LoadExcel(ht_product_table(), Env, Values, ErrCode, ErrMsg, Result);
-}
-
-Tcio_ht_product::Tcio_ht_product(const QString&) : EntityFacade(ht_product_table()) {}
+QV_MASTER_TABLE_IMPL(ht_product)
