@@ -689,7 +689,7 @@ void TQvCustomTreeView::setOnMouseMove(TMouseMoveEvent e) {
 
 void TQvCustomTreeView::NotifyDeletion(TQvTreeNode* node) {
     if (!node) return;
-    for (int i = node->childCount() - 1; i >= 0; --i) NotifyDeletion(nodeOf(node->child(i)));
+    for (int i = 0; i < node->childCount(); ++i) NotifyDeletion(nodeOf(node->child(i)));
     if (dropTarget_ == node) dropTarget_ = nullptr;
     if (onDeletion_) guarded(this, [&] { onDeletion_(this, node); });
 }

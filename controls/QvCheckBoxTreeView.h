@@ -16,6 +16,7 @@
 
 #include "controls/ControlTypes.h"
 
+#include <QHash>
 #include <QIcon>
 #include <QList>
 #include <QPixmap>
@@ -26,7 +27,7 @@
 #include <functional>
 #include <vector>
 
-class QMenu;
+#include <QMenu>
 class TQvCustomTreeView;
 class TQvCheckBoxTreeView;
 class TQvTreeNodes;
