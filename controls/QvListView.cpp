@@ -63,6 +63,9 @@ void TQvListViewHeader::paintSection(QPainter* painter, const QRect& rect, int l
 
 TQvListView::TQvListView(QWidget* parent) : QTreeWidget(parent) {
     setHeader(new TQvListViewHeader(this));
+    // The tree view ties clickable sections to its own sorting, which stays off:
+    // the rows are sorted here.
+    header()->setSectionsClickable(true);
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true);
