@@ -33,6 +33,21 @@ qv::RecordSetPtr programList(int rows) {
     return rs;
 }
 
+// Every column the main window hands over.
+void configure(TDBTreeView& filler, const qv::RecordSetPtr& rows, TQvCheckBoxTreeView* tree) {
+    const QStringList fields = {"rid", "pid", "orderno", "name", "Descr", "helpfile", "Code", "JobName"};
+    filler.SetKeyField(fields[0]);
+    filler.SetParentField(fields[1]);
+    filler.SetOrderField(fields[2]);
+    filler.SetNameField(fields[3]);
+    filler.SetDescrField(fields[4]);
+    filler.SetHelpFileField(fields[5]);
+    filler.SetCodeField(fields[6]);
+    filler.SetJobNameField(fields[7]);
+    filler.SetDataSource(rows);
+    filler.SetTreeView(tree);
+}
+
 void BM_LoadProgramTree(benchmark::State& state) {
     const qv::RecordSetPtr rows = programList(int(state.range(0)));
     QWidget window;
@@ -45,16 +60,7 @@ void BM_LoadProgramTree(benchmark::State& state) {
     progress.show();
     for (auto _ : state) {
         TDBTreeView filler;
-        filler.SetKeyField(QStringLiteral("rid"));
-        filler.SetParentField(QStringLiteral("pid"));
-        filler.SetOrderField(QStringLiteral("orderno"));
-        filler.SetNameField(QStringLiteral("name"));
-        filler.SetDescrField(QStringLiteral("Descr"));
-        filler.SetHelpFileField(QStringLiteral("helpfile"));
-        filler.SetCodeField(QStringLiteral("Code"));
-        filler.SetJobNameField(QStringLiteral("JobName"));
-        filler.SetDataSource(rows);
-        filler.SetTreeView(tree);
+        configure(filler, rows, tree);
         filler.SetProgressBar(progress.prb);
         filler.SetHitLabel(progress.lbhit);
         filler.SetProLabel(progress.lbpro);
@@ -69,11 +75,7 @@ void BM_WalkStatesByIndex(benchmark::State& state) {
     QWidget window;
     auto* tree = new TQvCheckBoxTreeView(&window);
     TDBTreeView filler;
-    filler.SetKeyField(QStringLiteral("rid"));
-    filler.SetParentField(QStringLiteral("pid"));
-    filler.SetNameField(QStringLiteral("name"));
-    filler.SetDataSource(programList(int(state.range(0))));
-    filler.SetTreeView(tree);
+    configure(filler, programList(int(state.range(0))), tree);
     filler.LoadTree();
     window.show();
     for (auto _ : state) {

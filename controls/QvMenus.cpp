@@ -1,5 +1,7 @@
 #include "controls/QvMenus.h"
 
+#include "controls/xSPbPrc.h"
+
 // ---- TQvPopupMenu ---------------------------------------------------------------
 
 TQvPopupMenu::TQvPopupMenu(QWidget* parent) : QMenu(parent) {}
@@ -36,7 +38,13 @@ QAction* TQvPopupMenu::AddItem(int GroupID, int Value, int Data, const QString& 
         list_.append(params);
         actions_.append(item);
     }
-    connect(item, &QAction::triggered, this, [this, tag] { Choose(tag); });
+    connect(item, &QAction::triggered, this, [this, tag] {
+        try {
+            Choose(tag);
+        } catch (const std::exception& e) {
+            ShowApplicationError(parentWidget(), e);
+        }
+    });
     return item;
 }
 
