@@ -8,6 +8,8 @@
 #include "contract/arap/ht_pactfeeinc.h"
 #include "tests/contract/pact/pact_fixture.h"
 
+#include <vector>
+
 namespace artest {
 
 using ptest::bag;
@@ -23,7 +25,8 @@ inline const QString kAparMissing = QStringLiteral(
 
 // The refusal of a delete while a row of `caption(table)` holds the key in `column`.
 inline QString inUse(const QString& label, const QString& column) {
-    return QStringLiteral("%1的[%2]字段已经使用了您要删除的记录的值,删除%1的相关记录后再删除!").arg(label, column);
+    return QStringLiteral("%1的[%2]字段已经使用了您要删除的记录的值,删除%1的相关记录后再删除!")
+        .arg(label, column);
 }
 inline const QString kApar = QStringLiteral("[合同应收应付(ht_pactapar)]");
 inline const QString kFeeinc = QStringLiteral("[合同已收已付(ht_pactfeeinc)]");
@@ -57,6 +60,24 @@ protected:
         return add(ht_pactfeeinc_insert, bag({{QStringLiteral("vocno"), vocno},
                                               {QStringLiteral("relapar"), relapar},
                                               {QStringLiteral("rectype"), QStringLiteral("已收")}}));
+    }
+    // Rows imported one per call: each refused with exactly its text (or
+    // written when it has none), and the table holding `rows` rows after it.
+    struct ImportCase {
+        const char* what;
+        QVariant row;
+        QString refusal;
+        int rows;
+    };
+    void importEach(InsertOp import, const QString& table, const std::vector<ImportCase>& cases) {
+        for (const ImportCase& c : cases) {
+            SCOPED_TRACE(c.what);
+            Out o;
+            const int r = import(env(), c.row, o.code, o.msg, o.result);
+            EXPECT_EQ(o.msg, c.refusal);
+            EXPECT_EQ(r, c.refusal.isEmpty() ? 1 : 0);
+            EXPECT_EQ(count(table), c.rows);
+        }
     }
     int orderOf(const QString& table, int rid) {
         return scalar(QStringLiteral("select orderno from %1 where rid=%2").arg(table).arg(rid)).toInt();

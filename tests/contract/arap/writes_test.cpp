@@ -40,24 +40,31 @@ TEST_P(ArapWriteTest, WritesFindTheirContract) {
     };
     const std::vector<Case> cases = {
         {"receivable",
-         insertApar(bag({{"vocno", pact}, {"rectype", "应收帐款"}, {"inctype", "货款"}, {"feetype", ""},
-                         {"hname", "首付"}, {"armoney", "100.5"}})),
+         insertApar(bag({{"vocno", pact},
+                         {"rectype", "应收帐款"},
+                         {"inctype", "货款"},
+                         {"feetype", ""},
+                         {"hname", "首付"},
+                         {"armoney", "100.5"}})),
          QString()},
-        {"receivable without a contract", insertApar(bag({{"rectype", "坏账"}, {"hname", "x"}})), kPactMissing},
+        {"receivable without a contract", insertApar(bag({{"rectype", "坏账"}, {"hname", "x"}})),
+         kPactMissing},
         {"receivable of no contract", insertApar(bag({{"vocno", 99}, {"inctype", "坏账"}})), kPactMissing},
         {"receivable at a taken position", insertApar(bag({{"vocno", other}, {"orderno", 1}})),
          duplicateKey(kApar, QStringLiteral("新增"))},
         {"receipt settling a row that is not there",
          insertFeeinc(bag({{"vocno", pact}, {"relapar", 99}, {"rectype", "已收"}, {"inctype", "货款"}})),
          QString()},
-        {"receipt without a contract", insertFeeinc(bag({{"relapar", 0}, {"rectype", "坏账"}})), kPactMissing},
+        {"receipt without a contract", insertFeeinc(bag({{"relapar", 0}, {"rectype", "坏账"}})),
+         kPactMissing},
         {"receipt without relapar", insertFeeinc(bag({{"vocno", pact}, {"rectype", "坏账"}})),
          notNull(kFeeinc, QStringLiteral("新增"), QStringLiteral("关联单号"))},
         {"receivable moved to no contract", updateApar(1, bag({{"vocno", 99}, {"inctype", "坏账"}})),
          kPactMissing},
         {"receivable moved to a free position", updateApar(1, bag({{"orderno", 5}})), QString()},
         {"receipt moved to no contract", updateFeeinc(1, bag({{"vocno", 99}})), kPactMissing},
-        {"receipt settling another row", updateFeeinc(1, bag({{"relapar", 98}, {"hname", "尾款"}})), QString()},
+        {"receipt settling another row", updateFeeinc(1, bag({{"relapar", 98}, {"hname", "尾款"}})),
+         QString()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -135,8 +142,9 @@ TEST_P(ArapWriteTest, DeletesThatWouldOrphanAreRefused) {
         {"contract with a receivable", contract(pact), inUse(kApar, QStringLiteral("vocno"))},
         {"unsettled receivable", apar(free), QString()},
         {"receivable that has gone", apar(free),
-         QStringLiteral("在按主键进行[合同应收应付(ht_pactapar)]的记录删除前的记录查询时，查询记录不存在，可能被"
-                        "别人删除!")},
+         QStringLiteral(
+             "在按主键进行[合同应收应付(ht_pactapar)]的记录删除前的记录查询时，查询记录不存在，可能被"
+             "别人删除!")},
         {"contract with receipts only", contract(other), inUse(kFeeinc, QStringLiteral("vocno"))},
         {"receipt", feeinc(receipt), QString()},
         {"receivable no longer settled", apar(settled), QString()},
@@ -184,24 +192,59 @@ TEST_P(ArapWriteTest, UsageChecksOfThePersistenceObjects) {
         QString refusal; // empty: passes
     };
     const std::vector<Case> cases = {
-        {"receivables of no contract set", [&] { aparDpo.Clear(); aparDpo.ChkFk_vocno(); },
+        {"receivables of no contract set",
+         [&] {
+             aparDpo.Clear();
+             aparDpo.ChkFk_vocno();
+         },
          mustSet(kApar, QStringLiteral("vocno"))},
         {"receivables of the contract",
-         [&] { aparDpo.Clear(); aparDpo.Set_vocno(pact); aparDpo.ChkFk_vocno(); },
+         [&] {
+             aparDpo.Clear();
+             aparDpo.Set_vocno(pact);
+             aparDpo.ChkFk_vocno();
+         },
          inUse(kApar, QStringLiteral("vocno"))},
         {"receivables of the other contract",
-         [&] { aparDpo.Clear(); aparDpo.Set_vocno(other); aparDpo.ChkFk_vocno(); }, QString()},
-        {"receipts of no receivable set", [&] { feeincDpo.Clear(); feeincDpo.ChkFk_relapar(); },
+         [&] {
+             aparDpo.Clear();
+             aparDpo.Set_vocno(other);
+             aparDpo.ChkFk_vocno();
+         },
+         QString()},
+        {"receipts of no receivable set",
+         [&] {
+             feeincDpo.Clear();
+             feeincDpo.ChkFk_relapar();
+         },
          mustSet(kFeeinc, QStringLiteral("relapar"))},
-        {"receipts of no contract set", [&] { feeincDpo.Clear(); feeincDpo.ChkFk_vocno(); },
+        {"receipts of no contract set",
+         [&] {
+             feeincDpo.Clear();
+             feeincDpo.ChkFk_vocno();
+         },
          mustSet(kFeeinc, QStringLiteral("vocno"))},
         {"receipts of the receivable",
-         [&] { feeincDpo.Clear(); feeincDpo.Set_relapar(apar); feeincDpo.ChkFk_relapar(); },
+         [&] {
+             feeincDpo.Clear();
+             feeincDpo.Set_relapar(apar);
+             feeincDpo.ChkFk_relapar();
+         },
          inUse(kFeeinc, QStringLiteral("relapar"))},
         {"receipts of another receivable",
-         [&] { feeincDpo.Clear(); feeincDpo.Set_relapar(apar + 1); feeincDpo.ChkFk_relapar(); }, QString()},
+         [&] {
+             feeincDpo.Clear();
+             feeincDpo.Set_relapar(apar + 1);
+             feeincDpo.ChkFk_relapar();
+         },
+         QString()},
         {"receipts of the other contract",
-         [&] { feeincDpo.Clear(); feeincDpo.Set_vocno(other); feeincDpo.ChkFk_vocno(); }, QString()},
+         [&] {
+             feeincDpo.Clear();
+             feeincDpo.Set_vocno(other);
+             feeincDpo.ChkFk_vocno();
+         },
+         QString()},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
