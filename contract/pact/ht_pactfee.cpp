@@ -1,9 +1,6 @@
 #include "contract/pact/ht_pactfee.h"
 
 #include "contract/master/master_tables.h"
-#include "core/QvParameters.h"
-#include "core/dpo_connect.h"
-#include "core/operation.h"
 
 using namespace qv;
 
@@ -25,7 +22,8 @@ const TableDesc& ht_pactfee_table() {
         d.key({QStringLiteral("orderno")})
             .dictionary({{QStringLiteral("feetype"), QStringLiteral("费用类型")}});
         d.referenceChecks = {
-            {QStringLiteral("vocno"), QStringLiteral("ht_pact"), QStringLiteral("合同设置")}};
+            {QStringLiteral("vocno"), QStringLiteral("ht_pact"), QStringLiteral("合同设置")},
+            {QStringLiteral("relapar"), QStringLiteral("ht_pactapar"), QStringLiteral("合同应收应付"), true}};
         return d;
     }();
     return t;
@@ -53,24 +51,7 @@ int ht_pactfee_exchgordno(const QVariant& Env, int rid1, int rid2, int& OrderNo1
 
 int ht_pactfee_loadexcel(const QVariant& Env, const QVariant& Values, int& ErrCode, QString& ErrMsg,
                          QVariant& Result) {
-    const TableDesc& t = ht_pactfee_table();
-    return entity::runWriting(Env, ErrMsg, Result, [&](Tdpo_connect& c) {
-        const QSqlDatabase db = c.GetConnection();
-        entity::registerDictionary(db, t.dictImportColumns, Env, Values, ErrCode);
-        entity::checkReferences(db, t, Values, true);
-        TQvParameters values;
-        values.SetData(Values);
-        const qint64 relapar = variantToInt(values.GetParam(QStringLiteral("relapar")));
-        if (relapar != 0)
-            locateByRid(db, QStringLiteral("ht_pactapar"), QStringLiteral("合同应收应付"), relapar);
-        Tbfo_ht_pactfee(db).LoadExcel(Env, Values, ErrCode, ErrMsg, Result);
-    });
+    return entity::LoadExcel(ht_pactfee_table(), Env, Values, ErrCode, ErrMsg, Result);
 }
 
 Tcio_ht_pactfee::Tcio_ht_pactfee(const QString&) : EntityFacade(ht_pactfee_table()) {}
-
-int Tcio_ht_pactfee::LoadExcel(const QVariant& Env, const QVariant& Values, int& ErrCode, QString& ErrMsg,
-                               QVariant& Result) {
-    return callFacade(ErrMsg, Result,
-                      [&] { return ht_pactfee_loadexcel(Env, Values, ErrCode, ErrMsg, Result); });
-}

@@ -58,7 +58,6 @@ public:
     using EntityFacade::Delete;
     using EntityFacade::ExchgOrdNo;
     using EntityFacade::Insert;
+    using EntityFacade::LoadExcel;
     using EntityFacade::Update;
-    int LoadExcel(const QVariant& Env, const QVariant& Values, int& ErrCode, QString& ErrMsg,
-                  QVariant& Result);
 };

@@ -41,9 +41,9 @@ struct ColumnDesc {
     QString name;
     QString label; // Chinese label used in messages (none for rid)
     ColumnKind kind = ColumnKind::Text;
-    int size = 0;          // Text: characters the database column holds
-    bool fillEmpty = true; // FillEmpty gives an unset column its empty value
-    bool notNull = true;   // ChkNotNull demands the column to be set
+    int size = 0;           // Text: characters the database column holds
+    bool fillEmpty = true;  // FillEmpty gives an unset column its empty value
+    bool notNull = true;    // ChkNotNull demands the column to be set
     bool caseBlind = false; // Text: matched, and kept unique, ignoring letter case
 };
 
@@ -97,6 +97,9 @@ struct ReferenceCheck {
     QString column;  // this table's column
     QString table;   // referenced table
     QString caption; // its Chinese label
+    // Found by the import alone, and not when it is 0: the windows store 0 for
+    // a row that names none, and insert and update keep the key as given.
+    bool importOnly = false;
 };
 
 // A column whose written values are registered in the data dictionary.

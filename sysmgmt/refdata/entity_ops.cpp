@@ -45,14 +45,16 @@ void registerDictionary(const QSqlDatabase& conn, const QList<DictColumn>& colum
     }
 }
 
-void checkReferences(const QSqlDatabase& conn, const TableDesc& t, const QVariant& Values, bool all) {
+void checkReferences(const QSqlDatabase& conn, const TableDesc& t, const QVariant& Values, CheckFor write) {
     if (t.referenceChecks.isEmpty()) return;
     TQvParameters values;
     values.SetData(Values);
     for (const ReferenceCheck& r : t.referenceChecks) {
         const QVariant v = values.GetParam(r.column);
-        if (!all && !v.isValid()) continue;
-        locateByRid(conn, r.table, r.caption, int(variantToInt(v)));
+        if (write == CheckFor::Update && !v.isValid()) continue;
+        const qint64 rid = variantToInt(v);
+        if (r.importOnly && (write != CheckFor::Import || rid == 0)) continue;
+        locateByRid(conn, r.table, r.caption, rid);
     }
 }
 
@@ -60,7 +62,7 @@ int Insert(const TableDesc& t, const QVariant& Env, const QVariant& Values, int&
            QVariant& Result) {
     return runWriting(Env, ErrMsg, Result, [&](Tdpo_connect& c) {
         const QSqlDatabase db = c.GetConnection();
-        checkReferences(db, t, Values, true);
+        checkReferences(db, t, Values, CheckFor::Insert);
         registerDictionary(db, t.dictColumns, Env, Values, ErrCode);
         EntityBfo(t, db).Insert(Env, Values, ErrCode, ErrMsg, Result);
     });
@@ -70,7 +72,7 @@ int Update(const TableDesc& t, const QVariant& Env, int rid, const QVariant& Val
            QString& ErrMsg, QVariant& Result) {
     return runWriting(Env, ErrMsg, Result, [&](Tdpo_connect& c) {
         const QSqlDatabase db = c.GetConnection();
-        checkReferences(db, t, Values, false);
+        checkReferences(db, t, Values, CheckFor::Update);
         registerDictionary(db, t.dictColumns, Env, Values, ErrCode);
         EntityBfo(t, db).Update(Env, rid, Values, ErrCode, ErrMsg, Result);
     });
@@ -81,7 +83,7 @@ int LoadExcel(const TableDesc& t, const QVariant& Env, const QVariant& Values, i
     return runWriting(Env, ErrMsg, Result, [&](Tdpo_connect& c) {
         const QSqlDatabase db = c.GetConnection();
         registerDictionary(db, t.dictImportColumns, Env, Values, ErrCode);
-        checkReferences(db, t, Values, true);
+        checkReferences(db, t, Values, CheckFor::Import);
         EntityBfo(t, db).LoadExcel(Env, Values, ErrCode, ErrMsg, Result);
     });
 }

@@ -64,9 +64,12 @@ int runReading(const QVariant& Env, QString& ErrMsg, QVariant& Result,
 // inside the running transaction.
 void registerDictionary(const QSqlDatabase& conn, const QList<DictColumn>& columns, const QVariant& Env,
                         const QVariant& Values, int& ErrCode);
-// The table's reference checks against Values: every check when `all`, else
-// only those whose column Values carries.
-void checkReferences(const QSqlDatabase& conn, const TableDesc& t, const QVariant& Values, bool all);
+// The write a reference check runs for.
+enum class CheckFor { Insert, Update, Import };
+// The table's reference checks against Values: on insert and import every
+// check, on update only those whose column Values carries; the import-only
+// checks on import alone.
+void checkReferences(const QSqlDatabase& conn, const TableDesc& t, const QVariant& Values, CheckFor write);
 
 } // namespace entity
 

@@ -4,6 +4,7 @@
 #include "core/dbcreate.h"
 #include "core/dberror.h"
 #include "core/services.h"
+#include "contract/arap/arap_tables.h"
 #include "contract/master/master_tables.h"
 #include "contract/pact/pact_tables.h"
 #include "sysmgmt/office/office_tables.h"
@@ -119,7 +120,7 @@ TEST_P(TableStep, EveryDescriptorColumnExists) {
     runTableStep(*console);
     const QMap<QString, QStringList> tables = describeTables(db().connStr());
     QList<const qv::TableDesc*> descriptors =
-        refdataTables() + rightsTables() + officeTables() + masterTables() + pactTables();
+        refdataTables() + rightsTables() + officeTables() + masterTables() + pactTables() + arapTables();
     for (const qv::TableDesc* d : descriptors) {
         ASSERT_TRUE(tables.contains(d->table)) << d->table.toStdString();
         QMap<QString, QStringList> columns;

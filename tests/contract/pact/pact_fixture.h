@@ -28,11 +28,16 @@ protected:
     void SetUp() override {
         ContractTest::SetUp();
         if (IsSkipped()) return;
-        createTables(refdataTables() + masterTables() + pactTables(),
-                     {"create table ht_pactapar (rid integer not null primary key, orderno integer, "
-                      "vocno integer, hname varchar(30), vocnum varchar(60))",
-                      "create table ht_pactfeeinc (rid integer not null primary key, orderno integer, "
-                      "vocno integer)"});
+        createTables(refdataTables() + masterTables() + pactTables(), {});
+        createArapTables();
+    }
+
+    // The receivable/payable and received/paid tables; the receivables tests make the real ones.
+    virtual void createArapTables() {
+        createTables({}, {"create table ht_pactapar (rid integer not null primary key, orderno integer, "
+                          "vocno integer, hname varchar(30), vocnum varchar(60))",
+                          "create table ht_pactfeeinc (rid integer not null primary key, orderno integer, "
+                          "vocno integer)"});
     }
 
     // Rows through their insert operations; the new rid (0 when refused).
