@@ -165,6 +165,9 @@ void Tfrm_DeskTop::buildLayout() {
         treeMouse_ = QPoint(X, Y);
         if (TQvTreeNode* node = tv_role->GetNodeAt(X, Y)) tv_role->setToolTip(node->GetDescr());
     });
+    // A press is where the mouse is, also when no move came before it.
+    tv_role->setOnMouseDown(
+        [this](QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y) { treeMouse_ = QPoint(X, Y); });
     tv_role->setOnContextPopup([this](QObject*, QPoint pos, bool& handled) {
         TQvTreeNode* node = tv_role->GetNodeAt(pos.x(), pos.y());
         if (!node) {

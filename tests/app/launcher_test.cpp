@@ -5,6 +5,7 @@
 #include "core/app/CallPgmFrm.h"
 #include "core/pgmregistry.h"
 #include "core/services.h"
+#include "tests/app/probe_form.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -15,42 +16,7 @@
 
 namespace {
 
-// A window that writes down what the launcher did to it and when.
-class ProbeForm : public TQvForm {
-public:
-    using TQvForm::TQvForm;
-    static inline QStringList log;
-    static inline int closeWith = mrNone; // a modal probe closes itself with this result once shown
-
-    void Init() override {
-        log << QStringLiteral("Init:") + windowTitle() + QStringLiteral(":") +
-                   bagText(GlobalParamstr, "opr") + QStringLiteral(":") + bagText(NavParamstr, "jobcode");
-    }
-    void AfterShow() override {
-        log << QStringLiteral("AfterShow:") + (isVisible() ? QStringLiteral("visible") : QStringLiteral("hidden")) +
-                   QStringLiteral(":") +
-                   (qobject_cast<QMdiSubWindow*>(parentWidget()) ? QStringLiteral("mdi") : QStringLiteral("own"));
-    }
-    void GetRetParamstr(QVariant& Data) override {
-        TQvParameters bag;
-        bag.SetParam(QStringLiteral("newrid"), 7);
-        Data = bag.GetData();
-    }
-    void FormDestroy() override { log << QStringLiteral("FormDestroy"); }
-
-protected:
-    void showEvent(QShowEvent* e) override {
-        TQvForm::showEvent(e);
-        if (closeWith != mrNone) QTimer::singleShot(0, this, [this] { SetModalResult(closeWith); });
-    }
-
-private:
-    static QString bagText(const QVariant& v, const char* name) {
-        TQvParameters bag;
-        bag.SetData(v);
-        return bag.GetParam(QString::fromLatin1(name)).toString();
-    }
-};
+using qvtest::ProbeForm;
 
 class Launcher : public ::testing::Test {
 protected:

@@ -39,6 +39,7 @@ protected:
         fake_->messages.clear();
         fake_->answers.clear();
         fake_->waitedMs = 0;
+        fake_->clock = QDateTime(QDate(2025, 1, 12), QTime(14, 5, 9));
         gl_defines = TRunSettings();
     }
     void TearDown() override { g_DeskTop = nullptr; }

@@ -286,7 +286,7 @@ TEST_F(StartupTest, ExitOnTheEmbeddedDatabaseWritesADatedConsistentBackupAndTheL
     }
     QSqlDatabase::removeDatabase(QStringLiteral("bakcheck"));
     EXPECT_TRUE(iniText().contains(QStringLiteral("LastLoginUser=admin")));
-    EXPECT_TRUE(fake_->messages.size() == 1); // the question only
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("请确认退出Vemra合同软件!")});
 }
 
 TEST_F(StartupTest, ABackupFolderThatCannotBeMadeIsReportedAndTheExitGoesOn) {
