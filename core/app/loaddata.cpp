@@ -6,6 +6,7 @@
 #include "core/dpo_execsql.h"
 #include "core/tablescript.h"
 #include "core/utl_sql.h"
+#include "sysmgmt/office/sm_events.h"
 #include "sysmgmt/refdata/sm_datadic.h"
 #include "sysmgmt/refdata/sm_definitions.h"
 #include "sysmgmt/refdata/sm_glossary.h"
@@ -21,22 +22,6 @@ using qv::InitDataRow;
 using namespace qv::loaddata;
 
 namespace {
-
-// The event definitions are written only here; nothing else of the program
-// reads or writes them yet.
-const qv::TableDesc& sm_events_table() {
-    static const qv::TableDesc t = [] {
-        qv::TableDesc d(QStringLiteral("sm_events"), QStringLiteral("事件"));
-        d.text(QStringLiteral("name"), QStringLiteral("事件名称"), 60)
-            .text(QStringLiteral("types"), QStringLiteral("事件类型"), 40)
-            .text(QStringLiteral("subject"), QStringLiteral("事件主题"), 200)
-            .text(QStringLiteral("execpro"), QStringLiteral("处理程序"), 60)
-            .text(QStringLiteral("parameter"), QStringLiteral("程序参数"), 255)
-            .key({QStringLiteral("name")});
-        return d;
-    }();
-    return t;
-}
 
 // A row of a kind whose existing rows are kept: inserted only when its key is new.
 void keepRow(EntityDpo& dpo, const Values& values) {
@@ -204,7 +189,7 @@ void Tloaddata::createSegment(QProgressBar* Bar) {
 // ---- plain rows ------------------------------------------------------------------
 
 void Tloaddata::Createevents(QProgressBar* Bar) {
-    EntityDpo events(sm_events_table(), conn_->GetConnection());
+    Tdpo_sm_events events(conn_->GetConnection());
     loadKind(InitDataKind::Events, Bar, [&](const InitDataRow& row) {
         updateRow(events,
                   rowValues(row, {QStringLiteral("name"), QStringLiteral("types"), QStringLiteral("subject"),

@@ -63,7 +63,11 @@ int TakeNextVoucherNo(const QVariant& Env, const QString& Name, QString& Vno, in
 
 int TakeNextVoucherNo(Tdpo_connect& caller, const QVariant& Env, const QString& Name, QString& Vno,
                       int& ErrCode, QString& ErrMsg, QVariant& Result) {
-    const QSqlDatabase db = caller.GetConnection();
+    return TakeNextVoucherNo(caller.GetConnection(), Env, Name, Vno, ErrCode, ErrMsg, Result);
+}
+
+int TakeNextVoucherNo(const QSqlDatabase& db, const QVariant& Env, const QString& Name, QString& Vno,
+                      int& ErrCode, QString& ErrMsg, QVariant& Result) {
     if (!entityWritersSerialised(db)) return TakeNextVoucherNo(Env, Name, Vno, ErrCode, ErrMsg, Result);
     Vno.clear();
     ErrMsg.clear();
@@ -75,6 +79,20 @@ int TakeNextVoucherNo(Tdpo_connect& caller, const QVariant& Env, const QString& 
         ErrMsg = exceptionText(e);
         Result = QVariant();
         return 0;
+    }
+}
+
+QString TakeUnusedVoucherNo(EntityDpo& dpo, const QString& column, const QVariant& Env, const QString& Name,
+                            int& ErrCode) {
+    for (;;) {
+        QString vno, msg;
+        QVariant row;
+        if (TakeNextVoucherNo(dpo.connection(), Env, Name, vno, ErrCode, msg, row) != 1)
+            throw DbError(QStringLiteral("获取[") + Name + QStringLiteral("]流水号出错!"));
+        dpo.Clear();
+        dpo.Set(column, vno);
+        dpo.QueryMatchBy();
+        if (dpo.GetRecordset()->recordCount() == 0) return vno;
     }
 }
 

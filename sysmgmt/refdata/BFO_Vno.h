@@ -6,7 +6,12 @@
 #include <QString>
 #include <QVariant>
 
+class QSqlDatabase;
 class Tdpo_connect;
+
+namespace qv {
+class EntityDpo;
+}
 
 // The number for counter value n of a sequence whose prefix is stored as
 // `prefix`: the zeros are counted against the prefix as stored (blanks
@@ -26,6 +31,14 @@ int TakeNextVoucherNo(const QVariant& Env, const QString& Name, QString& Vno, in
 // a number of a rolled-back operation may be taken again.
 int TakeNextVoucherNo(Tdpo_connect& caller, const QVariant& Env, const QString& Name, QString& Vno,
                       int& ErrCode, QString& ErrMsg, QVariant& Result);
+int TakeNextVoucherNo(const QSqlDatabase& caller, const QVariant& Env, const QString& Name, QString& Vno,
+                      int& ErrCode, QString& ErrMsg, QVariant& Result);
+// Takes numbers of the named sequence, as the take above on the caller's
+// connection, until one that no row of `dpo`'s table holds in `column`; the
+// numbers passed over stay taken. A take that fails raises
+// "获取[Name]流水号出错!". `dpo` is cleared and left holding its last query.
+QString TakeUnusedVoucherNo(qv::EntityDpo& dpo, const QString& column, const QVariant& Env,
+                            const QString& Name, int& ErrCode);
 // The number the next take would give, without writing; 1, failures raise.
 int PeekNextVoucherNo(const QVariant& Env, const QString& Name, QString& Vno, int& ErrCode, QString& ErrMsg,
                       QVariant& Result);

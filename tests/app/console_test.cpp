@@ -6,6 +6,7 @@
 #include "core/services.h"
 #include "contract/master/master_tables.h"
 #include "contract/pact/pact_tables.h"
+#include "sysmgmt/office/office_tables.h"
 #include "sysmgmt/refdata/refdata_tables.h"
 #include "sysmgmt/rights/rights_tables.h"
 #include "tests/app/dbcreate_fixture.h"
@@ -117,7 +118,8 @@ TEST_P(TableStep, EveryDescriptorColumnExists) {
     auto console = makeConsole(db().connStr());
     runTableStep(*console);
     const QMap<QString, QStringList> tables = describeTables(db().connStr());
-    QList<const qv::TableDesc*> descriptors = refdataTables() + rightsTables() + masterTables() + pactTables();
+    QList<const qv::TableDesc*> descriptors =
+        refdataTables() + rightsTables() + officeTables() + masterTables() + pactTables();
     for (const qv::TableDesc* d : descriptors) {
         ASSERT_TRUE(tables.contains(d->table)) << d->table.toStdString();
         QMap<QString, QStringList> columns;
@@ -129,7 +131,9 @@ TEST_P(TableStep, EveryDescriptorColumnExists) {
             const QStringList col = columns.value(c.name.toLower());
             switch (c.kind) {
             case qv::ColumnKind::Text:
-                EXPECT_EQ(col[1], QStringLiteral("Text")) << where.toStdString();
+                // A text without a size holds any length.
+                EXPECT_EQ(col[1], c.size == 0 ? QStringLiteral("Memo") : QStringLiteral("Text"))
+                    << where.toStdString();
                 EXPECT_GE(col[2].toInt(), c.size) << where.toStdString();
                 break;
             case qv::ColumnKind::Money:
