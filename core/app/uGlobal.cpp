@@ -11,6 +11,7 @@
 #include "core/sqlitebackup.h"
 #include "core/ufo_QvDbGrid.h"
 #include "core/utl_public.h"
+#include "sysmgmt/office/sm_events_notify.h"
 #include "sysmgmt/refdata/sm_parameter.h"
 #include "sysmgmt/refdata/sm_sysctrl.h"
 #include "sysmgmt/rights/sm_opr.h"
@@ -164,6 +165,7 @@ bool TQvDeskTop::ConnectFacades() {
         cio_sm_opr_subsystem = std::make_unique<Tcio_sm_opr_subsystem>(server);
         cio_sm_opr = std::make_unique<Tcio_sm_opr>(server);
         cio_sm_subsystem = std::make_unique<Tcio_sm_subsystem>(server);
+        cio_sm_events_notify = std::make_unique<Tcio_sm_events_notify>(server);
         cio_sm_subsystem_pgm = std::make_unique<Tcio_sm_subsystem_pgm>(server);
         cio_sm_pgm = std::make_unique<Tcio_sm_pgm>(server);
         cio_sm_control = std::make_unique<Tcio_sm_control>(server);
@@ -206,6 +208,7 @@ void TQvDeskTop::FreeFacades() {
     cio_sm_opr_subsystem.reset();
     cio_sm_opr.reset();
     cio_sm_subsystem.reset();
+    cio_sm_events_notify.reset();
     cio_sm_subsystem_pgm.reset();
     cio_sm_pgm.reset();
     cio_sm_control.reset();

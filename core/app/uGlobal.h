@@ -19,6 +19,7 @@ class Tcio_sm_file;
 class Tcio_sm_opr_subsystem;
 class Tcio_sm_opr;
 class Tcio_sm_subsystem;
+class Tcio_sm_events_notify;
 class Tcio_sm_subsystem_pgm;
 class Tcio_sm_pgm;
 class Tcio_sm_control;
@@ -69,6 +70,7 @@ public:
     std::unique_ptr<Tcio_sm_opr_subsystem> cio_sm_opr_subsystem;
     std::unique_ptr<Tcio_sm_opr> cio_sm_opr;
     std::unique_ptr<Tcio_sm_subsystem> cio_sm_subsystem;
+    std::unique_ptr<Tcio_sm_events_notify> cio_sm_events_notify;
     std::unique_ptr<Tcio_sm_subsystem_pgm> cio_sm_subsystem_pgm;
     std::unique_ptr<Tcio_sm_pgm> cio_sm_pgm;
     std::unique_ptr<Tcio_sm_control> cio_sm_control;
