@@ -73,8 +73,9 @@ public:
 
     // The edit's text (a mask edit: the mask text, see TQvCustomMaskEdit).
     virtual QString Text() const { return text(); }
-    // The text exactly as the window shows it.
-    QString WindowText() const { return displayText(); }
+    // The text exactly as the window shows it; a password edit's window text
+    // is what was typed, not the masking characters.
+    QString WindowText() const { return echoMode() == QLineEdit::Normal ? displayText() : text(); }
     void SetWindowText(const QString& t) { setText(t); }
 
     // Selection as the edits address it: start is the lower end or the caret.

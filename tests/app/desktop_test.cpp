@@ -1,0 +1,309 @@
+// The main window after a login on a copy of the shipped database: the tree
+// and the menus of the granted programs, opening by job name with and
+// without the rights check, the commands.
+#include "tests/app/probe_form.h"
+#include "tests/app/startup_fixture.h"
+
+#include "controls/DBTreeView.h"
+#include "controls/QvCheckBoxTreeView.h"
+#include "controls/QvMenus.h"
+#include "core/app/Desktop.h"
+#include "core/desktop_settings.h"
+#include "core/pgmregistry.h"
+#include "core/recordset.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+using qvtest::ProbeForm;
+
+class DesktopTest : public qvtest::StartupTest {
+protected:
+    void SetUp() override {
+        StartupTest::SetUp();
+        ProbeForm::log.clear();
+        ProbeForm::closeWith = mrNone;
+        ProbeForm::throwInInit = false;
+    }
+    void TearDown() override {
+        for (const QString& name : registered_) qv::RegisterProgramWindow(name, {});
+        run_.reset();
+        StartupTest::TearDown();
+    }
+
+    void probe(const QString& className) {
+        qv::RegisterProgramWindow<ProbeForm>(className);
+        registered_ << className;
+    }
+
+    // Logs "admin" in and gives the main window.
+    Tfrm_DeskTop* login() {
+        run_ = std::make_unique<TProgramRun>(setup());
+        answers << qvtest::LoginAnswer{QStringLiteral("admin"), QString()};
+        if (!run_->Start()) return nullptr;
+        fake_->messages.clear();
+        return run_->MainWindow();
+    }
+
+    void sql(const QString& statement) {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("desktopsql"));
+            db.setDatabaseName(program_ + QStringLiteral("/Console/inidb/qvipact.db"));
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec(statement));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("desktopsql"));
+    }
+
+    static QStringList menuBarCaptions(Tfrm_DeskTop* w) {
+        QStringList captions;
+        for (QAction* a : w->menuBar()->actions()) captions << a->text();
+        return captions;
+    }
+
+    static TQvMenuItem* entry(TQvMenuItem* item, const QStringList& path) {
+        for (const QString& p : path) {
+            item = item ? item->Find(p) : nullptr;
+        }
+        return item;
+    }
+
+    static TQvTreeNode* node(Tfrm_DeskTop* w, const QString& text) {
+        const auto found = w->tv_role->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? nullptr : static_cast<TQvTreeNode*>(found.first());
+    }
+
+    int mdiCount(Tfrm_DeskTop* w) { return int(w->MdiArea()->subWindowList().size()); }
+
+    QStringList registered_;
+    std::unique_ptr<TProgramRun> run_;
+};
+
+TEST_F(DesktopTest, TreeAndMenusShowTheGrantedProgramsBeforeTheWindowAndHelpMenus) {
+    Tfrm_DeskTop* w = login();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(menuBarCaptions(w),
+              (QStringList{QStringLiteral("合同管理"), QStringLiteral("基础资料"), QStringLiteral("统计报表"),
+                           QStringLiteral("办公管理"), QStringLiteral("系统设置"), QStringLiteral("系统管理"),
+                           QStringLiteral("窗体(&W)"), QStringLiteral("帮助(&H)")}));
+    TQvMenuItem* sys = w->ProgramMenus.value(5);
+    ASSERT_NE(sys, nullptr);
+    TQvMenuItem* password = entry(sys, {QStringLiteral("修改密码")});
+    ASSERT_NE(password, nullptr);
+    EXPECT_EQ(password->JobName(), QStringLiteral("frm_sm_password_mtn"));
+
+    TQvTreeNode* root = static_cast<TQvTreeNode*>(w->tv_role->topLevelItem(0));
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->text(0), QStringLiteral("功能导航"));
+    EXPECT_EQ(root->childCount(), 6);
+    ASSERT_NE(node(w, QStringLiteral("修改密码")), nullptr);
+    EXPECT_EQ(node(w, QStringLiteral("修改密码"))->JobName, QStringLiteral("frm_sm_password_mtn"));
+    EXPECT_EQ(w->stb_state[2]->text(), QStringLiteral("操作员:系统管理员"));
+    EXPECT_EQ(w->stb_state[4]->text(), QStringLiteral("就绪."));
+}
+
+TEST_F(DesktopTest, MenuAndTreeOpenWithoutRightsCheckAndAnOpenWindowComesToTheFront) {
+    probe(QStringLiteral("Tfrm_sm_password_mtn"));
+    Tfrm_DeskTop* w = login();
+    ASSERT_NE(w, nullptr);
+    sql(QStringLiteral("delete from sm_opr_subsystem"));
+
+    entry(w->ProgramMenus.value(5), {QStringLiteral("修改密码")})->trigger();
+    ASSERT_EQ(mdiCount(w), 1);
+    EXPECT_TRUE(fake_->messages.isEmpty());
+    EXPECT_EQ(ProbeForm::log, (QStringList{QStringLiteral("Init:修改密码:1:"), QStringLiteral("AfterShow:visible:mdi")}));
+    QMdiSubWindow* sub = w->MdiArea()->subWindowList().first();
+    sub->showMinimized();
+
+    // The tree's double-click on the same program brings the minimised window back.
+    w->sb_shortmsgClick();
+    TQvTreeNode* n = node(w, QStringLiteral("修改密码"));
+    ASSERT_NE(n, nullptr);
+    w->tv_role->scrollToItem(n);
+    const QPoint at = w->tv_role->visualItemRect(n).center();
+    QTest::mouseClick(w->tv_role->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(w->tv_role->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(mdiCount(w), 1);
+    EXPECT_FALSE(sub->isMinimized());
+    EXPECT_EQ(w->MdiArea()->activeSubWindow(), sub);
+    EXPECT_EQ(ProbeForm::log.size(), 2);
+
+    // Once closed, Enter on the node opens it again, with no job code.
+    sub->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(mdiCount(w), 0);
+    w->tv_role->SetSelection(n);
+    QTest::keyClick(w->tv_role, Qt::Key_Return);
+    EXPECT_EQ(mdiCount(w), 1);
+    EXPECT_TRUE(fake_->messages.isEmpty());
+}
+
+TEST_F(DesktopTest, ToolbarButtonsCheckRightsExceptFeesAndTheStatementOfAccount) {
+    probe(QStringLiteral("Tfrm_ht_pactfee_mtn"));
+    probe(QStringLiteral("Tfrm_ht_company_mtn"));
+    Tfrm_DeskTop* w = login();
+    ASSERT_NE(w, nullptr);
+    // With the right, the counterparty window opens after the check.
+    w->Button(QStringLiteral("btn_company"))->click();
+    EXPECT_EQ(mdiCount(w), 1);
+    EXPECT_TRUE(fake_->messages.isEmpty());
+
+    sql(QStringLiteral("delete from sm_opr_subsystem"));
+    struct Case {
+        const char* button;
+        QString message; // empty: the window opens
+    };
+    const Case cases[] = {
+        {"btn_person", QStringLiteral("对不起，您没有:[人员(销售员)设置] 权限!")},
+        {"btn_exchange", QStringLiteral("对不起，您没有:[合同结算表] 权限!")},
+        {"btn_pactfee", QString()},
+        {"btn_billandar", QStringLiteral("[来对账及催款] 功能未注册!")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        fake_->messages.clear();
+        const int before = mdiCount(w);
+        w->Button(QString::fromLatin1(c.button))->click();
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(fake_->messages.isEmpty());
+            EXPECT_EQ(mdiCount(w), before + 1);
+        } else {
+            ASSERT_EQ(texts(), QStringList{c.message});
+            EXPECT_EQ(fake_->messages[0].caption, QStringLiteral("信息!"));
+            EXPECT_EQ(mdiCount(w), before);
+        }
+    }
+}
+
+TEST_F(DesktopTest, AnOperatorWithoutProgramsSeesTheEmptyTreeAndTheRefusalOfTheContractWindow) {
+    sql(QStringLiteral("delete from sm_opr_subsystem"));
+    run_ = std::make_unique<TProgramRun>(setup());
+    answers << qvtest::LoginAnswer{QStringLiteral("admin"), QString()};
+    ASSERT_TRUE(run_->Start());
+    Tfrm_DeskTop* w = run_->MainWindow();
+    EXPECT_EQ(menuBarCaptions(w), (QStringList{QStringLiteral("窗体(&W)"), QStringLiteral("帮助(&H)")}));
+    ASSERT_EQ(w->tv_role->topLevelItemCount(), 1);
+    EXPECT_EQ(w->tv_role->topLevelItem(0)->text(0), QStringLiteral("请系统管理员授权"));
+    EXPECT_EQ(w->tv_role->topLevelItem(0)->childCount(), 0);
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("对不起，您没有:[(销售/采购)合同设置] 权限!")});
+}
+
+TEST_F(DesktopTest, SubMenusFollowTheNamePathsOfTheRows) {
+    Tfrm_DeskTop* w = login();
+    ASSERT_NE(w, nullptr);
+    const qv::FieldDefs fields{{QStringLiteral("rid"), qv::FieldKind::Integer},
+                               {QStringLiteral("pid"), qv::FieldKind::Integer},
+                               {QStringLiteral("orderno"), qv::FieldKind::Integer},
+                               {QStringLiteral("name"), qv::FieldKind::Text, 100},
+                               {QStringLiteral("Code"), qv::FieldKind::Text, 20},
+                               {QStringLiteral("Descr"), qv::FieldKind::Text, 100},
+                               {QStringLiteral("helpfile"), qv::FieldKind::Text, 100},
+                               {QStringLiteral("JobName"), qv::FieldKind::Text, 100}};
+    const qv::RecordSetPtr rows = qv::RecordSet::create(fields);
+    auto add = [&](int rid, int pid, const QString& name, const QString& job, const QString& code = QString()) {
+        rows->append();
+        rows->setValue(QStringLiteral("rid"), rid);
+        rows->setValue(QStringLiteral("pid"), pid);
+        rows->setValue(QStringLiteral("orderno"), rid);
+        rows->setValue(QStringLiteral("name"), name);
+        rows->setValue(QStringLiteral("Code"), code);
+        rows->setValue(QStringLiteral("Descr"), QString(name + QStringLiteral("说明")));
+        rows->setValue(QStringLiteral("helpfile"), QString());
+        rows->setValue(QStringLiteral("JobName"), job);
+        rows->post();
+    };
+    add(1, 0, QStringLiteral("工具"), QString());
+    add(2, 0, QStringLiteral("-"), QString());
+    add(10, 1, QStringLiteral("报表\\月报"), QStringLiteral("frm_month"), QStringLiteral("M"));
+    add(11, 1, QStringLiteral("报表\\-年报"), QStringLiteral("frm_year"));
+    add(12, 1, QStringLiteral("时间"), QStringLiteral("frmSysTime"));
+    add(1, 1, QStringLiteral("自己"), QStringLiteral("frm_self"));
+    add(13, 1, QStringLiteral("报表\\月报"), QStringLiteral("frm_again"));
+    add(20, 10, QStringLiteral("深处"), QStringLiteral("frm_deep"));
+    w->BuildMainMenu(rows);
+
+    ASSERT_EQ(w->ProgramMenus.size(), 2);
+    EXPECT_TRUE(w->ProgramMenus[1]->isSeparator());
+    TQvMenuItem* tools = w->ProgramMenus[0];
+    ASSERT_EQ(tools->Count(), 1);
+    TQvMenuItem* reports = tools->Items(0);
+    EXPECT_EQ(reports->Caption(), QStringLiteral("报表"));
+    QStringList captions;
+    for (int i = 0; i < reports->Count(); ++i) captions << reports->Items(i)->Caption();
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("月报"), QStringLiteral("-"), QStringLiteral("年报")}));
+    EXPECT_EQ(reports->Items(0)->JobName(), QStringLiteral("frm_month"));
+    EXPECT_EQ(reports->Items(0)->Code(), QStringLiteral("M"));
+    EXPECT_EQ(reports->Items(0)->objectName(), QStringLiteral("frm_monthM"));
+    EXPECT_EQ(reports->Items(0)->Hint(), QStringLiteral("报表\\月报说明"));
+    EXPECT_EQ(menuBarCaptions(w).mid(2), (QStringList{QStringLiteral("窗体(&W)"), QStringLiteral("帮助(&H)")}));
+
+    // A caption with an accelerator in brackets opens with the text before "(".
+    probe(QStringLiteral("Tfrm_month"));
+    reports->Items(0)->SetCaption(QStringLiteral("月报(&M)"));
+    reports->Items(0)->trigger();
+    EXPECT_EQ(ProbeForm::log.value(0), QStringLiteral("Init:月报:1:M"));
+}
+
+TEST_F(DesktopTest, ModalOpeningRunsAfterShowFirstAndReturnsTheWindow) {
+    probe(QStringLiteral("Tfrm_probe_dlg"));
+    Tfrm_DeskTop* w = login();
+    ASSERT_NE(w, nullptr);
+    ProbeForm::closeWith = mrOk;
+    TQvParameters nav;
+    nav.SetParam(QStringLiteral("JobCode"), QStringLiteral("N9"));
+    TQvForm* form = w->OpenProgram(QStringLiteral("对话"), QStringLiteral("frm_probe_dlg"), nav.GetData(),
+                                   QStringLiteral("ignored"), true, true);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(ProbeForm::log, (QStringList{QStringLiteral("Init:对话:1:N9"), QStringLiteral("AfterShow:hidden:own")}));
+    EXPECT_EQ(mdiCount(w), 0);
+    EXPECT_EQ(g_DeskTop->GlobalParams.GetParam(QStringLiteral("JobName")).toString(), QStringLiteral("frm_probe_dlg"));
+}
+
+TEST_F(DesktopTest, AWindowThatFailsToInitialiseIsReportedAndTheProgramGoesOn) {
+    probe(QStringLiteral("Tfrm_ht_pactfee_mtn"));
+    Tfrm_DeskTop* w = login();
+    ASSERT_NE(w, nullptr);
+    ProbeForm::throwInInit = true;
+    w->Button(QStringLiteral("btn_pactfee"))->click();
+    ASSERT_EQ(fake_->messages.size(), 1);
+    EXPECT_EQ(fake_->messages[0].text, QStringLiteral("探针初始化失败"));
+    EXPECT_EQ(fake_->messages[0].icon, qv::MsgIcon::Critical);
+    EXPECT_TRUE(w->isVisible());
+}
+
+TEST_F(DesktopTest, CommandsOfTheWindow) {
+    Tfrm_DeskTop* w = login();
+    ASSERT_NE(w, nullptr);
+    // The navigation pane opens at 250 and closes again.
+    EXPECT_FALSE(w->ScrollBox1->isVisible());
+    w->sb_shortmsgClick();
+    EXPECT_EQ(w->ScrollBox1->width(), 250);
+    w->sb_shortmsgClick();
+    EXPECT_FALSE(w->ScrollBox1->isVisible());
+    w->sb_shortmsgClick();
+    w->SB_CloseClick();
+    EXPECT_FALSE(w->ScrollBox1->isVisible());
+
+    w->N_HelpClick();
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("找不到帮助文件") + program_ + QStringLiteral("/Help/index.html")});
+    QFile help(program_ + QStringLiteral("/Help/index.html"));
+    ASSERT_TRUE(help.open(QIODevice::WriteOnly));
+    help.close();
+    w->N_HelpClick();
+    ASSERT_FALSE(fake_->openedUrls.isEmpty());
+    EXPECT_EQ(fake_->openedUrls.last(), QUrl::fromLocalFile(program_ + QStringLiteral("/Help/index.html")));
+    w->Button(QStringLiteral("btn_site"))->click();
+    EXPECT_EQ(fake_->openedUrls.last(), QUrl(qv::productHttp()));
+    EXPECT_FALSE(w->Button(QStringLiteral("btn_posaprice"))->isVisible());
+}
+
+} // namespace
