@@ -1,6 +1,8 @@
 #include "core/desktop_settings.h"
 
+#include "core/connstr.h"
 #include "core/inifile.h"
+#include "core/utl_public.h"
 
 #include <QDir>
 #include <stdexcept>
@@ -78,6 +80,20 @@ void applyDesktopSettings(const DesktopSettings& settings, TRunSettings& run) {
     run.ProductCN = settings.productCN;
     run.FlashImg = settings.flashImg;
     run.FlashColor = settings.flashColor;
+}
+
+QString runConnectionString(const DesktopSettings& settings, quint8 databaseKind,
+                                const QString& programFolder, const QString& databaseName) {
+    return makeConnectionString(databaseKind, programFolder, settings.nameOrIp, settings.userName,
+                                DecryptString(settings.password), databaseName);
+}
+
+bool writeStationLogin(const QString& programFolder, const StationLogin& login) {
+    IniFile ini(desktopIniPath(programFolder));
+    return ini.writeString(kStation, u"nameorip", login.nameOrIp) &&
+           ini.writeString(kStation, u"username", login.userName) &&
+           ini.writeString(kStation, u"password", EncryptString(login.password)) &&
+           ini.writeInteger(kStation, u"dbtype", login.dbType);
 }
 
 QString loadLastLoginUser(const QString& programFolder) {
