@@ -1,0 +1,91 @@
+#include "core/app/CallPgmFrm.h"
+
+#include "core/pgmregistry.h"
+#include "core/utl_public.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <algorithm>
+
+TPgmFrm::TPgmFrm(TPgmFrms* collection) : collection_(collection) {}
+
+TPgmFrm::~TPgmFrm() = default;
+
+void TPgmFrm::SetGlobalParamstr(const QVariant& Data) {
+    globalParamstr_ = qv::copyBag(Data);
+}
+
+void TPgmFrm::SetNavParamstr(const QVariant& Data) {
+    navParamstr_ = qv::copyBag(Data);
+}
+
+void TPgmFrm::SetCaption(const QString& Value) {
+    caption_ = Value;
+}
+
+QVariant TPgmFrm::RetParamstr() const {
+    QVariant data;
+    if (form_) form_->GetRetParamstr(data);
+    return data;
+}
+
+TQvForm* TPgmFrm::FindPgmFormClass(const QString& ClassName, QWidget* Owner) {
+    return qv::CreateProgramWindow(ClassName, Owner);
+}
+
+bool TPgmFrm::CreatePgmForm(QWidget* Owner, const QString& ClassName, const QString& Caption) {
+    TQvForm* form = nullptr;
+    try {
+        form = FindPgmFormClass(ClassName, Owner);
+    } catch (...) {
+        form = nullptr;
+    }
+    if (!form) {
+        AppMessageBox(QStringLiteral("[") + Caption + QStringLiteral("] 功能未注册!"), 2, qv::mbOK);
+        return false;
+    }
+    form->SetClassName(ClassName);
+    form_ = form;
+    return true;
+}
+
+void TPgmFrm::prepare() {
+    form_->SetGlobalParamstr(globalParamstr_);
+    form_->SetNavParamstr(navParamstr_);
+    form_->setWindowTitle(caption_);
+    form_->Init();
+}
+
+void TPgmFrm::ShowMDIFrm() {
+    if (!form_) return;
+    prepare();
+    QMdiArea* host = collection_ ? collection_->Host() : nullptr;
+    if (host && !qobject_cast<QMdiSubWindow*>(form_->parentWidget())) {
+        QMdiSubWindow* sub = host->addSubWindow(form_);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        // A window that closes itself takes its frame in the area with it.
+        QObject::connect(form_, &QObject::destroyed, sub, &QObject::deleteLater);
+        sub->show();
+    } else {
+        form_->show();
+    }
+    if (bDoAfterShow && form_) form_->AfterShow();
+}
+
+int TPgmFrm::ShowModalFrm() {
+    if (!form_) return mrCancel;
+    prepare();
+    if (bDoAfterShow) form_->AfterShow();
+    if (!form_) return mrCancel;
+    return form_->ShowModal();
+}
+
+TPgmFrm* TPgmFrms::Add() {
+    items_.push_back(std::make_unique<TPgmFrm>(this));
+    return items_.back().get();
+}
+
+void TPgmFrms::Delete(TPgmFrm* Item) {
+    items_.erase(std::remove_if(items_.begin(), items_.end(), [Item](const auto& p) { return p.get() == Item; }),
+                 items_.end());
+}

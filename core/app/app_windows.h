@@ -1,0 +1,6 @@
+// The program windows of the application layer, made known to the launcher.
+// The executable calls this once at start, as it does for every library that
+// builds windows.
+#pragma once
+
+void RegisterAppWindows();

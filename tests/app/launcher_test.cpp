@@ -1,0 +1,189 @@
+// The launcher: windows found by class name in the registry, the bags and
+// the hooks in the order the windows rely on, modal and MDI showing.
+#include "core/QvForm.h"
+#include "core/QvParameters.h"
+#include "core/app/CallPgmFrm.h"
+#include "core/pgmregistry.h"
+#include "core/services.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A window that writes down what the launcher did to it and when.
+class ProbeForm : public TQvForm {
+public:
+    using TQvForm::TQvForm;
+    static inline QStringList log;
+    static inline int closeWith = mrNone; // a modal probe closes itself with this result once shown
+
+    void Init() override {
+        log << QStringLiteral("Init:") + windowTitle() + QStringLiteral(":") +
+                   bagText(GlobalParamstr, "opr") + QStringLiteral(":") + bagText(NavParamstr, "jobcode");
+    }
+    void AfterShow() override {
+        log << QStringLiteral("AfterShow:") + (isVisible() ? QStringLiteral("visible") : QStringLiteral("hidden")) +
+                   QStringLiteral(":") +
+                   (qobject_cast<QMdiSubWindow*>(parentWidget()) ? QStringLiteral("mdi") : QStringLiteral("own"));
+    }
+    void GetRetParamstr(QVariant& Data) override {
+        TQvParameters bag;
+        bag.SetParam(QStringLiteral("newrid"), 7);
+        Data = bag.GetData();
+    }
+    void FormDestroy() override { log << QStringLiteral("FormDestroy"); }
+
+protected:
+    void showEvent(QShowEvent* e) override {
+        TQvForm::showEvent(e);
+        if (closeWith != mrNone) QTimer::singleShot(0, this, [this] { SetModalResult(closeWith); });
+    }
+
+private:
+    static QString bagText(const QVariant& v, const char* name) {
+        TQvParameters bag;
+        bag.SetData(v);
+        return bag.GetParam(QString::fromLatin1(name)).toString();
+    }
+};
+
+class Launcher : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ProbeForm::log.clear();
+        ProbeForm::closeWith = mrNone;
+        qv::RegisterProgramWindow<ProbeForm>(QStringLiteral("Tfrm_probe_mtn"));
+        fake_ = static_cast<qv::ScriptedServices*>(&qv::services());
+        fake_->messages.clear();
+        global_.SetParam(QStringLiteral("Opr"), 3);
+        nav_.SetParam(QStringLiteral("JobCode"), QStringLiteral("X1"));
+    }
+    void TearDown() override {
+        qv::RegisterProgramWindow(QStringLiteral("Tfrm_probe_mtn"), {});
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    TPgmFrm* open(TPgmFrms& frms, const QString& className, const QString& caption) {
+        TPgmFrm* item = frms.Add();
+        if (!item->CreatePgmForm(nullptr, className, caption)) {
+            frms.Delete(item);
+            return nullptr;
+        }
+        item->SetCaption(caption);
+        item->SetGlobalParamstr(global_.GetData());
+        item->SetNavParamstr(nav_.GetData());
+        item->bDoAfterShow = true;
+        return item;
+    }
+
+    qv::ScriptedServices* fake_ = nullptr;
+    TQvParameters global_;
+    TQvParameters nav_;
+};
+
+TEST_F(Launcher, OnlyRegisteredNamesOpenWithLetterCaseCounting) {
+    TPgmFrms frms;
+    for (const QString& name : {QStringLiteral("Tfrm_Probe_mtn"), QStringLiteral("frm_probe_mtn"),
+                                QStringLiteral("Tfrm_sm_nothing_mtn")}) {
+        fake_->messages.clear();
+        EXPECT_EQ(open(frms, name, QStringLiteral("探针")), nullptr) << name.toStdString();
+        ASSERT_EQ(fake_->messages.size(), 1);
+        EXPECT_EQ(fake_->messages[0].text, QStringLiteral("[探针] 功能未注册!"));
+        EXPECT_EQ(fake_->messages[0].caption, QStringLiteral("信息!"));
+        EXPECT_EQ(fake_->messages[0].icon, qv::MsgIcon::Information);
+    }
+    EXPECT_EQ(frms.Count(), 0);
+}
+
+TEST_F(Launcher, AFactoryThatThrowsCountsAsNotRegistered) {
+    qv::RegisterProgramWindow(QStringLiteral("Tfrm_broken_mtn"),
+                              [](QWidget*) -> TQvForm* { throw std::runtime_error("no"); });
+    TPgmFrms frms;
+    EXPECT_EQ(open(frms, QStringLiteral("Tfrm_broken_mtn"), QStringLiteral("坏")), nullptr);
+    EXPECT_EQ(fake_->lastText(), QStringLiteral("[坏] 功能未注册!"));
+    qv::RegisterProgramWindow(QStringLiteral("Tfrm_broken_mtn"), {});
+}
+
+TEST_F(Launcher, MdiWindowGetsBagsAndCaptionBeforeInitAndAfterShowOnceInTheArea) {
+    QMdiArea area;
+    area.show();
+    TPgmFrms frms(&area);
+    TPgmFrm* item = open(frms, QStringLiteral("Tfrm_probe_mtn"), QStringLiteral("探针"));
+    ASSERT_NE(item, nullptr);
+    // The item keeps copies: later changes of the opener's bags do not reach the window.
+    global_.SetParam(QStringLiteral("Opr"), 99);
+    item->ShowMDIFrm();
+    EXPECT_EQ(ProbeForm::log, (QStringList{QStringLiteral("Init:探针:3:X1"), QStringLiteral("AfterShow:visible:mdi")}));
+    ASSERT_EQ(area.subWindowList().size(), 1);
+    EXPECT_EQ(area.subWindowList().first()->widget(), item->QvForm());
+    EXPECT_EQ(item->QvForm()->ClassName(), QStringLiteral("Tfrm_probe_mtn"));
+
+    TQvParameters ret;
+    ret.SetData(item->RetParamstr());
+    EXPECT_EQ(ret.GetParam(QStringLiteral("newrid")).toString(), QStringLiteral("7"));
+}
+
+TEST_F(Launcher, AfterShowIsNotRunWhenNotAsked) {
+    TPgmFrms frms;
+    TPgmFrm* item = open(frms, QStringLiteral("Tfrm_probe_mtn"), QStringLiteral("探针"));
+    ASSERT_NE(item, nullptr);
+    item->bDoAfterShow = false;
+    item->ShowMDIFrm(); // without an MDI area the window shows on its own
+    EXPECT_EQ(ProbeForm::log, QStringList{QStringLiteral("Init:探针:3:X1")});
+    EXPECT_TRUE(item->QvForm()->isVisible());
+    item->QvForm()->close();
+}
+
+TEST_F(Launcher, ModalWindowRunsAfterShowBeforeItShowsAndReturnsItsResult) {
+    ProbeForm::closeWith = mrOk;
+    TPgmFrms frms;
+    TPgmFrm* item = open(frms, QStringLiteral("Tfrm_probe_mtn"), QStringLiteral("探针"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->ShowModalFrm(), int(mrOk));
+    EXPECT_EQ(ProbeForm::log, (QStringList{QStringLiteral("Init:探针:3:X1"), QStringLiteral("AfterShow:hidden:own")}));
+    // The closed window is still there for the opener to read its result, and
+    // frees itself once the events run.
+    TQvParameters ret;
+    ret.SetData(item->RetParamstr());
+    EXPECT_EQ(ret.GetParam(QStringLiteral("newrid")).toString(), QStringLiteral("7"));
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(item->QvForm(), nullptr);
+    EXPECT_EQ(ProbeForm::log.last(), QStringLiteral("FormDestroy"));
+    EXPECT_FALSE(item->RetParamstr().isValid());
+}
+
+TEST_F(Launcher, ModalWindowClosedWithoutResultGivesCancel) {
+    TPgmFrms frms;
+    TPgmFrm* item = open(frms, QStringLiteral("Tfrm_probe_mtn"), QStringLiteral("探针"));
+    ASSERT_NE(item, nullptr);
+    QPointer<TQvForm> form = item->QvForm();
+    QTimer::singleShot(0, form, [form] { form->close(); });
+    EXPECT_EQ(item->ShowModalFrm(), int(mrCancel));
+}
+
+TEST_F(Launcher, DeletingAnItemLeavesItsWindowAndAClosedMdiWindowFreesItself) {
+    QMdiArea area;
+    area.show();
+    TPgmFrms frms(&area);
+    TPgmFrm* item = open(frms, QStringLiteral("Tfrm_probe_mtn"), QStringLiteral("探针"));
+    ASSERT_NE(item, nullptr);
+    item->ShowMDIFrm();
+    QPointer<TQvForm> form = item->QvForm();
+    frms.Delete(item);
+    EXPECT_EQ(frms.Count(), 0);
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->isVisible());
+
+    form->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(form);
+    EXPECT_TRUE(area.subWindowList().isEmpty());
+}
+
+} // namespace
