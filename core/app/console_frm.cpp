@@ -61,11 +61,7 @@ QString Tfrm_console::ConnStr() const {
 }
 
 QString Tfrm_console::ProgramFolder() const {
-    QString folder = params_.GetParam(QStringLiteral("SvrPath")).toString();
-    if (folder.isEmpty()) folder = QCoreApplication::applicationDirPath();
-    folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
-    return folder;
+    return ProgramFolderText(params_.GetParam(QStringLiteral("SvrPath")).toString());
 }
 
 bool Tfrm_console::CreateDatabase(const QString& Name) {
