@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 #include <QUuid>
 #include <gtest/gtest.h>
@@ -184,14 +185,20 @@ TEST_F(StationWindow, OkWritesTheLoginAndStaysOpenWhenTheServerDoesNotAnswer) {
     EXPECT_EQ(ui->quitRequests, 0);
 }
 
-// Cancel closes the window and writes nothing.
-TEST_F(StationWindow, CancelWritesNothing) {
+// Cancel closes the window and writes nothing; Enter in a field is OK, Esc
+// is Cancel.
+TEST_F(StationWindow, CancelWritesNothingAndTheKeysReachTheButtons) {
     Tfrm_sm_stationset_mtn* w = open();
     fill(QStringLiteral("srv"), QStringLiteral("sa"), QStringLiteral("pw"), QStringLiteral("SQLite"));
-    w->btnCancel->click();
+    ui->answers = {qv::IdNo};
+    QTest::keyClick(w->edtSQLUser, Qt::Key_Return);
+    ASSERT_EQ(ui->messages.size(), 1);
+    EXPECT_EQ(ui->messages[0].text, kOkQuestion);
+    QTest::keyClick(w->edtSQLPassword, Qt::Key_Escape);
     EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(w->ModalResult(), mrCancel);
     EXPECT_FALSE(QFileInfo::exists(qv::desktopIniPath(folder())));
-    EXPECT_TRUE(ui->messages.isEmpty());
+    EXPECT_EQ(ui->messages.size(), 1);
 }
 
 TEST_F(StationWindow, HelpOpensTheWindowsPage) {
