@@ -1,23 +1,24 @@
-#include "core/services.h"
+#include "core/app/QvApplication.h"
+#include "core/app/app_windows.h"
+#include "core/app/programrun.h"
 
-#include <QApplication>
+#include <QFont>
 #include <QLibraryInfo>
-#include <QMainWindow>
 #include <QTranslator>
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    TQvApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Brennic"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Vemra合同"));
     QTranslator qtTranslator;
     if (qtTranslator.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(&qtTranslator);
-    QFont font(QStringLiteral("Noto Sans CJK SC"), 9);
-    app.setFont(font);
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("Vemra合同管理"));
-    w.resize(1024, 700);
-    w.show();
-    return app.exec();
+    app.setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 9));
+
+    // Every library that builds program windows makes them known to the launcher here.
+    RegisterAppWindows();
+
+    return RunProgram();
 }
