@@ -1,6 +1,5 @@
 #include "core/desktop_settings.h"
 
-#include "core/connstr.h"
 #include "core/inifile.h"
 #include "core/utl_public.h"
 
@@ -80,12 +79,6 @@ void applyDesktopSettings(const DesktopSettings& settings, TRunSettings& run) {
     run.ProductCN = settings.productCN;
     run.FlashImg = settings.flashImg;
     run.FlashColor = settings.flashColor;
-}
-
-QString runConnectionString(const DesktopSettings& settings, quint8 databaseKind,
-                                const QString& programFolder, const QString& databaseName) {
-    return makeConnectionString(databaseKind, programFolder, settings.nameOrIp, settings.userName,
-                                DecryptString(settings.password), databaseName);
 }
 
 bool writeStationLogin(const QString& programFolder, const StationLogin& login) {

@@ -59,13 +59,6 @@ DesktopSettings readDesktopSettings(const QString& programFolder);
 // record; without the file the record keeps what it has.
 void applyDesktopSettings(const DesktopSettings& settings, TRunSettings& run);
 
-// The run's connection string from the settings: the database kind the run
-// took from them (or kept, without the file), the [Station] server, user and
-// deciphered password, the program folder of the embedded file and the
-// database name. Throws EStringFormat for a password that is no cipher text.
-QString runConnectionString(const DesktopSettings& settings, quint8 databaseKind,
-                                const QString& programFolder, const QString& databaseName);
-
 // What the database-login settings window writes into [Station] for the next
 // start: the server, the user, the password in clear (stored enciphered) and
 // "dbtype" (2 the server database, 1 the embedded file).

@@ -12,9 +12,6 @@ struct TRunSettings {
     // Set by the database-login settings window: 0 after it chose the server
     // database ("dbtype" 2), 1 after it chose the embedded file ("dbtype" 1).
     quint8 ServerKindOption = 0;
-    // The name of the program's database: the server database's name and the
-    // embedded file's stem. Tests give each server test a database of its own.
-    QString DatabaseName = QStringLiteral("qvipact");
     // [Option] values kept for the run; nothing depends on them.
     bool AutobackDB = false;
     bool CanResetERead = false;

@@ -2,6 +2,7 @@
 
 #include "controls/QvMemoryCombo.h"
 #include "core/app/stationset.h"
+#include "core/app/uGlobal.h"
 #include "core/connstr.h"
 #include "core/dberror.h"
 #include "core/desktop_settings.h"
@@ -92,6 +93,10 @@ template <class F> void Tfrm_sm_stationset_mtn::guarded(F&& work) {
     }
 }
 
+QString Tfrm_sm_stationset_mtn::DatabaseName() const {
+    return g_DeskTop ? g_DeskTop->DatabaseName : TDeskTopSetup().DatabaseName;
+}
+
 QString Tfrm_sm_stationset_mtn::ProgramFolder() const {
     return ProgramFolderText(params_.GetParam(QStringLiteral("ClientPath")).toString());
 }
@@ -126,7 +131,7 @@ void Tfrm_sm_stationset_mtn::FillDatabaseKinds() {
 
 QString Tfrm_sm_stationset_mtn::BuildConnectionString() const {
     return qv::stationConnectionString(prp_serverdbtype->Text(), ProgramFolder(), edtServerIP->text(),
-                                       edtSQLUser->text(), edtSQLPassword->text(), gl_defines.DatabaseName);
+                                       edtSQLUser->text(), edtSQLPassword->text(), DatabaseName());
 }
 
 bool Tfrm_sm_stationset_mtn::TestConnection() const {
@@ -134,7 +139,7 @@ bool Tfrm_sm_stationset_mtn::TestConnection() const {
 }
 
 int Tfrm_sm_stationset_mtn::CheckServer(int Mode) const {
-    return qv::checkStationServer(BuildConnectionString(), gl_defines.DatabaseName, Mode);
+    return qv::checkStationServer(BuildConnectionString(), DatabaseName(), Mode);
 }
 
 void Tfrm_sm_stationset_mtn::AppendCaptionHint(const QString& Text) {
@@ -222,7 +227,7 @@ void Tfrm_sm_stationset_mtn::btn_CreateStationDBClick() {
             QApplication::restoreOverrideCursor();
         }
     } restore{this};
-    qv::createStationDatabase(params_.GetData(), connStr, gl_defines.DatabaseName);
+    qv::createStationDatabase(params_.GetData(), connStr, DatabaseName());
 }
 
 void Tfrm_sm_stationset_mtn::btnHelpClick() {

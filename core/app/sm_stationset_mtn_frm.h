@@ -64,6 +64,8 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    // The name of the program's database, which the start-up object keeps.
+    QString DatabaseName() const;
     // The program folder (the global bag's "ClientPath"), ending in "/".
     QString ProgramFolder() const;
     // Runs a button's work; what it throws is shown instead of leaving the

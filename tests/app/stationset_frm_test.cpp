@@ -12,7 +12,8 @@
 #include "core/services.h"
 #include "core/utl_public.h"
 #include "controls/QvMemoryCombo.h"
-#include "sysmgmt/rights/sm_opr.h"
+#include "core/app/login_frm.h"
+#include "core/app/uGlobal.h"
 #include "tests/app/dbcreate_fixture.h"
 #include "tests/support/dbfixture.h"
 
@@ -45,20 +46,29 @@ class StationWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterAppWindows();
-        savedName_ = gl_defines.DatabaseName;
-        savedOption_ = gl_defines.ServerKindOption;
-        gl_defines.DatabaseName = QStringLiteral("qvstation_") + QUuid::createUuid().toString(QUuid::Id128);
-        global_.SetParam(QStringLiteral("ClientPath"), QString(folder() + QLatin1Char('/')));
-        global_.SetParam(QStringLiteral("SvrPath"), QString(folder() + QLatin1Char('/')));
+        savedRun_ = gl_defines;
+        desk_ = std::make_unique<TQvDeskTop>(setup());
+        g_DeskTop = desk_.get();
+        global_.SetData(desk_->GlobalParams.GetData());
         global_.SetParam(QStringLiteral("DBConnStr"), runningConnStr());
     }
     void TearDown() override {
         if (window_) window_->close();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         qv::closeIdleConnections();
-        if (createdOnServer_ && pgPort()) dropPgDatabase(gl_defines.DatabaseName);
-        gl_defines.DatabaseName = savedName_;
-        gl_defines.ServerKindOption = savedOption_;
+        if (createdOnServer_ && pgPort()) dropPgDatabase(databaseName_);
+        g_DeskTop = nullptr;
+        desk_.reset();
+        gl_defines = savedRun_;
+    }
+
+    // A run of the program on this folder, with a database of its own.
+    TDeskTopSetup setup() const {
+        TDeskTopSetup s;
+        s.ProgramFolder = folder();
+        s.LockFolder = folder() + QStringLiteral("/lock");
+        s.DatabaseName = databaseName_;
+        return s;
     }
 
     QString folder() const { return dir_.path(); }
@@ -97,10 +107,11 @@ protected:
     TPgmFrms frms_;
     QPointer<Tfrm_sm_stationset_mtn> window_;
     bool createdOnServer_ = false;
+    const QString databaseName_ = QStringLiteral("qvstation_") + QUuid::createUuid().toString(QUuid::Id128);
+    std::unique_ptr<TQvDeskTop> desk_;
 
 private:
-    QString savedName_;
-    quint8 savedOption_ = 0;
+    TRunSettings savedRun_;
 };
 
 } // namespace
@@ -252,7 +263,7 @@ TEST_F(StationWindow, TestReportsAnUnreachableServerAndAskedBeforeCreating) {
     EXPECT_EQ(ui->messages[0].text, QStringLiteral("QVIPACT数据库尚未创建,是否现在创建数据库?"));
     EXPECT_EQ(ui->messages[0].caption, QStringLiteral("信息"));
     EXPECT_EQ(ui->messages[0].buttons, qv::mbOK | qv::mbCancel);
-    EXPECT_FALSE(QFileInfo::exists(qv::embeddedDatabasePath(folder(), gl_defines.DatabaseName)));
+    EXPECT_FALSE(QFileInfo::exists(qv::embeddedDatabasePath(folder(), databaseName_)));
 }
 
 // A failure inside the console's run is shown; the window is usable again and
@@ -314,27 +325,29 @@ TEST_P(StationWindowEndToEnd, CreateInitialiseAndLogInAfterTheRestart) {
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(global_.GetParam(QStringLiteral("DBConnStr")).toString(), runningConnStr());
 
-    // The next start.
+    // The next start: the settings read as the start-up reads them, and the
+    // login of "admin" with an empty password.
     const qv::DesktopSettings s = qv::readDesktopSettings(folder());
     EXPECT_EQ(s.dbType, server ? 2 : 1);
-    TRunSettings run;
-    qv::applyDesktopSettings(s, run);
-    TQvParameters env;
-    env.SetParam(QStringLiteral("DBconnStr"),
-                 qv::runConnectionString(s, run.DatabaseKind, folder(), gl_defines.DatabaseName));
-    TQvParameters login;
-    login.SetParam(QStringLiteral("loginname"), QStringLiteral("admin"));
-    login.SetParam(QStringLiteral("passwd"), EncryptString(QString()));
-    login.SetParam(QStringLiteral("wid"), 0);
-    Tcio_sm_opr opr;
-    int code = -1;
-    QString msg;
-    QVariant result;
-    ASSERT_EQ(opr.Login(env.GetData(), login.GetData(), code, msg, result), 1) << msg.toStdString();
-    EXPECT_EQ(code, 0) << msg.toStdString();
-    const qv::RecordSetPtr row = qv::recordSetFrom(result);
-    ASSERT_TRUE(row && row->recordCount() == 1);
-    EXPECT_EQ(row->value(QStringLiteral("code")).toString().trimmed(), QStringLiteral("admin"));
+    g_DeskTop = nullptr;
+    desk_.reset();
+    gl_defines = TRunSettings();
+    TDeskTopSetup next = setup();
+    next.ExecLogin = [](Tfrm_login& dialog) {
+        dialog.SetLoginName(QStringLiteral("admin"));
+        dialog.edt_password->setText(QString());
+        return int(QDialog::Accepted);
+    };
+    desk_ = std::make_unique<TQvDeskTop>(next);
+    ASSERT_TRUE(desk_->InitializeSession());
+    EXPECT_EQ(qv::parseConnectionString(desk_->GlobalParams.GetParam(QStringLiteral("DBConnStr")).toString())
+                  .isServer(),
+              server);
+    ASSERT_TRUE(desk_->ShowLoginDialog());
+    ASSERT_TRUE(desk_->ConnectFacades());
+    ASSERT_TRUE(desk_->VerifyLogin()) << ui->lastText().toStdString();
+    EXPECT_EQ(desk_->GlobalParams.GetParam(QStringLiteral("LoginName")).toString(), QStringLiteral("admin"));
+    EXPECT_EQ(desk_->OprName, QStringLiteral("系统管理员"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, StationWindowEndToEnd, ::testing::Values(Backend::Sqlite, Backend::Postgres),

@@ -3,6 +3,8 @@
 // console run that creates a new database.
 #include "core/QvParameters.h"
 #include "core/app/stationset.h"
+#include "core/app/uGlobal.h"
+#include "core/gl_defines.h"
 #include "core/connstr.h"
 #include "core/dbcreate.h"
 #include "core/desktop_settings.h"
@@ -38,6 +40,19 @@ QVariant programBag(const QString& folder) {
 // A database name of this test alone on the shared cluster.
 QString uniqueDatabaseName() {
     return QStringLiteral("qvstation_") + QUuid::createUuid().toString(QUuid::Id128);
+}
+
+// The connection string the next start builds from the folder's settings.
+QString nextStartConnStr(const QString& folder, const QString& databaseName) {
+    const TRunSettings saved = gl_defines;
+    TDeskTopSetup setup;
+    setup.ProgramFolder = folder;
+    setup.LockFolder = folder + QStringLiteral("/lock");
+    setup.DatabaseName = databaseName;
+    TQvDeskTop next(setup);
+    next.ReadConfiguration();
+    gl_defines = saved;
+    return next.GlobalParams.GetParam(QStringLiteral("DBConnStr")).toString();
 }
 
 int countRows(const QString& connStr, const QString& sql) {
@@ -106,7 +121,7 @@ TEST(StationConnectionString, IsWhatTheNextStartBuildsFromTheWrittenSettings) {
         const qv::DesktopSettings s = qv::readDesktopSettings(folder.path());
         EXPECT_EQ(DecryptString(s.password), c.password);
         EXPECT_NE(s.password, c.password.isEmpty() ? QStringLiteral("x") : c.password) << "stored enciphered";
-        EXPECT_EQ(qv::runConnectionString(s, s.databaseKind(), folder.path(), QStringLiteral("qvipact")), built);
+        EXPECT_EQ(nextStartConnStr(folder.path(), QStringLiteral("qvipact")), built);
         const qv::ConnectionParams p = qv::parseConnectionString(built);
         if (p.isServer() && !p.integrated) {
             EXPECT_EQ(p.password, c.password);
