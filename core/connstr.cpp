@@ -128,6 +128,17 @@ ConnectionParams parseConnectionString(const QString& connStr) {
     throw DbError(QStringLiteral("连接字符串中的数据库提供程序无效: ") + provider);
 }
 
+QString withConnectTimeout(const QString& connStr, int seconds) {
+    QString s = connStr;
+    if (!s.isEmpty() && !s.endsWith(QLatin1Char(';'))) s += QLatin1Char(';');
+    return s + QLatin1String("Connect Timeout=") + QString::number(seconds) + QLatin1Char(';');
+}
+
+int connectTimeoutOf(const ConnectionParams& params) {
+    const int seconds = params.values.value(QStringLiteral("connect timeout")).trimmed().toInt();
+    return seconds > 0 ? seconds : 0;
+}
+
 void applyConnectionParams(const ConnectionParams& params, QSqlDatabase& db) {
     SqlDialect::forDriver(params.driver).configure(params, db);
 }

@@ -57,6 +57,13 @@ struct ConnectionParams {
 // Throws qv::DbError when the provider is missing or unknown.
 ConnectionParams parseConnectionString(const QString& connStr);
 
+// The connection string with "Connect Timeout" set to the given seconds: how
+// long opening a server connection may take before it counts as unreachable
+// (the server's own default applies without it).
+QString withConnectTimeout(const QString& connStr, int seconds);
+// The "Connect Timeout" of parsed parameters in seconds, 0 when none is given.
+int connectTimeoutOf(const ConnectionParams& params);
+
 // Quotes a value for a connection string when it needs it.
 QString quoteConnectionValue(const QString& value);
 

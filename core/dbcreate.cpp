@@ -18,8 +18,10 @@ QString maintenanceConnStr(const QString& connStr) {
         server = p.host.isEmpty() ? QStringLiteral("localhost") : p.host;
         if (p.port > 0) server += QLatin1Char(':') + QString::number(p.port);
     }
-    return makeConnectionString(KindServer, QString(), server, p.integrated ? QString() : p.user, p.password,
-                                QStringLiteral("master"));
+    const QString master = makeConnectionString(KindServer, QString(), server, p.integrated ? QString() : p.user,
+                                                p.password, QStringLiteral("master"));
+    const int timeout = connectTimeoutOf(p);
+    return timeout > 0 ? withConnectTimeout(master, timeout) : master;
 }
 
 bool serverDatabaseExists(const QString& connStr, const QString& name) {

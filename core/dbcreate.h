@@ -13,7 +13,7 @@ namespace qv {
 
 // The connection string of the server's maintenance database ("master", which
 // the connection layer opens as PostgreSQL's "postgres") for the connection
-// string of a database on that server.
+// string of a database on that server, with the same connect timeout.
 QString maintenanceConnStr(const QString& connStr);
 
 // Whether the server of connStr holds a database of that name (asked on the

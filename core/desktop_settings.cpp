@@ -1,6 +1,7 @@
 #include "core/desktop_settings.h"
 
 #include "core/inifile.h"
+#include "core/utl_public.h"
 
 #include <QDir>
 #include <stdexcept>
@@ -78,6 +79,14 @@ void applyDesktopSettings(const DesktopSettings& settings, TRunSettings& run) {
     run.ProductCN = settings.productCN;
     run.FlashImg = settings.flashImg;
     run.FlashColor = settings.flashColor;
+}
+
+bool writeStationLogin(const QString& programFolder, const StationLogin& login) {
+    IniFile ini(desktopIniPath(programFolder));
+    return ini.writeString(kStation, u"nameorip", login.nameOrIp) &&
+           ini.writeString(kStation, u"username", login.userName) &&
+           ini.writeString(kStation, u"password", EncryptString(login.password)) &&
+           ini.writeInteger(kStation, u"dbtype", login.dbType);
 }
 
 QString loadLastLoginUser(const QString& programFolder) {

@@ -59,6 +59,19 @@ DesktopSettings readDesktopSettings(const QString& programFolder);
 // record; without the file the record keeps what it has.
 void applyDesktopSettings(const DesktopSettings& settings, TRunSettings& run);
 
+// What the database-login settings window writes into [Station] for the next
+// start: the server, the user, the password in clear (stored enciphered) and
+// "dbtype" (2 the server database, 1 the embedded file).
+struct StationLogin {
+    QString nameOrIp;
+    QString userName;
+    QString password;
+    int dbType = 1;
+};
+// Writes the four keys, creating the file when it is missing; the other keys
+// and sections stay as they were. False when a key could not be written.
+bool writeStationLogin(const QString& programFolder, const StationLogin& login);
+
 // [Option] "LastLoginUser": empty when the file or the key is missing.
 QString loadLastLoginUser(const QString& programFolder);
 // Writes [Option] "LastLoginUser". Only into a file that exists: a file made

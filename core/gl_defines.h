@@ -9,8 +9,8 @@ struct TRunSettings {
     // 0: the server database (PostgreSQL here), 1: the embedded database file
     // (SQLite here). Stays 0 when there is no settings file.
     quint8 DatabaseKind = 0;
-    // Set by the database-login settings window: 0 after it wrote "dbtype" 1,
-    // 1 after it wrote 2.
+    // Set by the database-login settings window: 0 after it chose the server
+    // database ("dbtype" 2), 1 after it chose the embedded file ("dbtype" 1).
     quint8 ServerKindOption = 0;
     // [Option] values kept for the run; nothing depends on them.
     bool AutobackDB = false;

@@ -121,6 +121,10 @@ void QtServices::wait(int milliseconds) {
     }
 }
 
+void QtServices::quitApplication() {
+    QCoreApplication::quit();
+}
+
 // ---- scripted fake ------------------------------------------------------------
 
 int ScriptedServices::messageBox(const MessageRequest& r) {
@@ -153,6 +157,10 @@ QDateTime ScriptedServices::now() {
 void ScriptedServices::wait(int milliseconds) {
     waitedMs += milliseconds;
     clock = clock.addMSecs(milliseconds);
+}
+
+void ScriptedServices::quitApplication() {
+    ++quitRequests;
 }
 
 ScopedScriptedServices::ScopedScriptedServices() {

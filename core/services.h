@@ -74,6 +74,9 @@ public:
     virtual QDateTime now() = 0;
     // Waits for the given time while pending events keep running.
     virtual void wait(int milliseconds) = 0;
+    // Ends the program's event loop, so that the program ends (after settings
+    // that only take effect at the next start).
+    virtual void quitApplication() = 0;
 };
 
 // The installed service; a QtServices instance until something else is installed.
@@ -91,6 +94,7 @@ public:
     bool openUrl(const QUrl& url) override;
     QDateTime now() override;
     void wait(int milliseconds) override;
+    void quitApplication() override;
 };
 
 // A scripted fake for tests: records every request and answers from queues.
@@ -112,6 +116,7 @@ public:
     bool openUrl(const QUrl& url) override;
     QDateTime now() override;
     void wait(int milliseconds) override;
+    void quitApplication() override;
 
     // Scripting.
     QList<int> answers;      // next message-box answers, consumed from the front
@@ -124,6 +129,7 @@ public:
     QList<FileRequest> fileRequests;
     QList<QUrl> openedUrls;
     qint64 waitedMs = 0;
+    int quitRequests = 0;
 
     QString lastText() const { return messages.isEmpty() ? QString() : messages.last().text; }
 };

@@ -14,7 +14,8 @@ using namespace sqlimpl;
 
 namespace {
 
-// Seconds a server login may take before it counts as unreachable.
+// Seconds a server login may take before it counts as unreachable, unless the
+// connection string says otherwise.
 constexpr int kConnectTimeoutSeconds = 15;
 
 struct ResultGuard {
@@ -325,7 +326,9 @@ void PostgresDialect::configure(const ConnectionParams& params, QSqlDatabase& db
     db.setUserName(params.user);
     db.setPassword(params.password);
     db.setDatabaseName(params.database);
-    db.setConnectOptions(QStringLiteral("connect_timeout=") + QString::number(kConnectTimeoutSeconds));
+    const int timeout = connectTimeoutOf(params);
+    db.setConnectOptions(QStringLiteral("connect_timeout=") +
+                         QString::number(timeout > 0 ? timeout : kConnectTimeoutSeconds));
 }
 
 SqlOutcome PostgresDialect::run(const QSqlDatabase& db, const QString& sql, const SqlParams& params) const {

@@ -3,6 +3,7 @@
 #include "core/gbk.h"
 #include "core/variant.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <QGuiApplication>
 #include <QHostInfo>
 #include <QIODevice>
+#include <QUrl>
 
 #include <array>
 #include <cryptopp/blowfish.h>
@@ -219,6 +221,11 @@ QString GetLocalHostName() {
     return QHostInfo::localHostName();
 }
 
+bool OpenHelpPage(const QString& programFolder, const QString& jobName) {
+    const QString page = QDir(programFolder).filePath(QStringLiteral("Help/") + jobName + QStringLiteral(".html"));
+    return qv::services().openUrl(QUrl::fromLocalFile(page));
+}
+
 // ---- byte arrays and streams --------------------------------------------------------
 
 QVariant StreamToVarBytes(QIODevice& stream) {
@@ -232,6 +239,13 @@ void VarBytesToStream(const QVariant& data, QIODevice& stream) {
 }
 
 // ---- folders ----------------------------------------------------------------------------
+
+QString ProgramFolderText(const QString& folder) {
+    QString f = folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder;
+    f.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!f.endsWith(QLatin1Char('/'))) f += QLatin1Char('/');
+    return f;
+}
 
 QString SelectFolder() {
     FileRequest r;

@@ -75,6 +75,10 @@ QString GetPart(const QString& s, QChar sep, int index);
 int PartCount(const QString& s, QChar sep);
 // The computer's network host name.
 QString GetLocalHostName();
+// Opens the help page of a program window with the desktop's handler: the page
+// named after the window's job name with ".html" in the folder "Help" of the
+// program folder. False when no handler took it.
+bool OpenHelpPage(const QString& programFolder, const QString& jobName);
 
 // ---- byte arrays and streams --------------------------------------------------------
 
@@ -86,6 +90,9 @@ void VarBytesToStream(const QVariant& data, QIODevice& stream);
 
 // ---- folders ----------------------------------------------------------------------------
 
+// A program folder as a bag names it ("SvrPath", "ClientPath"), with "/"
+// separators and ending in "/"; the program file's folder when it is empty.
+QString ProgramFolderText(const QString& folder);
 // Asks for a folder, captioned "请选择路径:"; empty when the operator cancels.
 QString SelectFolder();
 // Deletes every file of dir and, depth first, every sub-folder, then dir itself.

@@ -2,6 +2,7 @@
 
 #include "core/app/initdata_frm.h"
 #include "core/app/step_frm.h"
+#include "core/connstr.h"
 #include "core/dbcreate.h"
 #include "core/dberror.h"
 #include "core/dpo_connect.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMenuBar>
@@ -59,11 +61,7 @@ QString Tfrm_console::ConnStr() const {
 }
 
 QString Tfrm_console::ProgramFolder() const {
-    QString folder = params_.GetParam(QStringLiteral("SvrPath")).toString();
-    if (folder.isEmpty()) folder = QCoreApplication::applicationDirPath();
-    folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
-    return folder;
+    return ProgramFolderText(params_.GetParam(QStringLiteral("SvrPath")).toString());
 }
 
 bool Tfrm_console::CreateDatabase(const QString& Name) {
@@ -71,11 +69,21 @@ bool Tfrm_console::CreateDatabase(const QString& Name) {
         ShowInfo(QStringLiteral("数据库名不能为空,请重新输入"), MB_ICONINFORMATION);
         return false;
     }
-    if (qv::isEmbeddedConnStr(ConnStr())) return true;
+    const QString exists = QStringLiteral("工作站数据库已经存在,不能覆盖现有数据库！");
+    const qv::ConnectionParams target = qv::parseConnectionString(ConnStr());
+    if (target.isEmbedded()) {
+        // The table step makes a missing file; an existing one would lose
+        // every table to it.
+        if (QFileInfo::exists(target.filePath)) {
+            ApiMessageBox(exists, 1, qv::mbOK);
+            return false;
+        }
+        return true;
+    }
     ShowStatus(QStringLiteral("正在创建数据库..."));
     try {
         if (qv::serverDatabaseExists(ConnStr(), Name)) {
-            ApiMessageBox(QStringLiteral("工作站数据库已经存在,不能覆盖现有数据库！"), 1, qv::mbOK);
+            ApiMessageBox(exists, 1, qv::mbOK);
             return false;
         }
         qv::createServerDatabase(ConnStr(), Name);

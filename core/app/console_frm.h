@@ -26,8 +26,9 @@ public:
 
     // Creates the server database Name when it is missing. False (after a
     // message) for an empty name, for a database that exists already (which is
-    // never overwritten) and for a failed creation; True at once for the
-    // embedded database, which the table step creates.
+    // never overwritten, the embedded file included) and for a failed
+    // creation; True at once for a missing embedded file, which the table step
+    // creates.
     bool CreateDatabase(const QString& Name);
     // Tables, initial data, administrator. True when every step succeeded, which
     // the closing message then says; otherwise a message lists the failures of
