@@ -200,15 +200,22 @@ void EntityDpo::Insert() {
     ChkAkUniqueForInsert(msg::opInsert);
 
     qint64 rid = 0;
-    const RecordSetPtr mx = probe(
-        SqlStatement{QStringLiteral("select max(rid) as rid from ") + desc_.table + QLatin1Char(' '), {}});
+    qint64 lastOrder = 0;
+    const RecordSetPtr mx = probe(SqlStatement{QStringLiteral("select max(rid) as rid, max(orderno) as orderno from ") +
+                                                   desc_.table + QLatin1Char(' '),
+                                               {}});
     if (mx->recordCount() > 0) {
         mx->first();
         if (!isEmptyValue(mx->value(0))) rid = variantToInt(mx->value(0));
+        if (!isEmptyValue(mx->value(1))) lastOrder = variantToInt(mx->value(1));
     }
     ++rid;
     values_[0] = rid;
-    if (!desc_.insertKeepsOrderno) values_[1] = rid;
+    // A new row goes last and its order number is its rid. Once rows have
+    // been exchanged and the highest rid deleted, a lower rid may still hold
+    // the order number the new rid would get; the new row then takes the next
+    // free number at the end instead, so no two rows share one.
+    if (!desc_.insertKeepsOrderno) values_[1] = qMax(rid, lastOrder + 1);
 
     QStringList params;
     SqlStatement ins;

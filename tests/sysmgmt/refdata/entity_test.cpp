@@ -235,6 +235,30 @@ TEST_P(EntityTest, NewKeysFollowTheLargestRid) {
     EXPECT_EQ(r->value(QStringLiteral("orderno")).toInt(), 5);
 }
 
+// After an exchange and the delete of the highest rid, the lower rid keeps
+// the order number the next insert's rid would give: the new row goes after
+// it instead of sharing it, on a table whose key is orderno alone.
+TEST_P(EntityTest, NewRowNeverSharesAnOrderNumber) {
+    Out p;
+    ASSERT_EQ(insertParty(env(), QStringLiteral("甲"), p), 1);
+    const int owner = ridOf(p);
+    Out a, b, x;
+    ASSERT_EQ(qv::entity::Insert(deal(), env(), bag({{"vocno", owner}, {"hname", "A"}}), a.code, a.msg, a.result), 1);
+    ASSERT_EQ(qv::entity::Insert(deal(), env(), bag({{"vocno", owner}, {"hname", "B"}}), b.code, b.msg, b.result), 1);
+    const int ra = ridOf(a), rb = ridOf(b);
+    int n1 = 0, n2 = 0;
+    ASSERT_EQ(qv::entity::ExchgOrdNo(deal(), env(), ra, rb, n1, n2, x.code, x.msg, x.result), 1) << x.msg.toStdString();
+    ASSERT_EQ(qv::entity::Delete(deal(), env(), rb, x.code, x.msg, x.result), 1) << x.msg.toStdString();
+
+    Out c;
+    ASSERT_EQ(qv::entity::Insert(deal(), env(), bag({{"vocno", owner}, {"hname", "C"}}), c.code, c.msg, c.result), 1);
+    const qv::RecordSetPtr r = rows(c.result);
+    r->first();
+    EXPECT_EQ(r->value(QStringLiteral("rid")).toInt(), rb);
+    EXPECT_EQ(r->value(QStringLiteral("orderno")).toInt(), rb + 1);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from ht_pactapar where orderno=%1").arg(rb)).toInt(), 1);
+}
+
 // Up and down exchange two rows' orderno on every table that offers it,
 // including one whose alternate key is orderno alone.
 TEST_P(EntityTest, OrderExchangeOnEveryTable) {
