@@ -14,6 +14,11 @@ namespace {
     throw DbError(QStringLiteral("[%1]的值\"%2\"不是有效的%3").arg(label, text, QString::fromUtf8(what)));
 }
 
+[[noreturn]] void refuseAsText(const BindColumn& column) {
+    const QString label = column.label.isEmpty() ? column.name : column.label;
+    throw DbError(QStringLiteral("[%1]的值含有不能作为文本保存的字符").arg(label));
+}
+
 bool isText(const QVariant& v) {
     return v.metaType().id() == QMetaType::QString;
 }
@@ -174,6 +179,12 @@ QVariant bindValue(const QVariant& value, const BindColumn& column) {
     case FieldKind::Memo: {
         QString t = isText(value) ? value.toString() : plainText(value);
         if (t.isNull()) t = QLatin1String("");
+        // A text column gives back what it was given or nothing: bytes that
+        // are no UTF-8 text would come back altered, and the server cuts a
+        // text at a zero character while reporting success.
+        if (t.contains(QChar(0)) ||
+            (value.metaType().id() == QMetaType::QByteArray && t.toUtf8() != value.toByteArray()))
+            refuseAsText(column);
         return QVariant(t);
     }
     case FieldKind::SmallInt:

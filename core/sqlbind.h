@@ -20,6 +20,8 @@ struct BindColumn {
 // The value for a column's placeholder (for qv::SqlParams):
 //  - unassigned, Null and typed nulls bind NULL;
 //  - text columns take the value as text; empty text binds '' (never NULL);
+//    a zero character, or bytes that are no UTF-8 text, throw DbError naming
+//    the column's label (they would not be stored as given);
 //  - numeric columns: empty text binds 0; text is read as a number (money
 //    exactly, as qv::Currency); a text that is no number throws DbError naming
 //    the column's label;

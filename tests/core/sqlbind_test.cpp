@@ -60,3 +60,22 @@ TEST(Binder, TextThatIsNoNumberNamesTheColumn) {
     }
     EXPECT_THROW(bindValue(QStringLiteral("1.5"), {"n", "数量", FieldKind::Integer}), DbError);
 }
+
+// A text column takes bytes that are UTF-8 text as that text, and refuses
+// what it could not give back as given: bytes that are no UTF-8 text, and a
+// zero character (the server would cut the text there).
+TEST(Binder, TextColumnsRefuseWhatTheyCannotKeep) {
+    EXPECT_EQ(bindValue(QByteArray("\xe5\x90\x88\xe5\x90\x8c"), {"c", "内容", FieldKind::Memo}),
+              QVariant(QStringLiteral("合同")));
+    const QVariant refused[] = {QByteArray("a\0b", 3), QByteArray("\xff"),
+                                QString(QStringLiteral("a") + QChar(0))};
+    for (FieldKind kind : {FieldKind::Text, FieldKind::Memo})
+        for (const QVariant& v : refused) {
+            try {
+                bindValue(v, {"c", "内容", kind});
+                ADD_FAILURE() << "accepted " << v.toByteArray().toHex().toStdString();
+            } catch (const DbError& e) {
+                EXPECT_EQ(e.message(), QStringLiteral("[内容]的值含有不能作为文本保存的字符"));
+            }
+        }
+}

@@ -129,3 +129,35 @@ TEST_P(DocumentTest, MissingSequenceRefusesTheInsert) {
     EXPECT_EQ(o.msg, QStringLiteral("获取[文档编号]流水号出错!"));
     EXPECT_EQ(count(QStringLiteral("sm_document")), 0);
 }
+
+// The content gives back what the caller put there or refuses it: a file's
+// bytes that are UTF-8 text come back as that text, byte for byte; bytes that
+// no text column can give back (a zero byte, bytes that are no UTF-8) are
+// refused alike on both databases, where before one database altered them
+// and the other cut them short, both reporting success.
+TEST_P(DocumentTest, ContentIsKeptAsGivenOrRefused) {
+    const QByteArray utf8 = QStringLiteral("合同\\销售.doc\r\n").toUtf8();
+    const int rid = add(bag({{QStringLiteral("content"), utf8}}));
+    EXPECT_EQ(scalar(QStringLiteral("select content from sm_document")).toString().toUtf8(), utf8);
+
+    const QString refused = QStringLiteral("[文件内容]的值含有不能作为文本保存的字符");
+    const QVariant bad[] = {
+        QByteArray("PK\x03\x04\x00\x00rest", 10),
+        QByteArray("\xff\xfe\x80"),
+        QString(QStringLiteral("ab") + QChar(0) + QStringLiteral("cd")),
+    };
+    for (const QVariant& content : bad) {
+        SCOPED_TRACE(content.toByteArray().toHex().toStdString());
+        Out o;
+        EXPECT_EQ(sm_document_insert(env(), bag({{QStringLiteral("content"), content}}), o.code, o.msg,
+                                     o.result),
+                  0);
+        EXPECT_EQ(o.msg, refused);
+        EXPECT_EQ(sm_document_update(env(), rid, bag({{QStringLiteral("content"), content}}), o.code, o.msg,
+                                     o.result),
+                  0);
+        EXPECT_EQ(o.msg, refused);
+    }
+    EXPECT_EQ(count(QStringLiteral("sm_document")), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select content from sm_document")).toString().toUtf8(), utf8);
+}
