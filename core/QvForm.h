@@ -41,6 +41,10 @@ public:
     // they own with their members; this is the place for anything that must
     // happen while the window is still whole.
     virtual void FormDestroy();
+    // Runs FormDestroy once: for a closed window when it is freed, and called
+    // by an owner that frees still open windows with itself (the main window
+    // at the end of the run).
+    void NotifyFormDestroy();
 
     // Shows the window application-modal and returns once it is closed or hidden,
     // with its modal result (mrCancel when closed without one).

@@ -117,6 +117,14 @@ Tfrm_DeskTop::Tfrm_DeskTop(TQvDeskTop* Desk, QWidget* parent) : QMainWindow(pare
 Tfrm_DeskTop::~Tfrm_DeskTop() {
     qv::SetProgramOpener({});
     if (desk_) desk_->OnStatus = nullptr;
+    // The program windows still open go with the main window: each gets its
+    // FormDestroy as a window closed by the operator does.
+    for (TQvForm* form : findChildren<TQvForm*>()) {
+        try {
+            form->NotifyFormDestroy();
+        } catch (...) {
+        }
+    }
 }
 
 void Tfrm_DeskTop::buildLayout() {

@@ -328,4 +328,16 @@ TEST_F(DesktopTest, AboutBoxShowsTheProductAndOpensItsLinksThroughTheService) {
     EXPECT_FALSE(about.isVisible());
 }
 
+TEST_F(DesktopTest, WindowsStillOpenAtTheEndGetTheirFormDestroy) {
+    probe(QStringLiteral("Tfrm_ht_pactfee_mtn"));
+    Tfrm_DeskTop* w = login();
+    ASSERT_NE(w, nullptr);
+    w->Button(QStringLiteral("btn_pactfee"))->click();
+    ASSERT_EQ(mdiCount(w), 1);
+    fake_->answers << qv::IdYes;
+    EXPECT_TRUE(w->close());
+    run_.reset();
+    EXPECT_EQ(ProbeForm::log.count(QStringLiteral("FormDestroy")), 1);
+}
+
 } // namespace
