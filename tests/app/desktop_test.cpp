@@ -340,4 +340,19 @@ TEST_F(DesktopTest, WindowsStillOpenAtTheEndGetTheirFormDestroy) {
     EXPECT_EQ(ProbeForm::log.count(QStringLiteral("FormDestroy")), 1);
 }
 
+TEST_F(DesktopTest, ARightsCheckThatFindsNoProgramOrNoLinkOpensNothingAndSaysNothing) {
+    probe(QStringLiteral("Tfrm_ht_company_mtn"));
+    Tfrm_DeskTop* w = login();
+    ASSERT_NE(w, nullptr);
+    for (const char* table : {"sm_subsystem_pgm", "sm_pgm"}) {
+        SCOPED_TRACE(table);
+        sql(QStringLiteral("delete from ") + QString::fromLatin1(table));
+        fake_->messages.clear();
+        w->Button(QStringLiteral("btn_company"))->click();
+        EXPECT_TRUE(fake_->messages.isEmpty());
+        EXPECT_EQ(mdiCount(w), 0);
+        EXPECT_TRUE(ProbeForm::log.isEmpty());
+    }
+}
+
 } // namespace

@@ -99,4 +99,17 @@ TEST_F(LoginDialogs, LockScreenCannotBeClosedOrEscaped) {
     EXPECT_FALSE(screen.windowFlags() & Qt::WindowCloseButtonHint);
 }
 
+TEST_F(LoginDialogs, EnterInTheLockScreenUnlocksWithTheRightPassword) {
+    Tfrm_lockscreen screen(QStringLiteral("pw"));
+    screen.show();
+    screen.edt_password->setFocus();
+    screen.edt_password->SetValue(QStringLiteral("bad"));
+    QTest::keyClick(screen.edt_password, Qt::Key_Return);
+    EXPECT_EQ(fake_->lastText(), QStringLiteral("密码错误!"));
+    EXPECT_TRUE(screen.isVisible());
+    screen.edt_password->SetValue(QStringLiteral("pw"));
+    QTest::keyClick(screen.edt_password, Qt::Key_Return);
+    EXPECT_FALSE(screen.isVisible());
+}
+
 } // namespace
