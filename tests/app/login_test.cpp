@@ -36,6 +36,11 @@ TEST_F(LoginDialogs, LoginNeedsANameButNoPasswordAndEnterLogsInOnItsRelease) {
     // A name that is not in the list is taken as typed.
     dialog.edt_name->Items()->Add(QStringLiteral("admin"));
     dialog.SetLoginName(QStringLiteral("newcomer"));
+    // The release of an Enter pressed elsewhere (the box of a failed login
+    // closes on the press) does not log in.
+    QTest::keyRelease(dialog.edt_password, Qt::Key_Return);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), 0);
     QTest::keyPress(dialog.edt_password, Qt::Key_Return);
     EXPECT_TRUE(dialog.isVisible()); // the press alone does nothing
     QTest::keyRelease(dialog.edt_password, Qt::Key_Return);
