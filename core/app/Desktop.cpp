@@ -28,6 +28,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -618,13 +619,17 @@ void Tfrm_DeskTop::closeEvent(QCloseEvent* e) {
         e->ignore();
         return;
     }
-    if (desk_) {
-        desk_->ExitArmed = true;
+    // The exit steps let pending events run while they back up: no command
+    // may start then, since the start-up object is going.
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{menuBar(), tlb_pact, tlb_report, tlb_desktop, centralWidget()})
+        w->setEnabled(false);
+    if (TQvDeskTop* desk = std::exchange(desk_, nullptr)) {
+        desk->ExitArmed = true;
         try {
-            delete desk_;
+            delete desk;
         } catch (...) {
         }
-        desk_ = nullptr;
     }
     e->accept();
 }

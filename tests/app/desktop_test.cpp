@@ -355,4 +355,24 @@ TEST_F(DesktopTest, ARightsCheckThatFindsNoProgramOrNoLinkOpensNothingAndSaysNot
     }
 }
 
+TEST_F(DesktopTest, NoCommandStartsWhileTheExitStepsRun) {
+    probe(QStringLiteral("Tfrm_ht_pactfee_mtn"));
+    Tfrm_DeskTop* w = login();
+    ASSERT_NE(w, nullptr);
+    // The operator clicks on while the backup lets pending events run.
+    bool clicked = false;
+    g_DeskTop->OnStatus = [&](int, const QString&) {
+        if (clicked) return;
+        clicked = true;
+        w->Button(QStringLiteral("btn_pactfee"))->click();
+        w->sb_shortmsg->click();
+    };
+    fake_->answers << qv::IdYes;
+    EXPECT_TRUE(w->close());
+    EXPECT_TRUE(clicked);
+    EXPECT_TRUE(ProbeForm::log.isEmpty());
+    EXPECT_FALSE(w->ScrollBox1->isVisible());
+    EXPECT_EQ(g_DeskTop, nullptr);
+}
+
 } // namespace
