@@ -59,11 +59,14 @@ void TQvForm::SetModalResult(int result) {
 }
 
 bool TQvForm::event(QEvent* e) {
-    if (e->type() == QEvent::DeferredDelete && !destroyCalled_) {
-        destroyCalled_ = true;
-        FormDestroy();
-    }
+    if (e->type() == QEvent::DeferredDelete) NotifyFormDestroy();
     return QWidget::event(e);
+}
+
+void TQvForm::NotifyFormDestroy() {
+    if (destroyCalled_) return;
+    destroyCalled_ = true;
+    FormDestroy();
 }
 
 void TQvForm::closeEvent(QCloseEvent* e) {

@@ -37,10 +37,15 @@ public:
     virtual void AfterShow();
     // The window's result bag; maintenance windows return {"newrid"}.
     virtual void GetRetParamstr(QVariant& Data);
-    // Called once when a closed window is about to be freed. Windows free what
-    // they own with their members; this is the place for anything that must
-    // happen while the window is still whole.
+    // Called once when the window is about to be freed: closed by the operator,
+    // or still open when the main window goes. Windows free what they own with
+    // their members; this is the place for anything that must happen while the
+    // window is still whole.
     virtual void FormDestroy();
+    // Runs FormDestroy once: for a closed window when it is freed, and called
+    // by an owner that frees still open windows with itself (the main window
+    // at the end of the run).
+    void NotifyFormDestroy();
 
     // Shows the window application-modal and returns once it is closed or hidden,
     // with its modal result (mrCancel when closed without one).

@@ -82,7 +82,12 @@ int QtServices::messageBox(const MessageRequest& r) {
         if (r.buttons & m.b) buttons |= m.sb;
     if (!buttons) buttons = QMessageBox::Ok;
     box.setStandardButtons(buttons);
+    // A box shown during a step that set the hourglass waits for the
+    // operator: it shows the arrow, and the hourglass comes back after it.
+    const bool busy = QApplication::overrideCursor() != nullptr;
+    if (busy) QApplication::setOverrideCursor(Qt::ArrowCursor);
     const int ret = box.exec();
+    if (busy) QApplication::restoreOverrideCursor();
     for (const Map& m : map)
         if (ret == m.sb) return m.id;
     return (r.buttons & mbCancel) ? int(IdCancel) : int(IdNone);

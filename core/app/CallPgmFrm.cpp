@@ -56,9 +56,20 @@ void TPgmFrm::prepare() {
     form_->Init();
 }
 
+void TPgmFrm::discardFailed() {
+    // A window whose initialisation failed was never shown: nobody could see
+    // or close it, so it goes before the exception reaches the opener.
+    delete form_.data();
+}
+
 void TPgmFrm::ShowMDIFrm() {
     if (!form_) return;
-    prepare();
+    try {
+        prepare();
+    } catch (...) {
+        discardFailed();
+        throw;
+    }
     QMdiArea* host = collection_ ? collection_->Host() : nullptr;
     if (host && !qobject_cast<QMdiSubWindow*>(form_->parentWidget())) {
         QMdiSubWindow* sub = host->addSubWindow(form_);
@@ -74,8 +85,13 @@ void TPgmFrm::ShowMDIFrm() {
 
 int TPgmFrm::ShowModalFrm() {
     if (!form_) return mrCancel;
-    prepare();
-    if (bDoAfterShow) form_->AfterShow();
+    try {
+        prepare();
+        if (bDoAfterShow) form_->AfterShow();
+    } catch (...) {
+        discardFailed();
+        throw;
+    }
     if (!form_) return mrCancel;
     return form_->ShowModal();
 }

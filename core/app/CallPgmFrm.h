@@ -45,13 +45,16 @@ public:
 
     // Bags, caption, Init, then the window joins the main window's MDI area (a
     // window of its own when there is none) and, when asked, AfterShow runs.
+    // A window whose Init throws is freed and the exception passes on.
     void ShowMDIFrm();
     // Bags, caption, Init, AfterShow when asked (before the window is visible),
-    // then the window shows modally; returns its modal result.
+    // then the window shows modally; returns its modal result. A window whose
+    // Init or AfterShow throws is freed and the exception passes on.
     int ShowModalFrm();
 
 private:
     void prepare();
+    void discardFailed();
 
     TPgmFrms* collection_;
     QVariant globalParamstr_;

@@ -28,6 +28,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -117,6 +118,14 @@ Tfrm_DeskTop::Tfrm_DeskTop(TQvDeskTop* Desk, QWidget* parent) : QMainWindow(pare
 Tfrm_DeskTop::~Tfrm_DeskTop() {
     qv::SetProgramOpener({});
     if (desk_) desk_->OnStatus = nullptr;
+    // The program windows still open go with the main window: each gets its
+    // FormDestroy as a window closed by the operator does.
+    for (TQvForm* form : findChildren<TQvForm*>()) {
+        try {
+            form->NotifyFormDestroy();
+        } catch (...) {
+        }
+    }
 }
 
 void Tfrm_DeskTop::buildLayout() {
@@ -610,13 +619,17 @@ void Tfrm_DeskTop::closeEvent(QCloseEvent* e) {
         e->ignore();
         return;
     }
-    if (desk_) {
-        desk_->ExitArmed = true;
+    // The exit steps let pending events run while they back up: no command
+    // may start then, since the start-up object is going.
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{menuBar(), tlb_pact, tlb_report, tlb_desktop, centralWidget()})
+        w->setEnabled(false);
+    if (TQvDeskTop* desk = std::exchange(desk_, nullptr)) {
+        desk->ExitArmed = true;
         try {
-            delete desk_;
+            delete desk;
         } catch (...) {
         }
-        desk_ = nullptr;
     }
     e->accept();
 }

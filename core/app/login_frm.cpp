@@ -131,10 +131,20 @@ void Tfrm_login::keyPressEvent(QKeyEvent* e) {
 
 bool Tfrm_login::eventFilter(QObject* watched, QEvent* e) {
     if (watched == edt_password) {
-        if (e->type() == QEvent::KeyPress && isAltF4(static_cast<QKeyEvent*>(e))) return true;
+        const auto isEnter = [](const QKeyEvent* k) {
+            return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        };
+        if (e->type() == QEvent::KeyPress) {
+            const auto* k = static_cast<QKeyEvent*>(e);
+            if (isAltF4(k)) return true;
+            if (isEnter(k)) enterPressed_ = true;
+        }
         if (e->type() == QEvent::KeyRelease) {
             const auto* k = static_cast<QKeyEvent*>(e);
-            if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && !k->isAutoRepeat()) {
+            // Only the release of an Enter pressed here logs in: the Enter that
+            // closed the box of a failed login is let go over the new dialog.
+            if (isEnter(k) && !k->isAutoRepeat() && enterPressed_) {
+                enterPressed_ = false;
                 btn_online->click();
                 return true;
             }

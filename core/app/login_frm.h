@@ -40,6 +40,8 @@ protected:
 
 private:
     void btn_onlineClick();
+
+    bool enterPressed_ = false;
 };
 
 class Tfrm_lockscreen : public QDialog {

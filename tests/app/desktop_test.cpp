@@ -8,13 +8,16 @@
 #include "controls/QvCheckBoxTreeView.h"
 #include "controls/QvMenus.h"
 #include "core/app/Desktop.h"
+#include "core/app/login_frm.h"
 #include "core/desktop_settings.h"
 #include "core/pgmregistry.h"
 #include "core/recordset.h"
 
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -278,6 +281,8 @@ TEST_F(DesktopTest, AWindowThatFailsToInitialiseIsReportedAndTheProgramGoesOn) {
     EXPECT_EQ(fake_->messages[0].text, QStringLiteral("探针初始化失败"));
     EXPECT_EQ(fake_->messages[0].icon, qv::MsgIcon::Critical);
     EXPECT_TRUE(w->isVisible());
+    // No half-made window stays behind, hidden where nobody can close it.
+    EXPECT_TRUE(w->findChildren<TQvForm*>().isEmpty());
 }
 
 TEST_F(DesktopTest, CommandsOfTheWindow) {
@@ -304,6 +309,70 @@ TEST_F(DesktopTest, CommandsOfTheWindow) {
     w->Button(QStringLiteral("btn_site"))->click();
     EXPECT_EQ(fake_->openedUrls.last(), QUrl(qv::productHttp()));
     EXPECT_FALSE(w->Button(QStringLiteral("btn_posaprice"))->isVisible());
+}
+
+TEST_F(DesktopTest, AboutBoxShowsTheProductAndOpensItsLinksThroughTheService) {
+    Tfrm_DeskTop* w = login();
+    ASSERT_NE(w, nullptr);
+    g_DeskTop->GlobalParams.SetParam(QStringLiteral("Product"), QStringLiteral("某产品"));
+    Tfrm_About about(w);
+    about.show();
+    EXPECT_EQ(about.windowTitle(), QStringLiteral("关于Vemra合同管理"));
+    EXPECT_EQ(about.lbl_title->text(), QStringLiteral("某产品"));
+    fake_->openedUrls.clear();
+    QTest::mouseClick(about.lbl_http, Qt::LeftButton);
+    QTest::mouseClick(about.lbl_email, Qt::LeftButton);
+    EXPECT_EQ(fake_->openedUrls,
+              (QList<QUrl>{QUrl(qv::productHttp()), QUrl(QStringLiteral("MailTo:") + qv::productEmail())}));
+    about.btn_ok->click();
+    EXPECT_FALSE(about.isVisible());
+}
+
+TEST_F(DesktopTest, WindowsStillOpenAtTheEndGetTheirFormDestroy) {
+    probe(QStringLiteral("Tfrm_ht_pactfee_mtn"));
+    Tfrm_DeskTop* w = login();
+    ASSERT_NE(w, nullptr);
+    w->Button(QStringLiteral("btn_pactfee"))->click();
+    ASSERT_EQ(mdiCount(w), 1);
+    fake_->answers << qv::IdYes;
+    EXPECT_TRUE(w->close());
+    run_.reset();
+    EXPECT_EQ(ProbeForm::log.count(QStringLiteral("FormDestroy")), 1);
+}
+
+TEST_F(DesktopTest, ARightsCheckThatFindsNoProgramOrNoLinkOpensNothingAndSaysNothing) {
+    probe(QStringLiteral("Tfrm_ht_company_mtn"));
+    Tfrm_DeskTop* w = login();
+    ASSERT_NE(w, nullptr);
+    for (const char* table : {"sm_subsystem_pgm", "sm_pgm"}) {
+        SCOPED_TRACE(table);
+        sql(QStringLiteral("delete from ") + QString::fromLatin1(table));
+        fake_->messages.clear();
+        w->Button(QStringLiteral("btn_company"))->click();
+        EXPECT_TRUE(fake_->messages.isEmpty());
+        EXPECT_EQ(mdiCount(w), 0);
+        EXPECT_TRUE(ProbeForm::log.isEmpty());
+    }
+}
+
+TEST_F(DesktopTest, NoCommandStartsWhileTheExitStepsRun) {
+    probe(QStringLiteral("Tfrm_ht_pactfee_mtn"));
+    Tfrm_DeskTop* w = login();
+    ASSERT_NE(w, nullptr);
+    // The operator clicks on while the backup lets pending events run.
+    bool clicked = false;
+    g_DeskTop->OnStatus = [&](int, const QString&) {
+        if (clicked) return;
+        clicked = true;
+        w->Button(QStringLiteral("btn_pactfee"))->click();
+        w->sb_shortmsg->click();
+    };
+    fake_->answers << qv::IdYes;
+    EXPECT_TRUE(w->close());
+    EXPECT_TRUE(clicked);
+    EXPECT_TRUE(ProbeForm::log.isEmpty());
+    EXPECT_FALSE(w->ScrollBox1->isVisible());
+    EXPECT_EQ(g_DeskTop, nullptr);
 }
 
 } // namespace

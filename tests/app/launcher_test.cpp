@@ -23,6 +23,7 @@ protected:
     void SetUp() override {
         ProbeForm::log.clear();
         ProbeForm::closeWith = mrNone;
+        ProbeForm::throwInInit = false;
         qv::RegisterProgramWindow<ProbeForm>(QStringLiteral("Tfrm_probe_mtn"));
         fake_ = static_cast<qv::ScriptedServices*>(&qv::services());
         fake_->messages.clear();
@@ -30,6 +31,7 @@ protected:
         nav_.SetParam(QStringLiteral("JobCode"), QStringLiteral("X1"));
     }
     void TearDown() override {
+        ProbeForm::throwInInit = false;
         qv::RegisterProgramWindow(QStringLiteral("Tfrm_probe_mtn"), {});
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -150,6 +152,26 @@ TEST_F(Launcher, DeletingAnItemLeavesItsWindowAndAClosedMdiWindowFreesItself) {
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(form);
     EXPECT_TRUE(area.subWindowList().isEmpty());
+}
+
+TEST_F(Launcher, AWindowWhoseInitThrowsIsFreedAndTheExceptionReachesTheOpener) {
+    QMdiArea area;
+    area.show();
+    TPgmFrms frms(&area);
+    ProbeForm::throwInInit = true;
+    for (const bool modal : {false, true}) {
+        SCOPED_TRACE(modal ? "modal" : "mdi");
+        TPgmFrm* item = open(frms, QStringLiteral("Tfrm_probe_mtn"), QStringLiteral("探针"));
+        ASSERT_NE(item, nullptr);
+        QPointer<TQvForm> form = item->QvForm();
+        if (modal)
+            EXPECT_THROW(item->ShowModalFrm(), std::runtime_error);
+        else
+            EXPECT_THROW(item->ShowMDIFrm(), std::runtime_error);
+        EXPECT_FALSE(form);
+        EXPECT_EQ(item->QvForm(), nullptr);
+        EXPECT_TRUE(area.subWindowList().isEmpty());
+    }
 }
 
 } // namespace

@@ -36,6 +36,11 @@ TEST_F(LoginDialogs, LoginNeedsANameButNoPasswordAndEnterLogsInOnItsRelease) {
     // A name that is not in the list is taken as typed.
     dialog.edt_name->Items()->Add(QStringLiteral("admin"));
     dialog.SetLoginName(QStringLiteral("newcomer"));
+    // The release of an Enter pressed elsewhere (the box of a failed login
+    // closes on the press) does not log in.
+    QTest::keyRelease(dialog.edt_password, Qt::Key_Return);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), 0);
     QTest::keyPress(dialog.edt_password, Qt::Key_Return);
     EXPECT_TRUE(dialog.isVisible()); // the press alone does nothing
     QTest::keyRelease(dialog.edt_password, Qt::Key_Return);
@@ -97,6 +102,19 @@ TEST_F(LoginDialogs, LockScreenCannotBeClosedOrEscaped) {
     EXPECT_FALSE(screen.close());
     EXPECT_TRUE(screen.isVisible());
     EXPECT_FALSE(screen.windowFlags() & Qt::WindowCloseButtonHint);
+}
+
+TEST_F(LoginDialogs, EnterInTheLockScreenUnlocksWithTheRightPassword) {
+    Tfrm_lockscreen screen(QStringLiteral("pw"));
+    screen.show();
+    screen.edt_password->setFocus();
+    screen.edt_password->SetValue(QStringLiteral("bad"));
+    QTest::keyClick(screen.edt_password, Qt::Key_Return);
+    EXPECT_EQ(fake_->lastText(), QStringLiteral("密码错误!"));
+    EXPECT_TRUE(screen.isVisible());
+    screen.edt_password->SetValue(QStringLiteral("pw"));
+    QTest::keyClick(screen.edt_password, Qt::Key_Return);
+    EXPECT_FALSE(screen.isVisible());
 }
 
 } // namespace

@@ -1,8 +1,12 @@
 #include "core/utl_public.h"
 #include "core/variant.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QBuffer>
 #include <QGuiApplication>
+#include <QMessageBox>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace qv;
@@ -142,6 +146,32 @@ TEST(MessageBoxes, MessageDialogByType) {
         expectBox(fake->messages.first(), c.shown, QStringLiteral("登录名不存在"));
     }
     QGuiApplication::setApplicationDisplayName(oldName);
+}
+
+TEST(MessageBoxes, TheQtBoxShowsTheArrowDuringAStepWithTheHourglass) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    Qt::CursorShape during = Qt::WaitCursor;
+    // Answers the box as soon as it is up.
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box || !box->isVisible()) continue;
+            answer.stop();
+            during = QApplication::overrideCursor()->shape();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    answer.start(0);
+    QtServices real;
+    const MessageRequest request{QStringLiteral("信息!"), QStringLiteral("[合同] 功能未注册!"), MsgIcon::Information,
+                                 mbOK};
+    EXPECT_EQ(real.messageBox(request), int(IdOk));
+    EXPECT_EQ(during, Qt::ArrowCursor);
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    QApplication::restoreOverrideCursor();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 // ---- text helpers ---------------------------------------------------------------------
