@@ -298,11 +298,13 @@ TEST_F(DesktopTest, CommandsOfTheWindow) {
     w->SB_CloseClick();
     EXPECT_FALSE(w->ScrollBox1->isVisible());
 
+    // The shipped help page opens; without it the box names the page sought.
+    const QString index = program_ + QStringLiteral("/Help/index.html");
+    const QString kept = index + QStringLiteral(".kept");
+    ASSERT_TRUE(QFile::rename(index, kept));
     w->N_HelpClick();
-    EXPECT_EQ(texts(), QStringList{QStringLiteral("找不到帮助文件") + program_ + QStringLiteral("/Help/index.html")});
-    QFile help(program_ + QStringLiteral("/Help/index.html"));
-    ASSERT_TRUE(help.open(QIODevice::WriteOnly));
-    help.close();
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("找不到帮助文件") + index});
+    ASSERT_TRUE(QFile::rename(kept, index));
     w->N_HelpClick();
     ASSERT_FALSE(fake_->openedUrls.isEmpty());
     EXPECT_EQ(fake_->openedUrls.last(), QUrl::fromLocalFile(program_ + QStringLiteral("/Help/index.html")));
