@@ -90,6 +90,36 @@ void BM_WalkStatesByIndex(benchmark::State& state) {
 }
 BENCHMARK(BM_WalkStatesByIndex)->Arg(3000)->Unit(benchmark::kMillisecond);
 
+// The rights window's clicks on a shown tree that has been laid out: checking
+// a top node expands its whole subtree, the cascade marks every node of it,
+// and the category trees write a count into every caption.
+void BM_CheckCascadeAndCounts(benchmark::State& state) {
+    QWidget window;
+    auto* tree = new TQvCheckBoxTreeView(&window);
+    tree->resize(250, 600);
+    tree->SetDefaultCheckDraw(true);
+    TDBTreeView filler;
+    configure(filler, programList(int(state.range(0))), tree);
+    filler.LoadTree();
+    window.show();
+    tree->UnCheckAll();
+    TQvTreeNode* root = tree->Items()->GetFirstNode();
+    for (auto _ : state) {
+        root->Collapse(true);
+        QApplication::processEvents();
+        tree->ToggleState(root); // checks and expands everything
+        QApplication::processEvents();
+        tree->ToggleState(root); // unchecks everything
+        for (int i = 0; i < tree->Items()->GetCount(); ++i) {
+            TQvTreeNode* node = tree->Items()->GetNodeFromIndex(i);
+            node->SetCaption(QStringLiteral("分类"));
+            node->SetCount(i);
+        }
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_CheckCascadeAndCounts)->Arg(3000)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv) {

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyledItemDelegate>
@@ -458,9 +459,12 @@ TQvCustomTreeView::TQvCustomTreeView(QWidget* parent) : QTreeWidget(parent) {
     items_ = new TQvTreeNodes(this);
     setColumnCount(1);
     setHeaderHidden(true);
-    // Long captions scroll sideways, as in a native tree; only the visible rows are measured.
+    // Long captions scroll sideways, as in a native tree. The column is fitted
+    // to its rows once the current work is done rather than by the header's
+    // automatic fit, which measures the rows again for every changed, added or
+    // expanded node: checking or counting a thousand nodes took seconds.
     header()->setStretchLastSection(false);
-    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    header()->setSectionResizeMode(0, QHeaderView::Interactive);
     setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setFocusPolicy(Qt::StrongFocus);
@@ -475,12 +479,16 @@ TQvCustomTreeView::TQvCustomTreeView(QWidget* parent) : QTreeWidget(parent) {
     connect(changeTimer_, &QTimer::timeout, this, [this] { selectionChangedNow(); });
 
     QAbstractItemModel* m = model();
-    auto dirty = [this] { items_->Invalidate(); };
+    auto dirty = [this] {
+        items_->Invalidate();
+        ScheduleWidthFit();
+    };
     connect(m, &QAbstractItemModel::rowsInserted, this, dirty);
     connect(m, &QAbstractItemModel::rowsRemoved, this, dirty);
     connect(m, &QAbstractItemModel::rowsMoved, this, dirty);
     connect(m, &QAbstractItemModel::layoutChanged, this, dirty);
     connect(m, &QAbstractItemModel::modelReset, this, dirty);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { ScheduleWidthFit(); });
 
     connect(this, &QTreeWidget::currentItemChanged, this, [this] {
         if (changeDelay_ > 0)
@@ -489,11 +497,49 @@ TQvCustomTreeView::TQvCustomTreeView(QWidget* parent) : QTreeWidget(parent) {
             selectionChangedNow();
     });
     connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
+        ScheduleWidthFit();
         if (onExpanded_) guarded(this, [&] { onExpanded_(this, nodeOf(item)); });
     });
     connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) {
+        ScheduleWidthFit();
         if (onCollapsed_) guarded(this, [&] { onCollapsed_(this, nodeOf(item)); });
     });
+}
+
+void TQvCustomTreeView::ScheduleWidthFit() {
+    if (widthFitPending_) return;
+    widthFitPending_ = true;
+    QMetaObject::invokeMethod(this, [this] { FitWidthNow(); }, Qt::QueuedConnection);
+}
+
+void TQvCustomTreeView::FitWidthNow() {
+    if (!widthFitPending_) return;
+    widthFitPending_ = false;
+    // An empty tree keeps its width: a column of no width would have no rows
+    // to find until the next fit.
+    const int contents = sizeHintForColumn(0);
+    if (contents > 0) header()->resizeSection(0, contents);
+}
+
+QRect TQvCustomTreeView::visualRect(const QModelIndex& index) const {
+    // Where a row lies depends on the fitted width, so a pending fit is done
+    // first; not while the view repaints a changed row, which would measure
+    // the rows once per change again.
+    if (!inDataChanged_) const_cast<TQvCustomTreeView*>(this)->FitWidthNow();
+    return QTreeWidget::visualRect(index);
+}
+
+QModelIndex TQvCustomTreeView::indexAt(const QPoint& point) const {
+    if (!inDataChanged_) const_cast<TQvCustomTreeView*>(this)->FitWidthNow();
+    return QTreeWidget::indexAt(point);
+}
+
+void TQvCustomTreeView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                    const QList<int>& roles) {
+    inDataChanged_ = true;
+    QTreeWidget::dataChanged(topLeft, bottomRight, roles);
+    inDataChanged_ = false;
+    ScheduleWidthFit();
 }
 
 TQvCustomTreeView::~TQvCustomTreeView() {
@@ -566,6 +612,7 @@ void TQvCustomTreeView::SetImages(const QList<QPixmap>& images) {
     images_ = images;
     iconCache_.clear();
     if (!images_.isEmpty()) setIconSize(images_.first().size());
+    ScheduleWidthFit();
     viewport()->update();
 }
 
@@ -825,6 +872,7 @@ void TQvCheckBoxTreeView::SetCheckBoxes(bool v) {
     checkBoxes_ = v;
     // Rows change width: lay them out again.
     scheduleDelayedItemsLayout();
+    ScheduleWidthFit();
     viewport()->update();
 }
 

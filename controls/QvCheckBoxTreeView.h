@@ -366,6 +366,12 @@ public:
     int CompareNodes(TQvTreeNode* a, TQvTreeNode* b);
     // Called by a node before it goes, for it and its subtree (children first).
     void NotifyDeletion(TQvTreeNode* node);
+    // Fits the column to the rows once control is back in the event loop, or
+    // when a row's place is asked for first, so that a run of changes measures
+    // the rows once.
+    void ScheduleWidthFit();
+    QRect visualRect(const QModelIndex& index) const override;
+    QModelIndex indexAt(const QPoint& point) const override;
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
@@ -379,6 +385,8 @@ protected:
     void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
     // A click on a node's state image; nothing here.
     virtual void StateIconClicked(TQvTreeNode* node);
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override;
 
 private:
     friend class TQvTreeNode;
@@ -404,6 +412,9 @@ private:
     QPointer<QMenu> popupMenu_;
     TQvTreeNode* dropTarget_ = nullptr;
     class QTimer* changeTimer_ = nullptr;
+    void FitWidthNow();
+    bool widthFitPending_ = false;
+    bool inDataChanged_ = false;
 
     TTVChangedEvent onChange_;
     TNotifyEvent onClick_;

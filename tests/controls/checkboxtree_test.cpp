@@ -1,6 +1,7 @@
 #include "controls/QvCheckBoxTreeView.h"
 
 #include <QApplication>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -280,4 +281,48 @@ TEST(CheckBoxTreeView, NeedsAnOwnerWidget) {
     EXPECT_EQ(tree->WinParent(), &owner);
     tree->SetWinParent(&other);
     EXPECT_EQ(tree->WinParent(), &other);
+}
+
+// The column follows its widest row, so long captions scroll sideways, and
+// narrows again when that row goes; it is fitted when the work is done.
+TEST_F(Tree, TheColumnFitsItsWidestRow) {
+    a->Expand(true);
+    QApplication::processEvents();
+    const int narrow = tree->columnWidth(0);
+    const QString caption(120, u'长');
+    TQvTreeNode* wide = tree->Items()->AddChild(b, caption);
+    QApplication::processEvents();
+    EXPECT_GE(tree->columnWidth(0), tree->fontMetrics().horizontalAdvance(caption));
+    EXPECT_GT(tree->horizontalScrollBar()->maximum(), 0);
+
+    wide->Delete();
+    QApplication::processEvents();
+    EXPECT_EQ(tree->columnWidth(0), narrow);
+
+    // A caption that grows through its count, and a subtree that opens.
+    c->SetCaption(caption);
+    c->SetCount(7);
+    QApplication::processEvents();
+    EXPECT_GE(tree->columnWidth(0), tree->fontMetrics().horizontalAdvance(c->Text()));
+    c->SetText(QStringLiteral("C"));
+    QApplication::processEvents();
+    EXPECT_EQ(tree->columnWidth(0), narrow);
+    a->Collapse(true);
+    TQvTreeNode* hidden = tree->Items()->AddChild(d, caption);
+    QApplication::processEvents();
+    const int collapsed = tree->columnWidth(0);
+    hidden->MakeVisible();
+    QApplication::processEvents();
+    EXPECT_GT(tree->columnWidth(0), collapsed);
+
+    // Emptied and filled again before the fit: the rows are found at once.
+    tree->Items()->Clear();
+    QApplication::processEvents();
+    TQvTreeNode* top = tree->Items()->AddChild(nullptr, QStringLiteral("顶"));
+    TQvTreeNode* child = tree->Items()->AddChild(top, caption);
+    child->MakeVisible();
+    const QRect row = tree->visualItemRect(child);
+    ASSERT_TRUE(row.isValid());
+    EXPECT_EQ(tree->GetNodeAt(row.center().x(), row.center().y()), child);
+    EXPECT_GE(tree->columnWidth(0), tree->fontMetrics().horizontalAdvance(caption));
 }
