@@ -24,16 +24,6 @@ constexpr int StateImageSize = 16;
 // The longest text an item's tool tip shows.
 constexpr int ToolTipChars = 79;
 
-// Runs a handler of the form's so that no exception leaves a Qt event handler.
-template <class F> void guarded(QWidget* w, F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        ShowApplicationError(w, e);
-    } catch (...) {
-    }
-}
-
 TQvTreeNode* nodeOf(QTreeWidgetItem* item) {
     return item && item->type() == TQvTreeNode::NodeType ? static_cast<TQvTreeNode*>(item) : nullptr;
 }
@@ -498,11 +488,11 @@ TQvCustomTreeView::TQvCustomTreeView(QWidget* parent) : QTreeWidget(parent) {
     });
     connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
         ScheduleWidthFit();
-        if (onExpanded_) guarded(this, [&] { onExpanded_(this, nodeOf(item)); });
+        if (onExpanded_) GuardedCall(this, [&] { onExpanded_(this, nodeOf(item)); });
     });
     connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) {
         ScheduleWidthFit();
-        if (onCollapsed_) guarded(this, [&] { onCollapsed_(this, nodeOf(item)); });
+        if (onCollapsed_) GuardedCall(this, [&] { onCollapsed_(this, nodeOf(item)); });
     });
 }
 
@@ -554,7 +544,7 @@ TQvCustomTreeView::~TQvCustomTreeView() {
 }
 
 void TQvCustomTreeView::selectionChangedNow() {
-    if (onChange_) guarded(this, [&] { onChange_(this, GetSelection()); });
+    if (onChange_) GuardedCall(this, [&] { onChange_(this, GetSelection()); });
 }
 
 void TQvCustomTreeView::SetReadOnly(bool v) {
@@ -738,7 +728,7 @@ void TQvCustomTreeView::NotifyDeletion(TQvTreeNode* node) {
     if (!node) return;
     for (int i = 0; i < node->childCount(); ++i) NotifyDeletion(nodeOf(node->child(i)));
     if (dropTarget_ == node) dropTarget_ = nullptr;
-    if (onDeletion_) guarded(this, [&] { onDeletion_(this, node); });
+    if (onDeletion_) GuardedCall(this, [&] { onDeletion_(this, node); });
 }
 
 void TQvCustomTreeView::StateIconClicked(TQvTreeNode*) {}
@@ -746,13 +736,13 @@ void TQvCustomTreeView::StateIconClicked(TQvTreeNode*) {}
 void TQvCustomTreeView::mousePressEvent(QMouseEvent* e) {
     const QPoint p = e->position().toPoint();
     if (onMouseDown_)
-        guarded(this, [&] { onMouseDown_(this, e->button(), e->modifiers(), p.x(), p.y()); });
+        GuardedCall(this, [&] { onMouseDown_(this, e->button(), e->modifiers(), p.x(), p.y()); });
     if (e->button() == Qt::LeftButton) {
         TQvTreeNode* node = GetNodeAt(p.x(), p.y());
         if (node && StateIconRect(node).contains(p)) {
             // A click on the box toggles it and leaves the selection alone.
             setFocus(Qt::MouseFocusReason);
-            guarded(this, [&] { StateIconClicked(node); });
+            GuardedCall(this, [&] { StateIconClicked(node); });
             e->accept();
             return;
         }
@@ -768,15 +758,15 @@ void TQvCustomTreeView::mousePressEvent(QMouseEvent* e) {
 void TQvCustomTreeView::mouseReleaseEvent(QMouseEvent* e) {
     QTreeWidget::mouseReleaseEvent(e);
     const QPoint p = e->position().toPoint();
-    if (onMouseUp_) guarded(this, [&] { onMouseUp_(this, e->button(), e->modifiers(), p.x(), p.y()); });
+    if (onMouseUp_) GuardedCall(this, [&] { onMouseUp_(this, e->button(), e->modifiers(), p.x(), p.y()); });
     if (e->button() == Qt::LeftButton && onClick_ && viewport()->rect().contains(p))
-        guarded(this, [&] { onClick_(this); });
+        GuardedCall(this, [&] { onClick_(this); });
 }
 
 void TQvCustomTreeView::mouseMoveEvent(QMouseEvent* e) {
     QTreeWidget::mouseMoveEvent(e);
     const QPoint p = e->position().toPoint();
-    if (onMouseMove_) guarded(this, [&] { onMouseMove_(this, e->modifiers(), p.x(), p.y()); });
+    if (onMouseMove_) GuardedCall(this, [&] { onMouseMove_(this, e->modifiers(), p.x(), p.y()); });
 }
 
 void TQvCustomTreeView::mouseDoubleClickEvent(QMouseEvent* e) {
@@ -785,19 +775,19 @@ void TQvCustomTreeView::mouseDoubleClickEvent(QMouseEvent* e) {
         TQvTreeNode* node = GetNodeAt(p.x(), p.y());
         if (node && StateIconRect(node).contains(p)) {
             // The second click of a double click on the box is a click of its own.
-            guarded(this, [&] { StateIconClicked(node); });
+            GuardedCall(this, [&] { StateIconClicked(node); });
             e->accept();
             return;
         }
     }
     QTreeWidget::mouseDoubleClickEvent(e);
-    if (e->button() == Qt::LeftButton && onDblClick_) guarded(this, [&] { onDblClick_(this); });
+    if (e->button() == Qt::LeftButton && onDblClick_) GuardedCall(this, [&] { onDblClick_(this); });
 }
 
 void TQvCustomTreeView::keyPressEvent(QKeyEvent* e) {
     if (onKeyDown_) {
         int key = e->key();
-        guarded(this, [&] { onKeyDown_(this, key, e->modifiers()); });
+        GuardedCall(this, [&] { onKeyDown_(this, key, e->modifiers()); });
         if (key == 0) {
             e->accept();
             return;
@@ -809,7 +799,7 @@ void TQvCustomTreeView::keyPressEvent(QKeyEvent* e) {
 void TQvCustomTreeView::keyReleaseEvent(QKeyEvent* e) {
     if (onKeyUp_) {
         int key = e->key();
-        guarded(this, [&] { onKeyUp_(this, key, e->modifiers()); });
+        GuardedCall(this, [&] { onKeyUp_(this, key, e->modifiers()); });
         if (key == 0) {
             e->accept();
             return;
@@ -824,7 +814,7 @@ void TQvCustomTreeView::contextMenuEvent(QContextMenuEvent* e) {
         return;
     }
     bool handled = false;
-    if (onContextPopup_) guarded(this, [&] { onContextPopup_(this, e->pos(), handled); });
+    if (onContextPopup_) GuardedCall(this, [&] { onContextPopup_(this, e->pos(), handled); });
     if (!handled && popupMenu_) popupMenu_->popup(e->globalPos());
     e->accept();
 }

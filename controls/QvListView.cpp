@@ -71,13 +71,8 @@ TQvListView::TQvListView(QWidget* parent) : QTreeWidget(parent) {
     setUniformRowHeights(true);
     setAllColumnsShowFocus(true);
     headerFont_ = font();
-    connect(header(), &QHeaderView::sectionClicked, this, [this](int column) {
-        try {
-            ColumnClick(column);
-        } catch (const std::exception& e) {
-            ShowApplicationError(this, e);
-        }
-    });
+    connect(header(), &QHeaderView::sectionClicked, this,
+            [this](int column) { GuardedCall(this, [&] { ColumnClick(column); }); });
 }
 
 TQvListView::~TQvListView() = default;
@@ -150,13 +145,11 @@ void TQvListView::drawBackground() {
 
 void TQvListView::paintEvent(QPaintEvent* e) {
     bool defaultDraw = true;
-    try {
+    GuardedCall(this, [&] {
         if (onCustomDraw_)
             onCustomDraw_(this, viewport()->rect(), defaultDraw);
         else
             drawBackground();
-    } catch (const std::exception& ex) {
-        ShowApplicationError(this, ex);
-    }
+    });
     if (defaultDraw) QTreeWidget::paintEvent(e);
 }

@@ -38,13 +38,7 @@ QAction* TQvPopupMenu::AddItem(int GroupID, int Value, int Data, const QString& 
         list_.append(params);
         actions_.append(item);
     }
-    connect(item, &QAction::triggered, this, [this, tag] {
-        try {
-            Choose(tag);
-        } catch (const std::exception& e) {
-            ShowApplicationError(parentWidget(), e);
-        }
-    });
+    connect(item, &QAction::triggered, this, [this, tag] { GuardedCall(parentWidget(), [&] { Choose(tag); }); });
     return item;
 }
 

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <stdexcept>
+
 class QFocusEvent;
 class QWidget;
 
@@ -59,6 +61,17 @@ void ShowHintBox(QWidget* control, const QString& text);
 // An exception that escaped a field's own handling, shown as the application
 // shows unhandled errors (error icon, the application's name as caption).
 void ShowApplicationError(QWidget* control, const std::exception& e);
+// Runs a handler so that no exception leaves it for Qt: what the handler did
+// not catch itself is shown as above.
+template <class F> void GuardedCall(QWidget* control, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        ShowApplicationError(control, e);
+    } catch (...) {
+        ShowApplicationError(control, std::runtime_error("未知错误"));
+    }
+}
 // True while a control's message box is open.
 bool ControlBoxShowing();
 // A focus change that is no entry into or exit from a field: the window lost or

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QHostInfo>
 #include <QIODevice>
@@ -164,6 +165,22 @@ int ApiMessageBox(const QString& text, std::uint8_t kind, TMsgDlgButtons buttons
     // Same box: the service picks the active window as owner, or none before
     // the main window exists.
     return AppMessageBox(text, kind, buttons);
+}
+
+WaitCursor::WaitCursor() {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        active_ = true;
+    }
+}
+
+WaitCursor::~WaitCursor() {
+    release();
+}
+
+void WaitCursor::release() {
+    if (active_) QApplication::restoreOverrideCursor();
+    active_ = false;
 }
 
 // ---- text helpers ---------------------------------------------------------------------

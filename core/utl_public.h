@@ -56,6 +56,21 @@ int AppMessageBox(const QString& text, std::uint8_t kind, TMsgDlgButtons buttons
 // The same box, for code that runs before or outside the main window.
 int ApiMessageBox(const QString& text, std::uint8_t kind, TMsgDlgButtons buttons);
 
+// The hourglass for the length of a step, also when the step fails; release()
+// gives the arrow back early (before a modal window shows). Does nothing
+// without a widget application, so headless callers may use it too.
+class WaitCursor {
+public:
+    WaitCursor();
+    ~WaitCursor();
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+    void release();
+
+private:
+    bool active_ = false;
+};
+
 // ---- text helpers ---------------------------------------------------------------------
 
 // The value as text without leading and trailing characters of code 0 to 32;

@@ -63,32 +63,6 @@ const ProgramButton kReportButtons[] = {
 
 const char* const kButtonSpec = "qvProgramButton";
 
-// Runs a handler so that no exception leaves it: what it did not catch
-// itself is shown the way the application object shows it.
-template <class F> void guarded(QWidget* w, F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        ShowApplicationError(w, e);
-    } catch (...) {
-        ShowApplicationError(w, std::runtime_error("未知错误"));
-    }
-}
-
-// The hourglass for the length of a step, also when it fails.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { release(); }
-    void release() {
-        if (active_) QApplication::restoreOverrideCursor();
-        active_ = false;
-    }
-
-private:
-    bool active_ = true;
-};
-
 int rowCount(const QVariant& rows) {
     const qv::RecordSetPtr rs = qv::recordSetFrom(rows);
     return rs ? rs->recordCount() : 0;
@@ -168,7 +142,7 @@ void Tfrm_DeskTop::buildLayout() {
     setCentralWidget(central);
     setPaneWidth(0);
 
-    connect(SB_Close, &QToolButton::clicked, this, [this] { guarded(this, [this] { SB_CloseClick(); }); });
+    connect(SB_Close, &QToolButton::clicked, this, [this] { GuardedCall(this, [this] { SB_CloseClick(); }); });
 
     tv_role->setOnMouseMove([this](QObject*, Qt::KeyboardModifiers, int X, int Y) {
         treeMouse_ = QPoint(X, Y);
@@ -218,7 +192,7 @@ void Tfrm_DeskTop::buildToolbars() {
             button->setProperty(kButtonSpec, QVariant::fromValue(static_cast<int>(b - first)));
             bar->addWidget(button);
             connect(button, &QToolButton::clicked, this,
-                    [this, button] { guarded(this, [&] { ProgramButtonClick(button); }); });
+                    [this, button] { GuardedCall(this, [&] { ProgramButtonClick(button); }); });
         }
     };
 
@@ -230,7 +204,7 @@ void Tfrm_DeskTop::buildToolbars() {
     site->setText(QStringLiteral("网站"));
     site->setAutoRaise(true);
     tlb_pact->addWidget(site);
-    connect(site, &QToolButton::clicked, this, [this] { guarded(this, [this] { N_SurportClick(); }); });
+    connect(site, &QToolButton::clicked, this, [this] { GuardedCall(this, [this] { N_SurportClick(); }); });
 
     tlb_report = addToolBar(QStringLiteral("报表"));
     tlb_report->setObjectName(QStringLiteral("tlb_report"));
@@ -258,8 +232,8 @@ void Tfrm_DeskTop::buildToolbars() {
     // Navigation and lock are offered once an operator has logged in.
     sb_shortmsg->setEnabled(false);
     sb_Rest->setEnabled(false);
-    connect(sb_shortmsg, &QToolButton::clicked, this, [this] { guarded(this, [this] { sb_shortmsgClick(); }); });
-    connect(sb_Rest, &QToolButton::clicked, this, [this] { guarded(this, [this] { sb_RestClick(); }); });
+    connect(sb_shortmsg, &QToolButton::clicked, this, [this] { GuardedCall(this, [this] { sb_shortmsgClick(); }); });
+    connect(sb_Rest, &QToolButton::clicked, this, [this] { GuardedCall(this, [this] { sb_RestClick(); }); });
     connect(sb_exit, &QToolButton::clicked, this, &QWidget::close);
 }
 
@@ -267,7 +241,7 @@ void Tfrm_DeskTop::buildMenus() {
     M_Window = menuBar()->addMenu(QStringLiteral("窗体(&W)"));
     M_Window->setObjectName(QStringLiteral("M_Window"));
     connect(M_Window->addAction(QStringLiteral("关闭所有")), &QAction::triggered, this,
-            [this] { guarded(this, [this] { N_CloseAllClick(); }); });
+            [this] { GuardedCall(this, [this] { N_CloseAllClick(); }); });
     connect(M_Window->addAction(QStringLiteral("平铺窗口")), &QAction::triggered, mdi_, &QMdiArea::tileSubWindows);
     connect(M_Window->addAction(QStringLiteral("层叠窗口")), &QAction::triggered, mdi_,
             &QMdiArea::cascadeSubWindows);
@@ -276,11 +250,11 @@ void Tfrm_DeskTop::buildMenus() {
     M_Help = menuBar()->addMenu(QStringLiteral("帮助(&H)"));
     M_Help->setObjectName(QStringLiteral("M_Help"));
     connect(M_Help->addAction(QStringLiteral("在线帮助")), &QAction::triggered, this,
-            [this] { guarded(this, [this] { N_HelpClick(); }); });
+            [this] { GuardedCall(this, [this] { N_HelpClick(); }); });
     connect(M_Help->addAction(QStringLiteral("支持网站")), &QAction::triggered, this,
-            [this] { guarded(this, [this] { N_SurportClick(); }); });
+            [this] { GuardedCall(this, [this] { N_SurportClick(); }); });
     connect(M_Help->addAction(QStringLiteral("关于本系统")), &QAction::triggered, this,
-            [this] { guarded(this, [this] { N_AboutClick(); }); });
+            [this] { GuardedCall(this, [this] { N_AboutClick(); }); });
 }
 
 // The window list below the arrangement commands: one entry per child, the
@@ -453,7 +427,7 @@ void Tfrm_DeskTop::AddSubMenus(TQvMenuItem* Item, const qv::RecordSetPtr& Rows) 
             if (i == parts.size() - 1) {
                 setProgramEntry(child, *Rows, desk_->ProgramFolder);
                 connect(child, &QAction::triggered, this,
-                        [this, child] { guarded(this, [&] { MenuItemClick(child); }); });
+                        [this, child] { GuardedCall(this, [&] { MenuItemClick(child); }); });
             }
             parent->Add(child);
             parent = child;

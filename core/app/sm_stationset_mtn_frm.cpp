@@ -217,15 +217,12 @@ void Tfrm_sm_stationset_mtn::btn_CreateStationDBClick() {
     // running program keeps its own until the restart.
     const QString connStr = BuildConnectionString();
     params_.SetParam(QStringLiteral("DBConnStr"), connStr);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor cursor;
     // No second run can start from this window while the console runs.
     setEnabled(false);
     struct Restore {
         Tfrm_sm_stationset_mtn* self;
-        ~Restore() {
-            self->setEnabled(true);
-            QApplication::restoreOverrideCursor();
-        }
+        ~Restore() { self->setEnabled(true); }
     } restore{this};
     qv::createStationDatabase(params_.GetData(), connStr, DatabaseName());
 }

@@ -38,17 +38,6 @@ void processEvents() {
     QCoreApplication::processEvents();
 }
 
-// The hourglass for the length of a step, also when it fails.
-struct WaitCursor {
-    WaitCursor() {
-        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~WaitCursor() {
-        if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::restoreOverrideCursor();
-    }
-};
-
 } // namespace
 
 TQvDeskTop::TQvDeskTop(const TDeskTopSetup& setup)
