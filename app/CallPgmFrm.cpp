@@ -1,4 +1,4 @@
-#include "core/app/CallPgmFrm.h"
+#include "app/CallPgmFrm.h"
 
 #include "core/pgmregistry.h"
 #include "core/utl_public.h"

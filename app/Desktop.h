@@ -7,7 +7,7 @@
 #pragma once
 
 #include "core/QvParameters.h"
-#include "core/app/CallPgmFrm.h"
+#include "app/CallPgmFrm.h"
 
 #include <QMainWindow>
 #include <QPoint>

@@ -1,4 +1,4 @@
-#include "core/app/QvApplication.h"
+#include "app/QvApplication.h"
 
 #include "controls/xSPbPrc.h"
 

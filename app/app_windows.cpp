@@ -1,6 +1,6 @@
-#include "core/app/app_windows.h"
+#include "app/app_windows.h"
 
-#include "core/app/sm_stationset_mtn_frm.h"
+#include "app/sm_stationset_mtn_frm.h"
 #include "core/pgmregistry.h"
 
 void RegisterAppWindows() {

@@ -1,7 +1,7 @@
-#include "core/app/console_frm.h"
+#include "app/console_frm.h"
 
-#include "core/app/initdata_frm.h"
-#include "core/app/step_frm.h"
+#include "app/initdata_frm.h"
+#include "app/step_frm.h"
 #include "core/connstr.h"
 #include "core/dbcreate.h"
 #include "core/dberror.h"

@@ -1,7 +1,7 @@
-#include "core/app/initdata_frm.h"
+#include "app/initdata_frm.h"
 
-#include "core/app/console_frm.h"
-#include "core/app/loaddata.h"
+#include "app/console_frm.h"
+#include "app/loaddata.h"
 #include "core/dberror.h"
 #include "core/initdata.h"
 #include "core/services.h"

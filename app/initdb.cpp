@@ -1,7 +1,7 @@
-#include "core/app/initdb.h"
+#include "app/initdb.h"
 
 #include "core/QvParameters.h"
-#include "core/app/console_frm.h"
+#include "app/console_frm.h"
 #include "core/connstr.h"
 #include "core/dberror.h"
 #include "core/services.h"

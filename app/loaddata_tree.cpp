@@ -1,6 +1,6 @@
-#include "core/app/loaddata.h"
+#include "app/loaddata.h"
 
-#include "core/app/loaddata_rows.h"
+#include "app/loaddata_rows.h"
 #include "core/dpo_connect.h"
 #include "sysmgmt/rights/sm_subsystem.h"
 

@@ -1,8 +1,8 @@
-#include "core/app/login_frm.h"
+#include "app/login_frm.h"
 
 #include "controls/QvMemoryCombo.h"
 #include "controls/QvPublishedEdits.h"
-#include "core/app/uGlobal.h"
+#include "app/uGlobal.h"
 #include "core/desktop_settings.h"
 #include "core/utl_public.h"
 

@@ -1,6 +1,6 @@
-#include "core/app/QvApplication.h"
-#include "core/app/app_windows.h"
-#include "core/app/programrun.h"
+#include "app/QvApplication.h"
+#include "app/app_windows.h"
+#include "app/programrun.h"
 
 #include <QFont>
 #include <QLibraryInfo>

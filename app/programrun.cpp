@@ -1,6 +1,6 @@
-#include "core/app/programrun.h"
+#include "app/programrun.h"
 
-#include "core/app/Desktop.h"
+#include "app/Desktop.h"
 #include "core/utl_public.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 // in every case.
 #pragma once
 
-#include "core/app/uGlobal.h"
+#include "app/uGlobal.h"
 
 #include <QPointer>
 #include <memory>

@@ -1,8 +1,8 @@
-#include "core/app/sm_stationset_mtn_frm.h"
+#include "app/sm_stationset_mtn_frm.h"
 
 #include "controls/QvMemoryCombo.h"
-#include "core/app/stationset.h"
-#include "core/app/uGlobal.h"
+#include "app/stationset.h"
+#include "app/uGlobal.h"
 #include "core/connstr.h"
 #include "core/dberror.h"
 #include "core/desktop_settings.h"

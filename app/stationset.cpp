@@ -1,7 +1,7 @@
-#include "core/app/stationset.h"
+#include "app/stationset.h"
 
 #include "core/QvParameters.h"
-#include "core/app/console_frm.h"
+#include "app/console_frm.h"
 #include "core/connstr.h"
 #include "core/dbcreate.h"
 #include "core/dpo_connect.h"

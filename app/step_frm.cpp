@@ -1,6 +1,6 @@
-#include "core/app/step_frm.h"
+#include "app/step_frm.h"
 
-#include "core/app/console_frm.h"
+#include "app/console_frm.h"
 #include "core/connstr.h"
 #include "core/dbcreate.h"
 #include "core/dberror.h"

@@ -1,7 +1,7 @@
-#include "core/app/uGlobal.h"
+#include "app/uGlobal.h"
 
 #include "controls/QvMemoryCombo.h"
-#include "core/app/login_frm.h"
+#include "app/login_frm.h"
 #include "core/cio_sm_file.h"
 #include "core/connstr.h"
 #include "core/desktop_settings.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/QvParameters.h"
-#include "core/app/console_frm.h"
+#include "app/console_frm.h"
 #include "core/dpo_connect.h"
 #include "core/sqlexec.h"
 #include "tests/support/testenv.h"

@@ -1,4 +1,4 @@
-#include "core/app/initdb.h"
+#include "app/initdb.h"
 #include "core/connstr.h"
 #include "tests/app/dbcreate_fixture.h"
 

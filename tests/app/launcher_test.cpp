@@ -2,7 +2,7 @@
 // the hooks in the order the windows rely on, modal and MDI showing.
 #include "core/QvForm.h"
 #include "core/QvParameters.h"
-#include "core/app/CallPgmFrm.h"
+#include "app/CallPgmFrm.h"
 #include "core/pgmregistry.h"
 #include "core/services.h"
 #include "tests/app/probe_form.h"

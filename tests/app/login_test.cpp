@@ -1,7 +1,7 @@
 // The login dialog and the lock screen, driven as an operator drives them.
 #include "controls/QvMemoryCombo.h"
 #include "controls/QvPublishedEdits.h"
-#include "core/app/login_frm.h"
+#include "app/login_frm.h"
 #include "core/services.h"
 
 #include <QLineEdit>

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "controls/QvMemoryCombo.h"
-#include "core/app/login_frm.h"
-#include "core/app/programrun.h"
-#include "core/app/uGlobal.h"
+#include "app/login_frm.h"
+#include "app/programrun.h"
+#include "app/uGlobal.h"
 #include "core/gl_defines.h"
 #include "core/services.h"
 #include "tests/app/dbcreate_fixture.h"

@@ -2,7 +2,7 @@
 // the login loop and the exit with its backup.
 #include "tests/app/startup_fixture.h"
 
-#include "core/app/Desktop.h"
+#include "app/Desktop.h"
 #include "core/connstr.h"
 #include "core/desktop_settings.h"
 #include "core/recordset.h"

@@ -1,10 +1,10 @@
 // The database-login settings window, opened through the launcher offscreen,
 // with the scripted message service answering its questions.
 #include "core/QvParameters.h"
-#include "core/app/CallPgmFrm.h"
-#include "core/app/app_windows.h"
-#include "core/app/sm_stationset_mtn_frm.h"
-#include "core/app/stationset.h"
+#include "app/CallPgmFrm.h"
+#include "app/app_windows.h"
+#include "app/sm_stationset_mtn_frm.h"
+#include "app/stationset.h"
 #include "core/connstr.h"
 #include "core/desktop_settings.h"
 #include "core/dpo_connect.h"
@@ -12,8 +12,8 @@
 #include "core/services.h"
 #include "core/utl_public.h"
 #include "controls/QvMemoryCombo.h"
-#include "core/app/login_frm.h"
-#include "core/app/uGlobal.h"
+#include "app/login_frm.h"
+#include "app/uGlobal.h"
 #include "tests/app/dbcreate_fixture.h"
 #include "tests/support/dbfixture.h"
 

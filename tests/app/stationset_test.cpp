@@ -2,8 +2,8 @@
 // builds from its fields, how it tests a server or the embedded file, and the
 // console run that creates a new database.
 #include "core/QvParameters.h"
-#include "core/app/stationset.h"
-#include "core/app/uGlobal.h"
+#include "app/stationset.h"
+#include "app/uGlobal.h"
 #include "core/gl_defines.h"
 #include "core/connstr.h"
 #include "core/dbcreate.h"

@@ -1,7 +1,7 @@
 // Build tool: qvinitdb <program folder>. Makes Console/inidb/qvipact.db of the
 // program folder when it is absent, headless; exits 1 (and leaves no file)
 // when a step fails.
-#include "core/app/initdb.h"
+#include "app/initdb.h"
 
 #include <QApplication>
 #include <cstdio>
