@@ -5,6 +5,8 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QThread>
 
@@ -26,6 +28,7 @@ int firstButton(DlgButtons b) {
     if (b & mbIgnore) return IdIgnore;
     if (b & mbNo) return IdNo;
     if (b & mbCancel) return IdCancel;
+    if (b & mbAll) return IdAll;
     return IdOk;
 }
 } // namespace
@@ -76,6 +79,7 @@ int QtServices::messageBox(const MessageRequest& r) {
         {mbAbort, QMessageBox::Abort, IdAbort},
         {mbRetry, QMessageBox::Retry, IdRetry},
         {mbIgnore, QMessageBox::Ignore, IdIgnore},
+        {mbAll, QMessageBox::YesToAll, IdAll},
     };
     QMessageBox::StandardButtons buttons;
     for (const Map& m : map)
@@ -94,19 +98,27 @@ int QtServices::messageBox(const MessageRequest& r) {
 }
 
 QString QtServices::openFileName(const FileRequest& r) {
-    return QFileDialog::getOpenFileName(r.owner, r.caption, r.directory, r.filter);
+    return QFileDialog::getOpenFileName(r.owner, r.caption, r.directory, r.filter, r.selectedFilter);
 }
 
 QString QtServices::saveFileName(const FileRequest& r) {
     QString dir = r.directory;
     if (!r.defaultName.isEmpty())
         dir = dir.isEmpty() ? r.defaultName : dir + QLatin1Char('/') + r.defaultName;
-    return QFileDialog::getSaveFileName(r.owner, r.caption, dir, r.filter);
+    return QFileDialog::getSaveFileName(r.owner, r.caption, dir, r.filter, r.selectedFilter);
 }
 
 QString QtServices::existingDirectory(const FileRequest& r) {
     const QFileDialog::Options options = r.showFiles ? QFileDialog::Options() : QFileDialog::ShowDirsOnly;
     return QFileDialog::getExistingDirectory(r.owner, r.caption, r.directory, options);
+}
+
+bool QtServices::inputText(const InputRequest& r, QString& value) {
+    bool ok = false;
+    const QString text = QInputDialog::getText(r.owner ? r.owner : QApplication::activeWindow(), r.caption,
+                                               r.prompt, QLineEdit::Normal, r.text, &ok);
+    if (ok) value = text;
+    return ok;
 }
 
 bool QtServices::openUrl(const QUrl& url) {
@@ -140,6 +152,7 @@ int ScriptedServices::messageBox(const MessageRequest& r) {
 
 QString ScriptedServices::openFileName(const FileRequest& r) {
     fileRequests.append(r);
+    if (r.selectedFilter && !filterAnswers.isEmpty()) *r.selectedFilter = filterAnswers.takeFirst();
     return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
 }
 
@@ -148,6 +161,15 @@ QString ScriptedServices::saveFileName(const FileRequest& r) {
 }
 QString ScriptedServices::existingDirectory(const FileRequest& r) {
     return openFileName(r);
+}
+
+bool ScriptedServices::inputText(const InputRequest& r, QString& value) {
+    inputRequests.append(r);
+    if (inputAnswers.isEmpty()) return false;
+    const QString answer = inputAnswers.takeFirst();
+    if (answer.isNull()) return false;
+    value = answer;
+    return true;
 }
 
 bool ScriptedServices::openUrl(const QUrl& url) {

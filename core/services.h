@@ -25,6 +25,7 @@ enum DlgResult : int {
     IdIgnore = 5,
     IdYes = 6,
     IdNo = 7,
+    IdAll = 8,
 };
 
 // The set of dialog buttons (a bit per button).
@@ -36,6 +37,7 @@ enum DlgButton : unsigned {
     mbAbort = 1u << 4,
     mbRetry = 1u << 5,
     mbIgnore = 1u << 6,
+    mbAll = 1u << 7,
 };
 using DlgButtons = unsigned;
 
@@ -56,6 +58,18 @@ struct FileRequest {
     QString defaultName;    // suggested file name for save choosers
     bool showFiles = false; // folder choosers: list the files of each folder too
     QWidget* owner = nullptr;
+    // Open and save choosers: when set, the filter shown first on the way in
+    // and the one the operator chose on the way out (it can decide the kind
+    // of file and the extension to append).
+    QString* selectedFilter = nullptr;
+};
+
+// A one-line text input box.
+struct InputRequest {
+    QString caption;
+    QString prompt;
+    QString text; // the text the box starts with
+    QWidget* owner = nullptr;
 };
 
 class UiService {
@@ -68,6 +82,8 @@ public:
     virtual QString openFileName(const FileRequest& request) = 0;
     virtual QString saveFileName(const FileRequest& request) = 0;
     virtual QString existingDirectory(const FileRequest& request) = 0;
+    // Asks for one line of text; false when the operator cancels.
+    virtual bool inputText(const InputRequest& request, QString& value) = 0;
     // Opens a file, folder or web address with the desktop's handler.
     virtual bool openUrl(const QUrl& url) = 0;
     // The current local date and time.
@@ -91,6 +107,7 @@ public:
     QString openFileName(const FileRequest& request) override;
     QString saveFileName(const FileRequest& request) override;
     QString existingDirectory(const FileRequest& request) override;
+    bool inputText(const InputRequest& request, QString& value) override;
     bool openUrl(const QUrl& url) override;
     QDateTime now() override;
     void wait(int milliseconds) override;
@@ -113,6 +130,7 @@ public:
     QString openFileName(const FileRequest& request) override;
     QString saveFileName(const FileRequest& request) override;
     QString existingDirectory(const FileRequest& request) override;
+    bool inputText(const InputRequest& request, QString& value) override;
     bool openUrl(const QUrl& url) override;
     QDateTime now() override;
     void wait(int milliseconds) override;
@@ -121,12 +139,17 @@ public:
     // Scripting.
     QList<int> answers;      // next message-box answers, consumed from the front
     QStringList fileAnswers; // next chooser answers (open, save and folder alike)
+    QStringList filterAnswers; // filters the next open or save choosers report as chosen
+    // Next input-box answers; a null QString() cancels the box. Without an
+    // answer the box is cancelled.
+    QStringList inputAnswers;
     QDateTime clock = QDateTime(QDate(2025, 1, 12), QTime(14, 5, 9));
     bool openUrlResult = true;
 
     // What was asked.
     QList<Shown> messages;
     QList<FileRequest> fileRequests;
+    QList<InputRequest> inputRequests;
     QList<QUrl> openedUrls;
     qint64 waitedMs = 0;
     int quitRequests = 0;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QGuiApplication>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -281,4 +282,49 @@ TEST(ByteArrays, BytesToStreamWritesAtThePositionAndRewinds) {
     VarBytesToStream(QVariant(), buffer);
     EXPECT_EQ(buffer.pos(), 0);
     EXPECT_EQ(buffer.data().size(), 9);
+}
+
+// ---- input box, All button and chosen filter ------------------------------------------
+
+TEST(Services, TheQtInputBoxReturnsTheTypedTextOrCancels) {
+    for (const bool accept : {true, false}) {
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QInputDialog*>(w);
+                if (!box || !box->isVisible()) continue;
+                answer.stop();
+                box->setTextValue(QStringLiteral("合同"));
+                accept ? box->accept() : box->reject();
+            }
+        });
+        answer.start(0);
+        QtServices real;
+        QString value = QStringLiteral("kept");
+        EXPECT_EQ(real.inputText({QStringLiteral("新增文档分类"), QStringLiteral("请输入名称:"), {}, nullptr}, value),
+                  accept);
+        EXPECT_EQ(value, accept ? QStringLiteral("合同") : QStringLiteral("kept"));
+    }
+}
+
+TEST(Services, TheScriptedFakeAnswersInputsFiltersAndAll) {
+    ScopedScriptedServices fake;
+    fake->inputAnswers = {QStringLiteral("abc"), QString()};
+    QString value;
+    EXPECT_TRUE(services().inputText({QStringLiteral("c"), QStringLiteral("p"), {}, nullptr}, value));
+    EXPECT_EQ(value, QStringLiteral("abc"));
+    EXPECT_FALSE(services().inputText({QStringLiteral("c"), QStringLiteral("p"), {}, nullptr}, value));
+    EXPECT_FALSE(services().inputText({QStringLiteral("c"), QStringLiteral("p"), {}, nullptr}, value));
+    EXPECT_EQ(value, QStringLiteral("abc"));
+    EXPECT_EQ(fake->inputRequests.size(), 3);
+
+    fake->fileAnswers = {QStringLiteral("/tmp/a")};
+    fake->filterAnswers = {QStringLiteral("文本文件(*.txt)")};
+    QString filter;
+    FileRequest request;
+    request.selectedFilter = &filter;
+    EXPECT_EQ(services().saveFileName(request), QStringLiteral("/tmp/a"));
+    EXPECT_EQ(filter, QStringLiteral("文本文件(*.txt)"));
+
+    EXPECT_EQ(services().messageBox({QStringLiteral("c"), QStringLiteral("t"), MsgIcon::Question, mbAll}), int(IdAll));
 }
