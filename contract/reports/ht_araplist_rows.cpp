@@ -102,14 +102,20 @@ AraplistRows ht_araplist_rows(const QVariant& Env, int rid) {
 
         // The details: the first block appends, the others fill records 1, 2, … beside it.
         const bool appends = !b.keyField;
+        const int type = details.column(field(b, "type")), money = details.column(field(b, "money")),
+                  name = details.column(field(b, "name")), date = details.column(field(b, "date")),
+                  rate = b.hasRate ? details.column(field(b, "rate")) : -1;
+        const int t = rows->fieldIndex(QStringLiteral("t")), m = rows->fieldIndex(QStringLiteral("m")),
+                  n = rows->fieldIndex(QStringLiteral("n")), d = rows->fieldIndex(QStringLiteral("d")),
+                  rr = rows->fieldIndex(QStringLiteral("r"));
         for (int i = 1; i <= rows->recordCount(); ++i) {
-            rows->setRecNo(i);
+            const Bookmark row = rows->bookmarkAt(i - 1);
             const int r = appends || i > details.recordCount() ? details.append() : i;
-            details.set(r, field(b, "type"), rows->value(QStringLiteral("t")));
-            details.set(r, field(b, "money"), QVariant::fromValue(moneyOf(rows->value(QStringLiteral("m")))));
-            details.set(r, field(b, "name"), rows->value(QStringLiteral("n")));
-            if (b.hasRate) details.set(r, field(b, "rate"), rows->value(QStringLiteral("r")));
-            details.set(r, field(b, "date"), rows->value(QStringLiteral("d")));
+            details.set(r, type, rows->cellValue(row, t));
+            details.set(r, money, QVariant::fromValue(moneyOf(rows->cellValue(row, m))));
+            details.set(r, name, rows->cellValue(row, n));
+            if (rate >= 0) details.set(r, rate, rows->cellValue(row, rr));
+            details.set(r, date, rows->cellValue(row, d));
         }
     }
 

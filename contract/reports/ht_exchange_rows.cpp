@@ -117,11 +117,13 @@ void addTaxBurden(Sheet& sheet, int vatRow) {
     sheet.set(vatRow, kValidSetup, money(-burden));
 }
 
-// One condition of a lookup edit: by key when it holds one, else by the text.
+// One condition of a lookup edit: by key when it holds one, else by the
+// text. A key counts without text too, as it does in the contract list's
+// conditions, so that the totals cover the contracts the list shows.
 QString lookupPart(const QString& text, const std::optional<qint64>& key, const QString& nameColumn,
                    const QString& keyColumn) {
-    if (text.isEmpty()) return QString();
     if (key) return keyColumn + u'=' + QString::number(*key);
+    if (text.isEmpty()) return QString();
     return nameColumn + QStringLiteral(" LIKE ") + likeContaining(text);
 }
 

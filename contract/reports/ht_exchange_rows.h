@@ -28,7 +28,7 @@ struct ExchangeFilter {
 // The WHERE text of the totals over the contracts of the filter: the type,
 // the dates, open contracts only, then the salesperson, customer and
 // supplier (by key when the edit holds one, else by the typed text
-// anywhere in the name). Every text is an SQL literal.
+// anywhere in the name). Every typed text is an SQL literal.
 QString BuildTotalsWhere(const ExchangeFilter& filter);
 
 // The statement of the contract `rid`, or with rid = -1 the totals over the

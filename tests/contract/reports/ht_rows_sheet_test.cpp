@@ -57,7 +57,7 @@ TEST(ReportTexts, TotalsWhereAndCaptions) {
     all.salerText = QStringLiteral("张三");
     all.salerKey = 3;
     all.salecompText = QStringLiteral("A_B");
-    all.purcompKey = 9; // a key without text sets nothing
+    all.purcompKey = 9; // a key counts without text too
     all.begDate = QStringLiteral("2007-01-01");
     all.endDate = QStringLiteral("2007-12-31");
     ExchangeFilter endOnly;
@@ -71,7 +71,7 @@ TEST(ReportTexts, TotalsWhereAndCaptions) {
          all,
          QStringLiteral("ht_pact.voctype='销售''合同' AND ht_pact.vocdate >= '2007-01-01' AND ht_pact.vocdate <= "
                         "'2007-12-31' AND ht_pact.vocstate<>'关闭' AND ht_pact.saler=3 AND ht_companysale.hname "
-                        "LIKE '%A_B%' ESCAPE '\\'")},
+                        "LIKE '%A_B%' ESCAPE '\\' AND ht_pact.purcomp=9")},
         {"the end date alone", endOnly,
          QStringLiteral("ht_pact.vocdate <= '2007-12-31' AND ht_pact.vocstate<>'关闭'")},
         {"an empty type item and a supplier's text",
