@@ -5,6 +5,10 @@
 // with 10,000 receivables (overview, settlement statement, statement of
 // account with its arrears).
 //
+// Each case runs on SQLite (argument 0) and, when QVBENCH_PG_PORT names a
+// running PostgreSQL server (user postgres on 127.0.0.1), on it too
+// (argument 1, database qvrptbench, made anew).
+//
 // Run: build/bench/reports_bench [--contracts=N] [--receivables=N] [--benchmark_filter=…]
 #include "contract/arap/arap_tables.h"
 #include "contract/master/master_tables.h"
@@ -14,6 +18,7 @@
 #include "contract/reports/ht_billandar_rows.h"
 #include "contract/reports/ht_exchange_rows.h"
 #include "core/QvParameters.h"
+#include "core/connstr.h"
 #include "core/dpo_connect.h"
 #include "core/sqlexec.h"
 #include "sysmgmt/refdata/entity_ddl.h"
@@ -30,17 +35,15 @@ namespace {
 
 int g_contracts = 1000;
 int g_receivables = 10000;
-QVariant g_env;
-QString g_connStr;
+QVariant g_envs[2];      // SQLite, PostgreSQL
+QString g_connStrs[2];
 QList<int> g_listed; // the contracts of the detail lists
 int g_big = 0;       // the contract with many receivables
 
 const char* const kTypes[] = {"设备款", "设备安装", "安装费", "调试费", "服务费", "运费", "培训费"};
 
-void makeDatabase(const QString& folder) {
-    g_connStr = QStringLiteral("Provider=QSQLITE;Data Source=%1/reports.db;Persist Security Info=False;").arg(folder);
-    qv::createEmbeddedDatabase(g_connStr);
-    Tdpo_connect c(g_connStr);
+void fill(const QString& connStr) {
+    Tdpo_connect c(connStr);
     for (const qv::TableDesc* t : refdataTables() + masterTables() + pactTables() + arapTables())
         for (const QString& sql : qv::createTableStatements(*t, qv::SqlDialect::of(c.GetConnection())))
             qv::execSql(c.GetConnection(), sql);
@@ -100,30 +103,48 @@ void makeDatabase(const QString& folder) {
                         {{"r", ++feeRid}, {"v", p}, {"t", QString::fromUtf8(kTypes[i % 7])}});
         if (big)
             g_big = p;
-        else
+        else if (g_listed.size() < g_contracts)
             g_listed << p;
     }
     c.CommitTrans();
+}
+
+void makeDatabase(int at, const QString& connStr) {
+    fill(connStr);
+    g_connStrs[at] = connStr;
     TQvParameters env;
-    env.SetParam(QStringLiteral("DBconnStr"), g_connStr);
-    g_env = env.GetData();
+    env.SetParam(QStringLiteral("DBconnStr"), connStr);
+    g_envs[at] = env.GetData();
+}
+
+// The bag of the case's database; skips the case when it has none.
+bool envOf(benchmark::State& state, QVariant& env) {
+    env = g_envs[state.range(0)];
+    if (!env.isValid()) state.SkipWithError("no PostgreSQL server (set QVBENCH_PG_PORT)");
+    return env.isValid();
 }
 
 void BM_ArdtlRows(benchmark::State& state) {
+    QVariant env;
+    if (!envOf(state, env)) return;
     for (auto _ : state)
-        benchmark::DoNotOptimize(ht_ardtl_rows(g_env, g_listed, QStringLiteral("2007-06-30")));
+        benchmark::DoNotOptimize(ht_ardtl_rows(env, g_listed, QStringLiteral("2007-06-30")));
     state.counters["contracts"] = double(g_listed.size());
 }
 
 void BM_ArapdtlRows(benchmark::State& state) {
+    QVariant env;
+    if (!envOf(state, env)) return;
     for (auto _ : state)
-        benchmark::DoNotOptimize(ht_arapdtl_rows(g_env, g_listed, QStringLiteral("2007-06-30")));
+        benchmark::DoNotOptimize(ht_arapdtl_rows(env, g_listed, QStringLiteral("2007-06-30")));
     state.counters["contracts"] = double(g_listed.size());
 }
 
 // The same list with one SUM statement per figure and contract (twelve per
 // contract), as a measure of what reading the contracts in slices saves.
 void BM_ArdtlOneSumPerFigure(benchmark::State& state) {
+    QVariant env;
+    if (!envOf(state, env)) return;
     const QStringList sums = {
         "SELECT SUM(armoney) FROM ht_pactapar WHERE vocno=:v AND inctype LIKE '设备%' AND tdate <= :d AND rectype='应收帐款'",
         "SELECT SUM(armoney) FROM ht_pactapar WHERE vocno=:v AND inctype LIKE '安装%' AND tdate <= :d AND rectype='应收帐款'",
@@ -139,7 +160,7 @@ void BM_ArdtlOneSumPerFigure(benchmark::State& state) {
         "SELECT SUM(armoney) FROM ht_pactapar WHERE vocno=:v AND inctype NOT LIKE '安装%' AND inctype NOT LIKE '设备%' AND rectype='应收帐款' AND :d = :d",
     };
     for (auto _ : state) {
-        Tdpo_connect c(g_connStr);
+        Tdpo_connect c(g_connStrs[state.range(0)]);
         for (int rid : g_listed)
             for (const QString& sql : sums)
                 benchmark::DoNotOptimize(qv::readSql(c.GetConnection(), sql,
@@ -149,40 +170,48 @@ void BM_ArdtlOneSumPerFigure(benchmark::State& state) {
 }
 
 void BM_AraplistOverview(benchmark::State& state) {
+    QVariant env;
+    if (!envOf(state, env)) return;
     for (auto _ : state)
-        benchmark::DoNotOptimize(ht_araplist_rows(g_env, g_big));
+        benchmark::DoNotOptimize(ht_araplist_rows(env, g_big));
     state.counters["receivables"] = g_receivables;
 }
 
 void BM_ExchangeStatement(benchmark::State& state) {
+    QVariant env;
+    if (!envOf(state, env)) return;
     for (auto _ : state)
-        benchmark::DoNotOptimize(ht_exchange_rows(g_env, g_big));
+        benchmark::DoNotOptimize(ht_exchange_rows(env, g_big));
     state.counters["receivables"] = g_receivables;
 }
 
 void BM_ExchangeTotals(benchmark::State& state) {
+    QVariant env;
+    if (!envOf(state, env)) return;
     const QString where = BuildTotalsWhere(ExchangeFilter{});
     for (auto _ : state)
-        benchmark::DoNotOptimize(ht_exchange_rows(g_env, -1, where));
+        benchmark::DoNotOptimize(ht_exchange_rows(env, -1, where));
 }
 
 void BM_BillandarStatement(benchmark::State& state) {
+    QVariant env;
+    if (!envOf(state, env)) return;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(ht_billandar_rows(g_env, g_big));
-        benchmark::DoNotOptimize(ht_billandar_arrears(g_env, g_big, QDate(2007, 6, 30)));
+        benchmark::DoNotOptimize(ht_billandar_rows(env, g_big));
+        benchmark::DoNotOptimize(ht_billandar_arrears(env, g_big, QDate(2007, 6, 30)));
     }
     state.counters["receivables"] = g_receivables;
 }
 
 } // namespace
 
-BENCHMARK(BM_ArdtlRows)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ArapdtlRows)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ArdtlOneSumPerFigure)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_AraplistOverview)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExchangeStatement)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExchangeTotals)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BillandarStatement)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArdtlRows)->Unit(benchmark::kMillisecond)->DenseRange(0, 1);
+BENCHMARK(BM_ArapdtlRows)->Unit(benchmark::kMillisecond)->DenseRange(0, 1);
+BENCHMARK(BM_ArdtlOneSumPerFigure)->Unit(benchmark::kMillisecond)->Iterations(1)->DenseRange(0, 1);
+BENCHMARK(BM_AraplistOverview)->Unit(benchmark::kMillisecond)->DenseRange(0, 1);
+BENCHMARK(BM_ExchangeStatement)->Unit(benchmark::kMillisecond)->DenseRange(0, 1);
+BENCHMARK(BM_ExchangeTotals)->Unit(benchmark::kMillisecond)->DenseRange(0, 1);
+BENCHMARK(BM_BillandarStatement)->Unit(benchmark::kMillisecond)->DenseRange(0, 1);
 
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
@@ -191,7 +220,21 @@ int main(int argc, char** argv) {
     }
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    makeDatabase(dir.path());
+    const QString sqlite =
+        QStringLiteral("Provider=QSQLITE;Data Source=%1/reports.db;Persist Security Info=False;").arg(dir.path());
+    qv::createEmbeddedDatabase(sqlite);
+    makeDatabase(0, sqlite);
+    if (qEnvironmentVariableIsSet("QVBENCH_PG_PORT")) {
+        const QString server = QStringLiteral("127.0.0.1:%1").arg(qEnvironmentVariableIntValue("QVBENCH_PG_PORT"));
+        {
+            Tdpo_connect admin(qv::makeConnectionString(qv::KindServer, {}, server, QStringLiteral("postgres"), {},
+                                                        QStringLiteral("postgres")));
+            qv::execBatch(admin.GetConnection(), QStringLiteral("drop database if exists qvrptbench"));
+            qv::execBatch(admin.GetConnection(), QStringLiteral("create database qvrptbench"));
+        }
+        makeDatabase(1, qv::makeConnectionString(qv::KindServer, {}, server, QStringLiteral("postgres"), {},
+                                                 QStringLiteral("qvrptbench")));
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

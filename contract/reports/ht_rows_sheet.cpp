@@ -190,8 +190,16 @@ RecordSetPtr Sheet::toRecordSet() const {
     rs->reserveRows(qsizetype(rows_.size()));
     for (const auto& row : rows_) {
         const Bookmark b = rs->appendRow();
-        for (int c = 0; c < int(row.size()); ++c)
-            if (!isEmptyValue(row[std::size_t(c)])) rs->setCellValue(b, c, row[std::size_t(c)]);
+        for (int c = 0; c < int(row.size()); ++c) {
+            const QVariant& v = row[std::size_t(c)];
+            if (isEmptyValue(v)) continue;
+            if (fields_[c].kind == FieldKind::Currency)
+                rs->setCellCurrency(b, c, unitsOf(v));
+            else if (fields_[c].kind == FieldKind::Text)
+                rs->setCellBytes(b, c, v.toString().toUtf8());
+            else
+                rs->setCellValue(b, c, v);
+        }
     }
     rs->first();
     return rs;
