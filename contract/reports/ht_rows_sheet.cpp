@@ -72,6 +72,12 @@ bool textAbove(const QVariant& a, const QString& b) {
     return !isEmptyValue(a) && codePointLess(b, a.toString());
 }
 
+RecordSetPtr reportQuery(const QVariant& Env, const QString& sql) {
+    QVariant result;
+    if (!RunGridQuery(Env, sql, result)) return nullptr;
+    return recordSetFrom(result);
+}
+
 QString quoted(const QString& text) {
     QString body = text;
     body.replace(u'\'', QStringLiteral("''"));
@@ -203,16 +209,6 @@ RecordSetPtr Sheet::toRecordSet() const {
     }
     rs->first();
     return rs;
-}
-
-} // namespace qv::rpt
-
-namespace qv::rpt {
-
-RecordSetPtr reportQuery(const QVariant& Env, const QString& sql) {
-    QVariant result;
-    if (!RunGridQuery(Env, sql, result)) return nullptr;
-    return recordSetFrom(result);
 }
 
 } // namespace qv::rpt

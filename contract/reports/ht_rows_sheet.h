@@ -35,6 +35,10 @@ bool codePointLess(const QString& a, const QString& b);
 bool textAtMost(const QVariant& a, const QString& b);
 bool textAbove(const QVariant& a, const QString& b);
 
+// Runs a report's SELECT through the generic query with the window's bag: the
+// rows, or nullptr when the query failed (the query service has shown why).
+RecordSetPtr reportQuery(const QVariant& Env, const QString& sql);
+
 // The text enclosed in single quotes with each quote inside doubled.
 QString quoted(const QString& text);
 // A LIKE pattern holding text typed by the operator, "%" + text + "%", as an
@@ -100,13 +104,5 @@ private:
     FieldDefs fields_;
     std::vector<std::vector<QVariant>> rows_;
 };
-
-} // namespace qv::rpt
-
-namespace qv::rpt {
-
-// Runs a report's SELECT through the generic query with the window's bag: the
-// rows, or nullptr when the query failed (the query service has shown why).
-RecordSetPtr reportQuery(const QVariant& Env, const QString& sql);
 
 } // namespace qv::rpt
