@@ -146,8 +146,8 @@ int Sheet::column(const QString& name) const {
 }
 
 int Sheet::append() {
-    rows_.emplace_back(std::size_t(fields_.size()));
-    return recordCount();
+    cells_.resize(cells_.size() + std::size_t(fields_.size()));
+    return ++records_;
 }
 
 void Sheet::padTo(int n) {
@@ -155,12 +155,18 @@ void Sheet::padTo(int n) {
         append();
 }
 
+std::size_t Sheet::at(int record, int column) const {
+    if (record < 1 || record > records_ || column < 0 || column >= fields_.size())
+        throw std::out_of_range("Sheet: no such cell");
+    return std::size_t(record - 1) * std::size_t(fields_.size()) + std::size_t(column);
+}
+
 void Sheet::set(int record, int column, const QVariant& value) {
-    rows_.at(std::size_t(record - 1)).at(std::size_t(column)) = value;
+    cells_[at(record, column)] = value;
 }
 
 QVariant Sheet::get(int record, int column) const {
-    return rows_.at(std::size_t(record - 1)).at(std::size_t(column));
+    return cells_[at(record, column)];
 }
 
 bool Sheet::isFree(int record, int typeColumn, int moneyColumn) const {
@@ -169,8 +175,8 @@ bool Sheet::isFree(int record, int typeColumn, int moneyColumn) const {
 
 std::int64_t Sheet::sum(int column) const {
     std::int64_t total = 0;
-    for (const auto& row : rows_)
-        total += unitsOf(row[std::size_t(column)]);
+    for (int r = 1; r <= records_; ++r)
+        total += unitsOf(cells_[at(r, column)]);
     return total;
 }
 
@@ -193,11 +199,11 @@ int Sheet::Placement::place(const QString& key) {
 
 RecordSetPtr Sheet::toRecordSet() const {
     RecordSetPtr rs = RecordSet::create(fields_);
-    rs->reserveRows(qsizetype(rows_.size()));
-    for (const auto& row : rows_) {
+    rs->reserveRows(records_);
+    for (int r = 1; r <= records_; ++r) {
         const Bookmark b = rs->appendRow();
-        for (int c = 0; c < int(row.size()); ++c) {
-            const QVariant& v = row[std::size_t(c)];
+        for (int c = 0; c < fields_.size(); ++c) {
+            const QVariant& v = cells_[at(r, c)];
             if (isEmptyValue(v)) continue;
             if (fields_[c].kind == FieldKind::Currency)
                 rs->setCellCurrency(b, c, unitsOf(v));

@@ -68,7 +68,7 @@ class Sheet {
 public:
     explicit Sheet(FieldDefs fields);
 
-    int recordCount() const { return int(rows_.size()); }
+    int recordCount() const { return records_; }
     int column(const QString& name) const; // throws when absent
     // Appends a record with every cell empty; its number.
     int append();
@@ -101,8 +101,11 @@ public:
     RecordSetPtr toRecordSet() const;
 
 private:
+    std::size_t at(int record, int column) const; // throws std::out_of_range for a cell the sheet lacks
     FieldDefs fields_;
-    std::vector<std::vector<QVariant>> rows_;
+    int records_ = 0;
+    std::vector<QVariant> cells_; // record by record, one cell per field
+
 };
 
 } // namespace qv::rpt
