@@ -35,7 +35,7 @@ namespace {
 
 int g_contracts = 1000;
 int g_receivables = 10000;
-QVariant g_envs[2];      // SQLite, PostgreSQL
+QVariant g_envs[2]; // SQLite, PostgreSQL
 QString g_connStrs[2];
 QList<int> g_listed; // the contracts of the detail lists
 int g_big = 0;       // the contract with many receivables
@@ -52,40 +52,43 @@ void fill(const QString& connStr) {
     const auto money = [](int units) { return QVariant::fromValue(qv::Currency::fromRaw(units)); };
     const auto addApar = [&](int vocno, bool receivable, int i) {
         ++aparRid;
-        qv::execSql(c.GetConnection(),
-                    QStringLiteral("insert into ht_pactapar(rid, orderno, vocno, rectype, feetype, inctype, hname, "
-                                   "armoney, apmoney, tdate, rate) values(:r, :r, :v, :k, :ft, :it, '款项', :am, "
-                                   ":pm, :d, '')"),
-                    {{"r", aparRid},
-                     {"v", vocno},
-                     {"k", receivable ? QStringLiteral("应收帐款") : QStringLiteral("应付帐款")},
-                     {"ft", receivable ? QString() : QString::fromUtf8(kTypes[i % 7])},
-                     {"it", receivable ? QString::fromUtf8(kTypes[i % 7]) : QString()},
-                     {"am", money(receivable ? 1000000 + i * 37 : 0)},
-                     {"pm", money(receivable ? 0 : 500000 + i * 13)},
-                     {"d", QStringLiteral("2007-%1-15").arg(1 + i % 12, 2, 10, QLatin1Char('0'))}});
+        qv::execSql(
+            c.GetConnection(),
+            QStringLiteral("insert into ht_pactapar(rid, orderno, vocno, rectype, feetype, inctype, hname, "
+                           "armoney, apmoney, tdate, rate) values(:r, :r, :v, :k, :ft, :it, '款项', :am, "
+                           ":pm, :d, '')"),
+            {{"r", aparRid},
+             {"v", vocno},
+             {"k", receivable ? QStringLiteral("应收帐款") : QStringLiteral("应付帐款")},
+             {"ft", receivable ? QString() : QString::fromUtf8(kTypes[i % 7])},
+             {"it", receivable ? QString::fromUtf8(kTypes[i % 7]) : QString()},
+             {"am", money(receivable ? 1000000 + i * 37 : 0)},
+             {"pm", money(receivable ? 0 : 500000 + i * 13)},
+             {"d", QStringLiteral("2007-%1-15").arg(1 + i % 12, 2, 10, QLatin1Char('0'))}});
     };
     const auto addFeeinc = [&](int vocno, bool received, int i) {
         ++feeincRid;
-        qv::execSql(c.GetConnection(),
-                    QStringLiteral("insert into ht_pactfeeinc(rid, orderno, vocno, rectype, feetype, inctype, "
-                                   "relapar, tdate, hname, incmoney, feemoney, incvocmoney, feevocmoney) values(:r, "
-                                   ":r, :v, :k, :ft, :it, 0, :d, '', :im, :fm, :iv, :fv)"),
-                    {{"r", feeincRid},
-                     {"v", vocno},
-                     {"k", received ? QStringLiteral("已收") : QStringLiteral("已付")},
-                     {"ft", received ? QString() : QString::fromUtf8(kTypes[i % 7])},
-                     {"it", received ? QString::fromUtf8(kTypes[i % 7]) : QString()},
-                     {"im", money(received ? 300000 + i : 0)},
-                     {"fm", money(received ? 0 : 200000 + i)},
-                     {"iv", money(received ? 100000 : 0)},
-                     {"fv", money(received ? 0 : 50000)},
-                     {"d", QStringLiteral("2007-%1-20").arg(1 + i % 12, 2, 10, QLatin1Char('0'))}});
+        qv::execSql(
+            c.GetConnection(),
+            QStringLiteral("insert into ht_pactfeeinc(rid, orderno, vocno, rectype, feetype, inctype, "
+                           "relapar, tdate, hname, incmoney, feemoney, incvocmoney, feevocmoney) values(:r, "
+                           ":r, :v, :k, :ft, :it, 0, :d, '', :im, :fm, :iv, :fv)"),
+            {{"r", feeincRid},
+             {"v", vocno},
+             {"k", received ? QStringLiteral("已收") : QStringLiteral("已付")},
+             {"ft", received ? QString() : QString::fromUtf8(kTypes[i % 7])},
+             {"it", received ? QString::fromUtf8(kTypes[i % 7]) : QString()},
+             {"im", money(received ? 300000 + i : 0)},
+             {"fm", money(received ? 0 : 200000 + i)},
+             {"iv", money(received ? 100000 : 0)},
+             {"fv", money(received ? 0 : 50000)},
+             {"d", QStringLiteral("2007-%1-20").arg(1 + i % 12, 2, 10, QLatin1Char('0'))}});
     };
     for (int p = 1; p <= g_contracts + 1; ++p) {
         qv::execSql(c.GetConnection(),
-                    QStringLiteral("insert into ht_pact(rid, orderno, vocno, voctype, vocstate, tmoney) values(:r, :r, "
-                                   ":n, '销售合同', '执行', 100000000)"),
+                    QStringLiteral(
+                        "insert into ht_pact(rid, orderno, vocno, voctype, vocstate, tmoney) values(:r, :r, "
+                        ":n, '销售合同', '执行', 100000000)"),
                     {{"r", p}, {"n", QStringLiteral("HT-%1").arg(p)}});
         const bool big = p == g_contracts + 1;
         const int receivables = big ? g_receivables : 6;
@@ -98,8 +101,9 @@ void fill(const QString& connStr) {
         }
         for (int i = 0; i < (big ? 20 : 2); ++i)
             qv::execSql(c.GetConnection(),
-                        QStringLiteral("insert into ht_pactfee(rid, orderno, vocno, feetype, feemoney) values(:r, :r, "
-                                       ":v, :t, 10000)"),
+                        QStringLiteral(
+                            "insert into ht_pactfee(rid, orderno, vocno, feetype, feemoney) values(:r, :r, "
+                            ":v, :t, 10000)"),
                         {{"r", ++feeRid}, {"v", p}, {"t", QString::fromUtf8(kTypes[i % 7])}});
         if (big)
             g_big = p;
@@ -146,25 +150,36 @@ void BM_ArdtlOneSumPerFigure(benchmark::State& state) {
     QVariant env;
     if (!envOf(state, env)) return;
     const QStringList sums = {
-        "SELECT SUM(armoney) FROM ht_pactapar WHERE vocno=:v AND inctype LIKE '设备%' AND tdate <= :d AND rectype='应收帐款'",
-        "SELECT SUM(armoney) FROM ht_pactapar WHERE vocno=:v AND inctype LIKE '安装%' AND tdate <= :d AND rectype='应收帐款'",
-        "SELECT SUM(armoney) FROM ht_pactapar WHERE vocno=:v AND inctype NOT LIKE '安装%' AND inctype NOT LIKE '设备%' AND tdate <= :d AND rectype='应收帐款'",
-        "SELECT SUM(incmoney) FROM ht_pactfeeinc WHERE vocno=:v AND inctype LIKE '设备%' AND tdate <= :d AND rectype='已收'",
-        "SELECT SUM(incmoney) FROM ht_pactfeeinc WHERE vocno=:v AND inctype LIKE '安装%' AND tdate <= :d AND rectype='已收'",
-        "SELECT SUM(incmoney) FROM ht_pactfeeinc WHERE vocno=:v AND inctype NOT LIKE '安装%' AND inctype NOT LIKE '设备%' AND tdate <= :d AND rectype='已收'",
+        "SELECT SUM(armoney) FROM ht_pactapar WHERE vocno=:v AND inctype LIKE '设备%' AND tdate <= :d AND "
+        "rectype='应收帐款'",
+        "SELECT SUM(armoney) FROM ht_pactapar WHERE vocno=:v AND inctype LIKE '安装%' AND tdate <= :d AND "
+        "rectype='应收帐款'",
+        "SELECT SUM(armoney) FROM ht_pactapar WHERE vocno=:v AND inctype NOT LIKE '安装%' AND inctype NOT "
+        "LIKE '设备%' AND tdate <= :d AND rectype='应收帐款'",
+        "SELECT SUM(incmoney) FROM ht_pactfeeinc WHERE vocno=:v AND inctype LIKE '设备%' AND tdate <= :d AND "
+        "rectype='已收'",
+        "SELECT SUM(incmoney) FROM ht_pactfeeinc WHERE vocno=:v AND inctype LIKE '安装%' AND tdate <= :d AND "
+        "rectype='已收'",
+        "SELECT SUM(incmoney) FROM ht_pactfeeinc WHERE vocno=:v AND inctype NOT LIKE '安装%' AND inctype NOT "
+        "LIKE '设备%' AND tdate <= :d AND rectype='已收'",
         "SELECT SUM(armoney) FROM ht_pactapar WHERE vocno=:v AND tdate > :d AND rectype='应收帐款'",
-        "SELECT SUM(incvocmoney) FROM ht_pactfeeinc WHERE vocno=:v AND rectype='已收' AND inctype LIKE '设备%'",
-        "SELECT SUM(incvocmoney) FROM ht_pactfeeinc WHERE vocno=:v AND rectype='已收' AND inctype NOT LIKE '设备%'",
-        "SELECT SUM(armoney) FROM ht_pactapar WHERE vocno=:v AND inctype LIKE '设备%' AND rectype='应收帐款' AND :d = :d",
-        "SELECT SUM(armoney) FROM ht_pactapar WHERE vocno=:v AND inctype LIKE '安装%' AND rectype='应收帐款' AND :d = :d",
-        "SELECT SUM(armoney) FROM ht_pactapar WHERE vocno=:v AND inctype NOT LIKE '安装%' AND inctype NOT LIKE '设备%' AND rectype='应收帐款' AND :d = :d",
+        "SELECT SUM(incvocmoney) FROM ht_pactfeeinc WHERE vocno=:v AND rectype='已收' AND inctype LIKE "
+        "'设备%'",
+        "SELECT SUM(incvocmoney) FROM ht_pactfeeinc WHERE vocno=:v AND rectype='已收' AND inctype NOT LIKE "
+        "'设备%'",
+        "SELECT SUM(armoney) FROM ht_pactapar WHERE vocno=:v AND inctype LIKE '设备%' AND rectype='应收帐款' "
+        "AND :d = :d",
+        "SELECT SUM(armoney) FROM ht_pactapar WHERE vocno=:v AND inctype LIKE '安装%' AND rectype='应收帐款' "
+        "AND :d = :d",
+        "SELECT SUM(armoney) FROM ht_pactapar WHERE vocno=:v AND inctype NOT LIKE '安装%' AND inctype NOT "
+        "LIKE '设备%' AND rectype='应收帐款' AND :d = :d",
     };
     for (auto _ : state) {
         Tdpo_connect c(g_connStrs[state.range(0)]);
         for (int rid : g_listed)
             for (const QString& sql : sums)
-                benchmark::DoNotOptimize(qv::readSql(c.GetConnection(), sql,
-                                                     {{"v", rid}, {"d", QStringLiteral("2007-06-30")}}));
+                benchmark::DoNotOptimize(
+                    qv::readSql(c.GetConnection(), sql, {{"v", rid}, {"d", QStringLiteral("2007-06-30")}}));
     }
     state.counters["contracts"] = double(g_listed.size());
 }
@@ -221,14 +236,16 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     const QString sqlite =
-        QStringLiteral("Provider=QSQLITE;Data Source=%1/reports.db;Persist Security Info=False;").arg(dir.path());
+        QStringLiteral("Provider=QSQLITE;Data Source=%1/reports.db;Persist Security Info=False;")
+            .arg(dir.path());
     qv::createEmbeddedDatabase(sqlite);
     makeDatabase(0, sqlite);
     if (qEnvironmentVariableIsSet("QVBENCH_PG_PORT")) {
-        const QString server = QStringLiteral("127.0.0.1:%1").arg(qEnvironmentVariableIntValue("QVBENCH_PG_PORT"));
+        const QString server =
+            QStringLiteral("127.0.0.1:%1").arg(qEnvironmentVariableIntValue("QVBENCH_PG_PORT"));
         {
-            Tdpo_connect admin(qv::makeConnectionString(qv::KindServer, {}, server, QStringLiteral("postgres"), {},
-                                                        QStringLiteral("postgres")));
+            Tdpo_connect admin(qv::makeConnectionString(
+                qv::KindServer, {}, server, QStringLiteral("postgres"), {}, QStringLiteral("postgres")));
             qv::execBatch(admin.GetConnection(), QStringLiteral("drop database if exists qvrptbench"));
             qv::execBatch(admin.GetConnection(), QStringLiteral("create database qvrptbench"));
         }

@@ -58,7 +58,8 @@ RecordSetPtr blockRows(const QVariant& Env, const Block& b, int rid) {
 FieldDefs ht_araplist_sum_fields() {
     FieldDefs f;
     for (const Block& b : kBlocks) {
-        f << FieldDef(field(b, "type"), FieldKind::Text, 20) << FieldDef(field(b, "money"), FieldKind::Currency);
+        f << FieldDef(field(b, "type"), FieldKind::Text, 20)
+          << FieldDef(field(b, "money"), FieldKind::Currency);
         if (b.invoicedField) f << FieldDef(QString::fromLatin1(b.invoicedField), FieldKind::Currency);
     }
     f << FieldDef(QStringLiteral("ht_pactapar_arvalidmoney"), FieldKind::Currency)
@@ -69,7 +70,8 @@ FieldDefs ht_araplist_sum_fields() {
 FieldDefs ht_araplist_dtl_fields() {
     FieldDefs f;
     for (const Block& b : kBlocks) {
-        f << FieldDef(field(b, "type"), FieldKind::Text, 20) << FieldDef(field(b, "money"), FieldKind::Currency)
+        f << FieldDef(field(b, "type"), FieldKind::Text, 20)
+          << FieldDef(field(b, "money"), FieldKind::Currency)
           << FieldDef(field(b, "name"), FieldKind::Text, 30);
         if (b.hasRate) f << FieldDef(field(b, "rate"), FieldKind::Text, 30);
         f << FieldDef(field(b, "date"), FieldKind::Text, 20);
@@ -85,19 +87,21 @@ AraplistRows ht_araplist_rows(const QVariant& Env, int rid) {
         if (!rows) continue;
 
         // The sums: groups by type; the first block appends one record per
-        // group, the others take the record FindSumRow gives.
+        // group, the others take the record their placement (FindSumRow) gives.
         const int typeAt = sums.column(field(b, "type"));
         const int moneyAt = sums.column(field(b, "money"));
         QStringList summed{QStringLiteral("m")};
         if (b.invoicedColumn) summed << QStringLiteral("v");
         std::optional<Sheet::Placement> placement;
-        if (b.keyField) placement.emplace(sums, sums.column(QString::fromLatin1(b.keyField)), typeAt, moneyAt);
+        if (b.keyField)
+            placement.emplace(sums, sums.column(QString::fromLatin1(b.keyField)), typeAt, moneyAt);
         for (const TypeGroup& g : groupByType(rows, QStringLiteral("t"), summed)) {
             const int r = placement ? placement->place(typeText(g.type)) : sums.append();
             sums.set(r, typeAt, g.type);
             sums.set(r, moneyAt, QVariant::fromValue(Currency::fromRaw(g.sums[0])));
             if (b.invoicedField)
-                sums.set(r, QString::fromLatin1(b.invoicedField), QVariant::fromValue(Currency::fromRaw(g.sums[1])));
+                sums.set(r, QString::fromLatin1(b.invoicedField),
+                         QVariant::fromValue(Currency::fromRaw(g.sums[1])));
         }
 
         // The details: the first block appends, the others fill records 1, 2, … beside it.

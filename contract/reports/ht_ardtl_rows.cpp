@@ -76,16 +76,19 @@ void addRows(Tdpo_connect& conn, const QString& ridList, const QString& date, QH
             const Kind k = kindOf(apar->value(3));
             if (due) s.ap += m;
             s.apt += m;
-            if (k == Kind::Equipment) s.p1 += m;
-            else if (k != Kind::None) s.p2 += m;
+            if (k == Kind::Equipment)
+                s.p1 += m;
+            else if (k != Kind::None)
+                s.p2 += m;
         }
     }
 
-    const RecordSetPtr done = readSql(
-        conn.GetConnection(),
-        QStringLiteral("SELECT vocno, rectype, inctype, feetype, incmoney, feemoney, incvocmoney, feevocmoney, "
-                       "tdate FROM ht_pactfeeinc WHERE vocno IN (%1)")
-            .arg(ridList));
+    const RecordSetPtr done =
+        readSql(conn.GetConnection(),
+                QStringLiteral(
+                    "SELECT vocno, rectype, inctype, feetype, incmoney, feemoney, incvocmoney, feevocmoney, "
+                    "tdate FROM ht_pactfeeinc WHERE vocno IN (%1)")
+                    .arg(ridList));
     for (done->first(); !done->eof(); done->next()) {
         const auto it = sums.find(done->value(0).toInt());
         if (it == sums.end()) continue;
@@ -97,16 +100,20 @@ void addRows(Tdpo_connect& conn, const QString& ridList, const QString& date, QH
             const std::int64_t v = unitsOf(done->value(6));
             const Kind k = kindOf(done->value(2));
             if (k != Kind::None && due) s.r[groupOf(k)] += m;
-            if (k == Kind::Equipment) s.v1 += v;
-            else if (k != Kind::None) s.v2 += v;
+            if (k == Kind::Equipment)
+                s.v1 += v;
+            else if (k != Kind::None)
+                s.v2 += v;
             if (due) s.rc += m;
         } else if (rectype == kPaid) {
             const std::int64_t m = unitsOf(done->value(5));
             const std::int64_t v = unitsOf(done->value(7));
             const Kind k = kindOf(done->value(3));
             if (due) s.pd += m;
-            if (k == Kind::Equipment) s.fv1 += v;
-            else if (k != Kind::None) s.fv2 += v;
+            if (k == Kind::Equipment)
+                s.fv1 += v;
+            else if (k != Kind::None)
+                s.fv2 += v;
         }
     }
 }

@@ -38,25 +38,26 @@ RecordSetPtr aparRows(const QVariant& Env, int rid, const QString& totalsWhere, 
     const QString rectype = receivable ? QStringLiteral("应收帐款") : QStringLiteral("应付帐款");
     const bool totals = rid == -1;
     return reportQuery(
-        Env, QStringLiteral("SELECT ht_pactapar.%1 AS t, ht_pactapar.%2 AS m FROM %3 WHERE ht_pactapar.rectype=%4"
-                            " AND %5 AND ht_pactapar.%1 %6 %7")
-                 .arg(type, money, totals ? joined(QStringLiteral("ht_pactapar")) : QStringLiteral("ht_pactapar"),
-                      quoted(rectype),
-                      totals ? totalsWhere : QStringLiteral("ht_pactapar.vocno=") + QString::number(rid),
-                      equipment ? QStringLiteral("LIKE") : QStringLiteral("NOT LIKE"),
-                      quoted(QStringLiteral("设备%"))));
+        Env,
+        QStringLiteral("SELECT ht_pactapar.%1 AS t, ht_pactapar.%2 AS m FROM %3 WHERE ht_pactapar.rectype=%4"
+                       " AND %5 AND ht_pactapar.%1 %6 %7")
+            .arg(type, money, totals ? joined(QStringLiteral("ht_pactapar")) : QStringLiteral("ht_pactapar"),
+                 quoted(rectype),
+                 totals ? totalsWhere : QStringLiteral("ht_pactapar.vocno=") + QString::number(rid),
+                 equipment ? QStringLiteral("LIKE") : QStringLiteral("NOT LIKE"),
+                 quoted(QStringLiteral("设备%"))));
 }
 
 RecordSetPtr feeRows(const QVariant& Env, int rid, const QString& totalsWhere) {
     if (rid == -1)
-        return reportQuery(Env, QStringLiteral("SELECT ht_pactfee.feetype AS t, ht_pactfee.feemoney AS m FROM %1 "
-                                               "WHERE %2")
-                                    .arg(joined(QStringLiteral("ht_pactfee")), totalsWhere));
+        return reportQuery(Env,
+                           QStringLiteral("SELECT ht_pactfee.feetype AS t, ht_pactfee.feemoney AS m FROM %1 "
+                                          "WHERE %2")
+                               .arg(joined(QStringLiteral("ht_pactfee")), totalsWhere));
     return reportQuery(
-        Env,
-        QStringLiteral("SELECT ht_pactfee.feetype AS t, ht_pactfee.feemoney AS m FROM ht_pactfee WHERE "
-                       "ht_pactfee.vocno=%1")
-            .arg(rid));
+        Env, QStringLiteral("SELECT ht_pactfee.feetype AS t, ht_pactfee.feemoney AS m FROM ht_pactfee WHERE "
+                            "ht_pactfee.vocno=%1")
+                 .arg(rid));
 }
 
 std::vector<TypeGroup> groups(const RecordSetPtr& rows) {
@@ -141,7 +142,8 @@ QString BuildTotalsWhere(const ExchangeFilter& f) {
     if (!f.begDate.isEmpty()) andWith(w, QStringLiteral("ht_pact.vocdate >= ") + quoted(f.begDate));
     if (!f.endDate.isEmpty()) andWith(w, QStringLiteral("ht_pact.vocdate <= ") + quoted(f.endDate));
     andWith(w, QStringLiteral("ht_pact.vocstate<>") + quoted(QStringLiteral("关闭")));
-    andWith(w, lookupPart(f.salerText, f.salerKey, QStringLiteral("ht_person.hname"), QStringLiteral("ht_pact.saler")));
+    andWith(w, lookupPart(f.salerText, f.salerKey, QStringLiteral("ht_person.hname"),
+                          QStringLiteral("ht_pact.saler")));
     andWith(w, lookupPart(f.salecompText, f.salecompKey, QStringLiteral("ht_companysale.hname"),
                           QStringLiteral("ht_pact.salecomp")));
     andWith(w, lookupPart(f.purcompText, f.purcompKey, QStringLiteral("ht_companypur.hname"),
@@ -189,7 +191,8 @@ RecordSetPtr ht_exchange_rows(const QVariant& Env, int rid, const QString& total
 }
 
 QString ht_exchange_caption(const QString& vocno, bool printingTicked) {
-    return QStringLiteral("合同结算表 - 编号: %1 ").arg(vocno) + (printingTicked ? QStringLiteral(" ") : QString());
+    return QStringLiteral("合同结算表 - 编号: %1 ").arg(vocno) +
+           (printingTicked ? QStringLiteral(" ") : QString());
 }
 
 QString ht_exchange_totals_caption() {

@@ -81,10 +81,11 @@ public:
     // Σ of a money column over all records, exactly.
     std::int64_t sum(int column) const;
 
-    // One block's placement of its groups: the record whose key cell equals
-    // the key exactly when its block cells are free, otherwise the first
-    // record whose block cells are free, otherwise a new record. The key
-    // column is not written while the placement runs.
+    // One block's placement of its groups (FindSumRow of the overview,
+    // FindSideRow of the settlement statement): the first record whose key
+    // cell equals the key exactly when its block cells are free, otherwise
+    // the first record whose block cells are free, otherwise a new record.
+    // The key column is not written while the placement runs.
     class Placement {
     public:
         Placement(Sheet& sheet, int keyColumn, int typeColumn, int moneyColumn);
@@ -105,7 +106,6 @@ private:
     FieldDefs fields_;
     int records_ = 0;
     std::vector<QVariant> cells_; // record by record, one cell per field
-
 };
 
 } // namespace qv::rpt

@@ -12,10 +12,11 @@ class AraplistRowsTest : public RowsTest {};
 QVTEST_ON_BOTH_DATABASES(AraplistRowsTest);
 
 namespace {
-const QStringList kSumReceivable = {"ht_pactapar_artype", "ht_pactapar_armoney", "ht_pactapar_ertype",
-                                    "ht_pactapar_ermoney", "ht_pactapar_arvocmoney", "ht_pactapar_arvalidmoney"};
-const QStringList kSumPayable = {"ht_pactapar_artype", "ht_pactapar_aptype", "ht_pactapar_apmoney",
-                                 "ht_pactapar_eptype", "ht_pactapar_epmoney", "ht_pactapar_apvocmoney",
+const QStringList kSumReceivable = {"ht_pactapar_artype",     "ht_pactapar_armoney",
+                                    "ht_pactapar_ertype",     "ht_pactapar_ermoney",
+                                    "ht_pactapar_arvocmoney", "ht_pactapar_arvalidmoney"};
+const QStringList kSumPayable = {"ht_pactapar_artype",      "ht_pactapar_aptype",  "ht_pactapar_apmoney",
+                                 "ht_pactapar_eptype",      "ht_pactapar_epmoney", "ht_pactapar_apvocmoney",
                                  "ht_pactapar_apvalidmoney"};
 } // namespace
 
@@ -30,7 +31,10 @@ TEST_P(AraplistRowsTest, SumsPlacement) {
     };
     const std::vector<Case> cases = {
         {"a receipt lines up with the receivable of its type, another takes the first free record",
-         {{'R', "设备款", "1000"}, {'R', "安装款", "200"}, {'r', "设备款", "600", "", "100"}, {'r', "服务费", "50"}},
+         {{'R', "设备款", "1000"},
+          {'R', "安装款", "200"},
+          {'r', "设备款", "600", "", "100"},
+          {'r', "服务费", "50"}},
          kSumReceivable,
          {{"安装款", "200", "服务费", "50", "0", "550"}, {"设备款", "1000", "设备款", "600", "100", ""}}},
         {"a receipt of another type when every received cell is in use gets a record of its own",
@@ -86,10 +90,10 @@ TEST_P(AraplistRowsTest, DetailsSideBySide) {
         {"", "", "", "", "", "40", "2007-01-08", "", "", ""},
         {"", "", "", "", "", "50", "2007-01-09", "", "", ""},
     };
-    EXPECT_EQ(texts(got.details, {"ht_pactapar_artype", "ht_pactapar_armoney", "ht_pactapar_arname",
-                                  "ht_pactapar_arrate", "ht_pactapar_ardate", "ht_pactapar_ermoney",
-                                  "ht_pactapar_erdate", "ht_pactapar_aptype", "ht_pactapar_apmoney",
-                                  "ht_pactapar_epmoney"}),
+    EXPECT_EQ(texts(got.details,
+                    {"ht_pactapar_artype", "ht_pactapar_armoney", "ht_pactapar_arname", "ht_pactapar_arrate",
+                     "ht_pactapar_ardate", "ht_pactapar_ermoney", "ht_pactapar_erdate", "ht_pactapar_aptype",
+                     "ht_pactapar_apmoney", "ht_pactapar_epmoney"}),
               expected);
     EXPECT_EQ(cell(got.details, 1, "ht_pactapar_epname"), QStringLiteral("付运费"));
 

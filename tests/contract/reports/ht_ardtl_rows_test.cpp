@@ -11,17 +11,20 @@ class ArdtlRowsTest : public RowsTest {};
 QVTEST_ON_BOTH_DATABASES(ArdtlRowsTest);
 
 namespace {
-const QStringList kArdtl = {"ht_pact_productmoney",      "ht_pact_mountmoney",        "ht_pact_othermoney",
-                            "ht_pact_armoney",           "ht_pact_varmoney",          "ht_pact_armoneysum",
-                            "ht_pactfeeinc_eproductvoc", "ht_pactfeeinc_vproductvoc", "ht_pactfeeinc_esetupvoc",
-                            "ht_pactfeeinc_vsetupvoc"};
-const QStringList kArapdtl = {"ht_pact_armoney",           "ht_pact_apmoney",           "ht_pact_validmoney",
-                              "ht_pactfeeinc_eproductvoc", "ht_pactfeeinc_vproductvoc", "ht_pactfeeinc_esetupvoc",
-                              "ht_pactfeeinc_vsetupvoc",   "ht_pact_sumarmoney",        "ht_pact_sumapmoney"};
+const QStringList kArdtl = {"ht_pact_productmoney",      "ht_pact_mountmoney",
+                            "ht_pact_othermoney",        "ht_pact_armoney",
+                            "ht_pact_varmoney",          "ht_pact_armoneysum",
+                            "ht_pactfeeinc_eproductvoc", "ht_pactfeeinc_vproductvoc",
+                            "ht_pactfeeinc_esetupvoc",   "ht_pactfeeinc_vsetupvoc"};
+const QStringList kArapdtl = {
+    "ht_pact_armoney",           "ht_pact_apmoney",           "ht_pact_validmoney",
+    "ht_pactfeeinc_eproductvoc", "ht_pactfeeinc_vproductvoc", "ht_pactfeeinc_esetupvoc",
+    "ht_pactfeeinc_vsetupvoc",   "ht_pact_sumarmoney",        "ht_pact_sumapmoney"};
 } // namespace
 
 TEST_P(ArdtlRowsTest, Amounts) {
-    using List = qv::RecordSetPtr (*)(const QVariant&, const QList<int>&, const QString&, const ReportProgress&);
+    using List =
+        qv::RecordSetPtr (*)(const QVariant&, const QList<int>&, const QString&, const ReportProgress&);
     struct Case {
         const char* what;
         List list;
@@ -37,7 +40,8 @@ TEST_P(ArdtlRowsTest, Amounts) {
           {'r', "设备费", "400", "2007-01-20", "300"}},
          "2007-02-01",
          {"600", "0", "0", "600", "500", "1100", "300", "700", "0", "500"}},
-        {"设备安装 is equipment, 安装 installation, anything else other; a receipt after the date is not counted",
+        {"设备安装 is equipment, 安装 installation, anything else other; a receipt after the date is not "
+         "counted",
          ht_ardtl_rows,
          {{'R', "设备安装", "100", "2007-01-01"},
           {'R', "安装调试", "20", "2007-01-01"},
@@ -49,7 +53,9 @@ TEST_P(ArdtlRowsTest, Amounts) {
          {"100", "15", "3", "118", "0", "118", "0", "100", "6", "17"}},
         {"a receivable without a type is in no type group, only in the part not yet due",
          ht_ardtl_rows,
-         {{'R', nullptr, "70", "2007-05-01"}, {'R', nullptr, "9", "2007-01-01"}, {'r', nullptr, "4", "2007-01-01"}},
+         {{'R', nullptr, "70", "2007-05-01"},
+          {'R', nullptr, "9", "2007-01-01"},
+          {'r', nullptr, "4", "2007-01-01"}},
          "2007-02-01",
          {"0", "0", "0", "0", "70", "70", "0", "0", "0", "0"}},
         {"a contract without rows", ht_ardtl_rows, {}, "2007-02-01", QStringList(10, "0")},
@@ -84,8 +90,7 @@ TEST_P(ArdtlRowsTest, Amounts) {
         clearRows();
         write(c.rows);
         const qv::RecordSetPtr got = c.list(env(), {pact}, c.date, {});
-        const std::vector<QStringList> rows =
-            texts(got, c.list == ht_ardtl_rows ? kArdtl : kArapdtl);
+        const std::vector<QStringList> rows = texts(got, c.list == ht_ardtl_rows ? kArdtl : kArapdtl);
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(rows[0], c.expected);
     }
@@ -100,8 +105,8 @@ TEST_P(ArdtlRowsTest, ManyContracts) {
     rids << pact;
     write({{'R', "设备费", "5", "2007-01-01"}});
     QList<int> progress;
-    const qv::RecordSetPtr got = ht_ardtl_rows(env(), rids, QStringLiteral("2008-01-01"),
-                                               [&](int done) { progress << done; });
+    const qv::RecordSetPtr got =
+        ht_ardtl_rows(env(), rids, QStringLiteral("2008-01-01"), [&](int done) { progress << done; });
     ASSERT_EQ(got->recordCount(), rids.size());
     EXPECT_EQ(cell(got, 1, "ht_pact_rid"), QStringLiteral("2000"));
     EXPECT_EQ(cell(got, int(rids.size()), "ht_pact_rid"), QString::number(pact));

@@ -22,7 +22,7 @@ protected:
 QVTEST_ON_BOTH_DATABASES(BillandarRowsTest);
 
 namespace {
-const QStringList kFields = {"ht_pactapar_artype", "ht_pactapar_arname", "ht_pactapar_armoney",
+const QStringList kFields = {"ht_pactapar_artype", "ht_pactapar_arname",  "ht_pactapar_armoney",
                              "ht_pactapar_erdate", "ht_pactapar_ermoney", "ht_pactapar_remark"};
 const QDate kToday(2007, 1, 26);
 } // namespace
@@ -58,7 +58,9 @@ TEST_P(BillandarRowsTest, Statement) {
          "525.00"},
         {"nothing receivable or received: only the remarks, the contract amount on record 4",
          {},
-         {{"", "", "", "", "", "验收:"}, {"", "", "", "", "", "2007-03-01"}, {"", "", "", "", "", "应收合计:"},
+         {{"", "", "", "", "", "验收:"},
+          {"", "", "", "", "", "2007-03-01"},
+          {"", "", "", "", "", "应收合计:"},
           {"", "", "", "", "", "￥2000"}},
          13,
          "0.00"},
@@ -115,7 +117,8 @@ TEST_P(BillandarRowsTest, LetterTexts) {
     const QString arrears = ht_billandar_arrears_text(ht_billandar_arrears(env(), pact));
     EXPECT_EQ(ht_billandar_caption(got->caption, arrears),
               QStringLiteral("往来对账及催款 - 合同编号: HT-1  累积欠款: 1234.50 "));
-    EXPECT_EQ(ht_billandar_ticked_caption(QStringLiteral("HT-1")), QStringLiteral("往来对账及催款 - 合同编号: HT-1  "));
+    EXPECT_EQ(ht_billandar_ticked_caption(QStringLiteral("HT-1")),
+              QStringLiteral("往来对账及催款 - 合同编号: HT-1  "));
     const BillandarVariables v = ht_billandar_variables(got->customerName, arrears, kToday);
     EXPECT_EQ(v.begDate, QStringLiteral("东方公司"));
     EXPECT_EQ(v.endDate, QStringLiteral("1234.50"));

@@ -10,14 +10,14 @@ class ExchangeRowsTest : public RowsTest {};
 QVTEST_ON_BOTH_DATABASES(ExchangeRowsTest);
 
 namespace {
-const QStringList kAll = {"ht_pact_arproductname", "ht_pact_arproductmoney", "ht_pact_approductname",
-                          "ht_pact_approductmoney", "ht_pact_validproduct", "ht_pact_arsetupname",
-                          "ht_pact_arsetupmoney", "ht_pact_apsetupname", "ht_pact_apsetupmoney",
+const QStringList kAll = {"ht_pact_arproductname",  "ht_pact_arproductmoney", "ht_pact_approductname",
+                          "ht_pact_approductmoney", "ht_pact_validproduct",   "ht_pact_arsetupname",
+                          "ht_pact_arsetupmoney",   "ht_pact_apsetupname",    "ht_pact_apsetupmoney",
                           "ht_pact_validsetup"};
 const QStringList kProduct = kAll.mid(0, 5);
 const QStringList kSetup = kAll.mid(5, 5);
 const QStringList kBothPayables = {"ht_pact_approductname", "ht_pact_approductmoney", "ht_pact_validproduct",
-                                   "ht_pact_apsetupname", "ht_pact_apsetupmoney", "ht_pact_validsetup"};
+                                   "ht_pact_apsetupname",   "ht_pact_apsetupmoney",   "ht_pact_validsetup"};
 } // namespace
 
 TEST_P(ExchangeRowsTest, Statement) {
@@ -56,7 +56,8 @@ TEST_P(ExchangeRowsTest, Statement) {
          {{'R', "设备A", "10"}, {'P', "设备X", "1"}, {'P', "设备Y", "2"}, {'P', "设备Z", "3"}},
          kProduct,
          {{"设备A", "10", "设备X", "1", "4"}, {"", "", "设备Y", "2", ""}, {"", "", "设备Z", "3", ""}}},
-        {"payables below the installation payables are the fees; a type-less group of 0 leaves its cells free",
+        {"payables below the installation payables are the fees; a type-less group of 0 leaves its cells "
+         "free",
          {{'R', "设备款", "100"},
           {'R', "调试费", "40"},
           {'P', "", "0"},
@@ -72,8 +73,9 @@ TEST_P(ExchangeRowsTest, Statement) {
         write(c.rows);
         const qv::RecordSetPtr got = ht_exchange_rows(env(), pact);
         const std::vector<QStringList> rows = texts(got, c.fields);
-        EXPECT_EQ(std::vector<QStringList>(rows.begin(), rows.begin() + std::min(rows.size(), c.expected.size())),
-                  c.expected);
+        EXPECT_EQ(
+            std::vector<QStringList>(rows.begin(), rows.begin() + std::min(rows.size(), c.expected.size())),
+            c.expected);
         if (c.rows.empty()) {
             EXPECT_EQ(got->recordCount(), 0);
         }
@@ -112,8 +114,9 @@ TEST_P(ExchangeRowsTest, Totals) {
     set(other, "2007-02-01", li, "执行");
     set(closed, "2007-01-05", wang, "关闭");
     write({{'R', "设备款", "100"}, {'R', "设备款", "10", "", "0", 1}, {'F', "运费", "5"}});
-    exec(QStringLiteral("insert into ht_pactapar(rid, orderno, vocno, rectype, inctype, armoney) values(900, 900, "
-                        ":v, '应收帐款', '设备款', 1000)"),
+    exec(QStringLiteral(
+             "insert into ht_pactapar(rid, orderno, vocno, rectype, inctype, armoney) values(900, 900, "
+             ":v, '应收帐款', '设备款', 1000)"),
          {{"v", closed}});
     exec(QStringLiteral("insert into ht_pactfee(rid, orderno, vocno, feetype, feemoney) values(900, 900, :v, "
                         "'运费', 500)"),
@@ -139,7 +142,9 @@ TEST_P(ExchangeRowsTest, Totals) {
     otherType.voctype = QStringLiteral("采购合同");
     const std::vector<Case> cases = {
         {"every open contract; the closed one is left out", ExchangeFilter{}, {"设备款", "110", "运费", "5"}},
-        {"a salesperson's name with a quote and a backslash, matched as typed", byName, {"设备款", "100", "运费", "5"}},
+        {"a salesperson's name with a quote and a backslash, matched as typed",
+         byName,
+         {"设备款", "100", "运费", "5"}},
         {"a part of the name", byPart, {"设备款", "100", "运费", "5"}},
         {"% keeps its wildcard meaning", wildcard, {"设备款", "110", "运费", "5"}},
         {"the key of the lookup edit wins over its text", byKey, {"设备款", "10", "", ""}},
@@ -149,8 +154,8 @@ TEST_P(ExchangeRowsTest, Totals) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const qv::RecordSetPtr got = ht_exchange_rows(env(), -1, BuildTotalsWhere(c.filter));
-        const std::vector<QStringList> rows = texts(
-            got, {"ht_pact_arproductname", "ht_pact_arproductmoney", "ht_pact_apsetupname", "ht_pact_apsetupmoney"});
+        const std::vector<QStringList> rows = texts(got, {"ht_pact_arproductname", "ht_pact_arproductmoney",
+                                                          "ht_pact_apsetupname", "ht_pact_apsetupmoney"});
         EXPECT_EQ(rows.empty() ? QStringList() : rows[0], c.expected);
     }
 }

@@ -67,17 +67,17 @@ TEST(ReportTexts, TotalsWhereAndCaptions) {
     emptyType.purcompText = QStringLiteral("供'应");
     const std::vector<Case> cases = {
         {"nothing set: open contracts", ExchangeFilter{}, QStringLiteral("ht_pact.vocstate<>'关闭'")},
-        {"everything set",
-         all,
-         QStringLiteral("ht_pact.voctype='销售''合同' AND ht_pact.vocdate >= '2007-01-01' AND ht_pact.vocdate <= "
-                        "'2007-12-31' AND ht_pact.vocstate<>'关闭' AND ht_pact.saler=3 AND ht_companysale.hname "
-                        "LIKE '%A_B%' ESCAPE '\\' AND ht_pact.purcomp=9")},
+        {"everything set", all,
+         QStringLiteral(
+             "ht_pact.voctype='销售''合同' AND ht_pact.vocdate >= '2007-01-01' AND ht_pact.vocdate <= "
+             "'2007-12-31' AND ht_pact.vocstate<>'关闭' AND ht_pact.saler=3 AND ht_companysale.hname "
+             "LIKE '%A_B%' ESCAPE '\\' AND ht_pact.purcomp=9")},
         {"the end date alone", endOnly,
          QStringLiteral("ht_pact.vocdate <= '2007-12-31' AND ht_pact.vocstate<>'关闭'")},
-        {"an empty type item and a supplier's text",
-         emptyType,
-         QStringLiteral("ht_pact.voctype='' AND ht_pact.vocstate<>'关闭' AND ht_companypur.hname LIKE '%供''应%' "
-                        "ESCAPE '\\'")},
+        {"an empty type item and a supplier's text", emptyType,
+         QStringLiteral(
+             "ht_pact.voctype='' AND ht_pact.vocstate<>'关闭' AND ht_companypur.hname LIKE '%供''应%' "
+             "ESCAPE '\\'")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -107,7 +107,8 @@ TEST_P(RptLayoutsTest, ContractLists) {
 
 // The result grids take the rows the report functions compute, field by field.
 TEST_P(RptLayoutsTest, ResultGrids) {
-    write({{'R', "设备款", "1000.5", "2007-01-01"}, {'r', "设备款", "600", "2007-01-02"}, {'F', "运费", "3"}});
+    write(
+        {{'R', "设备款", "1000.5", "2007-01-01"}, {'r', "设备款", "600", "2007-01-02"}, {'F', "运费", "3"}});
     struct Layout {
         const char* file;
         qv::RecordSetPtr rows;
@@ -115,7 +116,8 @@ TEST_P(RptLayoutsTest, ResultGrids) {
         const char* text;
     };
     const std::vector<Layout> layouts = {
-        {"grd_ht_araplist_sum_rpt.txt", ht_araplist_rows(env(), pact).sums, "ht_pactapar_arvalidmoney", "400.5"},
+        {"grd_ht_araplist_sum_rpt.txt", ht_araplist_rows(env(), pact).sums, "ht_pactapar_arvalidmoney",
+         "400.5"},
         {"grd_ht_araplist_dtl_rpt.txt", ht_araplist_rows(env(), pact).details, "ht_pactapar_erdate",
          "2007-01-02"},
         {"grd_ht_exchange_rpt.txt", ht_exchange_rows(env(), pact), "ht_pact_validsetup", "-3"},

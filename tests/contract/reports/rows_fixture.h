@@ -60,7 +60,8 @@ protected:
         const int rid = ++lastRid_;
         const QVariant type = r.type ? QVariant(QString::fromUtf8(r.type)) : qv::Null();
         const QVariant money = QVariant::fromValue(*qv::Currency::fromString(QString::fromLatin1(r.money)));
-        const QVariant invoiced = QVariant::fromValue(*qv::Currency::fromString(QString::fromLatin1(r.invoiced)));
+        const QVariant invoiced =
+            QVariant::fromValue(*qv::Currency::fromString(QString::fromLatin1(r.invoiced)));
         const QVariant date = QString::fromLatin1(r.date);
         const QVariant name = QString::fromUtf8(r.name);
         const QVariant zero = QVariant::fromValue(qv::Currency());
@@ -71,9 +72,10 @@ protected:
                                 "feemoney, feevocmoney) values(:rid, :rid, :v, :t, 0, :d, :n, :m, 0)"),
                  {{"rid", rid}, {"v", vocno}, {"t", type}, {"d", date}, {"n", name}, {"m", money}});
         } else if (r.kind == 'R' || r.kind == 'P') {
-            exec(QStringLiteral("insert into ht_pactapar(rid, orderno, vocno, rectype, feetype, inctype, hname, "
-                                "armoney, apmoney, tdate, rate) values(:rid, :rid, :v, :k, :ft, :it, :n, :am, :pm, "
-                                ":d, :rate)"),
+            exec(QStringLiteral(
+                     "insert into ht_pactapar(rid, orderno, vocno, rectype, feetype, inctype, hname, "
+                     "armoney, apmoney, tdate, rate) values(:rid, :rid, :v, :k, :ft, :it, :n, :am, :pm, "
+                     ":d, :rate)"),
                  {{"rid", rid},
                   {"v", vocno},
                   {"k", receivable ? QStringLiteral("应收帐款") : QStringLiteral("应付帐款")},
@@ -85,9 +87,10 @@ protected:
                   {"d", date},
                   {"rate", QStringLiteral("10%")}});
         } else {
-            exec(QStringLiteral("insert into ht_pactfeeinc(rid, orderno, vocno, rectype, feetype, inctype, relapar, "
-                                "tdate, hname, incmoney, feemoney, incvocmoney, feevocmoney) values(:rid, :rid, :v, "
-                                ":k, :ft, :it, 0, :d, :n, :im, :fm, :iv, :fv)"),
+            exec(QStringLiteral(
+                     "insert into ht_pactfeeinc(rid, orderno, vocno, rectype, feetype, inctype, relapar, "
+                     "tdate, hname, incmoney, feemoney, incvocmoney, feevocmoney) values(:rid, :rid, :v, "
+                     ":k, :ft, :it, 0, :d, :n, :im, :fm, :iv, :fv)"),
                  {{"rid", rid},
                   {"v", vocno},
                   {"k", receivable ? QStringLiteral("已收") : QStringLiteral("已付")},
