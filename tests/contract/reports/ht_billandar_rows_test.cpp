@@ -131,3 +131,20 @@ TEST_P(BillandarRowsTest, LetterTexts) {
     const QVariant bad = artest::bag({{QStringLiteral("DBconnStr"), db().unreachableConnStr()}});
     EXPECT_THROW(ht_billandar_arrears(bad, pact, kToday), qv::DbError);
 }
+
+// A failed receipt query leaves the receipt cells empty and nothing received;
+// a failed contract query gives no statement at all. The query service has
+// shown each failure.
+TEST_P(BillandarRowsTest, FailedQueries) {
+    write({{'R', "设备款", "300", "2007-01-01"}, {'r', "设备款", "100", "2007-01-02"}});
+    qv::ScopedScriptedServices fake;
+    exec(QStringLiteral("drop table ht_pactfeeinc"));
+    const std::optional<BillandarStatement> got = ht_billandar_rows(env(), pact);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(texts(got->rows, kFields)[0], (QStringList{"设备款", "", "300", "", "", "验收:"}));
+    EXPECT_EQ(cell(got->rows, 4, "ht_pactapar_remark"), QStringLiteral("￥2000"));
+    EXPECT_EQ(fake->messages.size(), 1);
+    exec(QStringLiteral("drop table ht_company"));
+    EXPECT_FALSE(ht_billandar_rows(env(), pact));
+    EXPECT_EQ(fake->messages.size(), 2);
+}

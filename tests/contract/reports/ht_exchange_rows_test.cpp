@@ -159,3 +159,16 @@ TEST_P(ExchangeRowsTest, Totals) {
         EXPECT_EQ(rows.empty() ? QStringList() : rows[0], c.expected);
     }
 }
+
+// A failed fee query leaves the fees out; the taxes come from the rest.
+TEST_P(ExchangeRowsTest, FailedFeesLeftOut) {
+    write({{'R', "设备款", "1170"}, {'P', "运输", "50"}});
+    qv::ScopedScriptedServices fake;
+    exec(QStringLiteral("drop table ht_pactfee"));
+    const qv::RecordSetPtr got = ht_exchange_rows(env(), pact);
+    EXPECT_EQ(texts(got, {"ht_pact_arproductname", "ht_pact_validproduct", "ht_pact_apsetupname",
+                          "ht_pact_validsetup"})[0],
+              (QStringList{"设备款", "1170", "运输", "-50"}));
+    EXPECT_EQ(cell(got, 2, "ht_pact_approductmoney"), QStringLiteral("170"));
+    EXPECT_EQ(fake->messages.size(), 1);
+}
