@@ -39,4 +39,5 @@ protected:
 private:
     std::unique_ptr<Ui::Tfrm_sm_password_mtn> ui_;
     TQvParameters bag_;
+    bool placed_ = false;
 };
