@@ -1,6 +1,7 @@
 #include "app/QvApplication.h"
 #include "app/app_windows.h"
 #include "app/programrun.h"
+#include "sysmgmt/office/office_windows.h"
 #include "sysmgmt/rights/rights_windows.h"
 
 #include <QFont>
@@ -21,6 +22,7 @@ int main(int argc, char** argv)
     // Every library that builds program windows makes them known to the launcher here.
     RegisterAppWindows();
     RegisterRightsWindows();
+    RegisterOfficeWindows();
 
     return RunProgram();
 }
