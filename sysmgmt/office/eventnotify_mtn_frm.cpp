@@ -47,8 +47,11 @@ Tfrm_eventnotify_mtn::Tfrm_eventnotify_mtn(QWidget* parent)
     LV_Event->setSelectionBehavior(QAbstractItemView::SelectRows);
     LV_Event->setEditTriggers(QAbstractItemView::NoEditTriggers);
     LV_Event->setAlternatingRowColors(false);
-    LV_Event->setStyleSheet(QStringLiteral("QTreeView::item { border-bottom: 1px solid #d0d0d0; "
-                                           "border-right: 1px solid #d0d0d0; }"));
+    // Grid lines; the selection keeps the palette's colours, also while the
+    // window is not the active one.
+    LV_Event->setStyleSheet(QStringLiteral(
+        "QTreeView::item { border-bottom: 1px solid #d0d0d0; border-right: 1px solid #d0d0d0; }"
+        "QTreeView::item:selected { background: palette(highlight); color: palette(highlighted-text); }"));
     LV_Event->setMouseTracking(true);
     LV_Event->viewport()->setCursor(Qt::PointingHandCursor);
     LV_Event->SetSortEnabled(false);

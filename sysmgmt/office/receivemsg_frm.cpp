@@ -2,6 +2,7 @@
 
 #include "controls/QvListView.h"
 #include "controls/QvPublishedEdits.h"
+#include "core/QvForm.h"
 #include "core/utl_public.h"
 #include "sysmgmt/office/recipients.h"
 #include "sysmgmt/office/sm_events_notify.h"
@@ -15,8 +16,6 @@ Tfrm_receivemsg::Tfrm_receivemsg(const QVariant& global, QWidget* parent)
     : QWidget(parent, Qt::Window), ui_(std::make_unique<Ui::Tfrm_receivemsg>()), globalData_(global) {
     ui_->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
     Panel4 = ui_->Panel4;
     lv_opr = ui_->lv_opr;
     Chk_all = ui_->Chk_all;
@@ -28,9 +27,6 @@ Tfrm_receivemsg::Tfrm_receivemsg(const QVariant& global, QWidget* parent)
     btn_exit = ui_->btn_exit;
     office::SetUpRecipientList(lv_opr);
     office::SetUpMessageFields(edt_subject, edt_content);
-    // The body's checks name it by this caption; the label itself is not shown.
-    edt_content->set_EditLabelCaption(QStringLiteral("edt_content"));
-    if (edt_content->EditLabel()) edt_content->EditLabel()->hide();
     setEditable(false);
     // The recipients are hidden at first; the window is narrower by them.
     Panel4->hide();
@@ -145,6 +141,13 @@ void Tfrm_receivemsg::Chk_allClick() {
 
 void Tfrm_receivemsg::btn_exitClick() {
     close();
+}
+
+void Tfrm_receivemsg::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (placed_) return;
+    placed_ = true;
+    qv::SetFrameButtons(this, Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint, true);
 }
 
 void Tfrm_receivemsg::keyPressEvent(QKeyEvent* e) {

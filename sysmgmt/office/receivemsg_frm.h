@@ -59,6 +59,7 @@ public:
     QPushButton* btn_exit = nullptr;
 
 protected:
+    void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
@@ -78,4 +79,5 @@ private:
     QString senderName_;
     int senderId_ = 0;
     QString content_;
+    bool placed_ = false;
 };

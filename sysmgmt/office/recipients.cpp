@@ -86,6 +86,11 @@ void SetUpMessageFields(TQvEdit* subject, TQvMemo* content) {
     subject->setFont(bold);
     content->setFont(bold);
     content->SetMaxLength(250);
+    subject->set_EditLabelCaption(QStringLiteral("主题"));
+    // The body's caption only names it in the empty-field message; the group
+    // box around it is what the operator reads.
+    content->set_EditLabelCaption(QStringLiteral("edt_content"));
+    if (QWidget* label = content->EditLabel()) label->setFixedSize(0, 0);
 }
 
 } // namespace office

@@ -6,7 +6,6 @@
 #include "ui_sm_password_mtn.h"
 
 #include <QKeyEvent>
-#include <QMdiSubWindow>
 #include <QStyle>
 
 Tfrm_sm_password_mtn::Tfrm_sm_password_mtn(QWidget* parent)
@@ -79,17 +78,7 @@ void Tfrm_sm_password_mtn::showEvent(QShowEvent* e) {
     TQvForm::showEvent(e);
     if (!placed_) {
         placed_ = true;
-        // A fixed dialog-like window in the work area: no minimise or maximise,
-        // centred on the main window's work area.
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
-            sub->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                Qt::WindowCloseButtonHint);
-            if (QWidget* area = sub->parentWidget()) {
-                const QRect r = area->rect();
-                sub->move(qMax(0, (r.width() - sub->width()) / 2), qMax(0, (r.height() - sub->height()) / 2));
-            }
-            sub->show();
-        }
+        qv::SetFrameButtons(this, Qt::WindowSystemMenuHint, true);
     }
     edt_oldps->setFocus();
 }
