@@ -1,6 +1,8 @@
 #include "app/QvApplication.h"
 #include "app/app_windows.h"
 #include "app/programrun.h"
+#include "sysmgmt/office/office_windows.h"
+#include "sysmgmt/rights/rights_windows.h"
 
 #include <QFont>
 #include <QLibraryInfo>
@@ -19,6 +21,8 @@ int main(int argc, char** argv)
 
     // Every library that builds program windows makes them known to the launcher here.
     RegisterAppWindows();
+    RegisterRightsWindows();
+    RegisterOfficeWindows();
 
     return RunProgram();
 }
