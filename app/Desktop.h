@@ -66,6 +66,15 @@ public:
     void N_HelpClick();
     void N_SurportClick();
     void N_AboutClick();
+    // The upgrade to the server database (job "frm_chgdb"): modal; unless it
+    // was cancelled, "数据库升级完毕." and the login again.
+    void N_DBChgClick();
+    // Closes every program window and runs the login loop again on the run's
+    // database; leaving the login dialog ends the program.
+    void LoginAgain();
+    // LoginAgain on the main window of the run, once the caller's event is
+    // over (the caller may be a window that goes with the others).
+    static void LoginAgainLater();
     // A toolbar program button: its window as MDI child with the after-show hook.
     void ProgramButtonClick(QToolButton* Button);
 
