@@ -32,13 +32,13 @@ QString runKind() {
     return gl_defines.DatabaseKind == qv::KindServer ? QStringLiteral("SQL") : QStringLiteral("SQLite");
 }
 
-// Permission bits rather than access(): a process of root may write any file,
-// and the program should refuse what the file's owner marked read-only.
+// The owner's permission bits rather than access(): a process of root may
+// write any file, and the program should refuse what was marked read-only.
 bool readableBits(const QFileInfo& info) {
-    return info.permissions() & (QFileDevice::ReadOwner | QFileDevice::ReadUser);
+    return info.permissions() & QFileDevice::ReadOwner;
 }
 bool writableBits(const QFileInfo& info) {
-    return info.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteUser);
+    return info.permissions() & QFileDevice::WriteOwner;
 }
 
 } // namespace
