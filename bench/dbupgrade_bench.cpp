@@ -132,8 +132,8 @@ int main(int argc, char** argv) {
     timer.restart();
     // The flag column is boolean on the server: the clients' pipe casts it
     // in the query, as a hand-made move would have to.
-    const int rc = sh(QStringLiteral("sqlite3 -csv '%1' 'select rid, code, name, amt, qty, price, day, "
-                                     "case flag when 1 then ''t'' else ''f'' end, remark from bench_rows' | "
+    const int rc = sh(QStringLiteral("sqlite3 -csv '%1' \"select rid, code, name, amt, qty, price, day, "
+                                     "case flag when 1 then 't' else 'f' end, remark from bench_rows\" | "
                                      "psql -X -q -h 127.0.0.1 -p %2 -U postgres -d qvbench_clients "
                                      "-c '\\copy bench_rows from stdin csv'")
                           .arg(file)

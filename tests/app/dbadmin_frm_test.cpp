@@ -373,3 +373,49 @@ TEST_F(UpgradeWindowTest, OnTheServerOnlyTheKindIsRecorded) {
 }
 
 } // namespace
+
+namespace {
+
+// On the server the backup window writes a dump the restore accepts; a dump
+// that fails shows the tool's message and leaves no file.
+TEST_F(DbAdminWindowTest, BackupWindowOnTheServerWritesADumpOrNothing) {
+    QVTEST_REQUIRE_PG();
+    gl_defines.DatabaseKind = qv::KindServer;
+    const QString database = qvtest::createPgDatabase(QStringLiteral("qvbkw"));
+    const auto connStr = [](const QString& db) {
+        return qv::makeConnectionString(qv::KindServer, QString(),
+                                        QStringLiteral("127.0.0.1:") + QString::number(qvtest::pgPort()),
+                                        QStringLiteral("postgres"), QStringLiteral("pw"), db);
+    };
+    struct Case {
+        const char* what;
+        QString database;
+        bool written;
+    };
+    for (const Case& c : {Case{"dump", database, true}, Case{"failing dump", QStringLiteral("qv_no_such_db"), false}}) {
+        SCOPED_TRACE(c.what);
+        Tfrm_sm_backup_mtn w;
+        TQvParameters b;
+        b.SetData(bag());
+        b.SetParam(QStringLiteral("DBConnStr"), connStr(c.database));
+        w.SetGlobalParamstr(b.GetData());
+        w.Init();
+        const QString folder = dir_.filePath(QStringLiteral("服务器 备份'") + QLatin1String(c.what));
+        w.ui->edt_backupdir->setText(folder);
+        fake_->messages.clear();
+        w.ui->btn_backup->click();
+        const QString file = folder + QStringLiteral("/2025-01-12/kelstationdb(2025-01-12_14-05-09).ASQL");
+        EXPECT_EQ(QFileInfo::exists(file), c.written);
+        ASSERT_EQ(fake_->messages.size(), 1);
+        if (c.written) {
+            EXPECT_EQ(fake_->lastText(), QStringLiteral("备份成功！备份数据库文件名:") + QDir::toNativeSeparators(file));
+            EXPECT_NO_THROW(qv::checkServerDump(file));
+        } else {
+            EXPECT_TRUE(fake_->lastText().contains(QStringLiteral("qv_no_such_db"))) << fake_->lastText().toStdString();
+            EXPECT_TRUE(QDir(folder + QStringLiteral("/2025-01-12")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        }
+    }
+    qvtest::dropPgDatabase(database);
+}
+
+} // namespace
