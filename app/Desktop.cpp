@@ -591,7 +591,7 @@ void Tfrm_DeskTop::N_AboutClick() {
 void Tfrm_DeskTop::N_DBChgClick() {
     Tfrm_chgdb upgrade(desk_, this);
     upgrade.Init();
-    if (upgrade.exec() != QDialog::Accepted) return;
+    if ((ExecUpgrade ? ExecUpgrade(upgrade) : upgrade.exec()) != QDialog::Accepted) return;
     ShowInfo(QStringLiteral("数据库升级完毕."), MB_ICONINFORMATION);
     LoginAgain();
 }

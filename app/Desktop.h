@@ -12,6 +12,7 @@
 #include <QMainWindow>
 #include <QPoint>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -23,6 +24,7 @@ class QWidget;
 class TDBTreeView;
 class TQvCheckBoxTreeView;
 class TQvDeskTop;
+class Tfrm_chgdb;
 class TQvMenuItem;
 class TQvPopupMenu;
 class TQvTreeNode;
@@ -75,6 +77,8 @@ public:
     // LoginAgain on the main window of the run, once the caller's event is
     // over (the caller may be a window that goes with the others).
     static void LoginAgainLater();
+    // Shows the upgrade window modally and returns its result; empty: exec().
+    std::function<int(Tfrm_chgdb&)> ExecUpgrade;
     // A toolbar program button: its window as MDI child with the after-show hook.
     void ProgramButtonClick(QToolButton* Button);
 

@@ -419,3 +419,40 @@ TEST_F(DbAdminWindowTest, BackupWindowOnTheServerWritesADumpOrNothing) {
 }
 
 } // namespace
+
+namespace {
+
+// The program "升级到PostgreSQL" opens the upgrade modally; unless it was
+// cancelled, the end is announced and the login runs again.
+TEST_F(DbAdminWindowTest, TheUpgradeProgramRunsModallyAndLogsInAgainUnlessCancelled) {
+    run_ = std::make_unique<TProgramRun>(setup());
+    answers << qvtest::LoginAnswer{QStringLiteral("admin"), QString()}
+            << qvtest::LoginAnswer{QStringLiteral("admin"), QString()};
+    ASSERT_TRUE(run_->Start());
+    Tfrm_DeskTop* main = run_->MainWindow();
+    ASSERT_NE(main, nullptr);
+    struct Case {
+        int result;
+        QStringList messages;
+        int logins;
+    };
+    for (const Case& c : {Case{QDialog::Rejected, {}, 1}, Case{QDialog::Accepted, {QStringLiteral("数据库升级完毕.")}, 2}}) {
+        QString shownKind;
+        main->ExecUpgrade = [&](Tfrm_chgdb& w) {
+            shownKind = w.stb_status[0]->text();
+            return c.result;
+        };
+        fake_->messages.clear();
+        EXPECT_EQ(main->OpenProgram(QStringLiteral("升级到PostgreSQL"), QStringLiteral("frm_chgdb"), QVariant(),
+                                    QString(), false, true),
+                  nullptr);
+        EXPECT_EQ(shownKind, QStringLiteral("当前数据库:SQLite"));
+        QStringList texts;
+        for (const auto& m : fake_->messages)
+            if (m.text == QStringLiteral("数据库升级完毕.")) texts << m.text;
+        EXPECT_EQ(texts, c.messages);
+        EXPECT_EQ(offeredName.size(), c.logins);
+    }
+}
+
+} // namespace
