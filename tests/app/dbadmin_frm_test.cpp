@@ -76,6 +76,14 @@ protected:
         qv::execSql(conn.GetConnection(), QStringLiteral("update sm_opr set name = 'changed'"));
     }
 
+    // A run logged in as "admin", whose login dialog answers once more.
+    Tfrm_DeskTop* loginTwice() {
+        run_ = std::make_unique<TProgramRun>(setup());
+        answers << qvtest::LoginAnswer{QStringLiteral("admin"), QString()}
+                << qvtest::LoginAnswer{QStringLiteral("admin"), QString()};
+        return run_->Start() ? run_->MainWindow() : nullptr;
+    }
+
     QString dbFile_;
     std::unique_ptr<TProgramRun> run_;
 };
@@ -214,11 +222,7 @@ TEST_F(DbAdminWindowTest, BackupToNamesTheFileAndRefusesUnreadableSourcesAndRead
 TEST_F(DbAdminWindowTest, ARestoreClosesEveryWindowAndLogsInAgainOnTheRestoredDatabase) {
     const QString backup = dir_.filePath(QStringLiteral("b.AAccess"));
     qv::backupSqliteDatabase(dbFile_, backup);
-    run_ = std::make_unique<TProgramRun>(setup());
-    answers << qvtest::LoginAnswer{QStringLiteral("admin"), QString()}
-            << qvtest::LoginAnswer{QStringLiteral("admin"), QString()};
-    ASSERT_TRUE(run_->Start());
-    Tfrm_DeskTop* main = run_->MainWindow();
+    Tfrm_DeskTop* main = loginTwice();
     ASSERT_NE(main, nullptr);
     // The program is offered under 系统管理 to the administrator of a new database.
     EXPECT_FALSE(main->tv_role->findItems(QStringLiteral("升级到PostgreSQL"), Qt::MatchExactly | Qt::MatchRecursive)
@@ -425,11 +429,7 @@ namespace {
 // The program "升级到PostgreSQL" opens the upgrade modally; unless it was
 // cancelled, the end is announced and the login runs again.
 TEST_F(DbAdminWindowTest, TheUpgradeProgramRunsModallyAndLogsInAgainUnlessCancelled) {
-    run_ = std::make_unique<TProgramRun>(setup());
-    answers << qvtest::LoginAnswer{QStringLiteral("admin"), QString()}
-            << qvtest::LoginAnswer{QStringLiteral("admin"), QString()};
-    ASSERT_TRUE(run_->Start());
-    Tfrm_DeskTop* main = run_->MainWindow();
+    Tfrm_DeskTop* main = loginTwice();
     ASSERT_NE(main, nullptr);
     struct Case {
         int result;
