@@ -453,9 +453,14 @@ char32_t foldCodePoint(char32_t cp) {
 }
 
 void appendUtf8(std::string& out, char32_t cp) {
-    if (cp > 0x10FFFF) { // a malformed byte: kept, behind a byte no UTF-8 text has, so it orders last
+    if (cp > 0x10FFFF) {
+        // Beyond Unicode (a malformed byte, or a sequence decoding past U+10FFFF):
+        // behind a byte no UTF-8 text has, then the number in three bytes, so
+        // the bytes order as the numbers do, after every real character.
         out += char(0xFF);
-        out += char(cp - 0x110000);
+        out += char(cp >> 16);
+        out += char((cp >> 8) & 0xFF);
+        out += char(cp & 0xFF);
     } else if (cp < 0x80)
         out += char(cp);
     else if (cp < 0x800) {
@@ -496,9 +501,7 @@ int compareTextNoCase(std::string_view a, std::string_view b) {
     return i == a.size() ? -1 : 1;
 }
 
-void foldUtf8(std::string_view in, std::string& out) {
-    out.clear();
-    out.reserve(in.size());
+void appendFoldedUtf8(std::string_view in, std::string& out) {
     for (std::size_t i = 0; i < in.size();) {
         const unsigned char c = static_cast<unsigned char>(in[i]);
         if (c < 0x80) {
@@ -510,30 +513,10 @@ void foldUtf8(std::string_view in, std::string& out) {
     }
 }
 
-TextKey textKey(std::string_view s) {
-    // Sixteen code points fold to at least sixteen bytes.
-    std::size_t end = 0;
-    for (int n = 0; n < 16 && end < s.size(); ++n)
-        nextCodePoint(s, end);
-    thread_local std::string folded;
-    foldUtf8(s.substr(0, end), folded);
-    TextKey k{0, 0, std::uint8_t(end == s.size() && folded.size() <= 16 ? folded.size() : 17)};
-    for (std::size_t i = 0; i < 16; ++i) {
-        const std::uint64_t byte = i < folded.size() ? static_cast<unsigned char>(folded[i]) : 0u;
-        if (i < 8)
-            k.hi = (k.hi << 8) | byte;
-        else
-            k.lo = (k.lo << 8) | byte;
-    }
-    return k;
-}
-
-int compareTextKeys(const TextKey& a, const TextKey& b) {
-    if (a.hi != b.hi) return a.hi < b.hi ? -1 : 1;
-    if (a.lo != b.lo) return a.lo < b.lo ? -1 : 1;
-    // Both whole: the same bytes, so the shorter one (zero padded) comes first.
-    if (a.len <= 16 && b.len <= 16) return a.len == b.len ? 0 : (a.len < b.len ? -1 : 1);
-    return 2;
+void foldUtf8(std::string_view in, std::string& out) {
+    out.clear();
+    out.reserve(in.size());
+    appendFoldedUtf8(in, out);
 }
 
 int compareCells(const RecordData& d, int field, std::uint32_t a, std::uint32_t b) {

@@ -2,6 +2,8 @@
 #include "core/recorddata.h"
 
 #include <algorithm>
+#include <memory>
+#include <string>
 
 namespace qv {
 
@@ -106,14 +108,74 @@ void sortByValues(std::vector<std::uint32_t>& rows, const RecordData& d, int fie
         [](T x, T y, std::uint32_t, std::uint32_t) { return x < y ? -1 : (y < x ? 1 : 0); });
 }
 
-// Texts compare their keys; only ties the keys leave open read the texts.
+// The case-folded texts of one field, end to end in one buffer, found by row:
+// folded once per sort, their bytes order as compareTextNoCase orders the texts.
+class FoldedTexts {
+public:
+    FoldedTexts(const RecordData& d, int field, const std::vector<std::uint32_t>& rows)
+        : start_(d.rowCount()), size_(d.rowCount()) {
+        const RecordData::Column& c = d.column(field);
+        bytes_.reserve(c.liveBytes + c.liveBytes / 8);
+        for (std::uint32_t r : rows) {
+            if (d.isNull(r, field)) continue;
+            start_[r] = bytes_.size();
+            appendFoldedUtf8(d.bytes(r, field), bytes_);
+            size_[r] = std::uint32_t(bytes_.size() - start_[r]);
+        }
+    }
+    std::string_view of(std::uint32_t row) const { return {bytes_.data() + start_[row], size_[row]}; }
+    // The first eight bytes as a number (zero padded): orders as the texts do
+    // wherever the two numbers differ.
+    std::uint64_t prefix(std::uint32_t row) const {
+        std::uint64_t p = 0;
+        const std::string_view t = of(row);
+        for (std::size_t i = 0; i < 8; ++i)
+            p = (p << 8) | (i < t.size() ? static_cast<unsigned char>(t[i]) : 0u);
+        return p;
+    }
+
+private:
+    std::string bytes_;
+    std::vector<std::size_t> start_;
+    std::vector<std::uint32_t> size_;
+};
+
+int compareBytes(std::string_view x, std::string_view y) {
+    const int r = x.compare(y);
+    return r < 0 ? -1 : (r > 0 ? 1 : 0);
+}
+
+// Nulls in their order, first ascending and last descending; the other rows by
+// their folded bytes, ties in their order (the position breaks them, so the
+// faster unstable sort gives the stable order).
 void sortByText(std::vector<std::uint32_t>& rows, const RecordData& d, int field, bool desc) {
-    sortEntries(
-        rows, d, field, desc, [&](std::uint32_t r) { return textKey(d.bytes(r, field)); },
-        [&](const TextKey& x, const TextKey& y, std::uint32_t a, std::uint32_t b) {
-            const int r = compareTextKeys(x, y);
-            return r != 2 ? r : compareTextNoCase(d.bytes(a, field), d.bytes(b, field));
-        });
+    const FoldedTexts text(d, field, rows);
+    struct Entry {
+        std::uint64_t prefix;
+        std::uint32_t row;
+        std::uint32_t pos;
+    };
+    std::vector<Entry> e;
+    std::vector<std::uint32_t> nulls;
+    e.reserve(rows.size());
+    for (std::uint32_t i = 0; i < rows.size(); ++i) {
+        const std::uint32_t r = rows[i];
+        if (d.isNull(r, field))
+            nulls.push_back(r);
+        else
+            e.push_back({text.prefix(r), r, i});
+    }
+    std::sort(e.begin(), e.end(), [&](const Entry& x, const Entry& y) {
+        int r = x.prefix == y.prefix ? compareBytes(text.of(x.row), text.of(y.row))
+                                     : (x.prefix < y.prefix ? -1 : 1);
+        if (desc) r = -r;
+        return r != 0 ? r < 0 : x.pos < y.pos;
+    });
+    auto out = rows.begin();
+    if (!desc) out = std::copy(nulls.begin(), nulls.end(), out);
+    for (const Entry& x : e)
+        *out++ = x.row;
+    if (desc) std::copy(nulls.begin(), nulls.end(), out);
 }
 
 } // namespace
@@ -138,14 +200,12 @@ void sortRows(std::vector<std::uint32_t>& rows, const RecordData& d,
             return sortByText(rows, d, f, desc);
         }
     }
-    // Text keys compare their prefix keys first; only rows those cannot tell apart read their texts.
-    std::vector<std::vector<TextKey>> text(keys.size());
-    for (std::size_t k = 0; k < keys.size(); ++k) {
-        if (d.column(keys[k].field).storage != RecordData::Storage::Bytes) continue;
-        text[k].resize(d.rowCount());
-        for (std::uint32_t r : rows)
-            if (!d.isNull(r, keys[k].field)) text[k][r] = textKey(d.bytes(r, keys[k].field));
-    }
+    // Text keys compare their folded bytes, folded once here.
+    std::vector<std::unique_ptr<FoldedTexts>> text(keys.size());
+    for (std::size_t k = 0; k < keys.size(); ++k)
+        if (d.column(keys[k].field).storage == RecordData::Storage::Bytes &&
+            d.defs()[keys[k].field].kind != FieldKind::Blob)
+            text[k] = std::make_unique<FoldedTexts>(d, keys[k].field, rows);
     std::stable_sort(rows.begin(), rows.end(), [&](std::uint32_t a, std::uint32_t b) {
         for (std::size_t k = 0; k < keys.size(); ++k) {
             const int f = keys[k].field;
@@ -153,10 +213,9 @@ void sortRows(std::vector<std::uint32_t>& rows, const RecordData& d,
             int r = 0;
             if (na || nb)
                 r = na == nb ? 0 : (na ? -1 : 1);
-            else if (!text[k].empty()) {
-                r = compareTextKeys(text[k][a], text[k][b]);
-                if (r == 2) r = compareTextNoCase(d.bytes(a, f), d.bytes(b, f));
-            } else
+            else if (text[k])
+                r = compareBytes(text[k]->of(a), text[k]->of(b));
+            else
                 r = compareCells(d, f, a, b);
             if (r != 0) return keys[k].descending ? r > 0 : r < 0;
         }
