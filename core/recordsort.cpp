@@ -116,19 +116,31 @@ public:
         : start_(d.rowCount()), size_(d.rowCount()) {
         const RecordData::Column& c = d.column(field);
         bytes_.reserve(c.liveBytes + c.liveBytes / 8);
+        // What every text begins with: the first text, cut where another differs.
+        std::int64_t first = -1;
         for (std::uint32_t r : rows) {
             if (d.isNull(r, field)) continue;
             start_[r] = bytes_.size();
             appendFoldedUtf8(d.bytes(r, field), bytes_);
             size_[r] = std::uint32_t(bytes_.size() - start_[r]);
+            if (first < 0) {
+                first = r;
+                common_ = size_[r];
+                continue;
+            }
+            const std::string_view a = of(std::uint32_t(first)).substr(0, common_), b = of(r);
+            common_ = std::size_t(std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin());
         }
     }
     std::string_view of(std::uint32_t row) const { return {bytes_.data() + start_[row], size_[row]}; }
-    // The first eight bytes as a number (zero padded): orders as the texts do
-    // wherever the two numbers differ.
+    // The text after what every text begins with.
+    std::string_view rest(std::uint32_t row) const { return of(row).substr(common_); }
+    // The eight bytes after what every text begins with, as a number (zero
+    // padded): orders as the texts do wherever the two numbers differ. Names
+    // that share a long company prefix differ there.
     std::uint64_t prefix(std::uint32_t row) const {
         std::uint64_t p = 0;
-        const std::string_view t = of(row);
+        const std::string_view t = rest(row);
         for (std::size_t i = 0; i < 8; ++i)
             p = (p << 8) | (i < t.size() ? static_cast<unsigned char>(t[i]) : 0u);
         return p;
@@ -138,6 +150,7 @@ private:
     std::string bytes_;
     std::vector<std::size_t> start_;
     std::vector<std::uint32_t> size_;
+    std::size_t common_ = 0; // bytes every text begins with
 };
 
 int compareBytes(std::string_view x, std::string_view y) {
@@ -166,7 +179,7 @@ void sortByText(std::vector<std::uint32_t>& rows, const RecordData& d, int field
             e.push_back({text.prefix(r), r, i});
     }
     std::sort(e.begin(), e.end(), [&](const Entry& x, const Entry& y) {
-        int r = x.prefix == y.prefix ? compareBytes(text.of(x.row), text.of(y.row))
+        int r = x.prefix == y.prefix ? compareBytes(text.rest(x.row), text.rest(y.row))
                                      : (x.prefix < y.prefix ? -1 : 1);
         if (desc) r = -r;
         return r != 0 ? r < 0 : x.pos < y.pos;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 #include <string_view>
 
 using namespace qv;
@@ -497,46 +498,54 @@ TEST(RecordSetSort, FoldedTextOrderIsTheCaseBlindComparatorsOrder) {
         "\x80" "abc"sv, "abc\xFF"sv, "\xC3"sv, "\xE4\xB8"sv, "\xF4\x90\x82\x80"sv, "\xF7\xBF\xBF\xBF"sv,
         "\xC0\x80"sv, "a\0b"sv, "a"sv, "\xED\xA0\x80"sv, "\xFE"sv, "\x80"sv};
     const int n = int(texts.size());
-    auto rs = RecordSet::create({{"t", FieldKind::Text}, {"u", FieldKind::Text}, {"n", FieldKind::Integer}});
-    for (int i = 0; i < n; ++i) {
-        const Bookmark b = rs->appendRow();
-        for (int f = 0; f < 2; ++f) {
-            const auto& v = texts[(i * (f ? 7 : 1)) % n]; // u: the same texts in another order
-            if (v)
-                rs->setCellText(b, f, *v);
-            else
-                rs->setCellNull(b, f);
-        }
-        rs->setCellInt(b, 2, i);
-    }
-    struct Key {
-        int field;
-        bool desc;
-    };
-    const std::vector<std::pair<const char*, std::vector<Key>>> cases = {
-        {"t", {{0, false}}},
-        {"t DESC", {{0, true}}},
-        {"t, u DESC", {{0, false}, {1, true}}},
-        {"u DESC, t", {{1, true}, {0, false}}},
-        {"t DESC, u", {{0, true}, {1, false}}}};
-    for (const auto& [sort, keys] : cases) {
-        std::vector<int> expected(n);
-        for (int i = 0; i < n; ++i)
-            expected[i] = i;
-        std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
-            for (const Key& k : keys) {
-                const auto& x = texts[(a * (k.field ? 7 : 1)) % n];
-                const auto& y = texts[(b * (k.field ? 7 : 1)) % n];
-                const int r = !x || !y ? (bool(x) == bool(y) ? 0 : (!x ? -1 : 1)) : compareTextNoCase(*x, *y);
-                if (r != 0) return k.desc ? r > 0 : r < 0;
+    // Once as they stand, once all behind one long company prefix (which the
+    // sort skips before it compares).
+    for (const std::string_view prefix : {""sv, "北京华夏恒通科技发展有限公司"sv}) {
+        std::vector<std::optional<std::string>> stored;
+        for (const auto& t : texts)
+            stored.push_back(t ? std::optional<std::string>(std::string(prefix) + std::string(*t)) : std::nullopt);
+        auto rs = RecordSet::create({{"t", FieldKind::Text}, {"u", FieldKind::Text}, {"n", FieldKind::Integer}});
+        for (int i = 0; i < n; ++i) {
+            const Bookmark b = rs->appendRow();
+            for (int f = 0; f < 2; ++f) {
+                const auto& v = stored[(i * (f ? 7 : 1)) % n]; // u: the same texts in another order
+                if (v)
+                    rs->setCellText(b, f, *v);
+                else
+                    rs->setCellNull(b, f);
             }
-            return false;
-        });
-        rs->setSort(QString::fromLatin1(sort));
-        std::vector<int> order;
-        for (int i = 0; i < rs->recordCount(); ++i)
-            order.push_back(rs->cellValue(rs->bookmarkAt(i), 2).toInt());
-        EXPECT_EQ(order, expected) << sort;
+            rs->setCellInt(b, 2, i);
+        }
+        struct Key {
+            int field;
+            bool desc;
+        };
+        const std::vector<std::pair<const char*, std::vector<Key>>> cases = {
+            {"t", {{0, false}}},
+            {"t DESC", {{0, true}}},
+            {"t, u DESC", {{0, false}, {1, true}}},
+            {"u DESC, t", {{1, true}, {0, false}}},
+            {"t DESC, u", {{0, true}, {1, false}}}};
+        for (const auto& [sort, keys] : cases) {
+            std::vector<int> expected(n);
+            for (int i = 0; i < n; ++i)
+                expected[i] = i;
+            std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+                for (const Key& k : keys) {
+                    const auto& x = stored[(a * (k.field ? 7 : 1)) % n];
+                    const auto& y = stored[(b * (k.field ? 7 : 1)) % n];
+                    const int r =
+                        !x || !y ? (bool(x) == bool(y) ? 0 : (!x ? -1 : 1)) : compareTextNoCase(*x, *y);
+                    if (r != 0) return k.desc ? r > 0 : r < 0;
+                }
+                return false;
+            });
+            rs->setSort(QString::fromLatin1(sort));
+            std::vector<int> order;
+            for (int i = 0; i < rs->recordCount(); ++i)
+                order.push_back(rs->cellValue(rs->bookmarkAt(i), 2).toInt());
+            EXPECT_EQ(order, expected) << sort << " behind \"" << prefix << '"';
+        }
     }
 }
 
