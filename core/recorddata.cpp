@@ -502,15 +502,30 @@ int compareTextNoCase(std::string_view a, std::string_view b) {
 }
 
 void appendFoldedUtf8(std::string_view in, std::string& out) {
-    for (std::size_t i = 0; i < in.size();) {
+    // Bytes that fold to themselves are copied a run at a time.
+    std::size_t run = 0, i = 0;
+    const auto cont = [&](std::size_t k) { return (static_cast<unsigned char>(in[k]) & 0xC0) == 0x80; };
+    while (i < in.size()) {
         const unsigned char c = static_cast<unsigned char>(in[i]);
         if (c < 0x80) {
-            out += (c >= 'A' && c <= 'Z') ? char(c + 32) : char(c);
+            if (c >= 'A' && c <= 'Z') {
+                out.append(in.data() + run, i - run);
+                out += char(c + 32);
+                run = i + 1;
+            }
             ++i;
             continue;
         }
+        // U+3000 to U+9FFF (CJK punctuation, kana, ideographs) have no letter case.
+        if (c >= 0xE3 && c <= 0xE9 && i + 2 < in.size() && cont(i + 1) && cont(i + 2)) {
+            i += 3;
+            continue;
+        }
+        out.append(in.data() + run, i - run);
         appendUtf8(out, foldCodePoint(nextCodePoint(in, i)));
+        run = i;
     }
+    out.append(in.data() + run, i - run);
 }
 
 void foldUtf8(std::string_view in, std::string& out) {

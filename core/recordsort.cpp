@@ -135,13 +135,12 @@ public:
     std::string_view of(std::uint32_t row) const { return {bytes_.data() + start_[row], size_[row]}; }
     // The text after what every text begins with.
     std::string_view rest(std::uint32_t row) const { return of(row).substr(common_); }
-    // The eight bytes after what every text begins with, as a number (zero
-    // padded): orders as the texts do wherever the two numbers differ. Names
-    // that share a long company prefix differ there.
-    std::uint64_t prefix(std::uint32_t row) const {
+    // Eight bytes of the rest from `from` on as a number (zero padded): orders
+    // as the texts do wherever the two numbers differ.
+    std::uint64_t chunk(std::uint32_t row, std::size_t from) const {
         std::uint64_t p = 0;
         const std::string_view t = rest(row);
-        for (std::size_t i = 0; i < 8; ++i)
+        for (std::size_t i = from; i < from + 8; ++i)
             p = (p << 8) | (i < t.size() ? static_cast<unsigned char>(t[i]) : 0u);
         return p;
     }
@@ -158,17 +157,46 @@ int compareBytes(std::string_view x, std::string_view y) {
     return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }
 
+struct TextEntry {
+    std::uint64_t key;  // eight bytes of the rest at the depth being sorted
+    std::uint32_t row;
+    std::uint32_t pos;  // place before the sort: ties keep it
+    std::uint32_t size; // bytes of the rest
+};
+
+// Sorts entries whose rests are equal before `depth` by their eight bytes from
+// there; the runs those leave equal go on with the next eight. Every
+// comparison reads numbers inside the entries, never the texts. A rest that
+// ends within the eight bytes is a prefix of the longer ones of its run: it
+// comes first (last descending), the shorter first among such.
+void sortChunks(TextEntry* first, TextEntry* last, std::size_t depth, const FoldedTexts& text, bool desc) {
+    for (TextEntry* x = first; x != last; ++x)
+        x->key = text.chunk(x->row, depth);
+    const std::size_t end = depth + 8;
+    std::sort(first, last, [&](const TextEntry& x, const TextEntry& y) {
+        if (x.key != y.key) return desc ? x.key > y.key : x.key < y.key;
+        const bool xEnds = x.size <= end, yEnds = y.size <= end;
+        if (xEnds != yEnds) return desc ? yEnds : xEnds;
+        if (xEnds && x.size != y.size) return desc ? x.size > y.size : x.size < y.size;
+        return x.pos < y.pos;
+    });
+    for (TextEntry* x = first; x != last;) {
+        TextEntry* y = x + 1;
+        if (x->size > end) {
+            while (y != last && y->key == x->key && y->size > end)
+                ++y;
+            if (y - x > 1) sortChunks(x, y, end, text, desc);
+        }
+        x = y;
+    }
+}
+
 // Nulls in their order, first ascending and last descending; the other rows by
 // their folded bytes, ties in their order (the position breaks them, so the
 // faster unstable sort gives the stable order).
 void sortByText(std::vector<std::uint32_t>& rows, const RecordData& d, int field, bool desc) {
     const FoldedTexts text(d, field, rows);
-    struct Entry {
-        std::uint64_t prefix;
-        std::uint32_t row;
-        std::uint32_t pos;
-    };
-    std::vector<Entry> e;
+    std::vector<TextEntry> e;
     std::vector<std::uint32_t> nulls;
     e.reserve(rows.size());
     for (std::uint32_t i = 0; i < rows.size(); ++i) {
@@ -176,17 +204,12 @@ void sortByText(std::vector<std::uint32_t>& rows, const RecordData& d, int field
         if (d.isNull(r, field))
             nulls.push_back(r);
         else
-            e.push_back({text.prefix(r), r, i});
+            e.push_back({0, r, i, std::uint32_t(text.rest(r).size())});
     }
-    std::sort(e.begin(), e.end(), [&](const Entry& x, const Entry& y) {
-        int r = x.prefix == y.prefix ? compareBytes(text.rest(x.row), text.rest(y.row))
-                                     : (x.prefix < y.prefix ? -1 : 1);
-        if (desc) r = -r;
-        return r != 0 ? r < 0 : x.pos < y.pos;
-    });
+    sortChunks(e.data(), e.data() + e.size(), 0, text, desc);
     auto out = rows.begin();
     if (!desc) out = std::copy(nulls.begin(), nulls.end(), out);
-    for (const Entry& x : e)
+    for (const TextEntry& x : e)
         *out++ = x.row;
     if (desc) std::copy(nulls.begin(), nulls.end(), out);
 }

@@ -549,6 +549,34 @@ TEST(RecordSetSort, FoldedTextOrderIsTheCaseBlindComparatorsOrder) {
     }
 }
 
+// The fold's shortcuts (runs of bytes copied as they are) give for every
+// code point what its case-folded form is.
+TEST(RecordSetSort, FoldingEveryCodePointGivesItsCaseFoldedForm) {
+    auto utf8 = [](char32_t cp) {
+        std::string s;
+        if (cp < 0x80)
+            s += char(cp);
+        else if (cp < 0x800)
+            s += {char(0xC0 | (cp >> 6)), char(0x80 | (cp & 0x3F))};
+        else if (cp < 0x10000)
+            s += {char(0xE0 | (cp >> 12)), char(0x80 | ((cp >> 6) & 0x3F)), char(0x80 | (cp & 0x3F))};
+        else
+            s += {char(0xF0 | (cp >> 18)), char(0x80 | ((cp >> 12) & 0x3F)), char(0x80 | ((cp >> 6) & 0x3F)),
+                  char(0x80 | (cp & 0x3F))};
+        return s;
+    };
+    std::string folded;
+    int wrong = 0;
+    for (char32_t cp = 0; cp <= 0x10FFFF && wrong < 5; ++cp) {
+        foldUtf8("x" + utf8(cp) + "Y", folded);
+        const std::string expected = "x" + utf8(QChar::toCaseFolded(cp)) + "y";
+        if (folded != expected) {
+            ++wrong;
+            ADD_FAILURE() << "U+" << std::hex << std::uint32_t(cp);
+        }
+    }
+}
+
 struct SortParseCase {
     const char* text;
     std::vector<SortKey> keys;
