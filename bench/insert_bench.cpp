@@ -4,8 +4,8 @@
 // registration and the row read back), beside a prepared insert with one
 // transaction per row through the database's own C interface. Then an import
 // through the maintenance operation (ht_company_loadexcel, one per row) of
-// 10,000 and of 100,000 rows into an empty table: a flat insert makes the
-// second ten times the first.
+// 1,000, 10,000 and 100,000 rows into an empty table: a flat insert makes
+// each ten times the one before.
 //
 // Run: build/bench/insert_bench [--benchmark_filter=…]
 // The tables are made from the shipped table scripts; the existing rows are
@@ -143,9 +143,7 @@ void BM_OperationInsert(benchmark::State& state, bool pg) {
         if (ht_company_insert(env, newParty(++n), code, msg, result) != 1) fail(msg);
     }
     state.SetItemsProcessed(state.iterations());
-    state.PauseTiming();
     trim(pg, rows);
-    state.ResumeTiming();
 }
 
 // The floor: the same row through a prepared statement, one transaction each.
@@ -193,9 +191,7 @@ void BM_PreparedInsert(benchmark::State& state, bool pg) {
         sqlite3_close(db);
     }
     state.SetItemsProcessed(state.iterations());
-    state.PauseTiming();
     trim(pg, rows);
-    state.ResumeTiming();
 }
 
 // An import into an empty table, one maintenance operation per row.
@@ -243,6 +239,7 @@ void registerAll() {
             ->Unit(benchmark::kMicrosecond)
             ->Iterations(2000);
         benchmark::RegisterBenchmark(("Import/" + db).c_str(), BM_Import, pg)
+            ->Arg(1000)
             ->Arg(10000)
             ->Arg(100000)
             ->Unit(benchmark::kMillisecond)
