@@ -8,7 +8,9 @@
 #include "core/gl_defines.h"
 #include "core/inifile.h"
 #include "core/recordset.h"
+#include "core/schemaupdate.h"
 #include "core/sqlitebackup.h"
+#include "core/tablescript.h"
 #include "core/ufo_QvDbGrid.h"
 #include "core/utl_public.h"
 #include "sysmgmt/office/sm_events_notify.h"
@@ -197,6 +199,10 @@ bool TQvDeskTop::VerifyLogin() {
     GlobalParams.SetParam(QStringLiteral("LoginName"), LoginName);
     GlobalParams.SetParam(QStringLiteral("OprName"), OprName);
     GlobalParams.SetParam(QStringLiteral("OprType"), row->value(QStringLiteral("OprType")).toString().trimmed());
+    // A database made by an earlier version gets what the table scripts now
+    // hold; one that cannot be written is used as it stands.
+    qv::updateSchema(GlobalParams.GetParam(QStringLiteral("DBConnStr")).toString(),
+                     ProgramFolder + QStringLiteral("Console/") + QLatin1String(qv::kCreateSqlFolder));
     return true;
 }
 

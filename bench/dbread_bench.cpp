@@ -9,11 +9,8 @@
 //                                    fresh process each, against the raw data
 //                                    (the size of the rows as `sqlite3 -csv`)
 //
-// PostgreSQL: with QVBENCH_PG_PORT set, the bench uses the server on
-// 127.0.0.1 at that port (user postgres, no password; database "qvbench" is
-// created and filled when missing). Otherwise it starts a throwaway cluster of
-// its own with tools/pg-cluster.sh and stops it at the end. Without PostgreSQL
-// binaries the server cases are skipped.
+// PostgreSQL: see bench_server.h; database "qvbench" is created and filled
+// when missing.
 //
 // The generated data is kept in the temporary folder (qvbench-<uid>) between
 // runs; delete the folder to generate it again.
@@ -22,6 +19,7 @@
 #include "core/connstr.h"
 #include "core/dpo_connect.h"
 #include "core/sqlexec.h"
+#include "bench_server.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -37,13 +35,14 @@
 
 namespace {
 
+using namespace qvbench;
+
+QString pgConnStr() {
+    return qvbench::pgConnStr(QStringLiteral("qvbench"));
+}
+
 constexpr int kMaxRows = 1000000;
 
-QString dataFolder() {
-    const QString dir = QDir::tempPath() + QStringLiteral("/qvbench-") + QString::number(getuid());
-    QDir().mkpath(dir);
-    return dir;
-}
 QString sqliteFile() {
     return dataFolder() + QStringLiteral("/Console/inidb/qvipact.db");
 }
@@ -55,24 +54,8 @@ QString selectSql(int rows) {
     return QStringLiteral("select * from bench_rows where rid <= %1").arg(rows);
 }
 
-int pgPort = 0;
-QString pgStateDir;
-
 QString sqliteConnStr() {
     return qv::makeConnectionString(qv::KindEmbedded, dataFolder(), {}, {}, {}, QStringLiteral("qvipact"));
-}
-QString pgConnStr(const QString& db = QStringLiteral("qvbench")) {
-    return qv::makeConnectionString(qv::KindServer, {}, QStringLiteral("127.0.0.1:%1").arg(pgPort),
-                                    QStringLiteral("postgres"), {}, db);
-}
-
-int run(const QString& program, const QStringList& args, QByteArray* out = nullptr) {
-    QProcess p;
-    if (!out) p.setStandardOutputFile(QProcess::nullDevice());
-    p.start(program, args);
-    p.waitForFinished(-1);
-    if (out) *out = p.readAllStandardOutput();
-    return p.exitCode();
 }
 
 qlonglong count(const QString& connStr) {
@@ -110,7 +93,7 @@ void makeSqliteData() {
 void makePgData() {
     if (pgPort == 0 || count(pgConnStr()) == kMaxRows) return;
     {
-        Tdpo_connect admin(pgConnStr(QStringLiteral("postgres")));
+        Tdpo_connect admin(qvbench::pgConnStr(QStringLiteral("postgres")));
         qv::execBatch(admin.GetConnection(), QStringLiteral("drop database if exists qvbench"));
         qv::execBatch(admin.GetConnection(), QStringLiteral("create database qvbench"));
     }
@@ -135,25 +118,7 @@ void makePgData() {
     qv::execBatch(c.GetConnection(), QStringLiteral("vacuum analyze bench_rows"));
 }
 
-void startPg() {
-    if (qEnvironmentVariableIsSet("QVBENCH_PG_PORT")) {
-        pgPort = qEnvironmentVariableIntValue("QVBENCH_PG_PORT");
-        return;
-    }
-    pgStateDir = dataFolder() + QStringLiteral("/pgstate");
-    const QString script = QStringLiteral(QV_SOURCE_DIR "/tools/pg-cluster.sh");
-    if (run(script, {QStringLiteral("start"), pgStateDir}) != 0) {
-        std::cerr << "no PostgreSQL cluster: server cases skipped\n";
-        return;
-    }
-    QFile f(pgStateDir + QStringLiteral("/port"));
-    if (f.open(QIODevice::ReadOnly)) pgPort = f.readAll().trimmed().toInt();
-}
 
-void stopPg() {
-    if (!pgStateDir.isEmpty())
-        run(QStringLiteral(QV_SOURCE_DIR "/tools/pg-cluster.sh"), {QStringLiteral("stop"), pgStateDir});
-}
 
 QVariant envFor(const QString& connStr) {
     TQvParameters bag;

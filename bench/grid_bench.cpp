@@ -2,7 +2,8 @@
 // definition, the generic query runs it on the embedded database and the rows
 // are loaded into the grid; beside it, sqlite3 reading the same rows through
 // its own interface and as the `sqlite3 -csv` shell. Then sorting and
-// filtering the loaded grid. Memory is reported steady (what the loaded grid
+// filtering the loaded grid; the sort of the name column whose texts share a
+// long company prefix is held against SQLite's ORDER BY on it, in this process. Memory is reported steady (what the loaded grid
 // keeps) and at its peak during the refresh, against the raw data: the size of
 // the rows as `sqlite3 -csv` writes them.
 //
@@ -33,7 +34,7 @@ QVariant g_env;
 double g_csvMB = 0;
 std::unique_ptr<TDBGridQvData> g_grid; // loaded once for the sort and filter runs
 
-const char* const kSelect = "SELECT rid, code, name, amount, tdate, remark FROM bench_rows ORDER BY rid";
+const char* const kSelect = "SELECT rid, code, name, amount, tdate, remark, hname FROM bench_rows ORDER BY rid";
 
 // The window's grid definition over the generated table.
 QByteArray definition() {
@@ -47,6 +48,7 @@ QByteArray definition() {
             column("rid", "整形", "b.rid") + column("code", "字符", "b.code") +
             column("name", "字符", "b.name") + column("amount", "货币", "b.amount") +
             column("tdate", "字符", "b.tdate") + column("remark", "字符", "b.remark") +
+            column("hname", "字符", "b.hname") +
             QStringLiteral(
                 "</columns><queryview><sqlstring>SELECT $Columns FROM bench_rows b$Wherestr ORDER BY "
                 "b.rid</sqlstring><usesumrow>真</usesumrow></queryview></grid>"))
@@ -90,7 +92,7 @@ void check(int rc, sqlite3* db) {
 
 // The table of the benchmark: made once per row count and kept beside the program.
 void makeDatabase() {
-    g_db = QDir::current().absoluteFilePath(QStringLiteral("grid_bench_%1.db").arg(g_rows));
+    g_db = QDir::current().absoluteFilePath(QStringLiteral("grid_bench_v2_%1.db").arg(g_rows));
     if (QFile::exists(g_db)) return;
     const QString part = g_db + QStringLiteral(".part");
     QFile::remove(part);
@@ -99,11 +101,11 @@ void makeDatabase() {
     check(
         sqlite3_exec(db,
                      "CREATE TABLE bench_rows (rid integer PRIMARY KEY, code varchar(12), name varchar(40), "
-                     "amount numeric(18,4), tdate varchar(10), remark varchar(60));BEGIN",
+                     "amount numeric(18,4), tdate varchar(10), remark varchar(60), hname varchar(60));BEGIN",
                      nullptr, nullptr, nullptr),
         db);
     sqlite3_stmt* st = nullptr;
-    check(sqlite3_prepare_v2(db, "INSERT INTO bench_rows VALUES (?,?,?,?,?,?)", -1, &st, nullptr), db);
+    check(sqlite3_prepare_v2(db, "INSERT INTO bench_rows VALUES (?,?,?,?,?,?,?)", -1, &st, nullptr), db);
     const char* const names[] = {"华东电子",     "北京建设工程", "上海贸易",
                                  "深圳科技发展", "中信集团",     "Acme Trading"};
     char buf[96];
@@ -124,6 +126,11 @@ void makeDatabase() {
             std::snprintf(buf, sizeof buf, "合同备注 第%d行 pending", i);
             sqlite3_bind_text(st, 6, buf, -1, SQLITE_TRANSIENT);
         }
+        // A contract-like party name: one long company prefix (far beyond
+        // sixteen bytes) and a number, so the texts differ only at their end.
+        std::snprintf(buf, sizeof buf, "北京华夏恒通科技发展有限公司%s分公司%07d", (h >> 7) % 3 ? "" : "Beijing ",
+                      int((h >> 3) % 10000000));
+        sqlite3_bind_text(st, 7, buf, -1, SQLITE_TRANSIENT);
         check(sqlite3_step(st), db);
         sqlite3_reset(st);
     }
@@ -161,7 +168,7 @@ void BM_Sqlite3Read(benchmark::State& state) {
         std::int64_t sum = 0;
         while (sqlite3_step(st) == SQLITE_ROW) {
             sum += sqlite3_column_int64(st, 0);
-            for (int c : {1, 2, 4, 5})
+            for (int c : {1, 2, 4, 5, 6})
                 sum += sqlite3_column_bytes(st, c) + (sqlite3_column_text(st, c) ? 1 : 0);
             sum += std::int64_t(sqlite3_column_double(st, 3));
         }
@@ -254,9 +261,29 @@ TDBGridQvData& loadedGrid() {
     return *g_grid;
 }
 
+// SQLite's own ORDER BY on the long-prefix name column, every sorted row
+// stepped through: the mark the grid's sort of that column is held against.
+void BM_Sqlite3OrderByName(benchmark::State& state) {
+    sqlite3* db = nullptr;
+    check(sqlite3_open_v2(g_db.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), db);
+    const char* sql = state.range(0) ? "SELECT rid FROM bench_rows ORDER BY hname DESC"
+                                     : "SELECT rid FROM bench_rows ORDER BY hname";
+    for (auto _ : state) {
+        sqlite3_stmt* st = nullptr;
+        check(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db);
+        std::int64_t sum = 0;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            sum += sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+        benchmark::DoNotOptimize(sum);
+    }
+    sqlite3_close(db);
+    state.SetLabel(state.range(0) ? "hname DESC" : "hname ASC");
+}
+
 // A title click's sort on one column, and back to row order.
 void BM_GridSort(benchmark::State& state) {
-    static const char* const names[] = {"name", "amount", "tdate"};
+    static const char* const names[] = {"name", "amount", "tdate", "hname"};
     const QString name = QString::fromLatin1(names[state.range(0)]);
     TDBGridQvData& grid = loadedGrid();
     for (auto _ : state) {
@@ -305,7 +332,8 @@ BENCHMARK(BM_Sqlite3Shell)->Unit(benchmark::kMillisecond)->UseManualTime()->Iter
 BENCHMARK(BM_GridComposeRunLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GenericQuery)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GridLoadRecordset)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_GridSort)->Unit(benchmark::kMillisecond)->Iterations(3)->ArgsProduct({{0, 1, 2}, {0, 1}});
+BENCHMARK(BM_Sqlite3OrderByName)->Unit(benchmark::kMillisecond)->Iterations(3)->DenseRange(0, 1);
+BENCHMARK(BM_GridSort)->Unit(benchmark::kMillisecond)->Iterations(3)->ArgsProduct({{0, 1, 2, 3}, {0, 1}});
 BENCHMARK(BM_GridFilter)->Unit(benchmark::kMillisecond)->Iterations(3)->DenseRange(0, 2);
 BENCHMARK(BM_GridFooterSum)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -8,7 +8,9 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QMutex>
+#include <QRecursiveMutex>
 #include <QThread>
+#include <atomic>
 
 namespace qv::pool {
 
@@ -22,10 +24,13 @@ struct Entry {
     bool idle = false;      // closed by its owner
     bool ownerAlive = true; // its Tdpo_connect still exists
     quint64 idleSince = 0;  // order of going idle, for evicting the oldest
+    bool unchecked = false; // handed on without a probe; its first statement tells
 };
 
-QMutex mutex;
+// Recursive: a rollback run under it reaches checked() through the statement layer.
+QRecursiveMutex mutex;
 QHash<QString, Entry> entries; // by connection name
+std::atomic<int> uncheckedCount{0};
 quint64 clock = 0;
 bool postRoutineAdded = false;
 
@@ -42,7 +47,14 @@ bool answers(const QSqlDatabase& db) {
     }
 }
 
+void setUnchecked(Entry& e, bool unchecked) {
+    if (e.unchecked == unchecked) return;
+    e.unchecked = unchecked;
+    uncheckedCount += unchecked ? 1 : -1;
+}
+
 void drop(const QString& name) {
+    if (auto it = entries.find(name); it != entries.end()) setUnchecked(*it, false);
     entries.remove(name);
     {
         QSqlDatabase db = QSqlDatabase::database(name, false);
@@ -87,15 +99,42 @@ QSqlDatabase acquire(const QString& connStr) {
         }
         if (best.isEmpty()) return {};
         QSqlDatabase db = QSqlDatabase::database(best, false);
-        if (answers(db)) {
+        // No probe (a round trip per operation): the first statement shows
+        // whether the server still answers, and runOnPooled reconnects then.
+        if (db.isOpen()) {
             Entry& e = entries[best];
             e.idle = false;
             e.ownerAlive = true;
+            setUnchecked(e, true);
             return db;
         }
         db = QSqlDatabase();
         drop(best);
     }
+}
+
+bool mayBeUnchecked() {
+    return uncheckedCount.load(std::memory_order_relaxed) > 0;
+}
+
+void checked(const QSqlDatabase& db) {
+    QMutexLocker lock(&mutex);
+    auto it = entries.find(db.connectionName());
+    if (it != entries.end()) setUnchecked(*it, false);
+}
+
+bool revive(const QSqlDatabase& failed) {
+    {
+        QMutexLocker lock(&mutex);
+        auto it = entries.find(failed.connectionName());
+        if (it == entries.end() || !it->unchecked) return false;
+        setUnchecked(*it, false);
+    }
+    QSqlDatabase db = failed;
+    if (answers(db)) return false; // the statement itself failed
+    db.close();
+    openConnection(db);
+    return true;
 }
 
 bool adopt(const QString& connStr, const QSqlDatabase& db) {
@@ -117,6 +156,7 @@ void release(QSqlDatabase& db) {
         return;
     }
     if (it->idle) return;
+    setUnchecked(*it, false);
     bool clean = db.isOpen();
     if (clean && SqlDialect::of(db).inTransaction(db)) {
         try {
@@ -141,9 +181,11 @@ void reopen(QSqlDatabase& db) {
         auto it = entries.find(db.connectionName());
         if (it != entries.end() && it->idle) {
             it->idle = false;
-            if (answers(db)) return;
+            if (db.isOpen()) {
+                setUnchecked(*it, true);
+                return;
+            }
             entries.erase(it);
-            db.close();
         } else if (it != entries.end()) {
             return; // in use: already open
         }

@@ -6,8 +6,8 @@
 // the next operation on the same connection string takes it over. What an
 // operation sees is unchanged: it gets a connection outside any transaction
 // (a transaction left open is rolled back when the connection is closed), and
-// a connection that no longer answers is replaced by a new one, so a server
-// that is gone still raises when the operation opens its connection.
+// a connection that no longer answers is replaced by a new one when its first
+// statement finds it gone (a server that is gone raises there).
 // The embedded database is opened anew every time (that costs next to nothing
 // and keeps a deleted or replaced file from going unnoticed).
 #pragma once
@@ -17,9 +17,19 @@
 
 namespace qv::pool {
 
-// An idle connection of this string, checked to answer, now in use; an
-// invalid QSqlDatabase when there is none.
+// An idle connection of this string, now in use; an invalid QSqlDatabase when
+// there is none. It is not probed: its first statement shows whether it still
+// answers (see revive).
 QSqlDatabase acquire(const QString& connStr);
+// Whether some connection was handed on and has not run a statement yet.
+bool mayBeUnchecked();
+// The connection ran a statement: it answers.
+void checked(const QSqlDatabase& db);
+// The first statement of a connection handed on unprobed failed: when the
+// connection no longer answers it is opened anew (throws DbError when that
+// fails) and true is returned, so that the statement runs again; false when
+// the statement failed on a live connection (or not the first).
+bool revive(const QSqlDatabase& db);
 // Whether a new connection of this string (already open, named `name`) is
 // kept by the pool when it is closed.
 bool adopt(const QString& connStr, const QSqlDatabase& db);
@@ -27,7 +37,7 @@ bool adopt(const QString& connStr, const QSqlDatabase& db);
 // (physically closed when that fails); any other one is closed.
 void release(QSqlDatabase& db);
 // Opens a connection its owner closed before: a pooled one is taken back
-// (reconnected when it no longer answers); any other one is opened again.
+// (unprobed, as by acquire); any other one is opened again.
 void reopen(QSqlDatabase& db);
 // Whether the connection is open for its owner (a pooled idle one is not).
 bool isOpen(const QSqlDatabase& db);

@@ -453,9 +453,14 @@ char32_t foldCodePoint(char32_t cp) {
 }
 
 void appendUtf8(std::string& out, char32_t cp) {
-    if (cp > 0x10FFFF) { // a malformed byte: kept, behind a byte no UTF-8 text has, so it orders last
+    if (cp > 0x10FFFF) {
+        // Beyond Unicode (a malformed byte, or a sequence decoding past U+10FFFF):
+        // behind a byte no UTF-8 text has, then the number in three bytes, so
+        // the bytes order as the numbers do, after every real character.
         out += char(0xFF);
-        out += char(cp - 0x110000);
+        out += char(cp >> 16);
+        out += char((cp >> 8) & 0xFF);
+        out += char(cp & 0xFF);
     } else if (cp < 0x80)
         out += char(cp);
     else if (cp < 0x800) {
@@ -496,44 +501,37 @@ int compareTextNoCase(std::string_view a, std::string_view b) {
     return i == a.size() ? -1 : 1;
 }
 
-void foldUtf8(std::string_view in, std::string& out) {
-    out.clear();
-    out.reserve(in.size());
-    for (std::size_t i = 0; i < in.size();) {
+void appendFoldedUtf8(std::string_view in, std::string& out) {
+    // Bytes that fold to themselves are copied a run at a time.
+    std::size_t run = 0, i = 0;
+    const auto cont = [&](std::size_t k) { return (static_cast<unsigned char>(in[k]) & 0xC0) == 0x80; };
+    while (i < in.size()) {
         const unsigned char c = static_cast<unsigned char>(in[i]);
         if (c < 0x80) {
-            out += (c >= 'A' && c <= 'Z') ? char(c + 32) : char(c);
+            if (c >= 'A' && c <= 'Z') {
+                out.append(in.data() + run, i - run);
+                out += char(c + 32);
+                run = i + 1;
+            }
             ++i;
             continue;
         }
+        // U+3000 to U+9FFF (CJK punctuation, kana, ideographs) have no letter case.
+        if (c >= 0xE3 && c <= 0xE9 && i + 2 < in.size() && cont(i + 1) && cont(i + 2)) {
+            i += 3;
+            continue;
+        }
+        out.append(in.data() + run, i - run);
         appendUtf8(out, foldCodePoint(nextCodePoint(in, i)));
+        run = i;
     }
+    out.append(in.data() + run, i - run);
 }
 
-TextKey textKey(std::string_view s) {
-    // Sixteen code points fold to at least sixteen bytes.
-    std::size_t end = 0;
-    for (int n = 0; n < 16 && end < s.size(); ++n)
-        nextCodePoint(s, end);
-    thread_local std::string folded;
-    foldUtf8(s.substr(0, end), folded);
-    TextKey k{0, 0, std::uint8_t(end == s.size() && folded.size() <= 16 ? folded.size() : 17)};
-    for (std::size_t i = 0; i < 16; ++i) {
-        const std::uint64_t byte = i < folded.size() ? static_cast<unsigned char>(folded[i]) : 0u;
-        if (i < 8)
-            k.hi = (k.hi << 8) | byte;
-        else
-            k.lo = (k.lo << 8) | byte;
-    }
-    return k;
-}
-
-int compareTextKeys(const TextKey& a, const TextKey& b) {
-    if (a.hi != b.hi) return a.hi < b.hi ? -1 : 1;
-    if (a.lo != b.lo) return a.lo < b.lo ? -1 : 1;
-    // Both whole: the same bytes, so the shorter one (zero padded) comes first.
-    if (a.len <= 16 && b.len <= 16) return a.len == b.len ? 0 : (a.len < b.len ? -1 : 1);
-    return 2;
+void foldUtf8(std::string_view in, std::string& out) {
+    out.clear();
+    out.reserve(in.size());
+    appendFoldedUtf8(in, out);
 }
 
 int compareCells(const RecordData& d, int field, std::uint32_t a, std::uint32_t b) {

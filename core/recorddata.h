@@ -147,18 +147,11 @@ QString variantText(const QVariant& value);
 // to its case-free form.
 int compareTextNoCase(std::string_view a, std::string_view b);
 // The UTF-8 text with every code point case-folded; its bytes order as
-// compareTextNoCase orders the texts.
+// compareTextNoCase orders the texts (a code point past Unicode, malformed
+// input included, is written as 0xFF and the number in three bytes).
 void foldUtf8(std::string_view in, std::string& out);
-// The first sixteen bytes of the folded text as two numbers, and its folded
-// length when that fits (17 otherwise): enough to order most texts without
-// reading them again.
-struct TextKey {
-    std::uint64_t hi, lo;
-    std::uint8_t len;
-};
-TextKey textKey(std::string_view s);
-// -1, 0 or 1 as compareTextNoCase orders the texts; 2 when only the texts can tell.
-int compareTextKeys(const TextKey& a, const TextKey& b);
+// The same, appended to out.
+void appendFoldedUtf8(std::string_view in, std::string& out);
 // Three-way comparison of two non-null cells of the same field.
 int compareCells(const RecordData& d, int field, std::uint32_t a, std::uint32_t b);
 

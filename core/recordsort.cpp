@@ -2,6 +2,8 @@
 #include "core/recorddata.h"
 
 #include <algorithm>
+#include <memory>
+#include <string>
 
 namespace qv {
 
@@ -106,14 +108,110 @@ void sortByValues(std::vector<std::uint32_t>& rows, const RecordData& d, int fie
         [](T x, T y, std::uint32_t, std::uint32_t) { return x < y ? -1 : (y < x ? 1 : 0); });
 }
 
-// Texts compare their keys; only ties the keys leave open read the texts.
+// The case-folded texts of one field, end to end in one buffer, found by row:
+// folded once per sort, their bytes order as compareTextNoCase orders the texts.
+class FoldedTexts {
+public:
+    FoldedTexts(const RecordData& d, int field, const std::vector<std::uint32_t>& rows)
+        : start_(d.rowCount()), size_(d.rowCount()) {
+        const RecordData::Column& c = d.column(field);
+        bytes_.reserve(c.liveBytes + c.liveBytes / 8);
+        // What every text begins with: the first text, cut where another differs.
+        std::int64_t first = -1;
+        for (std::uint32_t r : rows) {
+            if (d.isNull(r, field)) continue;
+            start_[r] = bytes_.size();
+            appendFoldedUtf8(d.bytes(r, field), bytes_);
+            size_[r] = std::uint32_t(bytes_.size() - start_[r]);
+            if (first < 0) {
+                first = r;
+                common_ = size_[r];
+                continue;
+            }
+            const std::string_view a = of(std::uint32_t(first)).substr(0, common_), b = of(r);
+            common_ = std::size_t(std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin());
+        }
+    }
+    std::string_view of(std::uint32_t row) const { return {bytes_.data() + start_[row], size_[row]}; }
+    // The text after what every text begins with.
+    std::string_view rest(std::uint32_t row) const { return of(row).substr(common_); }
+    // Eight bytes of the rest from `from` on as a number (zero padded): orders
+    // as the texts do wherever the two numbers differ.
+    std::uint64_t chunk(std::uint32_t row, std::size_t from) const {
+        std::uint64_t p = 0;
+        const std::string_view t = rest(row);
+        for (std::size_t i = from; i < from + 8; ++i)
+            p = (p << 8) | (i < t.size() ? static_cast<unsigned char>(t[i]) : 0u);
+        return p;
+    }
+
+private:
+    std::string bytes_;
+    std::vector<std::size_t> start_;
+    std::vector<std::uint32_t> size_;
+    std::size_t common_ = 0; // bytes every text begins with
+};
+
+int compareBytes(std::string_view x, std::string_view y) {
+    const int r = x.compare(y);
+    return r < 0 ? -1 : (r > 0 ? 1 : 0);
+}
+
+struct TextEntry {
+    std::uint64_t key;  // eight bytes of the rest at the depth being sorted
+    std::uint32_t row;
+    std::uint32_t pos;  // place before the sort: ties keep it
+    std::uint32_t size; // bytes of the rest
+};
+
+// Sorts entries whose rests are equal before `depth` by their eight bytes from
+// there; the runs those leave equal go on with the next eight. Every
+// comparison reads numbers inside the entries, never the texts. A rest that
+// ends within the eight bytes is a prefix of the longer ones of its run: it
+// comes first (last descending), the shorter first among such.
+void sortChunks(TextEntry* first, TextEntry* last, std::size_t depth, const FoldedTexts& text, bool desc) {
+    for (TextEntry* x = first; x != last; ++x)
+        x->key = text.chunk(x->row, depth);
+    const std::size_t end = depth + 8;
+    std::sort(first, last, [&](const TextEntry& x, const TextEntry& y) {
+        if (x.key != y.key) return desc ? x.key > y.key : x.key < y.key;
+        const bool xEnds = x.size <= end, yEnds = y.size <= end;
+        if (xEnds != yEnds) return desc ? yEnds : xEnds;
+        if (xEnds && x.size != y.size) return desc ? x.size > y.size : x.size < y.size;
+        return x.pos < y.pos;
+    });
+    for (TextEntry* x = first; x != last;) {
+        TextEntry* y = x + 1;
+        if (x->size > end) {
+            while (y != last && y->key == x->key && y->size > end)
+                ++y;
+            if (y - x > 1) sortChunks(x, y, end, text, desc);
+        }
+        x = y;
+    }
+}
+
+// Nulls in their order, first ascending and last descending; the other rows by
+// their folded bytes, ties in their order (the position breaks them, so the
+// faster unstable sort gives the stable order).
 void sortByText(std::vector<std::uint32_t>& rows, const RecordData& d, int field, bool desc) {
-    sortEntries(
-        rows, d, field, desc, [&](std::uint32_t r) { return textKey(d.bytes(r, field)); },
-        [&](const TextKey& x, const TextKey& y, std::uint32_t a, std::uint32_t b) {
-            const int r = compareTextKeys(x, y);
-            return r != 2 ? r : compareTextNoCase(d.bytes(a, field), d.bytes(b, field));
-        });
+    const FoldedTexts text(d, field, rows);
+    std::vector<TextEntry> e;
+    std::vector<std::uint32_t> nulls;
+    e.reserve(rows.size());
+    for (std::uint32_t i = 0; i < rows.size(); ++i) {
+        const std::uint32_t r = rows[i];
+        if (d.isNull(r, field))
+            nulls.push_back(r);
+        else
+            e.push_back({0, r, i, std::uint32_t(text.rest(r).size())});
+    }
+    sortChunks(e.data(), e.data() + e.size(), 0, text, desc);
+    auto out = rows.begin();
+    if (!desc) out = std::copy(nulls.begin(), nulls.end(), out);
+    for (const TextEntry& x : e)
+        *out++ = x.row;
+    if (desc) std::copy(nulls.begin(), nulls.end(), out);
 }
 
 } // namespace
@@ -138,14 +236,12 @@ void sortRows(std::vector<std::uint32_t>& rows, const RecordData& d,
             return sortByText(rows, d, f, desc);
         }
     }
-    // Text keys compare their prefix keys first; only rows those cannot tell apart read their texts.
-    std::vector<std::vector<TextKey>> text(keys.size());
-    for (std::size_t k = 0; k < keys.size(); ++k) {
-        if (d.column(keys[k].field).storage != RecordData::Storage::Bytes) continue;
-        text[k].resize(d.rowCount());
-        for (std::uint32_t r : rows)
-            if (!d.isNull(r, keys[k].field)) text[k][r] = textKey(d.bytes(r, keys[k].field));
-    }
+    // Text keys compare their folded bytes, folded once here.
+    std::vector<std::unique_ptr<FoldedTexts>> text(keys.size());
+    for (std::size_t k = 0; k < keys.size(); ++k)
+        if (d.column(keys[k].field).storage == RecordData::Storage::Bytes &&
+            d.defs()[keys[k].field].kind != FieldKind::Blob)
+            text[k] = std::make_unique<FoldedTexts>(d, keys[k].field, rows);
     std::stable_sort(rows.begin(), rows.end(), [&](std::uint32_t a, std::uint32_t b) {
         for (std::size_t k = 0; k < keys.size(); ++k) {
             const int f = keys[k].field;
@@ -153,10 +249,9 @@ void sortRows(std::vector<std::uint32_t>& rows, const RecordData& d,
             int r = 0;
             if (na || nb)
                 r = na == nb ? 0 : (na ? -1 : 1);
-            else if (!text[k].empty()) {
-                r = compareTextKeys(text[k][a], text[k][b]);
-                if (r == 2) r = compareTextNoCase(d.bytes(a, f), d.bytes(b, f));
-            } else
+            else if (text[k])
+                r = compareBytes(text[k]->of(a), text[k]->of(b));
+            else
                 r = compareCells(d, f, a, b);
             if (r != 0) return keys[k].descending ? r > 0 : r < 0;
         }

@@ -47,6 +47,10 @@ public:
     // One column "name": the databases of the server, as the original's
     // "sysdatabases" listed them.
     virtual QString databaseListSql() const = 0;
+    // One column "name": the indexes of the user tables.
+    virtual QString indexNamesSql() const = 0;
+    // Columns "tablename" and "columnname": every column of every user table.
+    virtual QString columnNamesSql() const = 0;
 
     // ---- Transactions and locks ----------------------------------------
     virtual QString beginSql(TxMode mode) const = 0;
@@ -95,6 +99,8 @@ public:
     QString driverName() const override { return QStringLiteral("QSQLITE"); }
     QString tableNamesSql() const override;
     QString databaseListSql() const override;
+    QString indexNamesSql() const override;
+    QString columnNamesSql() const override;
     QString beginSql(TxMode mode) const override;
     QString keyLockSql(const QString& lockName) const override;
     bool supportsUpdateReturning() const override;
@@ -121,6 +127,8 @@ public:
     QString driverName() const override { return QStringLiteral("QPSQL"); }
     QString tableNamesSql() const override;
     QString databaseListSql() const override;
+    QString indexNamesSql() const override;
+    QString columnNamesSql() const override;
     QString beginSql(TxMode mode) const override;
     QString keyLockSql(const QString& lockName) const override;
     bool supportsUpdateReturning() const override { return true; }

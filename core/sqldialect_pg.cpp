@@ -266,6 +266,15 @@ QString PostgresDialect::tableNamesSql() const {
                           "current_schema() ORDER BY tablename");
 }
 
+QString PostgresDialect::indexNamesSql() const {
+    return QStringLiteral("SELECT indexname AS name FROM pg_catalog.pg_indexes WHERE schemaname = current_schema()");
+}
+
+QString PostgresDialect::columnNamesSql() const {
+    return QStringLiteral("SELECT table_name AS tablename, column_name AS columnname FROM "
+                          "information_schema.columns WHERE table_schema = current_schema()");
+}
+
 QString PostgresDialect::databaseListSql() const {
     return QStringLiteral("SELECT datname AS name FROM pg_catalog.pg_database WHERE NOT datistemplate");
 }

@@ -215,6 +215,15 @@ QString SqliteDialect::tableNamesSql() const {
                           "'sqlite\\_%' ESCAPE '\\' ORDER BY name");
 }
 
+QString SqliteDialect::indexNamesSql() const {
+    return QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'");
+}
+
+QString SqliteDialect::columnNamesSql() const {
+    return QStringLiteral("SELECT m.name AS tablename, c.name AS columnname FROM sqlite_master m "
+                          "JOIN pragma_table_info(m.name) c WHERE m.type = 'table'");
+}
+
 QString SqliteDialect::databaseListSql() const {
     return QStringLiteral("SELECT name FROM pragma_database_list");
 }

@@ -1,5 +1,6 @@
 #include "core/sqlexec.h"
 
+#include "core/connpool.h"
 #include "core/dberror.h"
 #include "core/sqldialect.h"
 #include "core/sqlexec_p.h"
@@ -14,8 +15,27 @@ QString noRowsMessage() {
     return QStringLiteral("SQL语句没有返回记录集");
 }
 
+namespace {
+
+// A pooled connection is handed on without a probe: when its first statement
+// finds the server gone, it is opened anew and the statement runs again
+// (nothing ran on it before, so nothing is repeated).
+template <typename Run> auto runOnPooled(const QSqlDatabase& db, const Run& run) {
+    if (!pool::mayBeUnchecked()) return run();
+    try {
+        auto out = run();
+        pool::checked(db);
+        return out;
+    } catch (const DbError&) {
+        if (!pool::revive(db)) throw;
+    }
+    return run();
+}
+
+} // namespace
+
 SqlOutcome runSql(const QSqlDatabase& db, const QString& sql, const SqlParams& params) {
-    return SqlDialect::of(db).run(db, sql, params);
+    return runOnPooled(db, [&] { return SqlDialect::of(db).run(db, sql, params); });
 }
 
 qint64 execSql(const QSqlDatabase& db, const QString& sql, const SqlParams& params) {
@@ -29,7 +49,7 @@ RecordSetPtr readSql(const QSqlDatabase& db, const QString& sql, const SqlParams
 }
 
 qint64 execBatch(const QSqlDatabase& db, const QString& sql) {
-    return SqlDialect::of(db).runScript(db, sql);
+    return runOnPooled(db, [&] { return SqlDialect::of(db).runScript(db, sql); });
 }
 
 bool hasPlaceholders(const QString& sql) {

@@ -56,7 +56,7 @@ int EntityBfo::ExchgOrdNo(const QVariant&, int rid1, int rid2, int& OrderNo1, in
     clearOutputs(ErrMsg, Result);
     // Two exchanges at once that share a row would each read the order the
     // other is about to change: they run one after the other.
-    entityLockTable(connection(), desc().table);
+    dpo_.LockTable();
     const auto orderOf = [this](int rid) {
         dpo_.Clear();
         dpo_.Set(0, rid);

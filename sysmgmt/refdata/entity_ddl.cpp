@@ -17,9 +17,14 @@ QStringList createTableStatements(const TableDesc& t, const SqlDialect& dialect)
         const ColumnDesc* c = t.findColumn(k);
         keyColumns.append(c && c->caseBlind ? QStringLiteral("lower(") + k + QLatin1Char(')') : k);
     }
-    if (!t.altKey.isEmpty() && !t.altKeyHasOrderno())
-        out.append(QStringLiteral("create unique index ") + t.table + QStringLiteral("_ak on ") + t.table +
-                   QStringLiteral(" (") + keyColumns.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    if (!t.altKey.isEmpty())
+        out.append((t.altKeyHasOrderno() ? QStringLiteral("create index ") : QStringLiteral("create unique index ")) +
+                   t.table + QStringLiteral("_ak on ") + t.table + QStringLiteral(" (") +
+                   keyColumns.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    // max(orderno) of every insert reads an index, not the table.
+    if (t.altKey.isEmpty() || t.altKey.first().compare(QLatin1String("orderno"), Qt::CaseInsensitive) != 0)
+        out.append(QStringLiteral("create index ") + t.table + QStringLiteral("_orderno on ") + t.table +
+                   QStringLiteral(" (orderno)"));
     return out;
 }
 

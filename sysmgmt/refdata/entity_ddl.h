@@ -10,9 +10,10 @@ namespace qv {
 
 class SqlDialect;
 
-// "create table" with rid as primary key, and a unique index on the alternate
-// key unless it holds orderno (an order exchange passes through a moment in
-// which two rows share one orderno; the persistence object keeps that key).
+// "create table" with rid as primary key, an index on the alternate key,
+// unique unless the key holds orderno (an order exchange passes through a
+// moment in which two rows share one orderno; the persistence object keeps
+// that key), and one on orderno where the key index does not begin with it.
 QStringList createTableStatements(const TableDesc& t, const SqlDialect& dialect);
 
 } // namespace qv

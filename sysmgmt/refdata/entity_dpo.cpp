@@ -1,6 +1,7 @@
 #include "sysmgmt/refdata/entity_dpo.h"
 
 #include "core/dberror.h"
+#include "core/sqldialect.h"
 #include "core/variant.h"
 #include "sysmgmt/refdata/entity_messages.h"
 
@@ -188,22 +189,41 @@ int EntityDpo::execute(const SqlStatement& stmt) {
     return entityExecute(conn_, stmt);
 }
 
+int EntityDpo::writeAndReread(SqlStatement stmt, const QString& notOne) {
+    if (SqlDialect::of(conn_).supportsUpdateReturning()) {
+        stmt.text += QStringLiteral(" returning ") + desc_.columnList();
+        return select(stmt)->recordCount();
+    }
+    if (execute(stmt) != 1 && !notOne.isEmpty()) throw DbError(notOne);
+    return select(rowSelect())->recordCount();
+}
+
+void EntityDpo::LockTable() {
+    if (locked_) return;
+    entityLockTable(conn_, desc_.table);
+    // Outside a transaction the lock ends with its statement: taken again next time.
+    locked_ = SqlDialect::of(conn_).inTransaction(conn_);
+}
+
 // ---- statements ----------------------------------------------------------------------
 
 void EntityDpo::Insert() {
     const QString L = desc_.label();
     // Serialises the whole insert against other writers of the table, so the
     // key test and max(rid)+1 see every row committed before.
-    entityLockTable(conn_, desc_.table);
+    LockTable();
     ChkAk(msg::opInsert);
     ChkNotNull(msg::opInsert);
     ChkAkUniqueForInsert(msg::opInsert);
 
     qint64 rid = 0;
     qint64 lastOrder = 0;
-    const RecordSetPtr mx = probe(SqlStatement{QStringLiteral("select max(rid) as rid, max(orderno) as orderno from ") +
-                                                   desc_.table + QLatin1Char(' '),
-                                               {}});
+    // Two subselects, so that each maximum is read from its index.
+    const RecordSetPtr mx =
+        probe(SqlStatement{QStringLiteral("select (select max(rid) from ") + desc_.table +
+                               QStringLiteral(") as rid, (select max(orderno) from ") + desc_.table +
+                               QStringLiteral(") as orderno "),
+                           {}});
     if (mx->recordCount() > 0) {
         mx->first();
         if (!isEmptyValue(mx->value(0))) rid = variantToInt(mx->value(0));
@@ -225,11 +245,9 @@ void EntityDpo::Insert() {
     }
     ins.text = QStringLiteral("insert into ") + desc_.table + QLatin1Char('(') + desc_.columnList() +
                QStringLiteral(") values(") + params.join(QLatin1Char(',')) + QLatin1Char(')');
-    if (execute(ins) != 1) throw DbError(msg::insertNotOne(L));
-
-    const RecordSetPtr rs = select(rowSelect());
-    if (rs->recordCount() < 1) throw DbError(msg::insertReselectNone(L));
-    if (rs->recordCount() > 1) throw DbError(msg::insertReselectMany(L));
+    const int n = writeAndReread(ins, msg::insertNotOne(L));
+    if (n < 1) throw DbError(msg::insertReselectNone(L));
+    if (n > 1) throw DbError(msg::insertReselectMany(L));
 }
 
 void EntityDpo::DeleteByPk() {
@@ -275,9 +293,12 @@ void EntityDpo::update(bool runKeyTest) {
     bool keySet = false;
     for (const QString& k : desc_.altKey)
         keySet = keySet || isSet(idx(k));
-    // A key change must not race another writer taking the same key.
-    if (runKeyTest && keySet) entityLockTable(conn_, desc_.table);
-    if (runKeyTest) ChkAkUniqueForUpdate(msg::opUpdate);
+    // A key change must not race another writer taking the same key. With no
+    // key column set the test would bind NULL and find nothing: left out.
+    if (runKeyTest && keySet) {
+        LockTable();
+        ChkAkUniqueForUpdate(msg::opUpdate);
+    }
 
     QStringList sets;
     SqlStatement upd;
@@ -290,11 +311,9 @@ void EntityDpo::update(bool runKeyTest) {
     bindColumn(upd, 0);
     upd.text = QStringLiteral("update ") + desc_.table + QStringLiteral(" set ") +
                sets.join(QLatin1Char(',')) + QStringLiteral(" where rid=:H_rid");
-    execute(upd);
-
-    const RecordSetPtr rs = select(rowSelect());
-    if (rs->recordCount() < 1) throw DbError(msg::updateNone(L));
-    if (rs->recordCount() > 1) throw DbError(msg::updateMany(L));
+    const int n = writeAndReread(upd);
+    if (n < 1) throw DbError(msg::updateNone(L));
+    if (n > 1) throw DbError(msg::updateMany(L));
 }
 
 void EntityDpo::LocateByPk() {

@@ -75,6 +75,10 @@ public:
     // Usage check: refuses while a row of this table holds the value set in
     // `column` (the rid of the row about to be deleted).
     void ChkFk(const QString& column);
+    // Waits until no other connection takes new keys of the table, for the rest
+    // of the running transaction; taken once per transaction by this object
+    // (an object serves the one operation that made it).
+    void LockTable();
 
 protected:
     int idx(const QString& column) const;
@@ -92,6 +96,11 @@ private:
     // A select of the object's own checks: the result stays as it was.
     RecordSetPtr probe(const SqlStatement& stmt);
     int execute(const SqlStatement& stmt);
+    // Runs an insert or update of the row and makes the row as it now stands
+    // the result: through RETURNING where the database has it, else by
+    // reading it again (after which a count other than one throws notOne,
+    // when given). The number of rows.
+    int writeAndReread(SqlStatement stmt, const QString& notOne = QString());
     void update(bool keyTest);
 
     const TableDesc& desc_;
@@ -101,6 +110,7 @@ private:
     QString blur_;
     QString sql_;
     RecordSetPtr rows_;
+    bool locked_ = false;
 };
 
 // Usage check of a table this library does not know: refuses while a row of

@@ -54,8 +54,8 @@ int Thwo_sm_datadic_desc::RegisterDictionaryUse(const QVariant& Env, const QVari
 
     // Two operators registering one value at once must neither store it twice
     // nor lose a count: the lookup and the write run under the table's lock.
-    entityLockTable(connection(), desc().table);
     EntityDpo& p = dpo();
+    p.LockTable();
     p.Clear();
     p.Set(QStringLiteral("datadictype"), bag.GetParam(QStringLiteral("datadictype")));
     p.Set(QStringLiteral("name"), name);
@@ -69,8 +69,17 @@ int Thwo_sm_datadic_desc::RegisterDictionaryUse(const QVariant& Env, const QVari
         const int rid = int(variantToInt(found->value(QStringLiteral("rid"))));
         const qint64 count = variantToInt(found->value(QStringLiteral("orderno")));
         if (count >= std::numeric_limits<qint32>::max()) throw DbError(entitymsg::integerOverflow);
-        bag.SetParam(QStringLiteral("orderno"), int(count + 1));
-        Update(Env, rid, bag.GetData(), ErrCode, msg, res);
+        // The key it was found by is left out of the update: unchanged, it
+        // needs no second key test.
+        TQvParameters change;
+        for (int i = 0; i < bag.Count(); ++i) {
+            const QString key = bag.ParamNames(i);
+            if (key.compare(QLatin1String("datadictype"), Qt::CaseInsensitive) != 0 &&
+                key.compare(QLatin1String("name"), Qt::CaseInsensitive) != 0)
+                change.SetParam(key, bag.ParamValues(i));
+        }
+        change.SetParam(QStringLiteral("orderno"), int(count + 1));
+        Update(Env, rid, change.GetData(), ErrCode, msg, res);
     } else {
         Insert(Env, bag.GetData(), ErrCode, msg, res);
     }

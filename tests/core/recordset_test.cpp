@@ -1,6 +1,12 @@
 #include "core/recordset.h"
+#include "core/recorddata.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
 
 using namespace qv;
 
@@ -476,6 +482,99 @@ TEST(RecordSetSort, TextsEqualInTheirFirstBytesStillSortFully) {
     EXPECT_EQ(order(), (std::vector<int>{5, 1, 6, 0, 2, 4, 3})); // 一 U+4E00 before 二 U+4E8C
     rs->setSort("t DESC, n DESC");
     EXPECT_EQ(order(), (std::vector<int>{3, 4, 2, 0, 6, 1, 5}));
+}
+
+// The sort folds each text once and compares bytes; the order must stay the
+// one compareTextNoCase gives, on every kind of text a column can hold.
+TEST(RecordSetSort, FoldedTextOrderIsTheCaseBlindComparatorsOrder) {
+    using namespace std::string_view_literals;
+    const std::vector<std::optional<std::string_view>> texts = {
+        "abc"sv, "ABC"sv, "Abd"sv, "abc "sv, "abc"sv, std::nullopt, ""sv,
+        "\xC3\x84rger"sv, "\xC3\xA4rger"sv, "\xC3\x89" "COLE"sv, "\xC3\xA9" "cole"sv,                     // Ärger/ärger, ÉCOLE/école
+        "\xCE\xA3\xCE\x8A\xCE\xA3"sv, "\xCF\x83\xCE\xAF\xCF\x83"sv, "\xE2\x84\xAA"sv, "k"sv, "K"sv,     // ΣΊΣ/σίσ, Kelvin sign, k, K
+        "\xC3\x9F"sv, "ss"sv, "Z"sv, "z"sv, "\xF0\x9F\x98\x80"sv,                                        // ß, an emoji
+        "北京华夏科技有限公司0001"sv, "北京华夏科技有限公司0010"sv, "北京华夏科技有限公司000"sv,
+        "北京华夏科技有限公司ABC"sv, "北京华夏科技有限公司abd"sv, "北京华夏科技有限公司0001"sv, std::nullopt,
+        "\x80" "abc"sv, "abc\xFF"sv, "\xC3"sv, "\xE4\xB8"sv, "\xF4\x90\x82\x80"sv, "\xF7\xBF\xBF\xBF"sv,
+        "\xC0\x80"sv, "a\0b"sv, "a"sv, "\xED\xA0\x80"sv, "\xFE"sv, "\x80"sv};
+    const int n = int(texts.size());
+    // Once as they stand, once all behind one long company prefix (which the
+    // sort skips before it compares).
+    for (const std::string_view prefix : {""sv, "北京华夏恒通科技发展有限公司"sv}) {
+        std::vector<std::optional<std::string>> stored;
+        for (const auto& t : texts)
+            stored.push_back(t ? std::optional<std::string>(std::string(prefix) + std::string(*t)) : std::nullopt);
+        auto rs = RecordSet::create({{"t", FieldKind::Text}, {"u", FieldKind::Text}, {"n", FieldKind::Integer}});
+        for (int i = 0; i < n; ++i) {
+            const Bookmark b = rs->appendRow();
+            for (int f = 0; f < 2; ++f) {
+                const auto& v = stored[(i * (f ? 7 : 1)) % n]; // u: the same texts in another order
+                if (v)
+                    rs->setCellText(b, f, *v);
+                else
+                    rs->setCellNull(b, f);
+            }
+            rs->setCellInt(b, 2, i);
+        }
+        struct Key {
+            int field;
+            bool desc;
+        };
+        const std::vector<std::pair<const char*, std::vector<Key>>> cases = {
+            {"t", {{0, false}}},
+            {"t DESC", {{0, true}}},
+            {"t, u DESC", {{0, false}, {1, true}}},
+            {"u DESC, t", {{1, true}, {0, false}}},
+            {"t DESC, u", {{0, true}, {1, false}}}};
+        for (const auto& [sort, keys] : cases) {
+            std::vector<int> expected(n);
+            for (int i = 0; i < n; ++i)
+                expected[i] = i;
+            std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+                for (const Key& k : keys) {
+                    const auto& x = stored[(a * (k.field ? 7 : 1)) % n];
+                    const auto& y = stored[(b * (k.field ? 7 : 1)) % n];
+                    const int r =
+                        !x || !y ? (bool(x) == bool(y) ? 0 : (!x ? -1 : 1)) : compareTextNoCase(*x, *y);
+                    if (r != 0) return k.desc ? r > 0 : r < 0;
+                }
+                return false;
+            });
+            rs->setSort(QString::fromLatin1(sort));
+            std::vector<int> order;
+            for (int i = 0; i < rs->recordCount(); ++i)
+                order.push_back(rs->cellValue(rs->bookmarkAt(i), 2).toInt());
+            EXPECT_EQ(order, expected) << sort << " behind \"" << prefix << '"';
+        }
+    }
+}
+
+// The fold's shortcuts (runs of bytes copied as they are) give for every
+// code point what its case-folded form is.
+TEST(RecordSetSort, FoldingEveryCodePointGivesItsCaseFoldedForm) {
+    auto utf8 = [](char32_t cp) {
+        std::string s;
+        if (cp < 0x80)
+            s += char(cp);
+        else if (cp < 0x800)
+            s += {char(0xC0 | (cp >> 6)), char(0x80 | (cp & 0x3F))};
+        else if (cp < 0x10000)
+            s += {char(0xE0 | (cp >> 12)), char(0x80 | ((cp >> 6) & 0x3F)), char(0x80 | (cp & 0x3F))};
+        else
+            s += {char(0xF0 | (cp >> 18)), char(0x80 | ((cp >> 12) & 0x3F)), char(0x80 | ((cp >> 6) & 0x3F)),
+                  char(0x80 | (cp & 0x3F))};
+        return s;
+    };
+    std::string folded;
+    int wrong = 0;
+    for (char32_t cp = 0; cp <= 0x10FFFF && wrong < 5; ++cp) {
+        foldUtf8("x" + utf8(cp) + "Y", folded);
+        const std::string expected = "x" + utf8(QChar::toCaseFolded(cp)) + "y";
+        if (folded != expected) {
+            ++wrong;
+            ADD_FAILURE() << "U+" << std::hex << std::uint32_t(cp);
+        }
+    }
 }
 
 struct SortParseCase {

@@ -21,13 +21,13 @@ namespace {
 
 constexpr int kThreads = 4;
 
-// Runs body(thread index) on kThreads threads released together. A bag is
+// Runs body(thread index) on `threads` threads released together. A bag is
 // not shared between threads (record sets are not thread-safe): each thread
 // makes its own environment, as each window hands an operation its own copy.
-template <class Body> void together(Body body) {
-    std::latch start(kThreads);
+template <class Body> void together(Body body, int count = kThreads) {
+    std::latch start(count);
     std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
+    for (int t = 0; t < count; ++t)
         threads.emplace_back([&, t] {
             start.arrive_and_wait();
             body(t);
@@ -94,6 +94,42 @@ TEST_P(ConcurrencyTest, OperatorsRegisterOneNewValueAtOnce) {
         EXPECT_EQ(rs->value(QStringLiteral("n")).toInt(), 1) << rs->value(0).toString().toStdString();
         EXPECT_EQ(rs->value(QStringLiteral("uses")).toInt(), kThreads - 1)
             << rs->value(0).toString().toStdString();
+    }
+}
+
+TEST_P(ConcurrencyTest, EightClientsInsertRegisteringOneNewValueAtOnce) {
+    // Each client's one insert registers the same two new values: every row
+    // lands once, each value is stored once and counts every use.
+    constexpr int kClients = 8;
+    const QString cs = connStr();
+    std::mutex m;
+    QStringList errors;
+    together(
+        [&](int t) {
+            const QVariant e = bag({{"DBconnStr", cs}});
+            int code = 0;
+            QString msg;
+            QVariant result;
+            if (qv::entity::Insert(testPartyTable(), e,
+                                   bag({{"hname", QStringLiteral("客户%1").arg(t)},
+                                        {"firstpy", QStringLiteral("KH")},
+                                        {"comptype", QStringLiteral("同一新类型")}}),
+                                   code, msg, result) != 1) {
+                std::lock_guard lock(m);
+                errors << msg;
+            }
+        },
+        kClients);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(count(QStringLiteral("ht_company")), kClients);
+    EXPECT_EQ(scalar(QStringLiteral("select count(distinct rid) from ht_company")).toInt(), kClients);
+    EXPECT_EQ(scalar(QStringLiteral("select count(distinct orderno) from ht_company")).toInt(), kClients);
+    const qv::RecordSetPtr rs = query(QStringLiteral(
+        "select datadictype, count(*) as n, max(orderno) as uses from sm_datadic_desc group by datadictype"));
+    ASSERT_EQ(rs->recordCount(), 2);
+    for (rs->first(); !rs->eof(); rs->next()) {
+        EXPECT_EQ(rs->value(QStringLiteral("n")).toInt(), 1) << rs->value(0).toString().toStdString();
+        EXPECT_EQ(rs->value(QStringLiteral("uses")).toInt(), kClients - 1) << rs->value(0).toString().toStdString();
     }
 }
 
