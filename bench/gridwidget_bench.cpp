@@ -6,6 +6,7 @@
 #include "grid/dbgridqv.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>
@@ -37,7 +38,7 @@ qv::RecordSetPtr makeRows(int n) {
                                      FieldDef(QStringLiteral("name"), FieldKind::Text, 40),
                                      FieldDef(QStringLiteral("rate"), FieldKind::Float),
                                      FieldDef(QStringLiteral("amount"), FieldKind::Currency),
-                                     FieldDef(QStringLiteral("day"), FieldKind::Date)});
+                                     FieldDef(QStringLiteral("day"), FieldKind::DateTime)});
     rs->reserveRows(n);
     for (int i = 0; i < n; ++i) {
         const qv::Bookmark b = rs->appendRow();
@@ -45,7 +46,7 @@ qv::RecordSetPtr makeRows(int n) {
         rs->setCellText(b, 1, "北京华联商贸有限公司");
         rs->setCellDouble(b, 2, i * 0.25);
         rs->setCellCurrency(b, 3, qint64(i) * 1234567);
-        rs->setCellDate(b, 4, QDate(2026, 1, 1));
+        rs->setCellDateTime(b, 4, QDateTime(QDate(2026, 1, 1), QTime(0, 0)));
     }
     rs->first();
     return rs;
@@ -76,19 +77,27 @@ void BM_OpenFirstScreen(benchmark::State& state) {
         auto grid = makeGrid(false);
         auto rows = makeRows(n);
         state.ResumeTiming();
+        QElapsedTimer clock;
+        clock.start();
         grid->ClearData();
         grid->LoadRecordset(qv::toVariant(rows));
         grid->SetViewEmpty(false);
+        const qint64 loaded = clock.nsecsElapsed();
         QApplication::processEvents();
+        const qint64 laidOut = clock.nsecsElapsed();
         paintScreen(*grid, image);
+        const qint64 painted = clock.nsecsElapsed();
         state.PauseTiming();
+        state.counters["load_ms"] = double(loaded) / 1e6;
+        state.counters["layout_ms"] = double(laidOut - loaded) / 1e6;
+        state.counters["paint_ms"] = double(painted - laidOut) / 1e6;
         grid.reset();
         rows.reset();
         state.ResumeTiming();
     }
     state.SetLabel("rows loaded, laid out and the first screen painted");
 }
-BENCHMARK(BM_OpenFirstScreen)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenFirstScreen)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_PaintPage(benchmark::State& state) {
     const int n = int(state.range(0));

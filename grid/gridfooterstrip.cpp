@@ -24,7 +24,8 @@ QRect TGridFooterStrip::FooterRowRect(int row) const {
 
 void TGridFooterStrip::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), grid_->FixedColor());
+    // Right of the last column the grid's own colour shows, as beside the rows.
+    p.fillRect(rect(), grid_->Color());
     // The line that closes the data area above the strip.
     p.setPen(QColor(128, 128, 128));
     p.drawLine(0, 0, width() - 1, 0);

@@ -125,7 +125,7 @@ void TGridTitleHeader::paintTitle(QPainter& p, const QRect& cell, const QString&
 
 void TGridTitleHeader::paintEvent(QPaintEvent*) {
     QPainter p(viewport());
-    p.fillRect(viewport()->rect(), grid_->FixedColor());
+    p.fillRect(viewport()->rect(), grid_->Color());
     const TDBGridColumnsQv* cols = grid_->Columns();
     if (grid_->UseMultiTitle() && grid_->TitleTree()->Child) {
         grid_->TitleTree()->VisitAll([&](THeadTreeNode* node) {

@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
                                      FieldDef(QStringLiteral("rate"), FieldKind::Float),
                                      FieldDef(QStringLiteral("amount"), FieldKind::Currency),
                                      FieldDef(QStringLiteral("paid"), FieldKind::Currency),
-                                     FieldDef(QStringLiteral("day"), FieldKind::Date),
+                                     FieldDef(QStringLiteral("day"), FieldKind::DateTime),
                                      FieldDef(QStringLiteral("chk"), FieldKind::Boolean)});
     const QStringList names{QStringLiteral("北京华联商贸有限公司"), QStringLiteral("上海新达机械厂"),
                             QStringLiteral("广州南方电子"), QStringLiteral("深圳海天贸易")};
@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
         rs->setCellDouble(b, 3, 0.05 * (i % 7));
         rs->setCellCurrency(b, 4, qint64(123456789) * (i % 9 + 1) + i);
         rs->setCellCurrency(b, 5, i % 4 == 0 ? 0 : -qint64(50000) * i);
-        rs->setCellDate(b, 6, QDate(2026, 1, 1).addDays(i));
+        rs->setCellDateTime(b, 6, QDateTime(QDate(2026, 1, 1).addDays(i), QTime(0, 0)));
         rs->setCellBool(b, 7, i % 3 == 0);
     }
     grid->LoadRecordset(qv::toVariant(rs));
