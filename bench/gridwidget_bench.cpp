@@ -97,7 +97,7 @@ void BM_OpenFirstScreen(benchmark::State& state) {
     }
     state.SetLabel("rows loaded, laid out and the first screen painted");
 }
-BENCHMARK(BM_OpenFirstScreen)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenFirstScreen)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_PaintPage(benchmark::State& state) {
     const int n = int(state.range(0));

@@ -1,6 +1,7 @@
 #include "grid/dbgridqv.h"
 
 #include "controls/QvCurrencyEdit.h"
+#include "controls/xSPbPrc.h"
 #include "grid/griddelegate.h"
 #include "grid/gridfooterstrip.h"
 #include "grid/gridheaders.h"
@@ -60,8 +61,12 @@ TDBGridQv::TDBGridQv(QWidget* parent)
     connect(data_.get(), &TDBGridQvData::OnSortChanged, this, &TDBGridQv::OnSortChanged);
     connect(data_->Columns(), &TDBGridColumnsQv::Updated, this, &TDBGridQv::onColumnsUpdated);
     connect(titleHeader_, &QHeaderView::sectionResized, this, &TDBGridQv::onSectionResized);
-    connect(titleHeader_, &QHeaderView::sectionMoved, this, &TDBGridQv::onSectionMoved);
-    connect(titleHeader_, &QHeaderView::sectionClicked, this, &TDBGridQv::TitleBtnClick);
+    // What the operator does with the titles must not let a failure out into Qt.
+    connect(titleHeader_, &QHeaderView::sectionMoved, this, [this](int logical, int from, int to) {
+        GuardedCall(this, [&] { onSectionMoved(logical, from, to); });
+    });
+    connect(titleHeader_, &QHeaderView::sectionClicked, this,
+            [this](int column) { GuardedCall(this, [&] { TitleBtnClick(column); }); });
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, strip_, qOverload<>(&QWidget::update));
     setOptions(options_);
     ApplyLayout();
@@ -127,8 +132,10 @@ void TDBGridQv::currentChanged(const QModelIndex& current, const QModelIndex& pr
     if (current.row() != previous.row() || IsViewEmpty()) {
         // The operator chose a data row: the record set follows the view.
         ++syncing_;
-        data_->SetViewEmpty(false);
-        if (DataSet() && DataSet()->recNo() != current.row() + 1) data_->SetCurrentRecNo(current.row() + 1);
+        GuardedCall(this, [&] {
+            data_->SetViewEmpty(false);
+            if (DataSet() && DataSet()->recNo() != current.row() + 1) data_->SetCurrentRecNo(current.row() + 1);
+        });
         --syncing_;
         repaintAll();
     }
@@ -178,6 +185,18 @@ void TDBGridQv::SaveGridDefinition(QVariant& data) {
 
 QString TDBGridQv::FooterText(int row, const TColumnQv* column) {
     return ShownFooterText(*data_, *column, row, format_);
+}
+
+std::vector<TColumnQv*> TDBGridQv::VisibleColumns() const {
+    std::vector<TColumnQv*> out;
+    const TDBGridColumnsQv* cols = Columns();
+    for (int i = 0; i < cols->Count(); ++i)
+        if (cols->GetColumn(i)->Visible()) out.push_back(cols->GetColumn(i));
+    return out;
+}
+
+QString TDBGridQv::ShownText(int row, int column) const {
+    return model_->index(row, column).data(Qt::DisplayRole).toString();
 }
 
 // ---- layout ------------------------------------------------------------------------------------

@@ -243,6 +243,12 @@ public:
     // Lays the rows out again (title row, row height, strip) and repaints.
     void LayoutRows() { ApplyLayout(); }
 
+    // ---- What exporters and copies read --------------------------------------------
+    // The shown columns in display order.
+    std::vector<TColumnQv*> VisibleColumns() const;
+    // A data cell's text as shown (view row, column index).
+    QString ShownText(int row, int column) const;
+
     // ---- Display options ---------------------------------------------------------
     bool CurrencyDraw() const { return data_->CurrencyDraw(); }
     void setCurrencyDraw(bool on);

@@ -1,10 +1,12 @@
 #include "grid/griddelegate.h"
 
 #include "controls/QvCurrencyEdit.h"
+#include "controls/xSPbPrc.h"
 #include "grid/gridinplaceedit.h"
 #include "grid/gridtext.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -66,6 +68,16 @@ void TDBGridQvDelegate::PaintTextCell(QPainter& p, const QRect& rect, const TCol
 }
 
 void TDBGridQvDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    // A cell that cannot be read is left blank: painting never shows a box.
+    try {
+        paintCell(*painter, option, index);
+    } catch (const std::exception&) {
+        painter->fillRect(option.rect, grid_->Color());
+    }
+}
+
+void TDBGridQvDelegate::paintCell(QPainter& p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QPainter* painter = &p;
     TDBGridQvModel* model = grid_->Model();
     TColumnQv* c = model->ColumnAt(index.column());
     if (!c) return;
@@ -108,6 +120,10 @@ void TDBGridQvDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         textColor = grid_->HighlightTextColor(textColor, currentCell);
     }
 
+    if (grid_->ShowImage() && paintPicture(*painter, inner, *c, index.row(), params.Background)) {
+        PaintCellLines(*painter, cell, QColor(192, 192, 192));
+        return;
+    }
     if (c->Checkboxes()) {
         painter->fillRect(inner, params.Background);
         QStyleOptionButton box;
@@ -123,6 +139,24 @@ void TDBGridQvDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         PaintTextCell(*painter, inner, params, c->EndEllipsis(), c->WordWrap() && grid_->MultiLineRows(), textColor);
     }
     PaintCellLines(*painter, cell, QColor(192, 192, 192));
+}
+
+bool TDBGridQvDelegate::paintPicture(QPainter& p, const QRect& rect, const TColumnQv& column, int row,
+                                     const QColor& background) const {
+    const qv::RecordSet* rs = column.DataSet();
+    const int f = column.GetField();
+    if (!rs || f < 0 || rs->fieldDef(f).kind != qv::FieldKind::Blob) return false;
+    p.fillRect(rect, background);
+    QImage picture;
+    // An empty or unreadable picture leaves the cell filled.
+    if (!picture.loadFromData(column.CellValueAt(grid_->Model()->BookmarkAt(row)).toByteArray())) return true;
+    const QRect room = rect.adjusted(1, 1, -1, -1);
+    const QSize size = picture.size().scaled(room.size(), Qt::KeepAspectRatio);
+    int x = room.left();
+    if (column.Alignment() == taRightJustify) x = room.right() - size.width() + 1;
+    else if (column.Alignment() == taCenter) x = room.left() + (room.width() - size.width()) / 2;
+    p.drawImage(QRect(QPoint(x, room.top() + (room.height() - size.height()) / 2), size), picture);
+    return true;
 }
 
 // ---- the in-cell editor --------------------------------------------------------------------------
@@ -141,7 +175,7 @@ void TDBGridQvDelegate::setEditorData(QWidget* editor, const QModelIndex&) const
 void TDBGridQvDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
     auto* edit = qobject_cast<TDBGridInplaceEdit*>(editor);
     if (!edit || !edit->isModified()) return;
-    model->setData(index, edit->text(), Qt::EditRole);
+    GuardedCall(grid_, [&] { model->setData(index, edit->text(), Qt::EditRole); });
 }
 
 void TDBGridQvDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,

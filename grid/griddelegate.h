@@ -31,5 +31,8 @@ public:
     void PaintCellLines(QPainter& p, const QRect& cell, const QColor& color) const;
 
 private:
+    void paintCell(QPainter& p, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    // The picture of a blob cell, scaled to the cell; false for other fields.
+    bool paintPicture(QPainter& p, const QRect& rect, const TColumnQv& column, int row, const QColor& background) const;
     TDBGridQv* grid_;
 };

@@ -14,6 +14,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QBuffer>
 #include <QImage>
 #include <QListWidget>
 #include <QPainter>
@@ -208,6 +209,41 @@ TEST_F(GridWidget, TitleClickCyclesTheSortAndKeepsTheRecord) {
         grid->TitleBtnClick(column);
         EXPECT_EQ(grid->Columns()->GetColumn(column)->Title()->SortMarker(), smNoneEh);
     }
+}
+
+TEST_F(GridWidget, ClickOnTheLeafPartOfATitleSorts) {
+    loadThree();
+    grid->Columns()->GetColumn(1)->Title()->setCaption(QStringLiteral("合同|编号"));
+    grid->Columns()->GetColumn(2)->Title()->setCaption(QStringLiteral("合同|比率"));
+    grid->set_UseMultiTitle(true);
+    grid->show();
+    QApplication::processEvents();
+    QHeaderView* header = grid->horizontalHeader();
+    const int x = header->sectionViewportPosition(1) + header->sectionSize(1) / 2;
+    // The group cell above the leaf is no button of the column.
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, 3));
+    EXPECT_EQ(grid->Columns()->GetColumn(1)->Title()->SortMarker(), smNoneEh);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() - 3));
+    EXPECT_EQ(grid->Columns()->GetColumn(1)->Title()->SortMarker(), smUpEh);
+}
+
+TEST_F(GridWidget, ShowImageDrawsBlobPictures) {
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    red.save(&buffer, "PNG");
+    grid->ClearData();
+    grid->LoadRecordset(qv::toVariant(gridtest::rows(
+        {FieldDef(QStringLiteral("code"), FieldKind::Text, 20), FieldDef(QStringLiteral("pic"), FieldKind::Blob)},
+        {{QStringLiteral("a"), png}, {QStringLiteral("b"), QByteArray("no picture")}})));
+    // The picture is scaled to the cell's height and stands at its left.
+    const QPoint centre = cellPoint(0, 4) - QPoint(grid->columnWidth(4) / 2 - 6, 0);
+    EXPECT_NE(shot().pixelColor(centre), QColor(Qt::red));
+    grid->setShowImage(true);
+    EXPECT_EQ(shot().pixelColor(centre), QColor(Qt::red));
+    EXPECT_EQ(shot().pixelColor(cellPoint(1, 4)), grid->RowTwoColor()); // unreadable: filled only
 }
 
 TEST_F(GridWidget, CheckColumnTitleChecksAllThenUnchecks) {
