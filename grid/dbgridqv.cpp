@@ -143,7 +143,6 @@ void TDBGridQv::currentChanged(const QModelIndex& current, const QModelIndex& pr
 
 void TDBGridQv::TitleBtnClick(int index) {
     if (index < 0 || index >= Columns()->Count()) return;
-    Q_EMIT OnTitleBtnClick(index);
     data_->TitleBtnClick(index);
     ApplyLayout(); // the sort markers take room in the titles
 }

@@ -402,7 +402,6 @@ Q_SIGNALS:
     void OnXMLInitError(const QString& message);
     void OnNavigate(TQvEvent* item, const QString& pgmLabel, const QString& pgmName, const QString& pgmPara);
     void OnSortChanged(const QString& colName, TSortMarkerEh sortMark);
-    void OnTitleBtnClick(int column);
     // Before a data cell or footer cell is drawn (connect directly).
     void OnGetCellParams(TColumnQv* column, TColCellParamsQv& params);
     void OnGetFooterParams(TColumnQv* column, int footerRow, TColCellParamsQv& params);

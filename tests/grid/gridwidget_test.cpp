@@ -227,6 +227,20 @@ TEST_F(GridWidget, ClickOnTheLeafPartOfATitleSorts) {
     EXPECT_EQ(grid->Columns()->GetColumn(1)->Title()->SortMarker(), smUpEh);
 }
 
+TEST_F(GridWidget, AFailingTitleClickStaysInsideTheGrid) {
+    loadThree();
+    grid->show();
+    QApplication::processEvents();
+    // A window's handler of the data scroll that follows the sort fails.
+    QObject::connect(grid.get(), &TDBGridQv::OnDataScroll, [] { throw EGridError(QStringLiteral("坏了")); });
+    qv::ScopedScriptedServices fake;
+    QHeaderView* header = grid->horizontalHeader();
+    const QPoint at(header->sectionViewportPosition(1) + 5, header->height() - 3);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_EQ(fake->messages.size(), 1);
+    EXPECT_EQ(fake->lastText(), QStringLiteral("坏了"));
+}
+
 TEST_F(GridWidget, ShowImageDrawsBlobPictures) {
     QImage red(8, 8, QImage::Format_RGB32);
     red.fill(Qt::red);
