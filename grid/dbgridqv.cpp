@@ -567,6 +567,11 @@ void TDBGridQv::setOptions(TGridOptions options) {
     if (changed) ApplyLayout();
 }
 
+QColor TDBGridQv::DataLineColor() const {
+    const QColor silver(192, 192, 192);
+    return Color() == silver ? QColor(128, 128, 128) : silver;
+}
+
 QColor TDBGridQv::HighlightBackground(const QColor& own, bool current, bool focused) const {
     const QPalette& pal = palette();
     if (focused) return current ? pal.color(QPalette::Highlight) : qvgrid::BlendColor(own, pal.color(QPalette::Highlight), true);

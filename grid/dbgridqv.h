@@ -388,6 +388,9 @@ public:
     TGridFooterStrip* FooterStrip() const { return strip_; }
     TDBGridQvDelegate* CellDelegate() const { return delegate_; }
 
+    // Lines between data cells: silver, grey on a silver grid. (FixGridlinecolor
+    // and Gridlinecolor are stored only.)
+    QColor DataLineColor() const;
     // The colours of a highlighted cell (selected, current row): blends of its
     // own colour with the palette's highlight (focused) or shadow.
     QColor HighlightBackground(const QColor& own, bool current, bool focused) const;

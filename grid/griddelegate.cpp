@@ -104,7 +104,7 @@ void TDBGridQvDelegate::paintCell(QPainter& p, const QStyleOptionViewItem& optio
     if (grid_->CurrencyDraw() && c->IsCurrency()) {
         const QColor background = index.column() == grid_->SelectedColumn() ? grid_->SelColColor() : c->Color();
         PaintMoneyCell(*painter, inner, *c, index.data(TDBGridQvModel::AmountRole).value<qv::Currency>(), background);
-        PaintCellLines(*painter, cell, QColor(192, 192, 192));
+        PaintCellLines(*painter, cell, grid_->DataLineColor());
         return;
     }
 
@@ -121,7 +121,7 @@ void TDBGridQvDelegate::paintCell(QPainter& p, const QStyleOptionViewItem& optio
     }
 
     if (grid_->ShowImage() && paintPicture(*painter, inner, *c, index.row(), params.Background)) {
-        PaintCellLines(*painter, cell, QColor(192, 192, 192));
+        PaintCellLines(*painter, cell, grid_->DataLineColor());
         return;
     }
     if (c->Checkboxes()) {
@@ -138,7 +138,7 @@ void TDBGridQvDelegate::paintCell(QPainter& p, const QStyleOptionViewItem& optio
     } else {
         PaintTextCell(*painter, inner, params, c->EndEllipsis(), c->WordWrap() && grid_->MultiLineRows(), textColor);
     }
-    PaintCellLines(*painter, cell, QColor(192, 192, 192));
+    PaintCellLines(*painter, cell, grid_->DataLineColor());
 }
 
 bool TDBGridQvDelegate::paintPicture(QPainter& p, const QRect& rect, const TColumnQv& column, int row,

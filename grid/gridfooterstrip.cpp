@@ -35,7 +35,6 @@ void TGridFooterStrip::paintEvent(QPaintEvent*) {
     TDBGridColumnsQv* cols = grid_->Columns();
     TDBGridQvDelegate* delegate = grid_->CellDelegate();
     const bool viewEmpty = grid_->Data()->ViewEmptyFlag() || grid_->Data()->IsViewEmpty();
-    const QColor silver(192, 192, 192);
 
     auto columnRect = [&](int i, const QRect& row) {
         return QRect(indicator + header->sectionViewportPosition(i), row.top(), header->sectionSize(i), row.height());
@@ -58,7 +57,7 @@ void TGridFooterStrip::paintEvent(QPaintEvent*) {
             if (header->isSectionHidden(i)) continue;
             const QRect cell = columnRect(i, row);
             p.fillRect(cell, fill);
-            delegate->PaintCellLines(p, cell, silver);
+            delegate->PaintCellLines(p, cell, grid_->DataLineColor());
         }
     }
     // The footer rows: the sum row's texts in the first, the others plain.
@@ -87,7 +86,7 @@ void TGridFooterStrip::paintEvent(QPaintEvent*) {
                                         c->FooterOfRow(f)->WordWrap && grid_->MultiLineRows(),
                                         palette().color(QPalette::Text));
             }
-            delegate->PaintCellLines(p, cell, silver);
+            delegate->PaintCellLines(p, cell, grid_->DataLineColor());
         }
     }
     p.setClipping(false);

@@ -421,6 +421,15 @@ TEST_F(GridWidget, PaintedColoursOfPlaceholderMenuColumnAndMoneyCells) {
     EXPECT_NE(grid->Columns()->GetColumn(3)->Color(), grid->RowTwoColor());
 }
 
+TEST_F(GridWidget, DataLinesAreSilverOrGreyOnASilverGrid) {
+    loadThree();
+    const QRect r = grid->visualRect(grid->Model()->index(0, 1));
+    const QPoint line = grid->viewport()->mapTo(grid.get(), QPoint(r.right(), r.center().y()));
+    EXPECT_EQ(shot().pixelColor(line), QColor(192, 192, 192));
+    grid->setColor(QColor(192, 192, 192));
+    EXPECT_EQ(shot().pixelColor(line), QColor(128, 128, 128));
+}
+
 TEST_F(GridWidget, MoneyCellsUseTheirOwnColumnsSymbol) {
     loadThree();
     grid->setCurrencyDraw(true);

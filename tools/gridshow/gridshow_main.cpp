@@ -1,10 +1,11 @@
 // Shows a list grid with grouped titles, money cells and the sum row on
 // generated rows.
 //
-//   gridshow [--rows N] [--money] [--plain] [--empty] [--shot FILE]
+//   gridshow [--rows N] [--money] [--plain] [--empty] [--sorted] [--shot FILE]
 //
 // --money draws the money lines, --plain leaves the titles ungrouped, --empty
-// leaves the view on the placeholder row; --shot saves a picture of the
+// leaves the view on the placeholder row, --sorted marks two columns sorted;
+// --shot saves a picture of the
 // window once it is shown and quits.
 #include "grid/dbgridqv.h"
 
@@ -86,6 +87,12 @@ int main(int argc, char** argv) {
     if (!option("--empty") && rows > 0) {
         grid->SetViewEmpty(false);
         grid->SetCurrentRecNo(std::min(rows, 3));
+    }
+    if (option("--sorted")) {
+        grid->Columns()->setMultiSortMarking(true);
+        grid->Columns()->GetColumn(2)->Title()->setSortMarker(smUpEh);
+        grid->Columns()->GetColumn(5)->Title()->setSortMarker(smDownEh);
+        grid->ApplyLayout();
     }
     window.show();
 
