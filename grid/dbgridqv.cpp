@@ -141,6 +141,15 @@ void TDBGridQv::currentChanged(const QModelIndex& current, const QModelIndex& pr
     }
 }
 
+void TDBGridQv::focusInEvent(QFocusEvent* event) {
+    // The view makes its first cell current when it gains the focus without
+    // one; that is no choice of a row, and the placeholder row stays current.
+    ++syncing_;
+    QTableView::focusInEvent(event);
+    --syncing_;
+    syncCurrentIndex();
+}
+
 void TDBGridQv::TitleBtnClick(int index) {
     if (index < 0 || index >= Columns()->Count()) return;
     data_->TitleBtnClick(index);
@@ -310,8 +319,8 @@ void TDBGridQv::placeStrip() {
         setViewportMargins(m);
     }
     const QRect vg = viewport()->geometry();
-    const int vhWidth = indicator_->isVisible() ? indicator_->width() : 0;
-    if (indicator_->isVisible()) indicator_->setGeometry(vg.left() - vhWidth, vg.top(), vhWidth, vg.height());
+    const int vhWidth = !indicator_->isHidden() ? indicator_->width() : 0;
+    if (!indicator_->isHidden()) indicator_->setGeometry(vg.left() - vhWidth, vg.top(), vhWidth, vg.height());
     strip_->setGeometry(vg.left() - vhWidth, vg.bottom() + 1, vg.width() + vhWidth, strip);
     strip_->setVisible(strip > 0);
     // Whole rows scroll: the last page ends with the last record.

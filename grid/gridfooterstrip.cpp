@@ -30,7 +30,7 @@ void TGridFooterStrip::paintEvent(QPaintEvent*) {
     p.setPen(QColor(128, 128, 128));
     p.drawLine(0, 0, width() - 1, 0);
 
-    const int indicator = grid_->IndicatorHeader()->isVisible() ? grid_->IndicatorHeader()->width() : 0;
+    const int indicator = !grid_->IndicatorHeader()->isHidden() ? grid_->IndicatorHeader()->width() : 0;
     const QHeaderView* header = grid_->horizontalHeader();
     TDBGridColumnsQv* cols = grid_->Columns();
     TDBGridQvDelegate* delegate = grid_->CellDelegate();

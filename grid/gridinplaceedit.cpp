@@ -123,7 +123,7 @@ void TDBGridInplaceEdit::resizeEvent(QResizeEvent* event) {
     if (event) QLineEdit::resizeEvent(event);
     const int w = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     button_->setGeometry(width() - w, 0, w, height());
-    setTextMargins(2, 0, button_->isVisible() ? w : 2, 0);
+    setTextMargins(2, 0, !button_->isHidden() ? w : 2, 0);
 }
 
 QRect TDBGridInplaceEdit::workArea() const {
@@ -160,6 +160,7 @@ void TDBGridInplaceEdit::OpenList() {
             pickList_->setWindowFlags(Qt::Popup);
             pickList_->setFocusPolicy(Qt::NoFocus);
             connect(pickList_, &QListWidget::itemClicked, this, [this] { CloseList(true); });
+            pickList_->installEventFilter(this);
         }
         pickList_->clear();
         QStringList items = column_->PickList;
@@ -271,6 +272,48 @@ void TDBGridInplaceEdit::keyPressEvent(QKeyEvent* event) {
         if (style_ == esPickList && matchTypedKey(typed)) return;
     }
     QLineEdit::keyPressEvent(event);
+}
+
+bool TDBGridInplaceEdit::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != pickList_) return QLineEdit::eventFilter(watched, event);
+    if (event->type() == QEvent::Hide) {
+        // Closed by a click outside: nothing chosen.
+        listVisible_ = false;
+        button_->setDown(false);
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (!(key->modifiers() & Qt::AltModifier)) {
+        const int page = std::max(1, column_->DropDownRows);
+        int step = 0;
+        switch (key->key()) {
+        case Qt::Key_Up:
+            step = -1;
+            break;
+        case Qt::Key_Down:
+            step = 1;
+            break;
+        case Qt::Key_PageUp:
+            step = -page;
+            break;
+        case Qt::Key_PageDown:
+            step = page;
+            break;
+        default:
+            break;
+        }
+        if (step != 0) {
+            // The list moves, and the editor shows its current item.
+            const int last = pickList_->count() - 1;
+            const int from = pickList_->currentRow() < 0 ? (step > 0 ? -1 : last + 1) : pickList_->currentRow();
+            pickList_->setCurrentRow(std::clamp(from + step, 0, std::max(0, last)));
+            if (pickList_->currentItem()) setText(pickList_->currentItem()->text());
+            return true;
+        }
+    }
+    keyPressEvent(key);
+    return true;
 }
 
 void TDBGridInplaceEdit::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -71,6 +71,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // The open pick list takes the keyboard as a popup: its keys are the editor's.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Completes typed text from the pick list; true when the key was taken.

@@ -421,6 +421,34 @@ TEST_F(GridWidget, PaintedColoursOfPlaceholderMenuColumnAndMoneyCells) {
     EXPECT_NE(grid->Columns()->GetColumn(3)->Color(), grid->RowTwoColor());
 }
 
+TEST_F(GridWidget, IndicatorArrowStandsAtTheCurrentRowOrThePlaceholder) {
+    loadThree();
+    grid->SetViewEmpty(true);
+    auto blackIn = [](const QImage& img, const QRect& area) {
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (img.pixelColor(x, y) == QColor(Qt::black)) return true;
+        return false;
+    };
+    auto indicatorCell = [&](int row) {
+        const QRect r = grid->visualRect(grid->Model()->index(row, 1));
+        const QPoint top = grid->viewport()->mapTo(grid.get(), QPoint(0, r.top()));
+        return QRect(grid->verticalHeader()->mapTo(grid.get(), QPoint(2, 0)).x(), top.y() + 2, 6, r.height() - 5);
+    };
+    QRect placeholder = grid->FooterStrip()->PlaceholderRect();
+    placeholder = QRect(grid->FooterStrip()->mapTo(grid.get(), QPoint(2, placeholder.top() + 2)), QSize(6, placeholder.height() - 5));
+    QImage image = shot();
+    EXPECT_TRUE(blackIn(image, placeholder));
+    EXPECT_FALSE(blackIn(image, indicatorCell(0)));
+    EXPECT_FALSE(grid->selectionModel()->hasSelection()); // no data row highlighted
+    grid->SetViewEmpty(false);
+    grid->SetCurrentRecNo(2);
+    image = shot();
+    EXPECT_FALSE(blackIn(image, placeholder));
+    EXPECT_TRUE(blackIn(image, indicatorCell(1)));
+    EXPECT_TRUE(grid->selectionModel()->isRowSelected(1, QModelIndex()));
+}
+
 TEST_F(GridWidget, DataLinesAreSilverOrGreyOnASilverGrid) {
     loadThree();
     const QRect r = grid->visualRect(grid->Model()->index(0, 1));
@@ -533,7 +561,13 @@ TEST_F(GridEditing, TypedKeyCompletesFromThePickList) {
     EXPECT_TRUE(e->ListVisible());
     const int itemHeight = e->PickList()->item(0)->sizeHint().height();
     EXPECT_EQ(e->PickList()->height(), 2 * itemHeight + 4);
-    e->CloseList(false);
+    // The open list takes the keys; they move it and Enter takes its item.
+    QTest::keyClick(e->PickList(), Qt::Key_Up);
+    EXPECT_EQ(e->text(), QStringLiteral("Alpha"));
+    QTest::keyClick(e->PickList(), Qt::Key_Return);
+    EXPECT_FALSE(e->ListVisible());
+    EXPECT_EQ(e->text(), QStringLiteral("Alpha"));
+    EXPECT_TRUE(e->isModified());
 }
 
 TEST_F(GridEditing, EmptyDateOpensTheCalendarOnToday) {

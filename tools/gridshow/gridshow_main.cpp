@@ -1,11 +1,12 @@
 // Shows a list grid with grouped titles, money cells and the sum row on
 // generated rows.
 //
-//   gridshow [--rows N] [--money] [--plain] [--empty] [--sorted] [--shot FILE]
+//   gridshow [--rows N] [--money] [--plain] [--empty] [--sorted] [--edit] [--shot FILE]
 //
 // --money draws the money lines, --plain leaves the titles ungrouped, --empty
 // leaves the view on the placeholder row, --sorted marks two columns sorted;
-// --shot saves a picture of the
+// --edit turns editing on (as in the import staging grid), with a pick list on
+// the customer column; --shot saves a picture of the
 // window once it is shown and quits.
 #include "grid/dbgridqv.h"
 
@@ -87,6 +88,10 @@ int main(int argc, char** argv) {
     if (!option("--empty") && rows > 0) {
         grid->SetViewEmpty(false);
         grid->SetCurrentRecNo(std::min(rows, 3));
+    }
+    if (option("--edit")) {
+        grid->setOptions(dgEditing | dgTitles | dgIndicator | dgColumnResize | dgColLines | dgRowLines | dgTabs);
+        grid->Columns()->GetColumn(2)->PickList = names;
     }
     if (option("--sorted")) {
         grid->Columns()->setMultiSortMarking(true);
