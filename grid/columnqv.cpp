@@ -421,15 +421,33 @@ QString TColumnQv::CellText() const {
     const qv::RecordSet* rs = DataSet();
     const int f = GetField();
     if (!rs || f < 0) return QString();
+    return cellTextOf(currentCell(*rs, f), rs->fieldDef(f).kind);
+}
+
+QVariant TColumnQv::CellValueAt(qv::Bookmark row) const {
+    const qv::RecordSet* rs = DataSet();
+    const int f = GetField();
+    if (!rs || f < 0 || row == qv::NoBookmark) return qv::Null();
+    // The current row may hold an edit not yet posted.
+    if (row == rs->bookmark() && rs->state() != qv::EditState::Browse) return rs->value(f);
+    return rs->cellValue(row, f);
+}
+
+QString TColumnQv::CellTextAt(qv::Bookmark row) const {
+    const qv::RecordSet* rs = DataSet();
+    const int f = GetField();
+    if (!rs || f < 0) return QString();
+    return cellTextOf(CellValueAt(row), rs->fieldDef(f).kind);
+}
+
+QString TColumnQv::cellTextOf(const QVariant& value, FieldKind kind) const {
     if (!KeyList.isEmpty()) {
-        const int at = int(KeyList.indexOf(fieldEditText()));
+        const int at = int(KeyList.indexOf(qv::editText(value, kind)));
         if (at >= 0) return PickList.value(at);
         if (NotInKeyListIndex >= 0 && NotInKeyListIndex < PickList.size())
             return PickList.at(NotInKeyListIndex);
         return QString();
     }
-    const FieldKind kind = rs->fieldDef(f).kind;
-    const QVariant value = currentCell(*rs, f);
     const TDBGridQvData* grid = Grid();
     if (kind == FieldKind::Memo && grid && grid->DrawMemoText) return qv::editText(value, kind);
     if (displayFormat_.isEmpty()) return qv::displayText(value, kind);
@@ -454,11 +472,21 @@ int TColumnQv::ReadCheckState() const {
     const qv::RecordSet* rs = DataSet();
     const int f = GetField();
     if (!rs || f < 0) return 0;
-    const QVariant value = currentCell(*rs, f);
+    return checkStateOf(currentCell(*rs, f), rs->fieldDef(f).kind);
+}
+
+int TColumnQv::CheckStateAt(qv::Bookmark row) const {
+    const qv::RecordSet* rs = DataSet();
+    const int f = GetField();
+    if (!rs || f < 0) return 0;
+    return checkStateOf(CellValueAt(row), rs->fieldDef(f).kind);
+}
+
+int TColumnQv::checkStateOf(const QVariant& value, FieldKind kind) const {
     if (qv::isEmptyValue(value)) return 2;
-    if (rs->fieldDef(f).kind == FieldKind::Boolean) return value.toBool() ? 1 : 0;
+    if (kind == FieldKind::Boolean) return value.toBool() ? 1 : 0;
     if (KeyList.size() < 2) return 2;
-    const QString text = fieldEditText();
+    const QString text = qv::editText(value, kind);
     auto listed = [&](const QString& line) {
         const QStringList names = line.split(u';');
         return std::any_of(names.begin(), names.end(),
@@ -506,6 +534,7 @@ void TColumnQv::WriteFieldValue(const QString& text, const QVariant& value, bool
     const int f = GetField();
     if (!rs || f < 0) return;
     rs->setValue(f, useText ? QVariant(text) : value);
+    if (MRUList.Active) MRUList.Add(useText ? text : value.toString());
 }
 
 void TColumnQv::StepFieldValue(double step) {
@@ -559,6 +588,9 @@ void TColumnQv::ResetToDefaults() {
     title_.ResetToDefaults();
     widthAssigned_ = alignmentAssigned_ = readOnlyAssigned_ = wordWrapAssigned_ = false;
     checkboxesAssigned_ = colorAssigned_ = false;
+    for (TDefaultedFlag* f : {&toolTips_, &endEllipsis_, &alwaysShowEditButton_, &autoDropDown_, &dblClickNextVal_,
+                              &dropDownShowTitles_, &dropDownSizing_})
+        f->reset();
     PickList.clear();
     KeyList.clear();
     ButtonStyle = cbsAuto;
@@ -584,16 +616,19 @@ void TColumnQv::Assign(const TColumnQv& o) {
     AutoFitColWidth = o.AutoFitColWidth;
     wordWrap_ = o.wordWrap_;
     wordWrapAssigned_ = o.wordWrapAssigned_;
-    EndEllipsis = o.EndEllipsis;
+    endEllipsis_ = o.endEllipsis_;
     DropDownWidth = o.DropDownWidth;
-    AutoDropDown = o.AutoDropDown;
-    AlwaysShowEditButton = o.AlwaysShowEditButton;
+    autoDropDown_ = o.autoDropDown_;
+    alwaysShowEditButton_ = o.alwaysShowEditButton_;
+    MRUList = o.MRUList;
+    STFilter = o.STFilter;
+    EditButtons = o.EditButtons;
     footer_.Assign(o.footer_);
     KeyList = o.KeyList;
     checkboxes_ = o.checkboxes_;
     checkboxesAssigned_ = o.checkboxesAssigned_;
     Increment = o.Increment;
-    ToolTips = o.ToolTips;
+    toolTips_ = o.toolTips_;
     footers_.clear();
     for (const auto& f : o.footers_) {
         footers_.push_back(std::make_unique<TColumnFooterQv>(this));
@@ -604,9 +639,9 @@ void TColumnQv::Assign(const TColumnQv& o) {
     NotInKeyListIndex = o.NotInKeyListIndex;
     minWidth_ = o.minWidth_;
     maxWidth_ = o.maxWidth_;
-    DblClickNextVal = o.DblClickNextVal;
-    DropDownSizing = o.DropDownSizing;
-    DropDownShowTitles = o.DropDownShowTitles;
+    dblClickNextVal_ = o.dblClickNextVal_;
+    dropDownSizing_ = o.dropDownSizing_;
+    dropDownShowTitles_ = o.dropDownShowTitles_;
     displayFormat_ = o.displayFormat_;
     EditMask = o.EditMask;
     isCurrency_ = o.isCurrency_;
@@ -753,4 +788,62 @@ void TDBGridColumnsQv::sortIndexChanged(TColumnQv* column, int index) {
 
 void TDBGridColumnsQv::forgetSortMarked(TColumnQv* column) {
     sortMarked_.erase(std::remove(sortMarked_.begin(), sortMarked_.end(), column), sortMarked_.end());
+}
+
+// ---- settings that follow the grid's column defaults -----------------------------------------
+
+namespace {
+const TColumnDefValuesQv& defaultsOf(const TColumnQv& column) {
+    static const TColumnDefValuesQv none;
+    const TDBGridQvData* grid = column.Grid();
+    return grid ? grid->ColumnDefValues : none;
+}
+} // namespace
+
+bool TColumnQv::ToolTips() const {
+    return toolTips_.value(defaultsOf(*this).ToolTips);
+}
+bool TColumnQv::EndEllipsis() const {
+    return endEllipsis_.value(defaultsOf(*this).EndEllipsis);
+}
+void TColumnQv::setEndEllipsis(bool on) {
+    endEllipsis_.set(on);
+    Changed();
+}
+bool TColumnQv::AlwaysShowEditButton() const {
+    return alwaysShowEditButton_.value(defaultsOf(*this).AlwaysShowEditButton);
+}
+void TColumnQv::setAlwaysShowEditButton(bool on) {
+    alwaysShowEditButton_.set(on);
+    Changed();
+}
+bool TColumnQv::AutoDropDown() const {
+    return autoDropDown_.value(defaultsOf(*this).AutoDropDown);
+}
+bool TColumnQv::DblClickNextVal() const {
+    return dblClickNextVal_.value(defaultsOf(*this).DblClickNextVal);
+}
+bool TColumnQv::DropDownShowTitles() const {
+    return dropDownShowTitles_.value(defaultsOf(*this).DropDownShowTitles);
+}
+bool TColumnQv::DropDownSizing() const {
+    return dropDownSizing_.value(defaultsOf(*this).DropDownSizing);
+}
+
+void TMRUListQv::Add(const QString& text) {
+    if (text.isEmpty()) return;
+    const Qt::CaseSensitivity cs = CaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    for (qsizetype i = Items.size() - 1; i >= 0; --i)
+        if (Items.at(i).compare(text, cs) == 0) Items.removeAt(i);
+    Items.prepend(text);
+    while (Limit > 0 && Items.size() > Limit)
+        Items.removeLast();
+}
+
+QStringList TMRUListQv::Matching(const QString& text) const {
+    QStringList out;
+    const Qt::CaseSensitivity cs = CaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    for (const QString& item : Items)
+        if (item.startsWith(text, cs)) out << item;
+    return out;
 }

@@ -5,7 +5,9 @@
 // the collection and the rows the fields live in.
 #pragma once
 
+#include "controls/ControlTypes.h" // TAlignment
 #include "core/recordset.h"
+#include "grid/columnedit.h"
 
 #include <QColor>
 #include <QObject>
@@ -44,10 +46,9 @@ enum TFieldType : int {
 // false for "no type" (0) and for types the grid cannot hold.
 bool FieldKindOfType(int dataType, qv::FieldKind* kind);
 
-enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum TSortMarkerEh { smNoneEh, smDownEh, smUpEh };
 enum TFooterValueType { fvtNon, fvtSum, fvtAvg, fvtCount, fvtFieldValue, fvtStaticText };
-enum TColumnButtonStyleEh { cbsAuto, cbsEllipsis, cbsNone, cbsUpDown, cbsDropDown };
+enum TColumnButtonStyleEh : int { cbsAuto, cbsEllipsis, cbsNone, cbsUpDown, cbsDropDown };
 
 // Column types of the definition.
 enum TColumnTypeQv : int {
@@ -254,13 +255,33 @@ public:
     int DropDownRows = 7;
     int DropDownWidth = 0;
     int Tag = 0;
-    bool ToolTips = false;
-    bool EndEllipsis = false;
-    bool AlwaysShowEditButton = false;
-    bool AutoDropDown = false;
-    bool DblClickNextVal = false;
-    bool DropDownShowTitles = false;
-    bool DropDownSizing = false;
+    // These follow the grid's ColumnDefValues until set.
+    bool ToolTips() const;
+    void setToolTips(bool on) { toolTips_.set(on); }
+    bool EndEllipsis() const;
+    void setEndEllipsis(bool on);
+    bool AlwaysShowEditButton() const;
+    void setAlwaysShowEditButton(bool on);
+    bool AutoDropDown() const;
+    void setAutoDropDown(bool on) { autoDropDown_.set(on); }
+    bool DblClickNextVal() const;
+    void setDblClickNextVal(bool on) { dblClickNextVal_.set(on); }
+    bool DropDownShowTitles() const;
+    void setDropDownShowTitles(bool on) { dropDownShowTitles_.set(on); }
+    bool DropDownSizing() const;
+    void setDropDownSizing(bool on) { dropDownSizing_.set(on); }
+
+    // ---- Editing and lookup ---------------------------------------------------
+    TMRUListQv MRUList;
+    TSTColumnFilterQv STFilter;
+    std::vector<TEditButtonQv> EditButtons;
+    // The main edit button was clicked (handled: nothing more happens).
+    std::function<void(TColumnQv* column, bool& handled)> OnEditButtonClick;
+    std::function<void(TColumnQv* column, bool topButton, bool& autoRepeat, bool& handled)> OnEditButtonDown;
+    // A typed text matches no pick-list item: the handler may accept it.
+    std::function<void(TColumnQv* column, const QString& text, bool& accept)> OnNotInList;
+    // Before a typed value is written (handled: the handler wrote it).
+    std::function<void(TColumnQv* column, QString& text, QVariant& value, bool& useText, bool& handled)> OnUpdateData;
 
     TColumnTitleQv* Title() { return &title_; }
     const TColumnTitleQv* Title() const { return &title_; }
@@ -287,8 +308,13 @@ public:
     TColumnKind ClassifyColumn() const;
     // The text the current row's cell shows.
     QString CellText() const;
+    // The same for any row, read without moving the cursor (what a view
+    // shows row by row), and the cell's value there.
+    QString CellTextAt(qv::Bookmark row) const;
+    QVariant CellValueAt(qv::Bookmark row) const;
     // 0 unchecked, 1 checked, 2 grayed.
     int ReadCheckState() const;
+    int CheckStateAt(qv::Bookmark row) const;
     void WriteCheckState(int state);
     // Whether the column can take a value now; with edit on, the current row
     // is put into edit state.
@@ -308,6 +334,8 @@ public:
 private:
     friend class TDBGridColumnsQv;
     QString fieldEditText() const;
+    QString cellTextOf(const QVariant& value, qv::FieldKind kind) const;
+    int checkStateOf(const QVariant& value, qv::FieldKind kind) const;
 
     TDBGridColumnsQv* collection_;
     bool customized_ = true;
@@ -333,6 +361,9 @@ private:
     QColor color_;
     bool colorAssigned_ = false;
     QString displayFormat_;
+
+    TDefaultedFlag toolTips_, endEllipsis_, alwaysShowEditButton_, autoDropDown_, dblClickNextVal_,
+        dropDownShowTitles_, dropDownSizing_;
 
     TColumnTitleQv title_;
     TColumnFooterQv footer_;

@@ -212,6 +212,8 @@ public:
     bool ReadOnly = false;
     bool EditingAllowed = true;
     bool DrawMemoText = true;
+    // Defaults of the columns' settings they have not set themselves.
+    TDBGridQvColumnDefValuesQv ColumnDefValues;
     QColor Color = QColor(Qt::white);
     virtual int DefaultColumnWidth(const TColumnQv& column) const;
 

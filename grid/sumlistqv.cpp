@@ -14,12 +14,17 @@ void TDBGridQvSumList::setActive(bool on) {
 }
 
 void TDBGridQvSumList::SumListChanged() {
+    if (externalRecalc_) {
+        RecalcAll();
+        return;
+    }
     if (cache_.isEmpty()) return;
     cache_.clear();
     Q_EMIT Changed();
 }
 
 void TDBGridQvSumList::RecalcAll() {
+    external_.clear();
     Q_EMIT OnRecalcAll(this);
     cache_.clear();
     Q_EMIT Changed();
@@ -31,6 +36,7 @@ const TDBGridQvSumList::Totals& TDBGridQvSumList::totals(const QString& fieldNam
     auto it = cache_.find(key);
     if (it != cache_.end()) return *it;
     Totals t;
+    if (externalRecalc_) return *cache_.insert(key, external_.value(key));
     const qv::RecordSet* rs = grid_->DataSet();
     const int f = rs ? rs->fieldIndex(fieldName) : -1;
     if (active_ && f >= 0) {
@@ -72,4 +78,18 @@ Currency TDBGridQvSumList::Avg(const QString& fieldName) {
 int TDBGridQvSumList::Count() const {
     const qv::RecordSet* rs = grid_->DataSet();
     return active_ && rs ? rs->recordCount() : 0;
+}
+
+void TDBGridQvSumList::setExternalRecalc(bool on) {
+    if (on == externalRecalc_) return;
+    externalRecalc_ = on;
+    RecalcAll();
+}
+
+void TDBGridQvSumList::SetExternalTotals(const QString& fieldName, Currency sum, qint64 count) {
+    Totals t;
+    t.sum = sum;
+    t.count = count;
+    external_.insert(fieldName.toLower(), t);
+    cache_.remove(fieldName.toLower());
 }

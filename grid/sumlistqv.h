@@ -32,6 +32,17 @@ public:
     // Rows the grid shows.
     int Count() const;
 
+    // With ExternalRecalc the list takes no sums itself: the OnRecalcAll
+    // handler hands them in with SetExternalTotals, and a field it leaves out
+    // sums to 0. A change of the rows then asks the handler again.
+    bool ExternalRecalc() const { return externalRecalc_; }
+    void setExternalRecalc(bool on);
+    void SetExternalTotals(const QString& fieldName, qv::Currency sum, qint64 count);
+    // The sums read the rows in place, never through the cursor, so reading
+    // "virtual records" is what the list always does; the flag is kept for
+    // the settings that name it.
+    bool VirtualRecords = false;
+
 Q_SIGNALS:
     void OnRecalcAll(TDBGridQvSumList* sender);
     void OnAfterRecalcAll(TDBGridQvSumList* sender);
@@ -47,5 +58,7 @@ private:
 
     TDBGridQvData* grid_;
     bool active_ = false;
+    bool externalRecalc_ = false;
+    QHash<QString, Totals> external_;
     QHash<QString, Totals> cache_;
 };

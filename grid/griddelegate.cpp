@@ -1,0 +1,184 @@
+#include "grid/griddelegate.h"
+
+#include "controls/QvCurrencyEdit.h"
+#include "controls/xSPbPrc.h"
+#include "grid/gridinplaceedit.h"
+#include "grid/gridtext.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionButton>
+
+namespace {
+Qt::Alignment horizontal(TAlignment a) {
+    switch (a) {
+    case taRightJustify:
+        return Qt::AlignRight;
+    case taCenter:
+        return Qt::AlignHCenter;
+    default:
+        return Qt::AlignLeft;
+    }
+}
+} // namespace
+
+TDBGridQvDelegate::TDBGridQvDelegate(TDBGridQv* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+void TDBGridQvDelegate::PaintCellLines(QPainter& p, const QRect& cell, const QColor& color) const {
+    p.save();
+    p.setPen(color);
+    if (grid_->HasOption(dgColLines)) p.drawLine(cell.topRight(), cell.bottomRight());
+    if (grid_->HasOption(dgRowLines)) p.drawLine(cell.bottomLeft(), cell.bottomRight());
+    p.restore();
+}
+
+void TDBGridQvDelegate::PaintMoneyCell(QPainter& p, const QRect& rect, TColumnQv& column, qv::Currency amount,
+                                       const QColor& background) const {
+    grid_->ApplyCurrencySettings();
+    TQvCurrencyEdit& painter = *grid_->CurrencyPainter();
+    // Each money cell carries its own column's symbol, else the grid's: a
+    // symbol of one column never reaches the cells of another.
+    const QString gridSymbol = grid_->CurrencySymBol();
+    const bool own = !gridSymbol.trimmed().isEmpty() && !column.CurSymbol().trimmed().isEmpty();
+    painter.SetCurrencySymbol(own ? column.CurSymbol() : gridSymbol);
+    const int decimals = std::max(grid_->CurDeciNumber(), column.CurDeciNumBer());
+    if (painter.DigitalNumber() <= decimals) painter.SetDigitalNumber(TQvCurrencyEdit::MaxCells);
+    painter.SetDecimalNumber(decimals);
+    painter.SetColor(background);
+    PaintCurrency(p, rect, painter, amount);
+}
+
+void TDBGridQvDelegate::PaintTextCell(QPainter& p, const QRect& rect, const TColCellParamsQv& params,
+                                      bool endEllipsis, bool wordWrap, const QColor& textColor) const {
+    p.fillRect(rect, params.Background);
+    if (params.Text.isEmpty()) return;
+    p.save();
+    p.setFont(params.Font);
+    p.setPen(textColor);
+    const QRect text = rect.adjusted(2, 0, -3, 0);
+    const QFontMetrics fm(params.Font);
+    QString shown = params.Text;
+    if (endEllipsis && !wordWrap) shown = qvgrid::ShortenWithDots(shown, fm, text.width());
+    const Qt::Alignment align = horizontal(params.Alignment) | Qt::AlignVCenter;
+    p.setClipRect(rect);
+    p.drawText(text, int(align) | (wordWrap ? Qt::TextWordWrap : Qt::TextSingleLine), shown);
+    p.restore();
+}
+
+void TDBGridQvDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    // A cell that cannot be read is left blank: painting never shows a box.
+    try {
+        paintCell(*painter, option, index);
+    } catch (const std::exception&) {
+        painter->fillRect(option.rect, grid_->Color());
+    }
+}
+
+void TDBGridQvDelegate::paintCell(QPainter& p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QPainter* painter = &p;
+    TDBGridQvModel* model = grid_->Model();
+    TColumnQv* c = model->ColumnAt(index.column());
+    if (!c) return;
+    const QRect cell = option.rect;
+    const QRect inner = cell.adjusted(0, 0, grid_->HasOption(dgColLines) ? -1 : 0, grid_->HasOption(dgRowLines) ? -1 : 0);
+    const int recNo = index.row() + 1;
+
+    TColCellParamsQv params;
+    params.Column = c;
+    params.RecNo = recNo;
+    params.Background = index.data(Qt::BackgroundRole).value<QColor>();
+    params.Font = option.font;
+    params.Alignment = c->Alignment();
+    params.Text = index.data(Qt::DisplayRole).toString();
+    params.ReadOnly = !(index.flags() & Qt::ItemIsEditable);
+    if (c->Checkboxes()) {
+        const int state = index.data(Qt::CheckStateRole).toInt();
+        params.CheckState = state == Qt::Checked ? 1 : state == Qt::Unchecked ? 0 : 2;
+    }
+    Q_EMIT grid_->OnGetCellParams(c, params);
+
+    // Money cells keep the column's own colour: neither the alternating rows
+    // nor the highlight reach them.
+    if (grid_->CurrencyDraw() && c->IsCurrency()) {
+        const QColor background = index.column() == grid_->SelectedColumn() ? grid_->SelColColor() : c->Color();
+        PaintMoneyCell(*painter, inner, *c, index.data(TDBGridQvModel::AmountRole).value<qv::Currency>(), background);
+        PaintCellLines(*painter, cell, grid_->DataLineColor());
+        return;
+    }
+
+    const bool viewEmpty = grid_->Data()->ViewEmptyFlag();
+    const bool selected = (option.state & QStyle::State_Selected) && !viewEmpty;
+    const bool focused = grid_->hasFocus();
+    const bool current = index.row() == grid_->currentIndex().row();
+    QColor textColor = option.palette.color(QPalette::Text);
+    if (selected && (grid_->HasOption(dgAlwaysShowSelection) || focused)) {
+        params.Highlighted = true;
+        const bool currentCell = current && (grid_->HasOption(dgRowSelect) || index.column() == grid_->currentIndex().column());
+        params.Background = grid_->HighlightBackground(params.Background, currentCell, focused);
+        textColor = grid_->HighlightTextColor(textColor, currentCell);
+    }
+
+    if (grid_->ShowImage() && paintPicture(*painter, inner, *c, index.row(), params.Background)) {
+        PaintCellLines(*painter, cell, grid_->DataLineColor());
+        return;
+    }
+    if (c->Checkboxes()) {
+        painter->fillRect(inner, params.Background);
+        QStyleOptionButton box;
+        const int size = QApplication::style()->pixelMetric(QStyle::PM_IndicatorWidth);
+        box.rect = QRect(inner.center().x() - size / 2, inner.center().y() - size / 2, size, size);
+        box.state = QStyle::State_Enabled |
+                    (params.CheckState == 1 ? QStyle::State_On : params.CheckState == 0 ? QStyle::State_Off : QStyle::State_NoChange);
+        painter->save();
+        painter->setClipRect(inner);
+        QApplication::style()->drawControl(QStyle::CE_CheckBox, &box, painter);
+        painter->restore();
+    } else {
+        PaintTextCell(*painter, inner, params, c->EndEllipsis(), c->WordWrap() && grid_->MultiLineRows(), textColor);
+    }
+    PaintCellLines(*painter, cell, grid_->DataLineColor());
+}
+
+bool TDBGridQvDelegate::paintPicture(QPainter& p, const QRect& rect, const TColumnQv& column, int row,
+                                     const QColor& background) const {
+    const qv::RecordSet* rs = column.DataSet();
+    const int f = column.GetField();
+    if (!rs || f < 0 || rs->fieldDef(f).kind != qv::FieldKind::Blob) return false;
+    p.fillRect(rect, background);
+    QImage picture;
+    // An empty or unreadable picture leaves the cell filled.
+    if (!picture.loadFromData(column.CellValueAt(grid_->Model()->BookmarkAt(row)).toByteArray())) return true;
+    const QRect room = rect.adjusted(1, 1, -1, -1);
+    const QSize size = picture.size().scaled(room.size(), Qt::KeepAspectRatio);
+    int x = room.left();
+    if (column.Alignment() == taRightJustify) x = room.right() - size.width() + 1;
+    else if (column.Alignment() == taCenter) x = room.left() + (room.width() - size.width()) / 2;
+    p.drawImage(QRect(QPoint(x, room.top() + (room.height() - size.height()) / 2), size), picture);
+    return true;
+}
+
+// ---- the in-cell editor --------------------------------------------------------------------------
+
+QWidget* TDBGridQvDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const {
+    TColumnQv* c = grid_->Model()->ColumnAt(index.column());
+    if (!c || !grid_->HasOption(dgEditing) || !(index.flags() & Qt::ItemIsEditable) || c->Checkboxes()) return nullptr;
+    if (!grid_->DataSet() || !grid_->DataSet()->setRecNo(index.row() + 1)) return nullptr;
+    return new TDBGridInplaceEdit(grid_, c, parent);
+}
+
+void TDBGridQvDelegate::setEditorData(QWidget* editor, const QModelIndex&) const {
+    if (auto* edit = qobject_cast<TDBGridInplaceEdit*>(editor)) edit->UpdateContents();
+}
+
+void TDBGridQvDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
+    auto* edit = qobject_cast<TDBGridInplaceEdit*>(editor);
+    if (!edit || !edit->isModified()) return;
+    GuardedCall(grid_, [&] { model->setData(index, edit->text(), Qt::EditRole); });
+}
+
+void TDBGridQvDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                             const QModelIndex&) const {
+    editor->setGeometry(option.rect.adjusted(0, 0, -1, -1));
+}

@@ -1,0 +1,38 @@
+// The cell painter of the list grid: backgrounds (alternating rows, the chosen
+// column, highlights), texts with their alignment, check boxes, and money
+// cells through the money-line painter. Also used by the footer strip for the
+// sum row's cells.
+#pragma once
+
+#include "grid/dbgridqv.h"
+
+#include <QStyledItemDelegate>
+
+class TDBGridQvDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit TDBGridQvDelegate(TDBGridQv* grid);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override;
+
+    // A money cell: the amount on the given background through the grid's painter,
+    // with the column's own symbol (else the grid's) and the larger decimals.
+    void PaintMoneyCell(QPainter& p, const QRect& rect, TColumnQv& column, qv::Currency amount,
+                        const QColor& background) const;
+    // A text cell: background, text with margins, alignment, ellipsis and wrap.
+    void PaintTextCell(QPainter& p, const QRect& rect, const TColCellParamsQv& params, bool endEllipsis,
+                       bool wordWrap, const QColor& textColor) const;
+    // The grid lines at the right and bottom edge of a cell.
+    void PaintCellLines(QPainter& p, const QRect& cell, const QColor& color) const;
+
+private:
+    void paintCell(QPainter& p, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    // The picture of a blob cell, scaled to the cell; false for other fields.
+    bool paintPicture(QPainter& p, const QRect& rect, const TColumnQv& column, int row, const QColor& background) const;
+    TDBGridQv* grid_;
+};

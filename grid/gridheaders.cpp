@@ -1,0 +1,225 @@
+#include "grid/gridheaders.h"
+
+#include "grid/dbgridqv.h"
+#include "grid/gridtext.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPolygon>
+
+namespace {
+const QColor kSilver(192, 192, 192);
+const QColor kGray(128, 128, 128);
+
+// The raised look of a fixed cell.
+void paintFixedFrame(QPainter& p, const QRect& r, bool flat) {
+    p.save();
+    if (!flat) {
+        p.setPen(Qt::white);
+        p.drawLine(r.topLeft(), QPoint(r.right() - 1, r.top()));
+        p.drawLine(r.topLeft(), QPoint(r.left(), r.bottom() - 1));
+    }
+    p.setPen(flat ? kGray : QColor(Qt::black));
+    p.drawLine(r.bottomLeft(), r.bottomRight());
+    p.drawLine(r.topRight(), r.bottomRight());
+    p.restore();
+}
+
+Qt::Alignment horizontal(TAlignment a) {
+    return a == taRightJustify ? Qt::AlignRight : a == taCenter ? Qt::AlignHCenter : Qt::AlignLeft;
+}
+} // namespace
+
+// ---- title header -------------------------------------------------------------------------------
+
+TGridTitleHeader::TGridTitleHeader(TDBGridQv* grid) : QHeaderView(Qt::Horizontal, grid), grid_(grid) {
+    setSectionsClickable(true);
+    setHighlightSections(false);
+    setMinimumSectionSize(0);
+    setDefaultAlignment(Qt::AlignCenter);
+}
+
+QSize TGridTitleHeader::sizeHint() const {
+    QSize s = QHeaderView::sizeHint();
+    s.setHeight(grid_->TitleRowHeight());
+    return s;
+}
+
+QRect TGridTitleHeader::NodeRect(const THeadTreeNode* node) const {
+    // x: the shown columns below the node; y: the heights of its hosts above.
+    int left = -1, right = -1;
+    std::vector<const THeadTreeNode*> stack{node};
+    while (!stack.empty()) {
+        const THeadTreeNode* n = stack.back();
+        stack.pop_back();
+        if (n->Column) {
+            const int i = n->Column->Index();
+            if (i < 0 || isSectionHidden(i) || i >= count()) continue;
+            const int x = sectionViewportPosition(i);
+            left = left < 0 ? x : std::min(left, x);
+            right = std::max(right, x + sectionSize(i) - 1);
+        }
+        for (const THeadTreeNode* c : n->Children())
+            stack.push_back(c);
+    }
+    if (left < 0 || right < left) return {};
+    int top = 0;
+    for (const THeadTreeNode* h = node->Host; h && h->Host; h = h->Host)
+        top += h->Height;
+    return QRect(left, top, right - left + 1, node->Height);
+}
+
+void TGridTitleHeader::paintSortMarker(QPainter& p, QRect& textRect, int column) {
+    const TColumnQv* c = grid_->Columns()->GetColumn(column);
+    const TSortMarkerEh marker = c->Title()->SortMarker();
+    if (marker == smNoneEh || textRect.width() < 16) return;
+    const bool numbered = grid_->Columns()->SortMarkedColumns().size() > 1 && c->Title()->SortIndex() > 0;
+    QString number = numbered ? QString::number(c->Title()->SortIndex()) : QString();
+    QFont small = p.font();
+    small.setPointSizeF(std::max(5.0, small.pointSizeF() * 0.7));
+    const int numberWidth = numbered ? QFontMetrics(small).horizontalAdvance(number) : 0;
+    const int right = textRect.right() - 2 - numberWidth;
+    const int cy = textRect.center().y();
+    QPolygon arrow;
+    if (marker == smDownEh)
+        arrow << QPoint(right - 8, cy - 3) << QPoint(right, cy - 3) << QPoint(right - 4, cy + 2);
+    else
+        arrow << QPoint(right - 8, cy + 2) << QPoint(right, cy + 2) << QPoint(right - 4, cy - 3);
+    p.save();
+    p.setPen(kGray);
+    p.setBrush(kGray);
+    p.drawPolygon(arrow);
+    if (numbered) {
+        p.setFont(small);
+        p.setPen(Qt::black);
+        p.drawText(QRect(right + 1, textRect.top(), numberWidth + 1, textRect.height()), Qt::AlignVCenter, number);
+    }
+    p.restore();
+    textRect.setRight(textRect.right() - 16 - numberWidth);
+}
+
+void TGridTitleHeader::paintTitle(QPainter& p, const QRect& cell, const QString& text, int column, bool grouped) {
+    p.fillRect(cell, grid_->FixedColor());
+    paintFixedFrame(p, cell, grid_->Flat());
+    QRect textRect = cell.adjusted(2, 1, -2, -1);
+    if (column >= 0) paintSortMarker(p, textRect, column);
+    const TColumnQv* c = column >= 0 ? grid_->Columns()->GetColumn(column) : nullptr;
+    // A money column's title is left out when its money lines are drawn in a vertical title.
+    if (c && grid_->CurrencyNeedPaintHead() && grid_->CurrencyDraw() && c->IsCurrency() && grid_->UseMultiTitle())
+        return;
+    p.save();
+    p.setFont(grid_->TitleFont());
+    p.setPen(palette().color(QPalette::ButtonText));
+    p.setClipRect(cell.adjusted(1, 1, -1, -1));
+    const QFontMetrics fm(grid_->TitleFont());
+    if (grouped || grid_->TitleHeight() > 0 || grid_->TitleLines() > 0) {
+        const Qt::Alignment align = grouped ? Qt::AlignHCenter : horizontal(c ? c->Title()->Alignment() : taCenter);
+        p.drawText(textRect, int(align | Qt::AlignVCenter) | Qt::TextWordWrap, text);
+    } else {
+        const QString shown = qvgrid::ShortenWithDots(text, fm, textRect.width());
+        const Qt::Alignment align = horizontal(c ? c->Title()->Alignment() : taLeftJustify);
+        p.drawText(textRect.adjusted(0, 1, 0, 0), int(align | Qt::AlignTop) | Qt::TextSingleLine, shown);
+    }
+    p.restore();
+}
+
+void TGridTitleHeader::paintEvent(QPaintEvent*) {
+    QPainter p(viewport());
+    p.fillRect(viewport()->rect(), grid_->Color());
+    const TDBGridColumnsQv* cols = grid_->Columns();
+    if (grid_->UseMultiTitle() && grid_->TitleTree()->Child) {
+        grid_->TitleTree()->VisitAll([&](THeadTreeNode* node) {
+            const QRect r = NodeRect(node);
+            if (r.isEmpty() || r.right() < 0 || r.left() > viewport()->width()) return;
+            paintTitle(p, r, node->Text, node->Column ? node->Column->Index() : -1, true);
+            node->Drawn = true;
+        });
+        grid_->TitleTree()->VisitAll([](THeadTreeNode* node) { node->Drawn = false; });
+        return;
+    }
+    for (int i = 0; i < count() && i < cols->Count(); ++i) {
+        if (isSectionHidden(i)) continue;
+        const QRect r(sectionViewportPosition(i), 0, sectionSize(i), height());
+        if (r.right() < 0 || r.left() > viewport()->width()) continue;
+        paintTitle(p, r, cols->GetColumn(i)->Title()->Caption(), i, false);
+    }
+}
+
+void TGridTitleHeader::mousePressEvent(QMouseEvent* event) {
+    pressInGroup_ = false;
+    if (grid_->UseMultiTitle()) {
+        const int i = logicalIndexAt(event->position().toPoint());
+        const auto& leaves = grid_->TitleLeaves();
+        if (i >= 0 && std::size_t(i) < leaves.size())
+            pressInGroup_ = event->position().y() < height() - leaves[std::size_t(i)]->Height;
+    }
+    QHeaderView::mousePressEvent(event);
+}
+
+void TGridTitleHeader::mouseReleaseEvent(QMouseEvent* event) {
+    if (pressInGroup_) {
+        // Only the leaf part of a grouped title is the column's button.
+        const bool clickable = sectionsClickable();
+        setSectionsClickable(false);
+        QHeaderView::mouseReleaseEvent(event);
+        setSectionsClickable(clickable);
+        pressInGroup_ = false;
+        return;
+    }
+    QHeaderView::mouseReleaseEvent(event);
+}
+
+// ---- indicator header ------------------------------------------------------------------------------
+
+TGridIndicatorHeader::TGridIndicatorHeader(TDBGridQv* grid) : QHeaderView(Qt::Vertical, grid), grid_(grid) {
+    setSectionResizeMode(QHeaderView::Fixed);
+    setMinimumSectionSize(1);
+    setFixedWidth(IndicatorWidth);
+    setHighlightSections(false);
+    setSectionsClickable(false);
+}
+
+QSize TGridIndicatorHeader::sizeHint() const {
+    return QSize(IndicatorWidth, QHeaderView::sizeHint().height());
+}
+
+void TGridIndicatorHeader::PaintIndicator(QPainter& p, const QRect& cell, int state) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(Qt::black);
+    p.setBrush(Qt::black);
+    const int cy = cell.center().y();
+    const int right = cell.right() - 2;
+    if (state == 1) { // editing: an I-beam
+        p.drawLine(right - 2, cy - 4, right - 2, cy + 4);
+        p.drawLine(right - 4, cy - 4, right, cy - 4);
+        p.drawLine(right - 4, cy + 4, right, cy + 4);
+    } else if (state == 2) { // inserting: a star
+        p.drawLine(right - 6, cy, right, cy);
+        p.drawLine(right - 3, cy - 3, right - 3, cy + 3);
+        p.drawLine(right - 5, cy - 2, right - 1, cy + 2);
+        p.drawLine(right - 5, cy + 2, right - 1, cy - 2);
+    } else { // browsing: an arrow
+        QPolygon arrow;
+        arrow << QPoint(right - 4, cy - 4) << QPoint(right, cy) << QPoint(right - 4, cy + 4);
+        p.drawPolygon(arrow);
+    }
+    p.restore();
+}
+
+void TGridIndicatorHeader::paintEvent(QPaintEvent* event) {
+    // The space below the last row is the filler: the grid's colour.
+    QPainter p(viewport());
+    p.fillRect(viewport()->rect(), grid_->Color());
+    p.end();
+    QHeaderView::paintEvent(event);
+}
+
+void TGridIndicatorHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
+    painter->fillRect(rect, grid_->FixedColor());
+    paintFixedFrame(*painter, rect, grid_->Flat());
+    const qv::RecordSet* rs = grid_->DataSet();
+    if (!rs || grid_->Data()->ViewEmptyFlag() || rs->recNo() - 1 != logicalIndex) return;
+    const int state = rs->state() == qv::EditState::Edit ? 1 : rs->state() == qv::EditState::Insert ? 2 : 0;
+    PaintIndicator(*painter, rect, state);
+}

@@ -1,0 +1,326 @@
+#include "grid/gridinplaceedit.h"
+
+#include "controls/ClassCtrls.h"
+#include "controls/QvPopupCalc.h"
+#include "core/services.h"
+#include "grid/dbgridqv.h"
+#include "grid/displayformat.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QScreen>
+#include <QStyle>
+#include <QToolButton>
+
+using qv::FieldKind;
+
+TInplaceEditStyle EditStyleOf(const TColumnQv& column, FieldKind kind, bool writable) {
+    switch (column.ButtonStyle) {
+    case cbsEllipsis:
+        return esEllipsis;
+    case cbsUpDown:
+        return esUpDown;
+    case cbsDropDown:
+        return esDropDown;
+    case cbsNone:
+        return esSimple;
+    case cbsAuto:
+        break;
+    }
+    if (!column.PickList.isEmpty() && writable) return esPickList;
+    if (writable && (kind == FieldKind::Date || kind == FieldKind::DateTime)) return esDateCalendar;
+    return esSimple;
+}
+
+int PickListHeight(int items, int itemHeight, int dropDownRows) {
+    const int rows = items < dropDownRows ? items : dropDownRows;
+    return rows * itemHeight + 4;
+}
+
+QRect PlaceDropDown(const QRect& editor, QSize size, const QRect& workArea) {
+    size.setWidth(std::min(size.width(), workArea.width()));
+    const int below = workArea.bottom() - editor.bottom();
+    const int above = editor.top() - workArea.top();
+    int top;
+    if (size.height() <= below) {
+        top = editor.bottom() + 1;
+    } else if (size.height() <= above) {
+        top = editor.top() - size.height();
+    } else if (below >= above) {
+        size.setHeight(below);
+        top = editor.bottom() + 1;
+    } else {
+        size.setHeight(above);
+        top = editor.top() - size.height();
+    }
+    int left = editor.left();
+    if (left + size.width() - 1 > workArea.right()) left = workArea.right() - size.width() + 1;
+    left = std::max(left, workArea.left());
+    return QRect(QPoint(left, top), size);
+}
+
+int MatchPickListPrefix(const QStringList& items, const QString& prefix) {
+    if (prefix.isEmpty()) return -1;
+    for (int i = 0; i < items.size(); ++i)
+        if (items.at(i).startsWith(prefix, Qt::CaseInsensitive)) return i;
+    return -1;
+}
+
+TDBGridInplaceEdit::TDBGridInplaceEdit(TDBGridQv* grid, TColumnQv* column, QWidget* parent)
+    : QLineEdit(parent), grid_(grid), column_(column) {
+    setFrame(false);
+    button_ = new QToolButton(this);
+    button_->setCursor(Qt::ArrowCursor);
+    button_->setFocusPolicy(Qt::NoFocus);
+    button_->hide();
+    connect(button_, &QToolButton::clicked, this, &TDBGridInplaceEdit::mainButtonClicked);
+}
+
+TDBGridInplaceEdit::~TDBGridInplaceEdit() = default;
+
+void TDBGridInplaceEdit::UpdateContents() {
+    qv::RecordSet* rs = grid_->DataSet();
+    const int f = column_->GetField();
+    const FieldKind kind = rs && f >= 0 ? rs->fieldDef(f).kind : FieldKind::Text;
+    const bool writable = column_->CanEditNow(false);
+    style_ = EditStyleOf(*column_, kind, writable);
+    setReadOnly(!writable);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, column_->Color());
+    setPalette(pal);
+    setFont(grid_->font());
+    const QModelIndex current = grid_->currentIndex();
+    const QVariant value = current.isValid() ? column_->CellValueAt(grid_->Model()->BookmarkAt(current.row())) : QVariant();
+    setText(column_->PickList.isEmpty() || column_->KeyList.isEmpty() ? qv::editText(value, kind)
+                                                                      : column_->CellText());
+    if (rs && f >= 0 && kind == FieldKind::Text && rs->fieldDef(f).size > 0) setMaxLength(rs->fieldDef(f).size);
+    setModified(false);
+    switch (style_) {
+    case esEllipsis:
+        button_->setText(QStringLiteral("..."));
+        button_->setArrowType(Qt::NoArrow);
+        break;
+    case esUpDown:
+        button_->setText(QStringLiteral("±"));
+        button_->setArrowType(Qt::NoArrow);
+        break;
+    case esPickList:
+    case esDataList:
+    case esDateCalendar:
+    case esDropDown:
+        button_->setArrowType(Qt::DownArrow);
+        break;
+    case esSimple:
+        break;
+    }
+    button_->setVisible(style_ != esSimple);
+    resizeEvent(nullptr);
+}
+
+void TDBGridInplaceEdit::resizeEvent(QResizeEvent* event) {
+    if (event) QLineEdit::resizeEvent(event);
+    const int w = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    button_->setGeometry(width() - w, 0, w, height());
+    setTextMargins(2, 0, !button_->isHidden() ? w : 2, 0);
+}
+
+QRect TDBGridInplaceEdit::workArea() const {
+    if (workArea_.isValid()) return workArea_;
+    const QScreen* s = screen();
+    return s ? s->availableGeometry() : QRect(0, 0, 1600, 1000);
+}
+
+bool TDBGridInplaceEdit::ListVisible() const {
+    return listVisible_;
+}
+
+QWidget* TDBGridInplaceEdit::ActiveList() const {
+    switch (style_) {
+    case esPickList:
+        return pickList_;
+    case esDateCalendar:
+        return calendar_;
+    case esDropDown:
+        return calc_;
+    default:
+        return nullptr;
+    }
+}
+
+void TDBGridInplaceEdit::OpenList() {
+    if (listVisible_) return;
+    const QRect editor(mapToGlobal(QPoint(0, 0)), size());
+    QWidget* list = nullptr;
+    QSize size;
+    if (style_ == esPickList) {
+        if (!pickList_) {
+            pickList_ = new QListWidget(this);
+            pickList_->setWindowFlags(Qt::Popup);
+            pickList_->setFocusPolicy(Qt::NoFocus);
+            connect(pickList_, &QListWidget::itemClicked, this, [this] { CloseList(true); });
+            pickList_->installEventFilter(this);
+        }
+        pickList_->clear();
+        QStringList items = column_->PickList;
+        if (!column_->KeyList.isEmpty()) items = items.mid(0, column_->KeyList.size());
+        pickList_->addItems(items);
+        pickList_->setFont(font());
+        const int itemHeight = pickList_->fontMetrics().height() + 2;
+        for (int i = 0; i < pickList_->count(); ++i)
+            pickList_->item(i)->setSizeHint(QSize(0, itemHeight));
+        int widest = width();
+        for (const QString& s : items)
+            widest = std::max(widest, pickList_->fontMetrics().horizontalAdvance(s) + 4);
+        size = QSize(widest, PickListHeight(int(items.size()), itemHeight, column_->DropDownRows));
+        const int at = int(items.indexOf(text()));
+        pickList_->setCurrentRow(at);
+        list = pickList_;
+    } else if (style_ == esDateCalendar) {
+        if (!calendar_) calendar_ = new TPopupMonthCalendar(this);
+        QDate date = QDate::fromString(text().trimmed(), QStringLiteral("yyyy-MM-dd"));
+        if (text().trimmed().isEmpty() || !date.isValid()) date = qv::services().now().date();
+        calendar_->SetDate(date);
+        size = calendar_->sizeHint();
+        list = calendar_;
+    } else if (style_ == esDropDown) {
+        const qv::RecordSet* rs = grid_->DataSet();
+        const int f = column_->GetField();
+        if (!rs || f < 0 || !qv::isNumericKind(rs->fieldDef(f).kind)) return;
+        if (!calc_) calc_ = new TPopupCalc(this);
+        calc_->SetValue(text().trimmed().isEmpty() ? QVariant() : QVariant(text().toDouble()));
+        size = calc_->sizeHint();
+        list = calc_;
+    } else {
+        return;
+    }
+    list->setGeometry(PlaceDropDown(editor, size, workArea()));
+    list->show();
+    listVisible_ = true;
+    button_->setDown(true);
+}
+
+void TDBGridInplaceEdit::CloseList(bool accept) {
+    if (!listVisible_) return;
+    listVisible_ = false;
+    button_->setDown(false);
+    if (QWidget* list = ActiveList()) list->hide();
+    if (!accept) return;
+    if (style_ == esPickList && pickList_ && pickList_->currentRow() >= 0) {
+        setText(pickList_->currentItem()->text());
+        setModified(true);
+    } else if (style_ == esDateCalendar && calendar_) {
+        setText(calendar_->Date().toString(QStringLiteral("yyyy-MM-dd")));
+        setModified(true);
+    } else if (style_ == esDropDown && calc_) {
+        const QVariant v = calc_->GetValue();
+        if (v.isValid()) {
+            setText(QString::number(v.toDouble(), 'g', 15));
+            selectAll();
+            setModified(true);
+        }
+    }
+}
+
+void TDBGridInplaceEdit::mainButtonClicked() {
+    if (style_ == esUpDown) {
+        column_->StepFieldValue(column_->Increment);
+        UpdateContents();
+        return;
+    }
+    if (style_ == esEllipsis) return;
+    if (listVisible_)
+        CloseList(false);
+    else
+        OpenList();
+}
+
+bool TDBGridInplaceEdit::matchTypedKey(const QString& typed) {
+    if (column_->PickList.isEmpty() || isReadOnly()) return false;
+    const QString prefix = text().left(cursorPosition()) + typed;
+    const int at = MatchPickListPrefix(column_->PickList, prefix);
+    if (at < 0) return false;
+    const QString item = column_->PickList.at(at);
+    setText(item);
+    setSelection(int(prefix.size()), int(item.size() - prefix.size()));
+    setModified(true);
+    if (listVisible_ && pickList_) pickList_->setCurrentRow(at);
+    return true;
+}
+
+void TDBGridInplaceEdit::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    const bool hasList = style_ == esPickList || style_ == esDateCalendar || style_ == esDropDown;
+    if (listVisible_ && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) &&
+        !(mods & Qt::AltModifier)) {
+        CloseList(key != Qt::Key_Escape);
+        return;
+    }
+    if (hasList && (mods & Qt::AltModifier) && (key == Qt::Key_Down || key == Qt::Key_Up)) {
+        listVisible_ ? CloseList(true) : OpenList();
+        return;
+    }
+    if (hasList && !listVisible_ && (mods & Qt::ControlModifier) && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        OpenList();
+        return;
+    }
+    const QString typed = event->text();
+    if (!typed.isEmpty() && typed.at(0).isPrint() && !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
+        if (!listVisible_ && column_->AutoDropDown() && hasList) OpenList();
+        if (style_ == esPickList && matchTypedKey(typed)) return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+bool TDBGridInplaceEdit::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != pickList_) return QLineEdit::eventFilter(watched, event);
+    if (event->type() == QEvent::Hide) {
+        // Closed by a click outside: nothing chosen.
+        listVisible_ = false;
+        button_->setDown(false);
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (!(key->modifiers() & Qt::AltModifier)) {
+        const int page = std::max(1, column_->DropDownRows);
+        int step = 0;
+        switch (key->key()) {
+        case Qt::Key_Up:
+            step = -1;
+            break;
+        case Qt::Key_Down:
+            step = 1;
+            break;
+        case Qt::Key_PageUp:
+            step = -page;
+            break;
+        case Qt::Key_PageDown:
+            step = page;
+            break;
+        default:
+            break;
+        }
+        if (step != 0) {
+            // The list moves, and the editor shows its current item.
+            const int last = pickList_->count() - 1;
+            const int from = pickList_->currentRow() < 0 ? (step > 0 ? -1 : last + 1) : pickList_->currentRow();
+            pickList_->setCurrentRow(std::clamp(from + step, 0, std::max(0, last)));
+            if (pickList_->currentItem()) setText(pickList_->currentItem()->text());
+            return true;
+        }
+    }
+    keyPressEvent(key);
+    return true;
+}
+
+void TDBGridInplaceEdit::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (column_->DblClickNextVal()) {
+        column_->StepFieldValue(event->modifiers() & Qt::ShiftModifier ? -1 : 1);
+        UpdateContents();
+        return;
+    }
+    QLineEdit::mouseDoubleClickEvent(event);
+}

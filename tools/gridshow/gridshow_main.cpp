@@ -1,0 +1,112 @@
+// Shows a list grid with grouped titles, money cells and the sum row on
+// generated rows.
+//
+//   gridshow [--rows N] [--money] [--plain] [--empty] [--sorted] [--edit] [--shot FILE]
+//
+// --money draws the money lines, --plain leaves the titles ungrouped, --empty
+// leaves the view on the placeholder row, --sorted marks two columns sorted;
+// --edit turns editing on (as in the import staging grid), with a pick list on
+// the customer column; --shot saves a picture of the
+// window once it is shown and quits.
+#include "grid/dbgridqv.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QMainWindow>
+#include <QTimer>
+
+namespace {
+QString column(const char* name, const char* label, const char* type, int width, const char* extra = "") {
+    return QStringLiteral("<column><name>%1</name><label>%2</label><datatype>%3</datatype><width>%4</width>"
+                          "<field>t.%1</field>%5</column>")
+        .arg(QString::fromUtf8(name), QString::fromUtf8(label), QString::fromUtf8(type), QString::number(width),
+             QString::fromUtf8(extra));
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 9));
+    const QStringList args = app.arguments();
+    auto option = [&](const char* name) { return args.contains(QString::fromLatin1(name)); };
+    auto value = [&](const char* name, const QString& fallback) {
+        const qsizetype at = args.indexOf(QString::fromLatin1(name));
+        return at >= 0 && at + 1 < args.size() ? args.at(at + 1) : fallback;
+    };
+    const int rows = value("--rows", QStringLiteral("30")).toInt();
+    const bool grouped = !option("--plain");
+
+    const QString columns =
+        column("seq", "序号", "整形", 40, "<columntype>序号</columntype>") +
+        column("code", grouped ? "合同|编号" : "合同编号", "字符", 90, "<length>20</length>") +
+        column("name", grouped ? "合同|客户名称" : "客户名称", "字符", 160, "<length>40</length>") +
+        column("qty", grouped ? "数量|件数" : "件数", "整形", 60, "<sumflag>合计</sumflag>") +
+        column("rate", grouped ? "数量|比率" : "比率", "浮点", 70, "<dispprecision>2</dispprecision><sumflag>平均</sumflag>") +
+        column("amount", grouped ? "金额|合同金额" : "合同金额", "货币", 150, "<dispprecision>2</dispprecision><sumflag>合计</sumflag>") +
+        column("paid", grouped ? "金额|已收" : "已收", "货币", 150, "<dispprecision>2</dispprecision><sumflag>合计</sumflag>") +
+        column("day", "签订日期", "日期", 90) + column("chk", "选", "布尔", 30, "<columntype>选中</columntype>");
+    const QByteArray definition =
+        (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><grid><columns>") + columns +
+         QStringLiteral("</columns><queryview><sqlstring>select $Columns from t</sqlstring>"
+                        "<usesumrow>真</usesumrow></queryview></grid>"))
+            .toUtf8();
+
+    QMainWindow window;
+    auto* grid = new TDBGridQv(&window);
+    window.setCentralWidget(grid);
+    window.resize(1000, 560);
+    grid->setOptions(dgTitles | dgIndicator | dgColumnResize | dgColLines | dgRowLines | dgRowSelect |
+                     dgAlwaysShowSelection);
+    grid->LoadGridDefinition(definition);
+    grid->set_UseMultiTitle(grouped);
+    grid->setCurrencyDraw(option("--money"));
+
+    using qv::FieldDef;
+    using qv::FieldKind;
+    auto rs = qv::RecordSet::create({FieldDef(QStringLiteral("code"), FieldKind::Text, 20),
+                                     FieldDef(QStringLiteral("name"), FieldKind::Text, 40),
+                                     FieldDef(QStringLiteral("qty"), FieldKind::Integer),
+                                     FieldDef(QStringLiteral("rate"), FieldKind::Float),
+                                     FieldDef(QStringLiteral("amount"), FieldKind::Currency),
+                                     FieldDef(QStringLiteral("paid"), FieldKind::Currency),
+                                     FieldDef(QStringLiteral("day"), FieldKind::DateTime),
+                                     FieldDef(QStringLiteral("chk"), FieldKind::Boolean)});
+    const QStringList names{QStringLiteral("北京华联商贸有限公司"), QStringLiteral("上海新达机械厂"),
+                            QStringLiteral("广州南方电子"), QStringLiteral("深圳海天贸易")};
+    for (int i = 0; i < rows; ++i) {
+        const qv::Bookmark b = rs->appendRow();
+        rs->setCellValue(b, 0, QStringLiteral("HT2026-%1").arg(i + 1, 4, 10, QLatin1Char('0')));
+        rs->setCellValue(b, 1, names.at(i % names.size()));
+        rs->setCellInt(b, 2, i % 5 == 0 ? 0 : i * 3);
+        rs->setCellDouble(b, 3, 0.05 * (i % 7));
+        rs->setCellCurrency(b, 4, qint64(123456789) * (i % 9 + 1) + i);
+        rs->setCellCurrency(b, 5, i % 4 == 0 ? 0 : -qint64(50000) * i);
+        rs->setCellDateTime(b, 6, QDateTime(QDate(2026, 1, 1).addDays(i), QTime(0, 0)));
+        rs->setCellBool(b, 7, i % 3 == 0);
+    }
+    grid->LoadRecordset(qv::toVariant(rs));
+    if (!option("--empty") && rows > 0) {
+        grid->SetViewEmpty(false);
+        grid->SetCurrentRecNo(std::min(rows, 3));
+    }
+    if (option("--edit")) {
+        grid->setOptions(dgEditing | dgTitles | dgIndicator | dgColumnResize | dgColLines | dgRowLines | dgTabs);
+        grid->Columns()->GetColumn(2)->PickList = names;
+    }
+    if (option("--sorted")) {
+        grid->Columns()->setMultiSortMarking(true);
+        grid->Columns()->GetColumn(2)->Title()->setSortMarker(smUpEh);
+        grid->Columns()->GetColumn(5)->Title()->setSortMarker(smDownEh);
+        grid->ApplyLayout();
+    }
+    window.show();
+
+    const QString shot = value("--shot", QString());
+    if (!shot.isEmpty()) {
+        QTimer::singleShot(500, [&] {
+            window.grab().save(shot);
+            app.quit();
+        });
+    }
+    return app.exec();
+}
