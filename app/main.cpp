@@ -1,6 +1,7 @@
 #include "app/QvApplication.h"
 #include "app/app_windows.h"
 #include "app/programrun.h"
+#include "contract/reports/report_export.h"
 
 #include <QFont>
 #include <QLibraryInfo>
@@ -19,6 +20,8 @@ int main(int argc, char** argv)
 
     // Every library that builds program windows makes them known to the launcher here.
     RegisterAppWindows();
+    // The report exports, found by their class names.
+    qv::report::RegisterReportExports();
 
     return RunProgram();
 }

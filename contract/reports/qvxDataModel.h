@@ -68,6 +68,7 @@ private:
 
 class TDataModelItems {
 public:
+    virtual ~TDataModelItems() = default;
     TDataModelItem* Add();
     TDataModelItem* GetItem(int index) const;
     int Count() const { return int(items_.size()); }
