@@ -9,7 +9,10 @@
 #include <QBuffer>
 #include <QFileInfo>
 #include <QIODevice>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
+#include <QWidget>
 
 using namespace qv::report;
 
@@ -106,14 +109,19 @@ void TqvxReport::ShowReport(bool ClearLastReport) {
     if (!prepared_ && !PrepareReport(ClearLastReport)) return;
     auto* dialog = new TqvxPreviewDialog(*this, Owner);
     dialog->setWindowTitle(Title.isEmpty() ? QStringLiteral("报表预览") : Title);
-    if (PreviewOptions.Maximized) dialog->setWindowState(dialog->windowState() | Qt::WindowMaximized);
+    if (PreviewOptions.Maximized) {
+        // The whole screen also where no window manager maximises.
+        if (const QScreen* screen = Owner ? Owner->screen() : QGuiApplication::primaryScreen())
+            dialog->setGeometry(screen->availableGeometry());
+        dialog->setWindowState(dialog->windowState() | Qt::WindowMaximized);
+    }
     if (PreviewOptions.Modal) {
         qv::services().runDialog(*dialog, true);
         delete dialog;
     } else {
         // Left open: it goes when it is closed or when the report goes.
         dialog->setAttribute(Qt::WA_DeleteOnClose);
-        connect(this, &QObject::destroyed, dialog, &QObject::deleteLater);
+        connect(this, &QObject::destroyed, dialog, [dialog] { delete dialog; });
         qv::services().runDialog(*dialog, false);
     }
 }

@@ -361,8 +361,9 @@ private:
 
     // Places a band of the body, starting a new page first when it does not
     // fit; a page that holds no body band yet takes it anyway (clipped), so a
-    // band taller than the page cannot loop. Group headers and data rows get
-    // the header band above them once per page.
+    // band taller than the page cannot loop. The bands of the rows (group
+    // headers, data rows, group footers) get the header band above them once
+    // per page; the summary does not.
     void placeBody(const RBand& rb, Bookmark row, Bookmark lastRow, Scope scope = Scope::Running, int level = 0,
                    bool wantsHeader = false, bool countsRow = false) {
         const bool withHeader = wantsHeader && header_ && !headerOnPage_;
@@ -426,7 +427,7 @@ private:
 
     void closeGroups(std::size_t outermost, Bookmark lastRow) {
         for (std::size_t g = t_.groups.size(); g-- > outermost;)
-            if (groupFooters_[g]) placeBody(*groupFooters_[g], lastRow, lastRow, Scope::Group, int(g));
+            if (groupFooters_[g]) placeBody(*groupFooters_[g], lastRow, lastRow, Scope::Group, int(g), true);
     }
 
     const ReportTemplate& t_;

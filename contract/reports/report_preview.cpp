@@ -6,6 +6,7 @@
 #include "core/services.h"
 
 #include <QAction>
+#include <QIcon>
 #include <QLabel>
 #include <QMenu>
 #include <QPageSetupDialog>
@@ -35,13 +36,13 @@ TqvxPreviewDialog::TqvxPreviewDialog(TqvxReport& report, QWidget* parent)
     connect(preview_, &QPrintPreviewWidget::paintRequested, this, &TqvxPreviewDialog::paintPages);
     connect(preview_, &QPrintPreviewWidget::previewChanged, this, &TqvxPreviewDialog::refreshPageLabel);
 
-    auto add = [&](const QString& text, QStyle::StandardPixmap icon, auto slot) {
-        QAction* a = bar->addAction(style()->standardIcon(icon), text);
+    auto add = [&](const QString& text, const QIcon& icon, auto slot) {
+        QAction* a = bar->addAction(icon, text);
         a->setObjectName(text);
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
-    add(QStringLiteral("打印"), QStyle::SP_DialogSaveButton, [this] { report_.Print(); });
+    add(QStringLiteral("打印"), QIcon::fromTheme(QStringLiteral("document-print")), [this] { report_.Print(); });
 
     auto* exportMenu = new QMenu(this);
     for (const QString& className : RegisteredReportExports()) {
@@ -61,25 +62,25 @@ TqvxPreviewDialog::TqvxPreviewDialog(TqvxReport& report, QWidget* parent)
     exportAction->setObjectName(QStringLiteral("导出"));
     exportAction->setText(QStringLiteral("导出"));
 
-    add(QStringLiteral("页面设置"), QStyle::SP_FileDialogDetailedView, [this] { pageSetup(); });
+    add(QStringLiteral("页面设置"), style()->standardIcon(QStyle::SP_FileDialogDetailedView), [this] { pageSetup(); });
     bar->addSeparator();
-    add(QStringLiteral("放大"), QStyle::SP_ArrowUp, [this] { preview_->zoomIn(); });
-    add(QStringLiteral("缩小"), QStyle::SP_ArrowDown, [this] { preview_->zoomOut(); });
-    add(QStringLiteral("适合宽度"), QStyle::SP_TitleBarMaxButton, [this] { preview_->fitToWidth(); });
-    add(QStringLiteral("整页"), QStyle::SP_TitleBarNormalButton, [this] { preview_->fitInView(); });
+    add(QStringLiteral("放大"), style()->standardIcon(QStyle::SP_ArrowUp), [this] { preview_->zoomIn(); });
+    add(QStringLiteral("缩小"), style()->standardIcon(QStyle::SP_ArrowDown), [this] { preview_->zoomOut(); });
+    add(QStringLiteral("适合宽度"), style()->standardIcon(QStyle::SP_TitleBarMaxButton), [this] { preview_->fitToWidth(); });
+    add(QStringLiteral("整页"), style()->standardIcon(QStyle::SP_TitleBarNormalButton), [this] { preview_->fitInView(); });
     bar->addSeparator();
-    add(QStringLiteral("首页"), QStyle::SP_MediaSkipBackward, [this] { preview_->setCurrentPage(1); refreshPageLabel(); });
-    add(QStringLiteral("上页"), QStyle::SP_MediaSeekBackward,
+    add(QStringLiteral("首页"), style()->standardIcon(QStyle::SP_MediaSkipBackward), [this] { preview_->setCurrentPage(1); refreshPageLabel(); });
+    add(QStringLiteral("上页"), style()->standardIcon(QStyle::SP_MediaSeekBackward),
         [this] { preview_->setCurrentPage(preview_->currentPage() - 1); refreshPageLabel(); });
     pageLabel_ = new QLabel(this);
     pageLabel_->setContentsMargins(8, 0, 8, 0);
     bar->addWidget(pageLabel_);
-    add(QStringLiteral("下页"), QStyle::SP_MediaSeekForward,
+    add(QStringLiteral("下页"), style()->standardIcon(QStyle::SP_MediaSeekForward),
         [this] { preview_->setCurrentPage(preview_->currentPage() + 1); refreshPageLabel(); });
-    add(QStringLiteral("末页"), QStyle::SP_MediaSkipForward,
+    add(QStringLiteral("末页"), style()->standardIcon(QStyle::SP_MediaSkipForward),
         [this] { preview_->setCurrentPage(preview_->pageCount()); refreshPageLabel(); });
     bar->addSeparator();
-    add(QStringLiteral("关闭"), QStyle::SP_DialogCloseButton, [this] { reject(); });
+    add(QStringLiteral("关闭"), style()->standardIcon(QStyle::SP_DialogCloseButton), [this] { reject(); });
 
     layout->addWidget(bar);
     layout->addWidget(preview_, 1);

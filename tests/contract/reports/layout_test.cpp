@@ -65,6 +65,18 @@ TEST(ReportLayout, BreaksPagesAndRepeatsHeaders) {
     }
 }
 
+// A group footer pushed onto a new page has the header above it too.
+TEST(ReportLayout, GroupFooterOnANewPageGetsTheHeader) {
+    const QString body = QStringLiteral(
+        "<pageheader height=\"7\"/><header height=\"10\"/>\n"
+        "<group field=\"compname\"><groupfooter height=\"10\"/></group>\n"
+        "<data item=\"ht_araplist\" height=\"10\"/>\n<summary height=\"10\"/>");
+    const LaidOutReport r = reporttest::layout(wrap(body), numberedRows(26)); // 26 rows fill page 1
+    ASSERT_EQ(r.pages.size(), 2u);
+    EXPECT_EQ(bandKinds(r.pages[0]), "PH" + QString(26, 'D'));
+    EXPECT_EQ(bandKinds(r.pages[1]), QStringLiteral("PHFS"));
+}
+
 TEST(ReportLayout, PlacesObjectsRelativeToTheirBandInMillimetres) {
     const QString body = QStringLiteral(
         "<title height=\"20\"><line x1=\"0\" y1=\"19\" x2=\"190\" y2=\"19\" width=\"0.5\"/></title>\n"
