@@ -1,6 +1,7 @@
 #include "app/QvApplication.h"
 #include "app/app_windows.h"
 #include "app/programrun.h"
+#include "contract/reports/report_export.h"
 #include "sysmgmt/office/office_windows.h"
 #include "sysmgmt/rights/rights_windows.h"
 
@@ -23,6 +24,8 @@ int main(int argc, char** argv)
     RegisterAppWindows();
     RegisterRightsWindows();
     RegisterOfficeWindows();
+    // The report exports, found by their class names.
+    qv::report::RegisterReportExports();
 
     return RunProgram();
 }

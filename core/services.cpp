@@ -7,7 +7,13 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QDialog>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QThread>
 
 namespace qv {
@@ -142,7 +148,84 @@ void QtServices::quitApplication() {
     QCoreApplication::quit();
 }
 
+namespace {
+// Paints every page of the job, the painter already begun on its device.
+void paintJob(QPainter& painter, const PrintJob& job, const std::function<void()>& newPage, int from = 1,
+              int to = 0) {
+    if (to <= 0 || to > job.pageCount) to = job.pageCount;
+    for (int page = std::max(from, 1); page <= to; ++page) {
+        if (page > std::max(from, 1)) newPage();
+        job.paintPage(painter, page - 1);
+    }
+}
+} // namespace
+
+PrintResult QtServices::print(const PrintJob& job) {
+    if (QPrinterInfo::availablePrinters().isEmpty()) return PrintResult::NoPrinter;
+    QPrinter printer(QPrinterInfo::defaultPrinter().isNull() ? QPrinterInfo::availablePrinters().first()
+                                                              : QPrinterInfo::defaultPrinter(),
+                     QPrinter::HighResolution);
+    printer.setFullPage(true);
+    printer.setPageLayout(job.pageLayout);
+    printer.setDocName(job.title);
+    printer.setFromTo(1, job.pageCount);
+    if (job.showDialog) {
+        QPrintDialog dialog(&printer, job.owner ? job.owner : QApplication::activeWindow());
+        dialog.setMinMax(1, job.pageCount);
+        const bool busy = QApplication::overrideCursor() != nullptr;
+        if (busy) QApplication::setOverrideCursor(Qt::ArrowCursor);
+        const int answer = dialog.exec();
+        if (busy) QApplication::restoreOverrideCursor();
+        if (answer != QDialog::Accepted) return PrintResult::Cancelled;
+    }
+    QPainter painter;
+    if (!painter.begin(&printer)) return PrintResult::Failed;
+    const bool range = printer.printRange() == QPrinter::PageRange;
+    paintJob(painter, job, [&] { printer.newPage(); }, range ? printer.fromPage() : 1, range ? printer.toPage() : 0);
+    return painter.end() ? PrintResult::Printed : PrintResult::Failed;
+}
+
+int QtServices::runDialog(QDialog& dialog, bool modal) {
+    if (!modal) {
+        dialog.show();
+        return 0;
+    }
+    const bool busy = QApplication::overrideCursor() != nullptr;
+    if (busy) QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const int answer = dialog.exec();
+    if (busy) QApplication::restoreOverrideCursor();
+    return answer;
+}
+
 // ---- scripted fake ------------------------------------------------------------
+
+PrintResult ScriptedServices::print(const PrintJob& job) {
+    Printed record{job.title, job.pageCount, job.showDialog, PrintResult::Printed, {}};
+    if (!printerAvailable) {
+        record.result = PrintResult::NoPrinter;
+    } else if (job.showDialog && !printDialogAnswers.isEmpty() && !printDialogAnswers.takeFirst()) {
+        record.result = PrintResult::Cancelled;
+    } else if (!printFolder.isEmpty()) {
+        record.file = printFolder + QStringLiteral("/print-%1.pdf").arg(printJobs.size() + 1);
+        QPdfWriter writer(record.file);
+        writer.setPageLayout(job.pageLayout);
+        writer.setResolution(300);
+        QPainter painter;
+        if (!painter.begin(&writer)) {
+            record.result = PrintResult::Failed;
+        } else {
+            paintJob(painter, job, [&] { writer.newPage(); });
+            painter.end();
+        }
+    }
+    printJobs.append(record);
+    return record.result;
+}
+
+int ScriptedServices::runDialog(QDialog& dialog, bool) {
+    dialogTitles.append(dialog.windowTitle());
+    return onDialog ? onDialog(dialog) : int(QDialog::Rejected);
+}
 
 int ScriptedServices::messageBox(const MessageRequest& r) {
     messages.append({r.caption, r.text, r.icon, r.buttons});

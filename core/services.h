@@ -5,11 +5,16 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
+#include <QPageLayout>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <functional>
 #include <memory>
 
+class QDialog;
+class QPainter;
 class QWidget;
 
 namespace qv {
@@ -72,6 +77,24 @@ struct InputRequest {
     QWidget* owner = nullptr;
 };
 
+// A document for the printer: its pages are painted one by one, each with
+// the painter's device origin at the paper's top left corner.
+struct PrintJob {
+    QString title;
+    QPageLayout pageLayout; // paper and orientation
+    int pageCount = 0;
+    std::function<void(QPainter&, int page)> paintPage; // page counts from 0
+    bool showDialog = true; // ask the print dialog first; false prints on the default printer
+    QWidget* owner = nullptr;
+};
+
+enum class PrintResult {
+    Printed,
+    Cancelled, // the operator closed the print dialog
+    NoPrinter, // the machine has no printer
+    Failed,    // the printer could not be opened
+};
+
 class UiService {
 public:
     virtual ~UiService();
@@ -93,6 +116,11 @@ public:
     // Ends the program's event loop, so that the program ends (after settings
     // that only take effect at the next start).
     virtual void quitApplication() = 0;
+    // Prints a document, through the print dialog when the job asks for it.
+    virtual PrintResult print(const PrintJob& job) = 0;
+    // Runs a dialog the program built (the print preview, the page setup):
+    // modal, returning its result code, or shown and left open (returning 0).
+    virtual int runDialog(QDialog& dialog, bool modal) = 0;
 };
 
 // The installed service; a QtServices instance until something else is installed.
@@ -112,6 +140,8 @@ public:
     QDateTime now() override;
     void wait(int milliseconds) override;
     void quitApplication() override;
+    PrintResult print(const PrintJob& job) override;
+    int runDialog(QDialog& dialog, bool modal) override;
 };
 
 // A scripted fake for tests: records every request and answers from queues.
@@ -135,6 +165,12 @@ public:
     QDateTime now() override;
     void wait(int milliseconds) override;
     void quitApplication() override;
+    // Prints to PDF files in printFolder (print-1.pdf, print-2.pdf, …) when it
+    // is set; the print dialog answers from printDialogAnswers (true: print).
+    PrintResult print(const PrintJob& job) override;
+    // Records the dialog's title, then runs onDialog on it (when set) and
+    // returns its answer; without onDialog the dialog counts as rejected.
+    int runDialog(QDialog& dialog, bool modal) override;
 
     // Scripting.
     QList<int> answers;      // next message-box answers, consumed from the front
@@ -145,6 +181,10 @@ public:
     QStringList inputAnswers;
     QDateTime clock = QDateTime(QDate(2025, 1, 12), QTime(14, 5, 9));
     bool openUrlResult = true;
+    bool printerAvailable = true;
+    QList<bool> printDialogAnswers; // without one the print dialog is confirmed
+    QString printFolder;
+    std::function<int(QDialog&)> onDialog;
 
     // What was asked.
     QList<Shown> messages;
@@ -153,6 +193,15 @@ public:
     QList<QUrl> openedUrls;
     qint64 waitedMs = 0;
     int quitRequests = 0;
+    struct Printed {
+        QString title;
+        int pageCount;
+        bool showDialog;
+        PrintResult result;
+        QString file; // the PDF written, empty when none
+    };
+    QList<Printed> printJobs;
+    QStringList dialogTitles;
 
     QString lastText() const { return messages.isEmpty() ? QString() : messages.last().text; }
 };

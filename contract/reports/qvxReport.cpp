@@ -1,0 +1,201 @@
+#include "contract/reports/qvxReport.h"
+
+#include "contract/reports/report_export.h"
+#include "contract/reports/report_preview.h"
+#include "contract/reports/report_render.h"
+#include "core/ufo_public.h"
+#include "core/utl_public.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QWidget>
+
+using namespace qv::report;
+
+TqvxReport::TqvxReport(QObject* parent) : QObject(parent) {}
+TqvxReport::~TqvxReport() = default;
+
+QStringList TqvxReport::SystemVariables() {
+    return SystemVariableNames();
+}
+
+void TqvxReport::tell(const QString& text) const {
+    ShowInfo(text, 48);
+}
+
+bool TqvxReport::LoadFromStream(QIODevice& stream, const QString& fileName) {
+    template_.reset();
+    loadError_.reset();
+    prepared_.reset();
+    TemplateResult r = parseReportTemplate(stream.readAll(), fileName);
+    if (!r.ok()) {
+        loadError_ = r.error;
+        return false;
+    }
+    template_ = std::move(r.report);
+    return true;
+}
+
+void TqvxReport::Clear() {
+    template_.reset();
+    loadError_.reset();
+    dataSets_.clear();
+    prepared_.reset();
+    lastData_.reset();
+}
+
+bool TqvxReport::PrepareReport(bool) {
+    prepared_.reset();
+    try {
+        if (loadError_) throw ReportError(loadError_->message());
+        if (!template_) throw ReportError(QStringLiteral("没有载入报表模板"));
+        if (dataSets_.isEmpty())
+            throw ReportError(QStringLiteral("报表没有数据集，模板需要数据项 \"%1\"").arg(template_->dataItem));
+        // The data set the template names; another one is refused with the
+        // template's own line.
+        const TqvxDBDataset* data = dataSets_.first();
+        for (const TqvxDBDataset* d : dataSets_)
+            if (d->Name().compare(template_->dataItem, Qt::CaseInsensitive) == 0) data = d;
+        lastVars_ = {CompanyName, OperatorName, BegDate, EndDate, qv::services().now()};
+        prepared_ = LayoutReport(template_, *data, lastVars_);
+        lastData_ = *data;
+        return true;
+    } catch (const ReportError& e) {
+        tell(e.message());
+    } catch (const qv::RecordSetError& e) {
+        tell(e.message());
+    }
+    return false;
+}
+
+QPageLayout TqvxReport::PageLayout() const {
+    return prepared_ ? ReportPageLayout(*prepared_) : QPageLayout();
+}
+
+bool TqvxReport::ApplyPageLayout(const QPageLayout& layout) {
+    if (!template_ || !lastData_) return false;
+    auto t = std::make_shared<ReportTemplate>(*template_);
+    const QPageSize::PageSizeId id = layout.pageSize().id();
+    t->pageSizeName = id == QPageSize::A5 ? QStringLiteral("A5")
+                      : id == QPageSize::B5 ? QStringLiteral("B5")
+                      : id == QPageSize::Letter ? QStringLiteral("Letter")
+                                                : QStringLiteral("A4");
+    const QSizeF paper = QPageSize(id).size(QPageSize::Millimeter);
+    t->landscape = layout.orientation() == QPageLayout::Landscape;
+    t->pageWidth = t->landscape ? paper.height() : paper.width();
+    t->pageHeight = t->landscape ? paper.width() : paper.height();
+    const QMarginsF m = layout.margins(QPageLayout::Millimeter);
+    if (layout.units() == QPageLayout::Millimeter && !m.isNull()) {
+        t->marginLeft = m.left();
+        t->marginTop = m.top();
+        t->marginRight = m.right();
+        t->marginBottom = m.bottom();
+    }
+    try {
+        prepared_ = LayoutReport(t, *lastData_, lastVars_);
+        template_ = std::move(t);
+        return true;
+    } catch (const ReportError& e) {
+        tell(e.message());
+    }
+    return false;
+}
+
+void TqvxReport::ShowReport(bool ClearLastReport) {
+    if (!prepared_ && !PrepareReport(ClearLastReport)) return;
+    auto* dialog = new TqvxPreviewDialog(*this, Owner);
+    dialog->setWindowTitle(Title.isEmpty() ? QStringLiteral("报表预览") : Title);
+    if (PreviewOptions.Maximized) {
+        // The whole screen also where no window manager maximises.
+        if (const QScreen* screen = Owner ? Owner->screen() : QGuiApplication::primaryScreen())
+            dialog->setGeometry(screen->availableGeometry());
+        dialog->setWindowState(dialog->windowState() | Qt::WindowMaximized);
+    }
+    if (PreviewOptions.Modal) {
+        qv::services().runDialog(*dialog, true);
+        delete dialog;
+    } else {
+        // Left open: it goes when it is closed or when the report goes.
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        connect(this, &QObject::destroyed, dialog, [dialog] { delete dialog; });
+        qv::services().runDialog(*dialog, false);
+    }
+}
+
+bool TqvxReport::Print() {
+    if (!prepared_) return false;
+    qv::PrintJob job;
+    job.title = Title;
+    job.pageLayout = ReportPageLayout(*prepared_);
+    job.pageCount = PageCount();
+    const LaidOutReport* report = &*prepared_;
+    job.paintPage = [report](QPainter& p, int page) { PaintReportPage(p, *report, page); };
+    job.showDialog = PrintOptions.ShowDialog;
+    job.owner = Owner;
+    switch (qv::services().print(job)) {
+    case qv::PrintResult::Printed: return true;
+    case qv::PrintResult::NoPrinter: tell(QStringLiteral("没有安装打印机，不能打印。")); return false;
+    case qv::PrintResult::Failed: tell(QStringLiteral("无法打开打印机，没有打印。")); return false;
+    case qv::PrintResult::Cancelled: return false;
+    }
+    return false;
+}
+
+bool TqvxReport::Export(const QString& exportClassName) {
+    if (!prepared_) return false;
+    const std::unique_ptr<TqvxCustomExport> exporter = CreateReportExport(exportClassName);
+    if (!exporter) return false;
+    qv::FileRequest request;
+    request.caption = QStringLiteral("导出为%1").arg(exporter->Caption());
+    request.filter = exporter->Filter();
+    request.defaultName = (Title.isEmpty() ? QStringLiteral("报表") : Title) + QLatin1Char('.') + exporter->Extension();
+    request.owner = Owner;
+    QString path = qv::services().saveFileName(request);
+    if (path.isEmpty()) return false;
+    if (QFileInfo(path).suffix().isEmpty()) path += QLatin1Char('.') + exporter->Extension();
+    QString error;
+    if (!exporter->Export(*prepared_, path, Title, error)) {
+        tell(error);
+        return false;
+    }
+    return true;
+}
+
+bool PrintGridReport(TqvxReport& report, const QVariant& env, const QString& templateName, const QString& itemName,
+                     const qv::RecordSetPtr& rows, bool preview) {
+    if (!rows || rows->recordCount() == 0) return false;
+    QBuffer stream;
+    stream.open(QIODevice::ReadWrite);
+    if (!LoadServerFile(env, QStringLiteral("Console\\RunTimeData\\Report\\") + templateName + QStringLiteral(".qvxt"),
+                        stream))
+        return false;
+    report.LoadFromStream(stream, templateName + QStringLiteral(".qvxt"));
+    bool done = false;
+    {
+        TDataModels models;
+        try {
+            TDataModelItem* item = models.Items().Add();
+            item->SetName(itemName);
+            item->SetRecordset(rows);
+            report.DataSets().clear();
+            report.DataSets().append(item->ReportDataSet());
+            if (report.PrepareReport(true)) {
+                if (preview) {
+                    report.ShowReport(true);
+                    done = true;
+                } else {
+                    done = report.Print();
+                }
+            }
+        } catch (const ReportError& e) {
+            ShowInfo(e.message(), 48);
+        }
+        // The item's data set goes with the models.
+        report.DataSets().clear();
+    }
+    return done;
+}

@@ -1,0 +1,311 @@
+#include "contract/reports/report_export.h"
+
+#include "contract/reports/report_render.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <algorithm>
+#include <functional>
+
+namespace qv::report {
+
+// ---- cell model ----------------------------------------------------------------
+
+namespace {
+int tenths(double mm) {
+    return int(std::lround(mm * 10));
+}
+} // namespace
+
+ReportCellModel BuildCellModel(const LaidOutReport& report) {
+    ReportCellModel model;
+    model.fontFamily = report.tmpl->fontFamily;
+    model.fontSize = report.tmpl->fontSize;
+    std::vector<int> edges;
+    int right = 0;
+    for (const ReportPage& page : report.pages)
+        for (const PlacedText& t : page.texts) {
+            edges.push_back(tenths(t.box.left()));
+            right = std::max(right, tenths(t.box.right()));
+        }
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    for (std::size_t i = 0; i < edges.size(); ++i)
+        model.columnWidths.push_back(((i + 1 < edges.size() ? edges[i + 1] : std::max(right, edges[i] + 1)) - edges[i]) / 10.0);
+
+    for (const ReportPage& page : report.pages)
+        for (const PlacedBand& band : page.bands) {
+            if (band.textCount == 0) continue;
+            std::vector<const PlacedText*> texts;
+            for (int i = 0; i < band.textCount; ++i) texts.push_back(&page.texts[std::size_t(band.firstText + i)]);
+            std::stable_sort(texts.begin(), texts.end(),
+                             [](const PlacedText* a, const PlacedText* b) { return a->box.left() < b->box.left(); });
+            ReportRow row;
+            row.kind = band.kind;
+            int nextFree = 0;
+            for (const PlacedText* t : texts) {
+                const int left = tenths(t->box.left());
+                const int r = tenths(t->box.right());
+                int column = int(std::lower_bound(edges.begin(), edges.end(), left) - edges.begin());
+                int end = int(std::lower_bound(edges.begin(), edges.end(), r) - edges.begin());
+                // Texts that overlap keep their order and take the next column.
+                column = std::max(column, nextFree);
+                if (column >= int(edges.size())) continue;
+                end = std::max(end, column + 1);
+                ReportCell cell;
+                cell.text = t->text;
+                cell.column = column;
+                cell.span = end - column;
+                cell.align = t->style->align;
+                cell.bold = t->style->bold;
+                cell.hasNumber = t->hasNumber;
+                cell.numberRaw = t->numberRaw;
+                cell.decimals = t->decimals;
+                row.cells.push_back(std::move(cell));
+                nextFree = end;
+            }
+            model.rows.push_back(std::move(row));
+        }
+    return model;
+}
+
+// ---- HTML ----------------------------------------------------------------------
+
+QByteArray WriteReportHtml(const ReportCellModel& model, const QString& title) {
+    QString out;
+    out += QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>%1</title>\n")
+               .arg(title.toHtmlEscaped());
+    out += QStringLiteral("<style>\ntable { border-collapse: collapse; font-family: \"%1\"; font-size: %2pt; }\n"
+                          "td { padding: 1px 4px; white-space: pre-wrap; }\n.r { text-align: right; }\n"
+                          ".c { text-align: center; }\n.b { font-weight: bold; }\n</style>\n</head>\n<body>\n<table>\n")
+               .arg(model.fontFamily.toHtmlEscaped())
+               .arg(model.fontSize);
+    out += QStringLiteral("<colgroup>");
+    for (double w : model.columnWidths) out += QStringLiteral("<col style=\"width:%1mm\">").arg(w);
+    out += QStringLiteral("</colgroup>\n");
+    const int columns = int(model.columnWidths.size());
+    for (const ReportRow& row : model.rows) {
+        out += QStringLiteral("<tr>");
+        int at = 0;
+        for (const ReportCell& c : row.cells) {
+            if (c.column > at) out += c.column - at == 1 ? QStringLiteral("<td></td>") : QStringLiteral("<td colspan=\"%1\"></td>").arg(c.column - at);
+            QStringList classes;
+            if (c.align == HAlign::Right) classes << QStringLiteral("r");
+            if (c.align == HAlign::Center) classes << QStringLiteral("c");
+            if (c.bold) classes << QStringLiteral("b");
+            out += QStringLiteral("<td");
+            if (c.span > 1) out += QStringLiteral(" colspan=\"%1\"").arg(c.span);
+            if (!classes.isEmpty()) out += QStringLiteral(" class=\"%1\"").arg(classes.join(QLatin1Char(' ')));
+            out += QLatin1Char('>') + c.text.toHtmlEscaped() + QStringLiteral("</td>");
+            at = c.column + c.span;
+        }
+        if (at < columns) out += columns - at == 1 ? QStringLiteral("<td></td>") : QStringLiteral("<td colspan=\"%1\"></td>").arg(columns - at);
+        out += QStringLiteral("</tr>\n");
+    }
+    out += QStringLiteral("</table>\n</body>\n</html>\n");
+    return out.toUtf8();
+}
+
+// ---- RTF -----------------------------------------------------------------------
+
+namespace {
+
+// Text as RTF: control characters escaped, everything beyond ASCII as
+// \uN? with N the signed 16-bit code unit (surrogate pairs as two).
+QByteArray rtfText(const QString& text) {
+    QByteArray out;
+    for (QChar ch : text) {
+        const ushort u = ch.unicode();
+        if (u == '\\' || u == '{' || u == '}') {
+            out += '\\';
+            out += char(u);
+        } else if (u == '\n') {
+            out += "\\line ";
+        } else if (u == '\t') {
+            out += "\\tab ";
+        } else if (u == '\r') {
+            continue;
+        } else if (u < 0x20) {
+            continue;
+        } else if (u < 0x80) {
+            out += char(u);
+        } else {
+            out += "\\u" + QByteArray::number(int(short(u))) + '?';
+        }
+    }
+    return out;
+}
+
+int twips(double mm) {
+    return int(std::lround(mm * 1440 / 25.4));
+}
+
+} // namespace
+
+QByteArray WriteReportRtf(const ReportCellModel& model, const LaidOutReport& report) {
+    const ReportTemplate& t = *report.tmpl;
+    QByteArray out;
+    out += "{\\rtf1\\ansi\\ansicpg936\\deff0\n{\\fonttbl{\\f0\\fnil\\fcharset134 " + rtfText(t.fontFamily) + ";}}\n";
+    out += "\\paperw" + QByteArray::number(twips(t.pageWidth)) + "\\paperh" + QByteArray::number(twips(t.pageHeight));
+    if (t.landscape) out += "\\landscape";
+    out += "\\margl" + QByteArray::number(twips(t.marginLeft)) + "\\margr" + QByteArray::number(twips(t.marginRight)) +
+           "\\margt" + QByteArray::number(twips(t.marginTop)) + "\\margb" + QByteArray::number(twips(t.marginBottom)) + "\n";
+    out += "\\f0\\fs" + QByteArray::number(int(std::lround(t.fontSize * 2))) + "\n";
+    std::vector<int> rightEdge;
+    double x = 0;
+    for (double w : model.columnWidths) {
+        x += w;
+        rightEdge.push_back(twips(x));
+    }
+    const int columns = int(model.columnWidths.size());
+    for (const ReportRow& row : model.rows) {
+        // Each row declares its own cells: the texts with their spans and the
+        // empty stretches between them.
+        struct Slot {
+            const ReportCell* cell;
+            int end;
+        };
+        std::vector<Slot> pieces;
+        int at = 0;
+        for (const ReportCell& c : row.cells) {
+            if (c.column > at) pieces.push_back({nullptr, c.column});
+            pieces.push_back({&c, c.column + c.span});
+            at = c.column + c.span;
+        }
+        if (at < columns) pieces.push_back({nullptr, columns});
+        out += "\\trowd\\trgaph60";
+        for (const Slot& s : pieces) out += "\\cellx" + QByteArray::number(rightEdge[std::size_t(s.end - 1)]);
+        out += '\n';
+        for (const Slot& s : pieces) {
+            out += "\\pard\\intbl";
+            if (s.cell) {
+                out += s.cell->align == HAlign::Right ? "\\qr" : s.cell->align == HAlign::Center ? "\\qc" : "\\ql";
+                out += s.cell->bold ? "\\b " : " ";
+                out += rtfText(s.cell->text);
+                if (s.cell->bold) out += "\\b0";
+            } else {
+                out += ' ';
+            }
+            out += "\\cell\n";
+        }
+        out += "\\row\n";
+    }
+    out += "}\n";
+    return out;
+}
+
+// ---- files ---------------------------------------------------------------------
+
+bool WriteFileWhole(const QString& path, const QByteArray& bytes, QString& error) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        error = QStringLiteral("无法写入文件 \"%1\": %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+// ---- export classes ------------------------------------------------------------
+
+TqvxCustomExport::~TqvxCustomExport() = default;
+
+QString TqvxPDFExport::Caption() const { return QStringLiteral("PDF 文件"); }
+QString TqvxPDFExport::Filter() const { return QStringLiteral("PDF 文件 (*.pdf)"); }
+
+bool TqvxPDFExport::Export(const LaidOutReport& report, const QString& path, const QString& title,
+                           QString& error) const {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        error = QStringLiteral("无法写入文件 \"%1\": %2").arg(path, file.errorString());
+        return false;
+    }
+    if (!WriteReportPdf(report, file, title, error)) return false;
+    if (!file.commit()) {
+        error = QStringLiteral("无法写入文件 \"%1\": %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+QString TqvxHTMLExport::Caption() const { return QStringLiteral("HTML 文件"); }
+QString TqvxHTMLExport::Filter() const { return QStringLiteral("HTML 文件 (*.html *.htm)"); }
+
+bool TqvxHTMLExport::Export(const LaidOutReport& report, const QString& path, const QString& title,
+                            QString& error) const {
+    return WriteFileWhole(path, WriteReportHtml(BuildCellModel(report), title), error);
+}
+
+QString TqvxRTFExport::Caption() const { return QStringLiteral("RTF 文件"); }
+QString TqvxRTFExport::Filter() const { return QStringLiteral("RTF 文件 (*.rtf)"); }
+
+bool TqvxRTFExport::Export(const LaidOutReport& report, const QString& path, const QString&, QString& error) const {
+    return WriteFileWhole(path, WriteReportRtf(BuildCellModel(report), report), error);
+}
+
+QString TqvxJPEGExport::Caption() const { return QStringLiteral("JPEG 图片"); }
+QString TqvxJPEGExport::Filter() const { return QStringLiteral("JPEG 图片 (*.jpg *.jpeg)"); }
+
+QString TqvxJPEGExport::PagePath(const QString& path, int page) {
+    if (page <= 1) return path;
+    const QFileInfo info(path);
+    const QString suffix = info.suffix().isEmpty() ? QStringLiteral("jpg") : info.suffix();
+    return info.dir().filePath(QStringLiteral("%1_%2.%3").arg(info.completeBaseName()).arg(page).arg(suffix));
+}
+
+bool TqvxJPEGExport::Export(const LaidOutReport& report, const QString& path, const QString&, QString& error) const {
+    const std::vector<QByteArray> pages = RenderReportJpegs(report, 150);
+    QStringList written;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const QString name = PagePath(path, int(i) + 1);
+        if (!WriteFileWhole(name, pages[i], error)) {
+            for (const QString& w : written) QFile::remove(w);
+            return false;
+        }
+        written << name;
+    }
+    return true;
+}
+
+// ---- registration --------------------------------------------------------------
+
+namespace {
+struct Registered {
+    QString name;
+    std::function<std::unique_ptr<TqvxCustomExport>()> make;
+};
+std::vector<Registered>& registry() {
+    static std::vector<Registered> r;
+    return r;
+}
+template <typename T>
+void add() {
+    const QString name = T().ClassName();
+    for (const Registered& r : registry())
+        if (r.name == name) return;
+    registry().push_back({name, [] { return std::make_unique<T>(); }});
+}
+} // namespace
+
+void RegisterReportExports() {
+    add<TqvxPDFExport>();
+    add<TqvxHTMLExport>();
+    add<TqvxJPEGExport>();
+    add<TqvxRTFExport>();
+}
+
+QStringList RegisteredReportExports() {
+    QStringList names;
+    for (const Registered& r : registry()) names << r.name;
+    return names;
+}
+
+std::unique_ptr<TqvxCustomExport> CreateReportExport(const QString& className) {
+    for (const Registered& r : registry())
+        if (r.name == className) return r.make();
+    return nullptr;
+}
+
+} // namespace qv::report

@@ -1,0 +1,32 @@
+// One painter renderer for every picture of a laid-out report: the preview,
+// the printer, PDF files and JPEG pictures all paint through PaintReportPage.
+#pragma once
+
+#include "contract/reports/report_layout.h"
+
+#include <QByteArray>
+#include <QPageLayout>
+#include <QString>
+#include <vector>
+
+class QPainter;
+class QIODevice;
+
+namespace qv::report {
+
+// The template's paper (its standard size and orientation) without margins:
+// the layout already places everything on the whole sheet.
+QPageLayout ReportPageLayout(const LaidOutReport& report);
+
+// Paints one page (0-based) with the painter's device origin at the paper's
+// top left corner, scaled by the device's resolution.
+void PaintReportPage(QPainter& painter, const LaidOutReport& report, int page);
+
+// Writes the report as PDF at its page size, fonts embedded. False with a
+// message when the device cannot be written.
+bool WriteReportPdf(const LaidOutReport& report, QIODevice& device, const QString& title, QString& error);
+
+// One JPEG per page at the given resolution.
+std::vector<QByteArray> RenderReportJpegs(const LaidOutReport& report, int dpi = 150);
+
+} // namespace qv::report

@@ -1,0 +1,158 @@
+// The exports: PDF (Chinese text and digits in its text layer, embedded
+// fonts, the template's paper), JPEG pages, the cell model and the report's
+// own HTML and RTF, each written whole or not at all.
+#include "contract/reports/report_export.h"
+#include "report_fixture.h"
+#include "tests/support/testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace qv::report;
+
+namespace {
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString run(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// A landscape A5 report with Chinese texts, Latin text followed by digits,
+// numbers with formats, a group and a summary.
+LaidOutReport sampleReport(int rows) {
+    const QString body = QStringLiteral(
+        "<title height=\"12\"><text x=\"0\" y=\"0\" w=\"180\" h=\"10\" align=\"center\" size=\"14\" bold=\"1\">合同收付一览表 A 001 B</text></title>\n"
+        "<header height=\"7\"><text x=\"0\" y=\"0\" w=\"40\" h=\"7\" border=\"ltrb\" align=\"center\">合同号</text>"
+        "<text x=\"40\" y=\"0\" w=\"60\" h=\"7\" border=\"tb\">客户名称</text>"
+        "<text x=\"100\" y=\"0\" w=\"40\" h=\"7\" border=\"ltrb\" align=\"right\">金额</text></header>\n"
+        "<group field=\"compname\"><groupfooter height=\"6\"><text x=\"0\" y=\"0\" w=\"100\" h=\"6\">小计</text>"
+        "<text x=\"100\" y=\"0\" w=\"40\" h=\"6\" align=\"right\" format=\"#,##0.00\">[SUM(amount)]</text></groupfooter></group>\n"
+        "<data item=\"ht_araplist\" height=\"6\"><text x=\"0\" y=\"0\" w=\"40\" h=\"6\">[vocno]</text>"
+        "<text x=\"40\" y=\"0\" w=\"60\" h=\"6\">[compname]</text>"
+        "<text x=\"100\" y=\"0\" w=\"40\" h=\"6\" align=\"right\" format=\"#,##0.00\">[amount]</text></data>\n"
+        "<summary height=\"6\"><text x=\"0\" y=\"0\" w=\"100\" h=\"6\" bold=\"1\">合计 {中} &amp; \\ &lt;b&gt;</text>"
+        "<text x=\"100\" y=\"0\" w=\"40\" h=\"6\" align=\"right\" format=\"#,##0.00\">[SUM(amount)]</text></summary>\n"
+        "<pagefooter height=\"6\"><text x=\"0\" y=\"0\" w=\"180\" h=\"6\" align=\"center\">第 [Page#] 页 共 [TotalPages#] 页 月</text></pagefooter>");
+    return reporttest::layout(reporttest::wrap(body, QStringLiteral("<page size=\"A5\" orientation=\"landscape\"/>")),
+                              reporttest::numberedRows(rows, 2));
+}
+
+} // namespace
+
+TEST(ReportExport, PdfKeepsChineseTextAndDigitsWithEmbeddedFonts) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("收付一览表.pdf"));
+    QString error;
+    ASSERT_TRUE(TqvxPDFExport().Export(sampleReport(20), path, QStringLiteral("收付一览表"), error)) << error.toStdString();
+    const QString text = reporttest::pdfText(path);
+    for (const char* expected : {"合同收付一览表A001B", "合同号", "客户名称", "V0001", "公司0", "215.00", "第1页共2页月",
+                                 "第2页共2页", "合计{中}&\\<b>", "小计"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+    const QString info = run(QStringLiteral("pdfinfo"), {path});
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages: +2\n")))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("Page size:       595 x 420 pts (A5)"))) << info.toStdString(); // landscape
+    const QStringList fonts = run(QStringLiteral("pdffonts"), {path}).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+    ASSERT_FALSE(fonts.isEmpty());
+    for (const QString& font : fonts) {
+        const QStringList cols = font.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        ASSERT_GE(cols.size(), 5);
+        EXPECT_EQ(cols.at(cols.size() - 5), QStringLiteral("yes")) << "not embedded: " << font.toStdString();
+    }
+}
+
+TEST(ReportExport, JpegWritesOnePicturePerPage) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("表.jpg"));
+    QString error;
+    const LaidOutReport report = sampleReport(20);
+    ASSERT_EQ(report.pages.size(), 2u);
+    ASSERT_TRUE(TqvxJPEGExport().Export(report, path, {}, error)) << error.toStdString();
+    const QImage first(path), second(dir.filePath(QStringLiteral("表_2.jpg")));
+    EXPECT_EQ(first.size(), QSize(1240, 874)); // A5 landscape at 150 dpi
+    EXPECT_EQ(second.size(), QSize(1240, 874));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+    EXPECT_EQ(TqvxJPEGExport::PagePath(QStringLiteral("/a/b.x.jpg"), 3), QStringLiteral("/a/b.x_3.jpg"));
+}
+
+TEST(ReportExport, WritesWholeOrNotAtAll) {
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("no/such/folder/r"));
+    const LaidOutReport report = sampleReport(3);
+    RegisterReportExports();
+    for (const QString& name : RegisteredReportExports()) {
+        const auto exporter = CreateReportExport(name);
+        QString error;
+        EXPECT_FALSE(exporter->Export(report, missing + QLatin1Char('.') + exporter->Extension(), {}, error))
+            << exporter->ClassName().toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("无法写入文件"))) << error.toStdString();
+    }
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+}
+
+// Rows per placed band, texts on columns shared by the report, numbers kept.
+TEST(ReportExport, CellModel) {
+    const ReportCellModel m = BuildCellModel(sampleReport(3));
+    // Columns start at 10, 50 and 110 mm, the last one running to the title's
+    // right edge; the title spans all of them.
+    ASSERT_EQ(m.columnWidths, (std::vector<double>{40, 60, 80}));
+    ASSERT_EQ(m.rows.size(), 1u + 1u + 3u + 2u + 1u + 1u); // title, header, rows, two subtotals, summary, footer
+    const ReportRow& title = m.rows[0];
+    ASSERT_EQ(title.cells.size(), 1u);
+    EXPECT_EQ(title.cells[0].span, 3);
+    const ReportRow& row = m.rows[2];
+    ASSERT_EQ(row.cells.size(), 3u);
+    EXPECT_EQ(row.cells[0].text, QStringLiteral("V0001"));
+    EXPECT_FALSE(row.cells[0].hasNumber);
+    EXPECT_EQ(row.cells[2].column, 2);
+    EXPECT_EQ(row.cells[2].text, QStringLiteral("1.25"));
+    EXPECT_TRUE(row.cells[2].hasNumber);
+    EXPECT_EQ(row.cells[2].numberRaw, 12500);
+    EXPECT_EQ(row.cells[2].decimals, 2);
+    EXPECT_EQ(m.rows[4].kind, BandKind::GroupFooter);
+    EXPECT_EQ(m.rows[4].cells[1].text, QStringLiteral("3.50"));
+}
+
+TEST(ReportExport, HtmlAndRtfGoldenFiles) {
+    const LaidOutReport report = sampleReport(3);
+    const ReportCellModel model = BuildCellModel(report);
+    const QString folder = qvtest::testDataFolder() + QStringLiteral("/reports/");
+    const QByteArray html = WriteReportHtml(model, QStringLiteral("收付一览表"));
+    const QByteArray rtf = WriteReportRtf(model, report);
+    // QV_WRITE_GOLDEN=1 rewrites the golden files after a deliberate change.
+    if (qEnvironmentVariableIsSet("QV_WRITE_GOLDEN")) {
+        QFile h(folder + QStringLiteral("sample.html"));
+        h.open(QIODevice::WriteOnly);
+        h.write(html);
+        QFile r(folder + QStringLiteral("sample.rtf"));
+        r.open(QIODevice::WriteOnly);
+        r.write(rtf);
+    }
+    EXPECT_EQ(html, readFile(folder + QStringLiteral("sample.html")));
+    EXPECT_EQ(rtf, readFile(folder + QStringLiteral("sample.rtf")));
+    // RTF: code page 936 declared, every non-ASCII character as \uN?.
+    EXPECT_TRUE(rtf.startsWith("{\\rtf1\\ansi\\ansicpg936"));
+    EXPECT_TRUE(std::all_of(rtf.begin(), rtf.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }));
+    EXPECT_TRUE(rtf.contains("\\u21512?\\u21516?")); // 合同
+    EXPECT_TRUE(rtf.contains("\\{\\u20013?\\} & \\\\ <b>"));
+}
+
+TEST(ReportExport, FoundByClassName) {
+    RegisterReportExports();
+    RegisterReportExports();
+    EXPECT_EQ(RegisteredReportExports(),
+              QStringList({"TqvxPDFExport", "TqvxHTMLExport", "TqvxJPEGExport", "TqvxRTFExport"}));
+    for (const QString& name : RegisteredReportExports()) EXPECT_EQ(CreateReportExport(name)->ClassName(), name);
+    EXPECT_EQ(CreateReportExport(QStringLiteral("TqvxNoSuchExport")), nullptr);
+}

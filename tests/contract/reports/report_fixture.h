@@ -1,0 +1,99 @@
+// Helpers of the report-layer tests: rows in memory, templates from text,
+// the text layer of a PDF.
+#pragma once
+
+#include "contract/reports/qvxDataModel.h"
+#include "contract/reports/report_layout.h"
+#include "contract/reports/report_template.h"
+#include "core/recordset.h"
+
+#include <QProcess>
+#include <QString>
+#include <gtest/gtest.h>
+
+// Readable texts in test failures.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& l, std::ostream* os) {
+    *os << '{' << l.join(QStringLiteral(" | ")).toStdString() << '}';
+}
+
+namespace reporttest {
+
+// Rows of (vocno text, compname text, amount currency, qty integer, rate float).
+inline qv::RecordSetPtr rows(const QList<std::tuple<QString, QString, QString, int, double>>& values) {
+    using qv::FieldKind;
+    auto rs = qv::RecordSet::create({{QStringLiteral("vocno"), FieldKind::Text, 20},
+                                     {QStringLiteral("compname"), FieldKind::Text, 40},
+                                     {QStringLiteral("amount"), FieldKind::Currency},
+                                     {QStringLiteral("qty"), FieldKind::Integer},
+                                     {QStringLiteral("rate"), FieldKind::Float}});
+    for (const auto& [vocno, comp, amount, qty, rate] : values) {
+        const qv::Bookmark b = rs->appendRow();
+        rs->setCellValue(b, 0, vocno);
+        rs->setCellValue(b, 1, comp);
+        rs->setCellCurrency(b, 2, qv::Currency::fromString(amount)->raw());
+        rs->setCellInt(b, 3, qty);
+        rs->setCellDouble(b, 4, rate);
+    }
+    rs->first();
+    return rs;
+}
+
+// n rows "V0001"… with amount i.25, company "公司" + (i / perCompany).
+inline qv::RecordSetPtr numberedRows(int n, int perCompany = 1000000) {
+    QList<std::tuple<QString, QString, QString, int, double>> v;
+    for (int i = 1; i <= n; ++i)
+        v.append({QStringLiteral("V%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("公司%1").arg((i - 1) / perCompany),
+                  QStringLiteral("%1.25").arg(i), i, i * 0.5});
+    return rows(v);
+}
+
+// A template around the given body (bands and groups), A4 portrait with
+// 10 mm margins, so the usable height is 277 mm.
+inline QByteArray wrap(const QString& body, const QString& page = QStringLiteral(
+                                                 "<page size=\"A4\" orientation=\"portrait\" left=\"10\" top=\"10\" right=\"10\" bottom=\"10\"/>")) {
+    return (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<qvreport version=\"1\">\n") + page +
+            QStringLiteral("\n") + body + QStringLiteral("\n</qvreport>\n"))
+        .toUtf8();
+}
+
+inline std::shared_ptr<const qv::report::ReportTemplate> parse(const QByteArray& bytes) {
+    auto r = qv::report::parseReportTemplate(bytes, QStringLiteral("t.qvxt"));
+    if (!r.ok()) ADD_FAILURE() << r.error->message().toStdString();
+    return r.report;
+}
+
+inline qv::report::LaidOutReport layout(const QByteArray& bytes, const qv::RecordSetPtr& rs,
+                                        const qv::report::ReportVariables& vars = {},
+                                        const QString& item = QStringLiteral("ht_araplist")) {
+    TqvxDBDataset data;
+    data.SetName(item);
+    data.Bind(rs);
+    return qv::report::LayoutReport(parse(bytes), data, vars);
+}
+
+// Texts of a page, in placing order.
+inline QStringList texts(const qv::report::ReportPage& page) {
+    QStringList out;
+    for (const auto& t : page.texts) out << t.text;
+    return out;
+}
+
+// The text layer of a PDF as pdftotext reads it, folded: NFKC, and the
+// characters the PDF's text layer names by another code point of the same
+// glyph (CJK radicals, a traditional form) turned into the simplified ones,
+// and without blanks, which pdftotext drops or keeps between Chinese text and
+// digits as its layout guess goes.
+inline QString pdfText(const QString& path) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    QString s = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+    static const QString radicals = QStringLiteral("⻅见⻉贝⻋车⻓长⻔门⻘青⻙韦⻚页⻛风⻜飞⻝食⻢马⻥鱼⻦鸟⻩黄⻬齐⻮齿⻰龙⻳龟戶户");
+    for (qsizetype i = 0; i + 1 < radicals.size(); i += 2) s.replace(radicals.at(i), radicals.at(i + 1));
+    return s.remove(QLatin1Char(' '));
+}
+
+} // namespace reporttest
