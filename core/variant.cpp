@@ -23,9 +23,13 @@ Currency Currency::fromDouble(double value) {
 
 std::optional<Currency> Currency::fromDoubleInRange(double value) {
     const double scaled = std::round(value * 10000.0);
-    // 2^63 is the first double past the range; every double below it converts.
-    if (!std::isfinite(scaled) || std::fabs(scaled) >= 9223372036854775808.0) return std::nullopt;
-    return fromDouble(value);
+    // 2^63 is the double next to the limits (doubles lie 2048 apart there), so
+    // it stands for them: a limit kept as a double (the embedded database
+    // keeps money so) reads back as the limit. Every double below converts.
+    constexpr double twoTo63 = 9223372036854775808.0;
+    if (!std::isfinite(scaled) || std::fabs(scaled) > twoTo63) return std::nullopt;
+    if (std::fabs(scaled) == twoTo63) return fromRaw(scaled < 0 ? -kMaxRaw : kMaxRaw);
+    return fromRaw(std::int64_t(scaled));
 }
 
 std::optional<Currency> Currency::fromAscii(std::string_view s) {

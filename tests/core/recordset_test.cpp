@@ -724,6 +724,11 @@ TEST(CurrencyText, RangeAndRounding) {
     EXPECT_FALSE(Currency::fromDoubleInRange(1e15).has_value());
     EXPECT_FALSE(Currency::fromDoubleInRange(std::nan("")).has_value());
     EXPECT_EQ(Currency::fromDoubleInRange(-2.5)->raw(), -25000);
+    // The limits kept as doubles read back as the limits.
+    EXPECT_EQ(Currency::fromDoubleInRange(922337203685477.5807)->raw(), INT64_MAX);
+    EXPECT_EQ(Currency::fromDoubleInRange(-922337203685477.5807)->raw(), -INT64_MAX);
+    EXPECT_FALSE(Currency::fromDoubleInRange(922337203685477.9).has_value());
+    EXPECT_EQ(Currency::fromDoubleInRange(920000000000000.0)->raw(), Q_INT64_C(9200000000000000000));
 }
 
 } // namespace

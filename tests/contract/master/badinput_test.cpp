@@ -2,6 +2,8 @@
 // same answer on both databases, in the program's words, before any write.
 #include "master_fixture.h"
 
+#include "core/dberror.h"
+
 #include <vector>
 
 using namespace mtest;
@@ -134,10 +136,14 @@ TEST_P(BadInputTest, SearchTextMeansWhatWasTyped) {
         EXPECT_EQ(names, c.names);
     }
 
+    // A reading operation passes its failure to the caller, whose handler shows it.
     Out o;
     EXPECT_EQ(companyStack().search(env(), QString(1000, QLatin1Char('x')), bag({}), o.code, o.msg, o.result),
               1);
-    EXPECT_EQ(
-        companyStack().search(env(), QString(100000, QLatin1Char('x')), bag({}), o.code, o.msg, o.result), 0);
-    EXPECT_EQ(o.msg, QStringLiteral("查询内容太长，不能超过1000个字符"));
+    try {
+        companyStack().search(env(), QString(100000, QLatin1Char('x')), bag({}), o.code, o.msg, o.result);
+        FAIL() << "searched";
+    } catch (const qv::DbError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("查询内容太长，不能超过1000个字符"));
+    }
 }
