@@ -296,9 +296,12 @@ QString SqliteDialect::fileProblem(const QString& path) {
     if (pageSize == 1) pageSize = 65536;
     if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
         return QStringLiteral("文件不是数据库");
+    // A journal beside it may still complete the file: SQLite recovers from it.
     const quint32 pages = bigEndian(header, 28, 4);
     const bool pagesCurrent = bigEndian(header, 24, 4) == bigEndian(header, 92, 4);
-    if (pagesCurrent && pages > 0 && size < qint64(pages) * pageSize)
+    const bool journal = QFileInfo::exists(path + QStringLiteral("-wal")) ||
+                         QFileInfo::exists(path + QStringLiteral("-journal"));
+    if (pagesCurrent && pages > 0 && size < qint64(pages) * pageSize && !journal)
         return QStringLiteral("文件不完整，数据库已损坏");
     return QString();
 }
