@@ -1,6 +1,7 @@
 #include "app/programrun.h"
 
 #include "app/Desktop.h"
+#include "core/dberror.h"
 #include "core/utl_public.h"
 
 #include <QApplication>
@@ -19,13 +20,25 @@ TProgramRun::~TProgramRun() {
 
 bool TProgramRun::Start() {
     bool started = false;
+    exitCode_ = 0;
     try {
         started = start();
+    } catch (const std::exception& e) {
+        failed(qv::exceptionText(e));
     } catch (...) {
-        started = false;
+        failed(QString());
     }
     if (!started) finish();
     return started;
+}
+
+void TProgramRun::failed(const QString& why) {
+    exitCode_ = 1;
+    try {
+        ApiMessageBox(QStringLiteral("启动时发生错误，错误信息:") + why, 1, qv::mbOK);
+    } catch (...) {
+        // Nothing more can be said; the exit status still tells.
+    }
 }
 
 bool TProgramRun::start() {
@@ -38,7 +51,10 @@ bool TProgramRun::start() {
             return false;
         }
     }
-    if (!g_DeskTop->InitializeSession()) return false;
+    if (!g_DeskTop->InitializeSession()) {
+        exitCode_ = 1; // its box has said why
+        return false;
+    }
     if (!g_DeskTop->LoginLoop()) return false;
     main_ = new Tfrm_DeskTop(g_DeskTop);
     main_->setAttribute(Qt::WA_DeleteOnClose);
@@ -76,6 +92,6 @@ void TProgramRun::finish() {
 
 int RunProgram(const TDeskTopSetup& Setup) {
     TProgramRun run(Setup);
-    if (!run.Start()) return 0;
+    if (!run.Start()) return run.ExitCode();
     return run.Exec();
 }

@@ -1,7 +1,8 @@
 // The program's run: one instance per machine, the settings, the login loop,
 // the main window and its message loop, in this order. An exception in one of
-// these steps ends the run without a message; the instance lock is released
-// in every case.
+// these steps ends the run with an error box naming what failed (a database
+// that cannot be opened says which file or server, and why) and a non-zero
+// exit status; the instance lock is released in every case.
 #pragma once
 
 #include "app/uGlobal.h"
@@ -26,6 +27,9 @@ public:
     bool Start();
     // The message loop until the main window closes; then the lock goes.
     int Exec();
+    // The exit status of a run that Start ended: 0 when the operator left
+    // (or another instance runs), 1 when a step failed.
+    int ExitCode() const { return exitCode_; }
 
     Tfrm_DeskTop* MainWindow() const;
     bool HoldsInstanceLock() const { return lock_ != nullptr; }
@@ -33,8 +37,11 @@ public:
 private:
     bool start();
     void finish();
+    // A step raised: its box, and the failure status.
+    void failed(const QString& why);
 
     TDeskTopSetup setup_;
+    int exitCode_ = 0;
     std::unique_ptr<QLockFile> lock_;
     QPointer<Tfrm_DeskTop> main_;
 };

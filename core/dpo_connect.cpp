@@ -28,18 +28,18 @@ QString openFailureText(const QSqlDatabase& db) {
 } // namespace
 
 void openConnection(QSqlDatabase& db) {
-    if (!db.open()) {
-        throw DbError(SqlDialect::of(db).openFailure(db, openFailureText(db)));
-    }
-    const QStringList setup = SqlDialect::of(db).sessionSetupSql();
-    if (!setup.isEmpty()) {
-        try {
-            execBatch(db, setup.join(QLatin1String(";\n")));
-        } catch (...) {
-            // A file that is no database opens lazily and fails here.
-            db.close();
-            throw;
-        }
+    const SqlDialect& dialect = SqlDialect::of(db);
+    dialect.checkBeforeOpen(db);
+    if (!db.open()) throw DbError(dialect.openFailure(db, openFailureText(db)));
+    try {
+        dialect.prepareSession(db);
+    } catch (const DbError& e) {
+        // A file that is no database opens lazily and fails here.
+        db.close();
+        throw DbError(dialect.openFailure(db, e.message()));
+    } catch (...) {
+        db.close();
+        throw;
     }
 }
 

@@ -50,20 +50,27 @@ struct Element {
     }
 };
 
-void readElement(QXmlStreamReader& xml, Element& e) {
+// Elements nested deeper than this are refused: the files nest four deep,
+// and every level is one more call of readElement.
+constexpr int kMaxNesting = 200;
+
+// Returns false when the elements nest deeper than kMaxNesting.
+bool readElement(QXmlStreamReader& xml, Element& e, int depth = 1) {
+    if (depth > kMaxNesting) return false;
     e.name = xml.name().toString();
     e.attributes = xml.attributes();
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.isStartElement()) {
             e.children.emplace_back();
-            readElement(xml, e.children.back());
+            if (!readElement(xml, e.children.back(), depth + 1)) return false;
         } else if (xml.isCharacters()) {
             e.text += xml.text();
         } else if (xml.isEndElement()) {
-            return;
+            return true;
         }
     }
+    return true;
 }
 
 // The encoding named by the XML declaration, lower-cased; empty without one.
@@ -95,7 +102,8 @@ Element parseDocument(const QString& fileName) {
 
     Element root;
     if (!xml.readNextStartElement()) throw InitDataError(formatError);
-    readElement(xml, root);
+    if (!readElement(xml, root))
+        throw InitDataError(fileName + QStringLiteral("数据文件的元素嵌套超过%1层").arg(kMaxNesting));
     while (!xml.atEnd())
         xml.readNext();
     if (xml.hasError()) throw InitDataError(formatError);

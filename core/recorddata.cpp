@@ -224,11 +224,7 @@ std::optional<Currency> toCurrency(const QVariant& v) {
     if (v.metaType() == QMetaType::fromType<Currency>()) return v.value<Currency>();
     const int id = v.metaType().id();
     if (id == QMetaType::QString || id == QMetaType::QByteArray) return Currency::fromString(v.toString());
-    if (id == QMetaType::Double || id == QMetaType::Float) {
-        const double d = v.toDouble();
-        if (!std::isfinite(d) || std::fabs(d) >= 9.2e14) return std::nullopt;
-        return Currency::fromDouble(d);
-    }
+    if (id == QMetaType::Double || id == QMetaType::Float) return Currency::fromDoubleInRange(v.toDouble());
     if (auto i = toInt64(v)) {
         if (*i > std::numeric_limits<qint64>::max() / 10000 ||
             *i < std::numeric_limits<qint64>::min() / 10000)

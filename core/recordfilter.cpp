@@ -24,6 +24,12 @@ bool isNameChar(QChar c) {
     return isNameStart(c) || c.isDigit();
 }
 
+// Limits far above any filter a window writes or a user types. The parser
+// descends once per bracket, and every comparison deepens the tree that the
+// compiled filter walks, so text past them is refused, not a crash.
+constexpr int kMaxBracketNesting = 1000;
+constexpr int kMaxComparisons = 5000;
+
 class FilterParser {
 public:
     explicit FilterParser(const QString& text) : text_(text) { advance(); }
@@ -193,12 +199,17 @@ private:
     std::unique_ptr<FilterNode> parsePrimary() {
         if (tok_.type == Token::LParen) {
             const int open = tok_.pos;
+            if (++nesting_ > kMaxBracketNesting)
+                fail(QStringLiteral("brackets nested more than %1 deep").arg(kMaxBracketNesting), open);
             advance();
             auto e = parseOr();
             if (tok_.type != Token::RParen) fail(QStringLiteral("missing ')' for '('"), open);
             advance();
+            --nesting_;
             return e;
         }
+        if (++comparisons_ > kMaxComparisons)
+            fail(QStringLiteral("more than %1 comparisons").arg(kMaxComparisons), tok_.pos);
         if (tok_.type != Token::Name) {
             if (tok_.type == Token::End) fail(QStringLiteral("expected a field name"), tok_.pos);
             fail(QStringLiteral("expected a field name instead of '%1'").arg(tok_.text), tok_.pos);
@@ -234,6 +245,8 @@ private:
     const QString& text_;
     qsizetype i_ = 0;
     Token tok_;
+    int nesting_ = 0;
+    int comparisons_ = 0;
 };
 
 QString opText(CompareOp op) {

@@ -544,39 +544,10 @@ std::optional<double> parseDouble(std::string_view s) {
 
 // Exact decimal text to ten-thousandths, rounding half away from zero.
 std::optional<std::int64_t> parseCurrencyRaw(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size() && s[i] == ' ')
-        ++i;
-    bool neg = false;
-    if (i < s.size() && (s[i] == '-' || s[i] == '+')) neg = s[i++] == '-';
-    std::int64_t whole = 0, frac = 0;
-    int fracDigits = 0;
-    bool any = false, roundUp = false;
-    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
-        if (whole > (std::numeric_limits<std::int64_t>::max() / 10000 - 9) / 10) return std::nullopt;
-        whole = whole * 10 + (s[i] - '0');
-        any = true;
-    }
-    if (i < s.size() && s[i] == '.') {
-        ++i;
-        for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i, any = true) {
-            if (fracDigits < 4)
-                frac = frac * 10 + (s[i] - '0'), ++fracDigits;
-            else if (fracDigits++ == 4)
-                roundUp = s[i] >= '5';
-        }
-    }
-    while (i < s.size() && s[i] == ' ')
-        ++i;
-    if (!any || i != s.size()) {
-        // Exponents and other forms go the slow way.
-        if (auto c = Currency::fromString(QString::fromUtf8(s.data(), qsizetype(s.size())))) return c->raw();
-        return std::nullopt;
-    }
-    for (int k = std::min(fracDigits, 4); k < 4; ++k)
-        frac *= 10;
-    std::int64_t raw = whole * 10000 + frac + (roundUp ? 1 : 0);
-    return neg ? -raw : raw;
+    if (auto c = Currency::fromAscii(s)) return c->raw();
+    // Grouping commas and other forms go the slow way.
+    if (auto c = Currency::fromString(QString::fromUtf8(s.data(), qsizetype(s.size())))) return c->raw();
+    return std::nullopt;
 }
 
 bool digits(std::string_view s, std::size_t at, std::size_t n, int& out) {

@@ -9,14 +9,25 @@ namespace qv {
 
 namespace {
 
+QString labelOf(const BindColumn& column) {
+    return column.label.isEmpty() ? column.name : column.label;
+}
+
 [[noreturn]] void refuse(const BindColumn& column, const QString& text, const char* what) {
-    const QString label = column.label.isEmpty() ? column.name : column.label;
-    throw DbError(QStringLiteral("[%1]的值\"%2\"不是有效的%3").arg(label, text, QString::fromUtf8(what)));
+    throw DbError(
+        QStringLiteral("[%1]的值\"%2\"不是有效的%3").arg(labelOf(column), text, QString::fromUtf8(what)));
 }
 
 [[noreturn]] void refuseAsText(const BindColumn& column) {
-    const QString label = column.label.isEmpty() ? column.name : column.label;
-    throw DbError(QStringLiteral("[%1]的值含有不能作为文本保存的字符").arg(label));
+    throw DbError(QStringLiteral("[%1]的值含有不能作为文本保存的字符").arg(labelOf(column)));
+}
+
+// Characters as the databases count them: a pair of surrogates is one.
+qsizetype characterCount(const QString& t) {
+    qsizetype n = 0;
+    for (const QChar c : t)
+        if (!c.isLowSurrogate()) ++n;
+    return n;
 }
 
 bool isText(const QVariant& v) {
@@ -92,8 +103,11 @@ QVariant currencyValue(const QVariant& v, const BindColumn& column) {
     }
     switch (v.metaType().id()) {
     case QMetaType::Double:
-    case QMetaType::Float:
-        return QVariant::fromValue(Currency::fromDouble(v.toDouble()));
+    case QMetaType::Float: {
+        const std::optional<Currency> c = Currency::fromDoubleInRange(v.toDouble());
+        if (!c) refuse(column, plainText(v), "金额");
+        return QVariant::fromValue(*c);
+    }
     case QMetaType::Bool:
         return QVariant::fromValue(Currency::fromRaw(v.toBool() ? 10000 : 0));
     default:
@@ -101,7 +115,8 @@ QVariant currencyValue(const QVariant& v, const BindColumn& column) {
     }
     bool ok = false;
     const qlonglong n = v.toLongLong(&ok);
-    if (!ok) refuse(column, plainText(v), "金额");
+    if (!ok || n > Currency::kMaxRaw / 10000 || n < -Currency::kMaxRaw / 10000)
+        refuse(column, plainText(v), "金额");
     return QVariant::fromValue(Currency::fromRaw(n * 10000));
 }
 
@@ -171,6 +186,23 @@ QVariant dateValue(const QVariant& v, const BindColumn& column) {
 
 } // namespace
 
+bool storableAsText(const QVariant& value) {
+    if (value.metaType().id() == QMetaType::QByteArray) {
+        const QByteArray bytes = value.toByteArray();
+        return !bytes.contains('\0') && QString::fromUtf8(bytes).toUtf8() == bytes;
+    }
+    return !(isText(value) ? value.toString() : plainText(value)).contains(QChar(0));
+}
+
+QString likePatternText(const QString& text) {
+    return QString(text).replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+}
+
+void checkSearchText(const QString& text) {
+    if (text.size() > kMaxSearchText)
+        throw DbError(QStringLiteral("查询内容太长，不能超过%1个字符").arg(kMaxSearchText));
+}
+
 QVariant bindValue(const QVariant& value, const BindColumn& column) {
     if (!value.isValid() || isNull(value)) return Null();
     if (!isText(value) && value.isNull()) return Null();
@@ -182,9 +214,9 @@ QVariant bindValue(const QVariant& value, const BindColumn& column) {
         // A text column gives back what it was given or nothing: bytes that
         // are no UTF-8 text would come back altered, and the server cuts a
         // text at a zero character while reporting success.
-        if (t.contains(QChar(0)) ||
-            (value.metaType().id() == QMetaType::QByteArray && t.toUtf8() != value.toByteArray()))
-            refuseAsText(column);
+        if (!storableAsText(value)) refuseAsText(column);
+        if (column.size > 0 && t.size() > column.size && characterCount(t) > column.size)
+            throw DbError(QStringLiteral("[%1]的值不能超过%2个字符").arg(labelOf(column)).arg(column.size));
         return QVariant(t);
     }
     case FieldKind::SmallInt:

@@ -15,13 +15,15 @@ struct BindColumn {
     QString name;
     QString label;
     FieldKind kind = FieldKind::Text;
+    int size = 0; // text: the characters the column holds; 0 leaves the length unchecked
 };
 
 // The value for a column's placeholder (for qv::SqlParams):
 //  - unassigned, Null and typed nulls bind NULL;
 //  - text columns take the value as text; empty text binds '' (never NULL);
-//    a zero character, or bytes that are no UTF-8 text, throw DbError naming
-//    the column's label (they would not be stored as given);
+//    a zero character, bytes that are no UTF-8 text, or more characters than
+//    the column's size, throw DbError naming the column's label (they would
+//    not be stored as given, or not the same way on both databases);
 //  - numeric columns: empty text binds 0; text is read as a number (money
 //    exactly, as qv::Currency); a text that is no number throws DbError naming
 //    the column's label;
@@ -30,5 +32,20 @@ struct BindColumn {
 //    ("yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss") or time;
 //  - blob columns take byte arrays (text as its UTF-8 bytes).
 QVariant bindValue(const QVariant& value, const BindColumn& column);
+
+// Whether a text column can hold the value as it stands (no zero character,
+// bytes that are UTF-8 text): a value that cannot be stored matches no row.
+bool storableAsText(const QVariant& value);
+
+// Text a user typed into a search, matched with LIKE: "%" and "_" keep their
+// wildcard meaning, a backslash matches itself on both databases. Every LIKE
+// that takes such a pattern ends in kLikeEscape.
+inline constexpr const char* kLikeEscape = " ESCAPE '\\'";
+QString likePatternText(const QString& text);
+// The longest search text a search takes, in characters; far above anything
+// typed, and below what the databases refuse as a pattern in their own words.
+inline constexpr int kMaxSearchText = 1000;
+// Throws DbError in the program's words for a longer search text.
+void checkSearchText(const QString& text);
 
 } // namespace qv

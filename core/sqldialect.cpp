@@ -27,6 +27,11 @@ const SqlDialect& SqlDialect::forKind(int kind) {
     return forDriver(kind == KindServer ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"));
 }
 
+void SqlDialect::prepareSession(const QSqlDatabase& db) const {
+    const QStringList setup = sessionSetupSql();
+    if (!setup.isEmpty()) execBatch(db, setup.join(QLatin1String(";\n")));
+}
+
 // ---------------------------------------------------------------------------
 // Translation of SQL text
 

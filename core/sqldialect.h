@@ -61,13 +61,21 @@ public:
     // Whether "UPDATE … RETURNING" hands back the updated rows.
     virtual bool supportsUpdateReturning() const = 0;
 
-    // Session set-up right after a connection opens (journal mode and the like).
+    // Session set-up right after a connection opens (date style and the like).
     virtual QStringList sessionSetupSql() const = 0;
+    // Runs the session set-up on a connection just opened; a database that
+    // needs more than statements (one that must not be written) overrides it.
+    virtual void prepareSession(const QSqlDatabase& db) const;
 
     // ---- Connections and statements (callers use core/sqlexec.h) ---------
     // Sets a QSqlDatabase up from a parsed connection string.
     virtual void configure(const ConnectionParams& params, QSqlDatabase& db) const = 0;
-    // The message of a connection that did not open.
+    // Refuses, before anything opens or writes it, what cannot be this
+    // program's database (for the embedded file: a missing, empty, foreign or
+    // truncated file); throws DbError with openFailure's message.
+    virtual void checkBeforeOpen(const QSqlDatabase& db) const {}
+    // The message of a connection that did not open: which file or server, and
+    // why, in the program's words where the reason is known.
     virtual QString openFailure(const QSqlDatabase& db, const QString& driverText) const {
         return driverText;
     }
@@ -105,11 +113,17 @@ public:
     QString keyLockSql(const QString& lockName) const override;
     bool supportsUpdateReturning() const override;
     QStringList sessionSetupSql() const override;
+    void prepareSession(const QSqlDatabase& db) const override;
     void configure(const ConnectionParams& params, QSqlDatabase& db) const override;
+    void checkBeforeOpen(const QSqlDatabase& db) const override;
     QString openFailure(const QSqlDatabase& db, const QString& driverText) const override;
     SqlOutcome run(const QSqlDatabase& db, const QString& sql, const SqlParams& params) const override;
     qint64 runScript(const QSqlDatabase& db, const QString& sql) const override;
     bool inTransaction(const QSqlDatabase& db) const override;
+
+    // Why the file is not a database of this program, judged by its header
+    // without opening it; empty when it may be opened.
+    static QString fileProblem(const QString& path);
 
 protected:
     QString ownTypeName(FieldKind kind) const override;
@@ -134,6 +148,7 @@ public:
     bool supportsUpdateReturning() const override { return true; }
     QStringList sessionSetupSql() const override;
     void configure(const ConnectionParams& params, QSqlDatabase& db) const override;
+    QString openFailure(const QSqlDatabase& db, const QString& driverText) const override;
     SqlOutcome run(const QSqlDatabase& db, const QString& sql, const SqlParams& params) const override;
     qint64 runScript(const QSqlDatabase& db, const QString& sql) const override;
     bool inTransaction(const QSqlDatabase& db) const override;

@@ -340,6 +340,29 @@ void PostgresDialect::configure(const ConnectionParams& params, QSqlDatabase& db
                          QString::number(timeout > 0 ? timeout : kConnectTimeoutSeconds));
 }
 
+QString PostgresDialect::openFailure(const QSqlDatabase& db, const QString& driverText) const {
+    QString server = db.hostName().isEmpty() ? QStringLiteral("本机") : db.hostName();
+    if (db.port() > 0) server += QLatin1Char(':') + QString::number(db.port());
+    // libpq's reasons, in the program's words where they are the usual ones.
+    const QString t = driverText.toLower();
+    QString why;
+    if (t.contains(QLatin1String("authentication failed")) ||
+        (t.contains(QLatin1String("role")) && t.contains(QLatin1String("does not exist"))))
+        why = QStringLiteral("用户名或密码错误");
+    else if (t.contains(QLatin1String("database")) && t.contains(QLatin1String("does not exist")))
+        why = QStringLiteral("服务器上没有这个数据库");
+    else if (t.contains(QLatin1String("connection refused")) ||
+             t.contains(QLatin1String("could not connect")) || t.contains(QLatin1String("timeout expired")) ||
+             t.contains(QLatin1String("could not translate host")) ||
+             t.contains(QLatin1String("no route to host")) ||
+             t.contains(QLatin1String("network is unreachable")) ||
+             t.contains(QLatin1String("no such file or directory")))
+        why = QStringLiteral("服务器无法访问，请检查服务器名称、端口和网络连接");
+    else
+        why = driverText.section(QLatin1Char('\n'), 0, 0).trimmed();
+    return QStringLiteral("无法连接数据库服务器 %1(数据库 %2): %3").arg(server, db.databaseName(), why);
+}
+
 SqlOutcome PostgresDialect::run(const QSqlDatabase& db, const QString& sql, const SqlParams& params) const {
     return runPg(native::pgHandle(db), sql, params);
 }

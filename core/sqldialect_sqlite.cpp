@@ -5,6 +5,7 @@
 #include "core/sqlnative.h"
 #include "core/sqltokens.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -244,7 +245,19 @@ bool SqliteDialect::supportsUpdateReturning() const {
 }
 
 QStringList SqliteDialect::sessionSetupSql() const {
-    return {QStringLiteral("PRAGMA journal_mode=WAL")};
+    return {};
+}
+
+void SqliteDialect::prepareSession(const QSqlDatabase& db) const {
+    // WAL is set once, by whoever opens the file first with the right to
+    // write it: switching on every open would write to a file that may be
+    // read-only or not ours.
+    sqlite3* h = handle(db);
+    const RecordSetPtr mode = runSqlite(h, QStringLiteral("PRAGMA journal_mode"), {}).rows;
+    mode->first();
+    if (mode->value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0) return;
+    if (sqlite3_db_readonly(h, "main") == 1) return;
+    runSqlite(h, QStringLiteral("PRAGMA journal_mode=WAL"), {});
 }
 
 QString SqliteDialect::ddlType(const QString&, bool* dropArguments) const {
@@ -262,10 +275,53 @@ void SqliteDialect::configure(const ConnectionParams& params, QSqlDatabase& db) 
                          QString::number(kBusyTimeoutMs));
 }
 
-QString SqliteDialect::openFailure(const QSqlDatabase& db, const QString& driverText) const {
+namespace {
+QString filePathOf(const QSqlDatabase& db) {
     const QString uri = db.databaseName();
-    return QStringLiteral("无法打开数据库文件 %1: %2")
-        .arg(QUrl(uri.left(uri.indexOf(QLatin1Char('?')))).toLocalFile(), driverText);
+    return QUrl(uri.left(uri.indexOf(QLatin1Char('?')))).toLocalFile();
+}
+
+quint32 bigEndian(const QByteArray& bytes, int at, int width) {
+    quint32 v = 0;
+    for (int i = 0; i < width; ++i)
+        v = (v << 8) | quint8(bytes[at + i]);
+    return v;
+}
+} // namespace
+
+QString SqliteDialect::fileProblem(const QString& path) {
+    QFile file(path);
+    if (!file.exists()) return QStringLiteral("文件不存在");
+    if (QFileInfo(path).isDir()) return QStringLiteral("这是一个文件夹，不是数据库文件");
+    if (!file.open(QIODevice::ReadOnly)) return QStringLiteral("文件不能读取(%1)").arg(file.errorString());
+    const qint64 size = file.size();
+    if (size == 0) return QStringLiteral("文件是空的，不是数据库");
+    // The 100-byte header of every database file: its magic text, the page
+    // size and, where the header says it is current, the number of pages.
+    const QByteArray header = file.read(100);
+    static const QByteArray magic("SQLite format 3\0", 16);
+    if (header.size() < 100 || !header.startsWith(magic)) return QStringLiteral("文件不是数据库");
+    quint32 pageSize = bigEndian(header, 16, 2);
+    if (pageSize == 1) pageSize = 65536;
+    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
+        return QStringLiteral("文件不是数据库");
+    // A journal beside it may still complete the file: SQLite recovers from it.
+    const quint32 pages = bigEndian(header, 28, 4);
+    const bool pagesCurrent = bigEndian(header, 24, 4) == bigEndian(header, 92, 4);
+    const bool journal = QFileInfo::exists(path + QStringLiteral("-wal")) ||
+                         QFileInfo::exists(path + QStringLiteral("-journal"));
+    if (pagesCurrent && pages > 0 && size < qint64(pages) * pageSize && !journal)
+        return QStringLiteral("文件不完整，数据库已损坏");
+    return QString();
+}
+
+void SqliteDialect::checkBeforeOpen(const QSqlDatabase& db) const {
+    const QString problem = fileProblem(filePathOf(db));
+    if (!problem.isEmpty()) throw DbError(openFailure(db, problem));
+}
+
+QString SqliteDialect::openFailure(const QSqlDatabase& db, const QString& driverText) const {
+    return QStringLiteral("无法打开数据库文件 %1: %2").arg(filePathOf(db), driverText);
 }
 
 SqlOutcome SqliteDialect::run(const QSqlDatabase& db, const QString& sql, const SqlParams& params) const {

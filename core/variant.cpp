@@ -1,6 +1,7 @@
 #include "core/variant.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace qv {
@@ -20,55 +21,75 @@ Currency Currency::fromDouble(double value) {
     return fromRaw(std::int64_t(std::llround(value * 10000.0)));
 }
 
-std::optional<Currency> Currency::fromString(const QString& input) {
-    QString t = input.trimmed();
-    t.remove(QLatin1Char(','));
-    if (t.isEmpty()) return std::nullopt;
+std::optional<Currency> Currency::fromDoubleInRange(double value) {
+    const double scaled = std::round(value * 10000.0);
+    // 2^63 is the double next to the limits (doubles lie 2048 apart there), so
+    // it stands for them: a limit kept as a double (the embedded database
+    // keeps money so) reads back as the limit. Every double below converts.
+    constexpr double twoTo63 = 9223372036854775808.0;
+    if (!std::isfinite(scaled) || std::fabs(scaled) > twoTo63) return std::nullopt;
+    if (std::fabs(scaled) == twoTo63) return fromRaw(scaled < 0 ? -kMaxRaw : kMaxRaw);
+    return fromRaw(std::int64_t(scaled));
+}
+
+std::optional<Currency> Currency::fromAscii(std::string_view s) {
+    (void)registered;
+    while (!s.empty() && s.front() == ' ')
+        s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ')
+        s.remove_suffix(1);
+    std::size_t i = 0;
     bool neg = false;
-    int i = 0;
-    if (t[0] == QLatin1Char('-') || t[0] == QLatin1Char('+')) {
-        neg = t[0] == QLatin1Char('-');
-        ++i;
-    }
-    std::int64_t whole = 0;
-    std::int64_t frac = 0;
-    int fracDigits = 0;
-    bool any = false, dot = false;
-    int roundDigit = -1;
-    for (; i < t.size(); ++i) {
-        const QChar ch = t[i];
-        if (ch == QLatin1Char('.') && !dot) {
-            dot = true;
-            continue;
-        }
-        if (!ch.isDigit() || ch.unicode() > '9') {
-            if ((ch == QLatin1Char('e') || ch == QLatin1Char('E')) && any) {
-                bool ok = false;
-                const double d = t.toDouble(&ok);
-                if (!ok) return std::nullopt;
-                return fromDouble(neg ? -std::fabs(d) : d);
-            }
-            return std::nullopt;
-        }
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) neg = s[i++] == '-';
+    // Accumulated in ten-thousandths; anything past the range stops at once,
+    // so 20 digits never overflow.
+    constexpr std::uint64_t limit = std::uint64_t(kMaxRaw);
+    std::uint64_t whole = 0;
+    bool any = false, tooLarge = false;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
         any = true;
-        const int d = ch.unicode() - '0';
-        if (!dot) {
-            whole = whole * 10 + d;
-        } else if (fracDigits < 4) {
-            frac = frac * 10 + d;
+        if (!tooLarge) {
+            whole = whole * 10 + std::uint64_t(s[i] - '0');
+            if (whole > limit / 10000) tooLarge = true;
+        }
+    }
+    std::uint64_t frac = 0;
+    int fracDigits = 0;
+    bool roundUp = false;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i, any = true) {
+            if (fracDigits < 4)
+                frac = frac * 10 + std::uint64_t(s[i] - '0');
+            else if (fracDigits == 4)
+                roundUp = s[i] >= '5';
             ++fracDigits;
-        } else if (roundDigit < 0) {
-            roundDigit = d;
         }
     }
     if (!any) return std::nullopt;
-    while (fracDigits < 4) {
-        frac *= 10;
-        ++fracDigits;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        // An exponent: read as a double, which holds every amount of the range
+        // to far more than the four decimals.
+        const std::size_t from = s[0] == '-' || s[0] == '+' ? 1 : 0;
+        double d = 0;
+        const auto [end, ec] = std::from_chars(s.data() + from, s.data() + s.size(), d);
+        if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+        return fromDoubleInRange(neg ? -d : d);
     }
-    std::int64_t raw = whole * 10000 + frac;
-    if (roundDigit >= 5) ++raw;
-    return fromRaw(neg ? -raw : raw);
+    if (i != s.size() || tooLarge) return std::nullopt;
+    for (int k = std::min(fracDigits, 4); k < 4; ++k)
+        frac *= 10;
+    const std::uint64_t raw = whole * 10000 + frac + (roundUp ? 1 : 0);
+    if (raw > limit) return std::nullopt;
+    return fromRaw(neg ? -std::int64_t(raw) : std::int64_t(raw));
+}
+
+std::optional<Currency> Currency::fromString(const QString& input) {
+    QString t = input.trimmed();
+    t.remove(QLatin1Char(','));
+    for (const QChar ch : t)
+        if (ch.unicode() > 0x7e) return std::nullopt;
+    return fromAscii(t.toLatin1().toStdString());
 }
 
 QString Currency::toString() const {

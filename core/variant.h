@@ -11,6 +11,7 @@
 #include <compare>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 namespace qv {
 
@@ -28,19 +29,30 @@ inline bool isEmptyValue(const QVariant& v) {
     return !v.isValid() || isNull(v) || v.isNull();
 }
 
-// Money: an exact count of ten-thousandths, so sums never drift.
+// Money: an exact count of ten-thousandths, so sums never drift. Its range
+// is ±922,337,203,685,477.5807 (the database's money type); a value outside
+// it has no Currency, so it is refused instead of wrapping round.
 class Currency {
 public:
+    static constexpr std::int64_t kMaxRaw = INT64_MAX;
+
     constexpr Currency() = default;
     static constexpr Currency fromRaw(std::int64_t tenThousandths) {
         Currency c;
         c.raw_ = tenThousandths;
         return c;
     }
-    // Rounds half away from zero to four decimals.
+    // Rounds half away from zero to four decimals; for values inside the range.
     static Currency fromDouble(double value);
-    // Parses decimal text such as "-1234.5678" or "1,234.5"; nullopt when it is no number.
+    // The same, nullopt for a value that is not finite or lies outside the range.
+    static std::optional<Currency> fromDoubleInRange(double value);
+    // Parses decimal text such as "-1234.5678" or "1,234.5", rounding half away
+    // from zero at the fifth decimal; nullopt when it is no number or the
+    // rounded amount lies outside the range.
     static std::optional<Currency> fromString(const QString& text);
+    // The same for ASCII text without grouping commas, blanks around it allowed
+    // (the database reader's fast path).
+    static std::optional<Currency> fromAscii(std::string_view text);
 
     constexpr std::int64_t raw() const { return raw_; }
     double toDouble() const { return double(raw_) / 10000.0; }

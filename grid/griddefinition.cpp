@@ -8,6 +8,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTextStream>
+#include <QXmlStreamReader>
+#include <algorithm>
 
 namespace {
 
@@ -33,6 +35,25 @@ QByteArray chineseCodec(const QByteArray& declared) {
     if (gbk.contains(declared)) return "GBK";
     if (declared == "gb18030") return "GB18030";
     return {};
+}
+
+// Elements nested deeper than this are refused before the document is built:
+// a definition nests four deep, and the document model takes minutes over a
+// file nested a hundred thousand deep.
+constexpr int kMaxNesting = 200;
+
+// The deepest nesting of the document's elements, counted up to one past the limit.
+template <typename Text> int nestingDepth(const Text& text) {
+    QXmlStreamReader xml(text);
+    int depth = 0, deepest = 0;
+    while (!xml.atEnd() && deepest <= kMaxNesting) {
+        const QXmlStreamReader::TokenType t = xml.readNext();
+        if (t == QXmlStreamReader::StartElement)
+            deepest = std::max(deepest, ++depth);
+        else if (t == QXmlStreamReader::EndElement)
+            --depth;
+    }
+    return deepest;
 }
 
 // ---- values -------------------------------------------------------------------------------
@@ -192,14 +213,21 @@ void TDBGridQvData::LoadGridDefinition(const QVariant& data) {
         int line = 0;
         int column = 0;
         bool parsed;
+        int depth;
         if (codec.isEmpty()) {
-            parsed = doc.setContent(bytes, &error, &line, &column);
+            depth = nestingDepth(bytes);
+            parsed = depth <= kMaxNesting && doc.setContent(bytes, &error, &line, &column);
         } else {
             QStringDecoder decode(codec.constData());
-            parsed = doc.setContent(QString(decode(bytes)), &error, &line, &column);
+            const QString text = decode(bytes);
+            depth = nestingDepth(text);
+            parsed = depth <= kMaxNesting && doc.setContent(text, &error, &line, &column);
         }
         definition_ = doc;
         definitionEncoding_ = codec;
+        if (depth > kMaxNesting)
+            throw EGridError(
+                QStringLiteral("Grid definition: elements nested more than %1 deep").arg(kMaxNesting));
         if (!parsed)
             throw EGridError(QStringLiteral("Grid definition: XML error at line %1, column %2: %3")
                                  .arg(line)

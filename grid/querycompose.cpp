@@ -1,10 +1,13 @@
 #include "grid/querycompose.h"
 
+#include "core/sqlbind.h"
 #include "core/variant.h"
 #include "grid/columnqv.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QRegularExpression>
+#include <cmath>
 #include <vector>
 
 namespace qv {
@@ -87,6 +90,9 @@ bool numberInCode(const QString& value, QString* code) {
     static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?$"));
     QString t = value.trimmed();
     if (!number.match(t).hasMatch()) return false;
+    // A number no double holds is refused by the server in its own words.
+    bool ok = false;
+    if (!std::isfinite(QLocale::c().toDouble(t, &ok)) || !ok) return false;
     if (t.startsWith(u'+')) t.remove(0, 1);
     *code = t.startsWith(u'-') ? u'(' + t + u')' : t;
     return true;
@@ -207,15 +213,15 @@ QString conditionText(const TDBGridColumnsQv& columns, const QString& blurText, 
         // Every term compares its expression as text, so the search also runs
         // over number columns on PostgreSQL; a backslash in the search text is
         // an ordinary character on both databases.
-        QString pattern = sqlLiteralBody(blurText);
-        pattern.replace(u'\\', QStringLiteral("\\\\"));
+        checkSearchText(blurText);
+        const QString pattern = likePatternText(sqlLiteralBody(blurText));
         QString terms;
         for (int i = 0; i < columns.Count(); ++i) {
             const TColumnQv* c = columns[i];
             if (!isStringColumn(c) || c->SqlField.isEmpty()) continue;
             if (!terms.isEmpty()) terms += QStringLiteral(" or ");
             terms += QStringLiteral("CAST(") + c->SqlField + QStringLiteral(" AS TEXT) like '%") + pattern +
-                     QStringLiteral("%' ESCAPE '\\'");
+                     QStringLiteral("%'") + QLatin1String(kLikeEscape);
         }
         // The terms are bracketed whenever anything is joined to them, so a
         // fixed condition holds for every term.

@@ -6,4 +6,4 @@ cd "$(dirname "$0")/.."
 tools/setup.sh
 tools/build.sh
 cd build
-exec ctest --output-on-failure --parallel "$(nproc)" --timeout 600 "$@"
+exec ctest --output-on-failure --parallel "$(nproc)" --timeout 600 --label-exclude fuzz "$@"

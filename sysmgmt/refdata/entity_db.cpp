@@ -23,6 +23,11 @@ QVariant columnValueForBinding(const ColumnDesc& c, const QVariant& value) {
                      BindColumn{c.name, c.label.isEmpty() ? c.name : c.label, columnFieldKind(c.kind)});
 }
 
+QVariant columnValueForWriting(const ColumnDesc& c, const QVariant& value) {
+    return bindValue(value, BindColumn{c.name, c.label.isEmpty() ? c.name : c.label, columnFieldKind(c.kind),
+                                       c.kind == ColumnKind::Text ? c.size : 0});
+}
+
 RecordSetPtr entitySelect(const QSqlDatabase& conn, const SqlStatement& stmt) {
     return readSql(conn, SqlDialect::of(conn).translate(stmt.text), stmt.params);
 }

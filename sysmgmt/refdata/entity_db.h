@@ -28,6 +28,11 @@ FieldKind columnFieldKind(ColumnKind kind);
 // takes empty text as 0 and refuses text that is no number (the message names
 // the column's label); a text column takes any value as its text.
 QVariant columnValueForBinding(const ColumnDesc& column, const QVariant& value);
+// The value an insert or update writes into the column: as above, and a text
+// longer than the column is refused, naming the column's label, before the
+// database sees it (one database would refuse it in its own words, the other
+// keep it whole).
+QVariant columnValueForWriting(const ColumnDesc& column, const QVariant& value);
 
 // The rows of a select (or of an update that returns rows), detached.
 RecordSetPtr entitySelect(const QSqlDatabase& conn, const SqlStatement& stmt);

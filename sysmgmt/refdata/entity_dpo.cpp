@@ -1,6 +1,7 @@
 #include "sysmgmt/refdata/entity_dpo.h"
 
 #include "core/dberror.h"
+#include "core/sqlbind.h"
 #include "core/sqldialect.h"
 #include "core/variant.h"
 #include "sysmgmt/refdata/entity_messages.h"
@@ -169,6 +170,11 @@ void EntityDpo::bindColumn(SqlStatement& stmt, int column) const {
     stmt.bind(param(c.name), columnValueForBinding(c, values_.at(column)));
 }
 
+void EntityDpo::bindWritten(SqlStatement& stmt, int column) const {
+    const ColumnDesc& c = desc_.column(column);
+    stmt.bind(param(c.name), columnValueForWriting(c, values_.at(column)));
+}
+
 void EntityDpo::bindAk(SqlStatement& stmt) const {
     for (const QString& k : desc_.altKey)
         bindColumn(stmt, idx(k));
@@ -241,7 +247,7 @@ void EntityDpo::Insert() {
     SqlStatement ins;
     for (int i = 0; i < int(values_.size()); ++i) {
         params.append(QStringLiteral(":H_") + desc_.column(i).name);
-        bindColumn(ins, i);
+        bindWritten(ins, i);
     }
     ins.text = QStringLiteral("insert into ") + desc_.table + QLatin1Char('(') + desc_.columnList() +
                QStringLiteral(") values(") + params.join(QLatin1Char(',')) + QLatin1Char(')');
@@ -305,7 +311,7 @@ void EntityDpo::update(bool runKeyTest) {
     for (int i = 1; i < int(values_.size()); ++i) {
         if (!isSet(i)) continue;
         sets.append(cond(desc_.column(i).name));
-        bindColumn(upd, i);
+        bindWritten(upd, i);
     }
     if (sets.isEmpty()) return;
     bindColumn(upd, 0);
@@ -378,10 +384,12 @@ void EntityDpo::QueryBlurBy() {
                 continue;
             }
             const QString v = textOf(values_[i]);
-            stmt.text += c.name + QStringLiteral(" like :") + param(c.name);
-            const QString pattern = t.compare == ParamCompare::LikeAnywhere
-                                        ? QString(QStringLiteral("%") + v + QStringLiteral("%"))
-                                        : QString(v + QStringLiteral("%"));
+            checkSearchText(v);
+            stmt.text += c.name + QStringLiteral(" like :") + param(c.name) + QLatin1String(kLikeEscape);
+            const QString pattern =
+                t.compare == ParamCompare::LikeAnywhere
+                    ? QString(QStringLiteral("%") + likePatternText(v) + QStringLiteral("%"))
+                    : QString(likePatternText(v) + QStringLiteral("%"));
             stmt.bind(param(c.name), pattern);
         }
         sort_ = QStringLiteral("order by ") +
@@ -400,12 +408,13 @@ void EntityDpo::QueryBlurBy() {
     if (!blur_.isEmpty()) {
         // The search text is bound, never pasted: a like term takes it inside
         // "%", an equality term compares it as it stands.
+        checkSearchText(blur_);
         QStringList terms;
         bool likeBound = false, textBound = false;
         for (const SearchTerm& t : desc_.searchTerms) {
             const ColumnDesc& c = desc_.column(idx(t.column));
             if (t.compare == SearchCompare::Like) {
-                terms.append(c.name + QStringLiteral(" like :Q_like"));
+                terms.append(c.name + QStringLiteral(" like :Q_like") + QLatin1String(kLikeEscape));
                 likeBound = true;
             } else {
                 const QString col = c.kind == ColumnKind::Text
@@ -420,7 +429,7 @@ void EntityDpo::QueryBlurBy() {
                 sep + QStringLiteral(" (") + terms.join(QStringLiteral(" or ")) + QStringLiteral(") ");
             if (likeBound)
                 stmt.bind(QStringLiteral("Q_like"),
-                          QString(QStringLiteral("%") + blur_ + QStringLiteral("%")));
+                          QString(QStringLiteral("%") + likePatternText(blur_) + QStringLiteral("%")));
             if (textBound) stmt.bind(QStringLiteral("Q_text"), blur_);
         }
     }

@@ -6,6 +6,7 @@
 #include "core/QvParameters.h"
 #include "core/dberror.h"
 #include "core/dpo_connect.h"
+#include "core/sqlbind.h"
 #include "core/utl_public.h"
 
 using namespace qv;
@@ -38,6 +39,12 @@ int sm_opr_login(const QVariant& Env, const QVariant& Values, int& ErrCode, QStr
         Tdpo_sm_opr opr(c.GetConnection());
         opr.Clear();
         const QVariant name = request.GetParam(QStringLiteral("loginname"));
+        // A name no text column can hold is no operator's name.
+        if (!storableAsText(name)) {
+            ErrMsg = loginNameWrong;
+            ErrCode = ErrCodeLoginName;
+            return;
+        }
         if (name.isValid() && !name.toString().isEmpty()) opr.Set_code(name);
         opr.FindByAk();
         const RecordSetPtr rows = opr.GetRecordset();

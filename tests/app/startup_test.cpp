@@ -15,6 +15,8 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSysInfo>
+#include <optional>
+#include <vector>
 
 using qvtest::StartupTest;
 
@@ -213,11 +215,76 @@ TEST_F(StartupTest, AWrongPasswordShowsItsMessageAndTheDialogAgainWithTheLastLog
     EXPECT_EQ(bagText(*g_DeskTop, "LoginName"), QStringLiteral("ADMIN"));
 }
 
+// A database that cannot be opened is said in one error box naming the file
+// or the server and the reason, and the run ends with a failure status; the
+// file is left as it was (a missing one is never created).
+TEST_F(StartupTest, ADatabaseThatCannotBeOpenedIsSaidAndEndsTheRunWithAFailure) {
+    const QString path = program_ + QStringLiteral("/Console/inidb/qvipact.db");
+    QFile original(path);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray database = original.readAll();
+    original.close();
+    struct Case {
+        const char* what;
+        std::optional<QByteArray> bytes; // nullopt: no file
+        QString why;
+    };
+    const std::vector<Case> cases = {
+        {"missing file", std::nullopt, QStringLiteral("无法打开数据库文件 %1: 文件不存在").arg(path)},
+        {"random bytes", QByteArray(8192, '\x9c'),
+         QStringLiteral("无法打开数据库文件 %1: 文件不是数据库").arg(path)},
+        {"text file", QByteArray("合同\n"),
+         QStringLiteral("无法打开数据库文件 %1: 文件不是数据库").arg(path)},
+        {"truncated file", database.left(database.size() / 2),
+         QStringLiteral("无法打开数据库文件 %1: 文件不完整，数据库已损坏").arg(path)},
+        {"0-byte file", QByteArray(),
+         QStringLiteral("无法打开数据库文件 %1: 文件是空的，不是数据库").arg(path)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake_->messages.clear();
+        QFile::remove(path);
+        if (c.bytes) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(*c.bytes);
+        }
+        {
+            TProgramRun run(setup());
+            EXPECT_FALSE(run.Start());
+            EXPECT_EQ(run.ExitCode(), 1);
+        }
+        EXPECT_TRUE(offeredName.isEmpty());
+        ASSERT_EQ(fake_->messages.size(), 1);
+        EXPECT_EQ(fake_->messages[0].text, QStringLiteral("启动时发生错误，错误信息:") + c.why);
+        EXPECT_EQ(fake_->messages[0].caption, QStringLiteral("错误!"));
+        QFile after(path);
+        EXPECT_EQ(after.exists(), c.bytes.has_value());
+        if (c.bytes && after.open(QIODevice::ReadOnly)) {
+            EXPECT_EQ(after.readAll(), *c.bytes);
+        }
+        EXPECT_EQ(g_DeskTop, nullptr);
+    }
+
+    // A server that does not answer, through the whole run.
+    fake_->messages.clear();
+    writeIni(QStringLiteral("[Station]\nnameorip=127.0.0.1:1\nusername=qv\npassword=%1\ndbtype=2\n")
+                 .arg(EncryptString(QStringLiteral("x"))));
+    TDeskTopSetup s = setup();
+    s.DatabaseName = QStringLiteral("qv_none");
+    EXPECT_EQ(RunProgram(s), 1);
+    ASSERT_EQ(fake_->messages.size(), 1);
+    EXPECT_EQ(fake_->messages[0].text,
+              QStringLiteral("启动时发生错误，错误信息:无法连接数据库服务器 127.0.0.1:1(数据库 qv_none): "
+                             "服务器无法访问，请检查服务器名称、端口和网络连接"));
+}
+
 TEST_F(StartupTest, LeavingTheLoginEndsTheRunWithoutWritingAnything) {
     const QString before = iniText();
     {
         TProgramRun run(setup());
         EXPECT_FALSE(run.Start());
+        EXPECT_EQ(run.ExitCode(), 0);
     }
     EXPECT_EQ(offeredName.size(), 1);
     EXPECT_TRUE(fake_->messages.isEmpty());
@@ -227,17 +294,6 @@ TEST_F(StartupTest, LeavingTheLoginEndsTheRunWithoutWritingAnything) {
     // The lock is gone with the run.
     QLockFile next(lockFolder_ + QStringLiteral("/qvipact.lock"));
     EXPECT_TRUE(next.tryLock(0));
-}
-
-TEST_F(StartupTest, AnUnreachableDatabaseEndsTheRunWithoutAFurtherMessage) {
-    QFile::remove(program_ + QStringLiteral("/Console/inidb/qvipact.db"));
-    TProgramRun run(setup());
-    answers << qvtest::LoginAnswer{QStringLiteral("admin"), QString()};
-    EXPECT_FALSE(run.Start());
-    EXPECT_TRUE(offeredName.isEmpty());
-    EXPECT_TRUE(fake_->messages.isEmpty());
-    // Opening never creates the database file.
-    EXPECT_FALSE(QFile::exists(program_ + QStringLiteral("/Console/inidb/qvipact.db")));
 }
 
 // ---- exit -------------------------------------------------------------------------------------

@@ -9,10 +9,13 @@
 #include "tests/support/testenv.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <optional>
+#include <unistd.h>
 
 using namespace qv;
 
@@ -59,6 +62,110 @@ TEST(EmbeddedDatabase, OnlyTheCreationStepMakesTheFile) {
     junk.write(QByteArray(4096, 'x'));
     junk.close();
     EXPECT_THROW(Tdpo_connect(QStringLiteral("Provider=QSQLITE;Data Source=") + junk.fileName()), DbError);
+}
+
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A new embedded database at `path` with table t of `rows` rows (rid 0…);
+// its connection string.
+QString newDatabase(const QString& path, int rows) {
+    const QString cs = QStringLiteral("Provider=QSQLITE;Data Source=") + path;
+    createEmbeddedDatabase(cs);
+    Tdpo_connect c(cs);
+    execSql(c.GetConnection(), QStringLiteral("create table t (rid integer primary key, name varchar(100))"));
+    for (int i = 0; i < rows; ++i)
+        execSql(c.GetConnection(),
+                QStringLiteral("insert into t values (%1, '%2')").arg(i).arg(QString(90, 'n')));
+    return cs;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// A file that cannot be this program's database is refused by its header,
+// before anything opens or writes it, with the file and the reason in the
+// program's words; the file stays as it was.
+TEST(EmbeddedDatabase, FilesThatAreNoDatabaseAreRefusedUntouched) {
+    QTemporaryDir dir;
+    const QString good = dir.path() + QStringLiteral("/good.db");
+    newDatabase(good, 200);
+    const QByteArray database = bytesOf(good);
+    ASSERT_GT(database.size(), 8192);
+
+    QByteArray noise(4096, '\0');
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + 13) % 251);
+    struct Case {
+        const char* what;
+        std::optional<QByteArray> bytes; // nullopt: no file
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"missing file", std::nullopt, "文件不存在"},
+        {"0-byte file", QByteArray(), "文件是空的，不是数据库"},
+        {"random bytes", noise, "文件不是数据库"},
+        {"text file", QByteArray("[Station]\ndbtype=1\n"), "文件不是数据库"},
+        {"header cut short", database.left(60), "文件不是数据库"},
+        {"truncated database", database.left(database.size() / 2), "文件不完整，数据库已损坏"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.path() + QStringLiteral("/bad.db");
+        QFile::remove(path);
+        if (c.bytes) writeFile(path, *c.bytes);
+        try {
+            Tdpo_connect conn(QStringLiteral("Provider=QSQLITE;Data Source=") + path);
+            FAIL() << "opened";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.message(),
+                      QStringLiteral("无法打开数据库文件 %1: %2").arg(path, QString::fromUtf8(c.reason)));
+        }
+        EXPECT_EQ(QFileInfo::exists(path), c.bytes.has_value());
+        if (c.bytes) {
+            EXPECT_EQ(bytesOf(path), *c.bytes);
+        }
+        EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-wal")));
+    }
+}
+
+// A database the operator may only read is read without a write: its journal
+// mode is switched to WAL only where it is not set and the file may be written.
+TEST(EmbeddedDatabase, AReadOnlyDatabaseIsReadWithoutBeingWritten) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/ro.db");
+    const QString cs = newDatabase(path, 8);
+    {
+        Tdpo_connect c(cs);
+        readSql(c.GetConnection(), QStringLiteral("PRAGMA journal_mode=DELETE"));
+    }
+    const QByteArray before = bytesOf(path);
+    QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x5555));
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    {
+        qvtest::AsNobody nobody;
+        if (getuid() == 0 && !nobody.active()) GTEST_SKIP() << "cannot drop the file rights of root";
+        if (QFile probe(path); !probe.open(QIODevice::ReadOnly))
+            GTEST_SKIP() << "the temporary folder is closed to others";
+        Tdpo_connect c(cs);
+        c.BeginTrans(TxMode::Read);
+        EXPECT_EQ(scalar(c, QStringLiteral("select max(rid) from t")), 7);
+        c.CommitTrans();
+    }
+    EXPECT_EQ(bytesOf(path), before);
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-wal")));
+
+    // Writable again: the program's own setting returns.
+    QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7700));
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    Tdpo_connect c(cs);
+    EXPECT_EQ(readSql(c.GetConnection(), QStringLiteral("PRAGMA journal_mode"))->value(0).toString(),
+              QStringLiteral("wal"));
 }
 
 TEST_P(Connection, TransactionsCommitRollBackAndSurviveTheExecutor) {

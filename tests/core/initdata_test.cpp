@@ -216,3 +216,12 @@ TEST(ShippedInitData, EveryKindReadsAndTheTreeHoldsEveryWindow) {
         "frm_eventnotify_mtn"};
     EXPECT_EQ(jobs, QSet<QString>(launcherWindows.begin(), launcherWindows.end()));
 }
+
+// A file nested a hundred thousand deep is refused by the reader instead of
+// running its recursion off the stack.
+TEST_F(InitDataFile, PathologicalNestingIsRefused) {
+    const QString path = write(QStringLiteral("数据字典_deep.txt"),
+                               QByteArray("<a>") + QByteArray("<g>").repeated(100000) +
+                                   QByteArray("</g>").repeated(100000) + QByteArray("</a>"));
+    EXPECT_EQ(failure(InitDataKind::DataDic, path), path + u("数据文件的元素嵌套超过200层"));
+}

@@ -130,3 +130,43 @@ TEST(FilterText, LetterCaseIsIgnoredBeyondAscii) {
 }
 
 } // namespace
+
+namespace {
+
+// Text built to break a recursive parser gets the parser's own refusal; the
+// limits lie far above any filter written by hand.
+TEST(FilterParse, PathologicalNestingIsRefused) {
+    const QString deep =
+        QString(30000, QLatin1Char('(')) + QStringLiteral("a = 1") + QString(30000, QLatin1Char(')'));
+    const QString chain = QStringLiteral("a = 1") + QStringLiteral(" AND a = 1").repeated(30000);
+    for (const QString& text : {deep, chain}) {
+        try {
+            parseFilterText(text);
+            FAIL() << "accepted";
+        } catch (const RecordSetError& e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Invalid filter")));
+            EXPECT_TRUE(e.message().contains(QStringLiteral("nested more than 1000 deep")) ||
+                        e.message().contains(QStringLiteral("more than 5000 comparisons")));
+        }
+    }
+    const QString fits =
+        QString(1000, QLatin1Char('(')) + QStringLiteral("a = 1") + QString(1000, QLatin1Char(')'));
+    EXPECT_EQ(parseFilterText(fits)->toString(), QStringLiteral("[a] = 1"));
+    const QString longest = QStringLiteral("a = 1") + QStringLiteral(" OR a = 2").repeated(4999);
+    auto rs = RecordSet::create({{"a", FieldKind::Integer}});
+    rs->append();
+    rs->setValue(0, 2);
+    rs->post();
+    rs->setFilter(longest);
+    EXPECT_EQ(rs->recordCount(), 1);
+}
+
+// A money literal outside the currency range fits no currency field.
+TEST(FilterText, MoneyOutsideTheRangeIsRefused) {
+    auto rs = RecordSet::create({{"amount", FieldKind::Currency}});
+    EXPECT_THROW(rs->setFilter(QStringLiteral("amount = 1000000000000000")), RecordSetError);
+    EXPECT_THROW(rs->setFilter(QStringLiteral("amount > '-922337203685477.5808'")), RecordSetError);
+    EXPECT_NO_THROW(rs->setFilter(QStringLiteral("amount < 922337203685477.5807")));
+}
+
+} // namespace

@@ -1,7 +1,9 @@
 #include "core/recordset.h"
 #include "core/recorddata.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
+#include <optional>
 
 #include <algorithm>
 #include <optional>
@@ -764,6 +766,68 @@ TEST(RecordSetVariant, CarriesTheHandle) {
     EXPECT_EQ(recordSetFrom(QVariant(QString("x"))), nullptr);
     EXPECT_EQ(recordSetFrom(QVariant()), nullptr);
     EXPECT_FALSE(holdsRecordSet(toVariant(RecordSetPtr())));
+}
+
+} // namespace
+
+namespace {
+
+// Money text: exact to four decimals, the fifth rounded half away from zero,
+// and nothing outside ±922,337,203,685,477.5807 (no wrapping round).
+TEST(CurrencyText, RangeAndRounding) {
+    struct Case {
+        const char* text;
+        std::optional<std::int64_t> raw;
+    };
+    const Case cases[] = {
+        {"922337203685477.5807", INT64_MAX},
+        {"-922337203685477.5807", -INT64_MAX},
+        {"922337203685477.5808", std::nullopt},
+        {"-922337203685477.5808", std::nullopt},
+        {"922337203685477.58065", INT64_MAX},
+        {"922337203685477.58075", std::nullopt},
+        {"1000000000000000", std::nullopt},
+        {"12345678901234567890", std::nullopt},
+        {"99999999999999999999999999999999999999", std::nullopt},
+        {"1,234.56785", 12345679},
+        {"-0.00005", -1},
+        {"0.00004", 0},
+        {"1e3", 10000000},
+        {"-1.5E2", -1500000},
+        {"9.3e14", std::nullopt},
+        {"1e999999", std::nullopt},
+        {"1e", std::nullopt},
+        {"-", std::nullopt},
+        {"1.2.3", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::optional<Currency> v = Currency::fromString(QString::fromLatin1(c.text));
+        ASSERT_EQ(v.has_value(), c.raw.has_value());
+        if (v) {
+            EXPECT_EQ(v->raw(), *c.raw);
+        }
+
+        // The record set's cell and its database fast path agree.
+        auto rs = RecordSet::create({{"m", FieldKind::Currency}});
+        const Bookmark b = rs->appendRow();
+        EXPECT_EQ(rs->setCellText(b, 0, c.text), c.raw.has_value());
+        rs->append();
+        if (c.raw) {
+            rs->setValue(0, QString::fromLatin1(c.text));
+            EXPECT_EQ(rs->value(0).value<Currency>().raw(), *c.raw);
+        } else {
+            EXPECT_THROW(rs->setValue(0, QString::fromLatin1(c.text)), RecordSetError);
+        }
+    }
+    EXPECT_FALSE(Currency::fromDoubleInRange(1e15).has_value());
+    EXPECT_FALSE(Currency::fromDoubleInRange(std::nan("")).has_value());
+    EXPECT_EQ(Currency::fromDoubleInRange(-2.5)->raw(), -25000);
+    // The limits kept as doubles read back as the limits.
+    EXPECT_EQ(Currency::fromDoubleInRange(922337203685477.5807)->raw(), INT64_MAX);
+    EXPECT_EQ(Currency::fromDoubleInRange(-922337203685477.5807)->raw(), -INT64_MAX);
+    EXPECT_FALSE(Currency::fromDoubleInRange(922337203685477.9).has_value());
+    EXPECT_EQ(Currency::fromDoubleInRange(920000000000000.0)->raw(), Q_INT64_C(9200000000000000000));
 }
 
 } // namespace

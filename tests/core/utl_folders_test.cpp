@@ -1,12 +1,11 @@
 #include "core/utl_public.h"
+#include "tests/support/testenv.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <sys/fsuid.h>
-#include <unistd.h>
 
 using namespace qv;
 
@@ -55,21 +54,7 @@ protected:
     }
 
     // Drops the right to delete from read-only folders for its lifetime.
-    class Restricted {
-    public:
-        Restricted() {
-            if (geteuid() == 0) {
-                setfsuid(65534);
-                active_ = setfsuid(uid_t(-1)) == 65534;
-            }
-        }
-        ~Restricted() {
-            if (active_) setfsuid(0);
-        }
-
-    private:
-        bool active_ = false;
-    };
+    using Restricted = qvtest::AsNobody;
 
     // True when a file can still be created in the locked folder: then this
     // machine gives no way to make a deletion fail.

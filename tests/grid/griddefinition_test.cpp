@@ -181,6 +181,22 @@ TEST(GridDefinition, AFailedLoadLeavesNoColumns) {
     }
 }
 
+// A definition nested a hundred thousand deep is refused at once with the
+// reader's own error instead of keeping the document model busy for minutes.
+TEST(GridDefinition, PathologicalNestingIsRefused) {
+    const QString ok = col({{"name", "a"}, {"datatype", "字符"}});
+    QByteArray deep = "<grid><columns>";
+    deep += QByteArray("<x>").repeated(100000) + QByteArray("</x>").repeated(100000);
+    deep += "</columns></grid>";
+    auto grid = gridtest::loadedGrid(gridtest::definition(ok, QStringLiteral("select 1")));
+    QStringList errors;
+    QObject::connect(grid.get(), &TDBGridQvData::OnXMLInitError, [&](const QString& m) { errors << m; });
+    grid->LoadGridDefinition(deep);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0], QStringLiteral("Grid definition: elements nested more than 200 deep"));
+    EXPECT_EQ(grid->Columns()->Count(), 0);
+}
+
 TEST(GridDefinition, SavingWritesTheLayoutAndKeepsTheRest) {
     auto grid = gridtest::loadedGrid(pactapar());
     QVariant saved;

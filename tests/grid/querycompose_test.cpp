@@ -1,3 +1,4 @@
+#include "core/dberror.h"
 #include "grid/querycompose.h"
 #include "tests/grid/gridtest.h"
 
@@ -42,6 +43,10 @@ TEST(ActiveCondition, ValuesNeverChangeTheStatement) {
         // Nothing reaches a comment, so nothing can end it early.
         {"rid = $Columnparam -- $Columnparam", QStringLiteral("5"), "rid = 5 -- "},
         {"it's = 1", 5, "it's = 1"},
+        // A number no double holds matches nothing, like any other non-number.
+        {"rid = $Columnparam", QStringLiteral("1e999999"), "1=0"},
+        {"rid = $Columnparam", QStringLiteral("-1e400"), "1=0"},
+        {"rid = $Columnparam", QStringLiteral("1e300"), "rid = 1e300"},
     };
     for (const ConditionCase& c : cases) {
         EXPECT_EQ(qv::activeCondition(QString::fromUtf8(c.tmpl), c.value), QString::fromUtf8(c.expected))
@@ -146,6 +151,20 @@ TEST_F(Compose, HostileSearchTextStaysInsideItsLiteral) {
     EXPECT_TRUE(sql.contains(QStringLiteral("like '%it''s -- /* ; \\\\ $Orderby%' ESCAPE '\\'")))
         << sql.toStdString();
     EXPECT_TRUE(sql.endsWith(QStringLiteral(" ORDER BY  t.name ASC, t.code DESC")));
+}
+
+// Search text far beyond anything typed is refused in the program's words
+// before the database sees a pattern it cannot take.
+TEST_F(Compose, OverlongSearchTextIsRefused) {
+    grid->SetBlurText(QString(1000, QChar(0x4E2D)));
+    EXPECT_TRUE(grid->ComposeSql().contains(QStringLiteral("ESCAPE")));
+    grid->SetBlurText(QString(100000, QLatin1Char('x')));
+    try {
+        grid->ComposeSql();
+        FAIL() << "accepted";
+    } catch (const qv::DbError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("查询内容太长，不能超过1000个字符"));
+    }
 }
 
 TEST_F(Compose, SetColumnParamKeepsOnlyWhatApplies) {

@@ -8,6 +8,8 @@
 #include <QSqlQuery>
 #include <QUuid>
 #include <stdexcept>
+#include <sys/fsuid.h>
+#include <unistd.h>
 
 namespace qvtest {
 
@@ -53,5 +55,16 @@ void dropPgDatabase(const QString& name)
 
 QString sourceProgramFolder() { return QStringLiteral(QV_SOURCE_DIR "/program"); }
 QString testDataFolder() { return QStringLiteral(QV_SOURCE_DIR "/tests/data"); }
+
+AsNobody::AsNobody() {
+    if (geteuid() == 0) {
+        setfsuid(65534);
+        active_ = setfsuid(uid_t(-1)) == 65534;
+    }
+}
+
+AsNobody::~AsNobody() {
+    if (active_) setfsuid(0);
+}
 
 } // namespace qvtest

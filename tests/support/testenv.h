@@ -18,6 +18,22 @@ QString sourceProgramFolder();
 // Folder with test data of the source checkout (tests/data).
 QString testDataFolder();
 
+// While it lives, file-system checks of the calling thread run as "nobody",
+// so that permissions hold also for root (setfsuid drops the file
+// capabilities too). Tests run as root in CI. active() is false where the
+// identity could not be changed.
+class AsNobody {
+public:
+    AsNobody();
+    ~AsNobody();
+    AsNobody(const AsNobody&) = delete;
+    AsNobody& operator=(const AsNobody&) = delete;
+    bool active() const { return active_; }
+
+private:
+    bool active_ = false;
+};
+
 } // namespace qvtest
 
 // Skips the current test when no PostgreSQL cluster runs.

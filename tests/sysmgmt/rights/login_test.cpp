@@ -72,6 +72,8 @@ TEST_P(LoginTest, AcceptsOnlyTheMatchingNameAndCipherText) {
         {"unknown name", QStringLiteral("wang"), secret, 600002, {}},
         {"name of blanks", QStringLiteral("   "), secret, 600002, {}},
         {"name with a pattern character", QStringLiteral("zhan%"), secret, 600002, {}},
+        {"name with a zero character", QStringLiteral("zhang") + QChar(0), secret, 600002, {}},
+        {"name of a zero character alone", QString(QChar(0)), secret, 600002, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
