@@ -95,27 +95,20 @@ void DeleteGridSelection(TGridIo* grid, bool wholeGrid) {
         grid->ClearSelection();
         break;
     case gstRectangle: {
-        std::vector<TColumnQv*> columns;
-        const std::vector<TColumnQv*> visible = grid->VisibleColumns();
-        for (int i = std::max(0, sel.left); i <= sel.right && i < int(visible.size()); ++i)
-            columns.push_back(visible[std::size_t(i)]);
-        if (rs->gotoBookmark(sel.top)) {
-            for (;;) {
-                clearRowCells(grid, columns);
-                if (rs->bookmark() == sel.bottom) break;
-                rs->next();
-                if (rs->eof()) break;
-            }
-        }
+        const std::vector<TColumnQv*> columns = columnRange(grid->VisibleColumns(), sel.left, sel.right);
+        walkRowRange(rs, sel.top, sel.bottom, [&] {
+            clearRowCells(grid, columns);
+            return true;
+        });
         grid->RestoreView();
         break;
     }
     case gstColumns:
         rs->first();
-        for (int i = 0; i < rs->recordCount(); ++i) {
-            rs->setRecNo(i + 1);
+        walkRowsFromCurrent(rs, [&] {
             clearRowCells(grid, sel.columns);
-        }
+            return true;
+        });
         grid->RestoreView();
         break;
     default:

@@ -87,8 +87,7 @@ void TDBGridQvExport::SaveToStream(QIODevice* stream, bool allRows) {
         columns_.clear();
         switch (kind) {
         case gstRectangle:
-            for (int i = std::max(0, sel.left); i <= sel.right && i < int(visible.size()); ++i)
-                columns_.push_back(visible[std::size_t(i)]);
+            columns_ = columnRange(visible, sel.left, sel.right);
             break;
         case gstColumns:
             columns_ = sel.columns;
@@ -103,6 +102,7 @@ void TDBGridQvExport::SaveToStream(QIODevice* stream, bool allRows) {
         auto writeRow = [&] {
             WriteDataRow(columns_);
             accumulate();
+            return true;
         };
         switch (kind) {
         case gstRecordBookmarks:
@@ -110,24 +110,11 @@ void TDBGridQvExport::SaveToStream(QIODevice* stream, bool allRows) {
                 if (rs->gotoBookmark(b)) writeRow();
             break;
         case gstRectangle:
-            if (rs->gotoBookmark(sel.top)) {
-                for (;;) {
-                    writeRow();
-                    if (rs->bookmark() == sel.bottom) break;
-                    rs->next();
-                    if (rs->eof()) break;
-                }
-            }
+            walkRowRange(rs, sel.top, sel.bottom, writeRow);
             break;
         default:
             rs->first();
-            if (!rs->isEmpty()) {
-                for (;;) {
-                    writeRow();
-                    rs->next();
-                    if (rs->eof()) break;
-                }
-            }
+            walkRowsFromCurrent(rs, writeRow);
         }
         for (int r = 0; r < footerRows_; ++r) WriteFooterRow(columns_, r);
     }

@@ -21,14 +21,9 @@ enum TExportFileType { csRtf, csXls, csText, csHtml, csCsv, csDBIf };
 enum TExportSelType { estChecked, estUnChecked, estBySelectionType };
 
 // A failed export (the text says why; TExportDialog turns it into its own).
-class EGridExportError : public std::runtime_error {
+class EGridExportError : public EGridError {
 public:
-    explicit EGridExportError(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message) {}
-    QString message() const { return message_; }
-
-private:
-    QString message_;
+    using EGridError::EGridError;
 };
 
 class TDBGridQvExport {

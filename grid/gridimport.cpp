@@ -101,8 +101,7 @@ void TDBGridQvImport::LoadFromBytes(const QByteArray& bytes, bool intoAllRows) {
                 columns.push_back(visible[std::size_t(i)]);
             break;
         case gstRectangle:
-            for (int i = std::max(0, sel.left); i <= sel.right && i < int(visible.size()); ++i)
-                columns.push_back(visible[std::size_t(i)]);
+            columns = columnRange(visible, sel.left, sel.right);
             break;
         case gstColumns:
             columns = sel.columns;
@@ -110,6 +109,11 @@ void TDBGridQvImport::LoadFromBytes(const QByteArray& bytes, bool intoAllRows) {
         default:
             columns = visible;
         }
+        auto readRow = [&] {
+            if (eof_) return false;
+            ReadRow(columns);
+            return true;
+        };
         ReadPrefix();
         if (insertMode) {
             insertRows(rs, columns, appendMode);
@@ -117,14 +121,8 @@ void TDBGridQvImport::LoadFromBytes(const QByteArray& bytes, bool intoAllRows) {
             switch (sel.kind) {
             case gstNon:
                 grid_->RestoreView();
-                if (!rs->isEmpty()) {
-                    while (!eof_) {
-                        ReadRow(columns);
-                        rs->next();
-                        if (rs->eof()) break;
-                    }
-                    rs->post();
-                }
+                walkRowsFromCurrent(rs, readRow);
+                rs->post();
                 if (grid_->Look().canAppend) insertRows(rs, columns, true);
                 break;
             case gstRecordBookmarks:
@@ -134,24 +132,11 @@ void TDBGridQvImport::LoadFromBytes(const QByteArray& bytes, bool intoAllRows) {
                 }
                 break;
             case gstRectangle:
-                if (rs->gotoBookmark(sel.top)) {
-                    while (!eof_) {
-                        ReadRow(columns);
-                        if (rs->bookmark() == sel.bottom) break;
-                        rs->next();
-                        if (rs->eof()) break;
-                    }
-                }
+                walkRowRange(rs, sel.top, sel.bottom, readRow);
                 break;
             default:
                 rs->first();
-                if (!rs->isEmpty()) {
-                    while (!eof_) {
-                        ReadRow(columns);
-                        rs->next();
-                        if (rs->eof()) break;
-                    }
-                }
+                walkRowsFromCurrent(rs, readRow);
             }
             rs->post();
         }

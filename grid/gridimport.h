@@ -17,14 +17,9 @@
 class QIODevice;
 
 // A damaged input: the text names the reader and what is wrong.
-class EGridImportError : public std::runtime_error {
+class EGridImportError : public EGridError {
 public:
-    explicit EGridImportError(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message) {}
-    QString message() const { return message_; }
-
-private:
-    QString message_;
+    using EGridError::EGridError;
 };
 
 class TDBGridQvImport {

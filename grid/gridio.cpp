@@ -74,6 +74,12 @@ void TGridDataIo::SetControlsEnabled(bool on) {
     grid_->SetControlsEnabled(on);
 }
 
+std::vector<TColumnQv*> columnRange(const std::vector<TColumnQv*>& visible, int left, int right) {
+    std::vector<TColumnQv*> out;
+    for (int i = std::max(0, left); i <= right && i < int(visible.size()); ++i) out.push_back(visible[std::size_t(i)]);
+    return out;
+}
+
 // ---- Title tree -------------------------------------------------------------------
 
 namespace {

@@ -162,3 +162,27 @@ struct TGridTitleCell {
     int rowSpan = 1;
 };
 std::vector<std::vector<TGridTitleCell>> titleLevels(const TGridTitleTree& tree);
+
+// ---- Walking rows ---------------------------------------------------------------------
+
+// Calls step on the current row and every row after it, while step returns
+// true; nothing on an empty view.
+template <class Step>
+void walkRowsFromCurrent(qv::RecordSet* rs, Step step) {
+    if (rs->isEmpty()) return;
+    for (;;) {
+        if (!step()) return;
+        rs->next();
+        if (rs->eof()) return;
+    }
+}
+
+// From the row top to the row bottom (or the last row), while step returns true.
+template <class Step>
+void walkRowRange(qv::RecordSet* rs, qv::Bookmark top, qv::Bookmark bottom, Step step) {
+    if (!rs->gotoBookmark(top)) return;
+    walkRowsFromCurrent(rs, [&] { return step() && rs->bookmark() != bottom; });
+}
+
+// The visible columns from position left to right.
+std::vector<TColumnQv*> columnRange(const std::vector<TColumnQv*>& visible, int left, int right);

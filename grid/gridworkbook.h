@@ -19,14 +19,9 @@ class TDBGridQvData;
 namespace qv {
 
 // A workbook no reader accepts, or one that breaks off inside.
-class WorkbookError : public std::runtime_error {
+class WorkbookError : public EGridError {
 public:
-    explicit WorkbookError(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message) {}
-    QString message() const { return message_; }
-
-private:
-    QString message_;
+    using EGridError::EGridError;
 };
 
 // The first sheet of a workbook. Cells are addressed from 0; a cell holds

@@ -8,6 +8,8 @@
 // records, the cells, end of file.
 #pragma once
 
+#include "grid/columnqv.h"
+
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
@@ -19,14 +21,9 @@ namespace qv {
 
 // A cell that the stream cannot hold (a text over 65527 bytes, a row or
 // column past 65535).
-class XlsWriteError : public std::runtime_error {
+class XlsWriteError : public EGridError {
 public:
-    explicit XlsWriteError(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message) {}
-    QString message() const { return message_; }
-
-private:
-    QString message_;
+    using EGridError::EGridError;
 };
 
 // A font of the font table: cells refer to it through their format index.
