@@ -1,10 +1,13 @@
 #include "grid/gridexport.h"
 
 #include "core/services.h"
+#include "core/utl_public.h"
 #include "grid/displayformat.h"
 #include "grid/xlswriter.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <cmath>
 #include <map>
@@ -813,4 +816,53 @@ void TExportDialog::SaveGrid(const QString& fileName) {
     } catch (const std::exception&) {
         throw EGridExportError(failureText());
     }
+}
+
+namespace {
+
+// A file name without extension gets the kind's.
+QString withExtension(const QString& name, const QString& ext) {
+    return QFileInfo(name).suffix().isEmpty() ? name + ext : name;
+}
+
+} // namespace
+
+void GridSaveAs(TGridIo* grid) {
+    const QStringList filters = {QStringLiteral("Excel文件(*.xls)"), QStringLiteral("文本文件(*.txt)"),
+                                 QStringLiteral("网页文件(*.htm *.html *.mht)")};
+    QString chosen = filters.first();
+    qv::FileRequest request;
+    request.caption = QStringLiteral("另存为...");
+    request.filter = filters.join(QStringLiteral(";;"));
+    request.selectedFilter = &chosen;
+    QString name = qv::services().saveFileName(request);
+    if (name.isEmpty()) return;
+    const int index = int(filters.indexOf(chosen));
+    static const TExportFileType types[] = {csXls, csText, csHtml};
+    static const char* const extensions[] = {".xls", ".txt", ".htm"};
+    const int at = index < 0 ? 0 : index;
+    name = withExtension(name, QString::fromLatin1(extensions[at]));
+    if (QFileInfo::exists(name) &&
+        ShowMessageDlg(QStringLiteral("文件已存在，是否覆盖?"), qv::mbYes | qv::mbNo, mtConfirmation) != qv::IdYes)
+        return;
+    TExportDialog dialog(grid);
+    dialog.SetExportType(types[at]);
+    dialog.SaveGrid(name);
+}
+
+void GridSaveAsExcel(TGridIo* grid) {
+    TExportDialog dialog(grid);
+    dialog.SetExportType(csXls);
+    dialog.Subject = QStringLiteral("保存为Excel文件");
+    qv::FileRequest request;
+    request.caption = dialog.Subject;
+    request.filter = QStringLiteral("*.xls");
+    QString name = qv::services().saveFileName(request);
+    if (name.isEmpty()) return;
+    QCoreApplication::processEvents();
+    name = withExtension(name, QStringLiteral(".xls"));
+    if (QFileInfo::exists(name) &&
+        ShowMessageDlg(name + QStringLiteral(" 已存在，是否覆盖?"), qv::mbYes | qv::mbNo, mtConfirmation) != qv::IdYes)
+        return;
+    dialog.SaveGrid(name);
 }

@@ -219,3 +219,10 @@ public:
 private:
     TExportFileType type_ = csRtf;
 };
+
+// The grid's "另存为": a save chooser whose filter decides Excel, text or web
+// page, the extension added to a bare name, the overwrite question, then the
+// export. Failures pass as EGridExportError.
+void GridSaveAs(TGridIo* grid);
+// The record menu's "Execl 文件(&E)": an Excel file only.
+void GridSaveAsExcel(TGridIo* grid);

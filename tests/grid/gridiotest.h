@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <memory>
 
 namespace gridio {
@@ -45,6 +46,14 @@ struct TestGrid {
     TColumnQv* column(int i) const { return data->Columns()->GetColumn(i); }
     QVariant cell(int row, int field) const { return rs()->cellValue(rs()->bookmarkAt(row), field); }
 };
+
+inline QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return path;
+}
 
 inline QString dataPath(const QString& name) {
     return QStringLiteral(QV_SOURCE_DIR "/tests/data/gridio/") + name;

@@ -14,15 +14,9 @@
 
 using gridio::TestGrid;
 
-namespace {
+using gridio::writeFile;
 
-QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
-    const QString path = dir.filePath(name);
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(bytes);
-    return path;
-}
+namespace {
 
 // A .xlsx package of the given parts.
 QByteArray xlsxPackage(const QList<std::pair<QString, QByteArray>>& parts) {
