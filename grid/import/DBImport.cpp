@@ -38,7 +38,15 @@ TfrmImport::TfrmImport(QWidget* parent)
     io_->look.name = grid_->objectName();
     view_ = new QTableView(ui_->gridHost);
     view_->setObjectName(QStringLiteral("grdimport"));
-    view_->setModel(new TStagingModel(grid_.get(), view_));
+    auto* model = new TStagingModel(grid_.get(), view_);
+    view_->setModel(model);
+    // The columns keep the widths the list grid gave them.
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        int section = 0;
+        for (int i = 0; i < grid_->Columns()->Count(); ++i)
+            if (const TColumnQv* c = grid_->Columns()->GetColumn(i); c->Visible())
+                view_->setColumnWidth(section++, c->Width());
+    });
     view_->setAlternatingRowColors(true);
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
