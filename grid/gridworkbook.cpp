@@ -660,3 +660,33 @@ void ImportIntoGrid(int kind, TGridIo* grid, const QString& fileName, bool intoA
         reader.LoadFromFile(fileName, intoAllRows);
     }
 }
+
+int ReadBytesIntoScratchGrid(TGridReader reader, const QByteArray& bytes) {
+    if (reader == TGridReader::Workbook) {
+        const auto sheet = qv::openWorkbookBytes(bytes);
+        int cells = 0;
+        if (sheet)
+            for (int r = 0; r < std::min(sheet->rowCount(), 1000); ++r)
+                for (int c = 0; c < std::min(sheet->columnCount(), 100); ++c) cells += sheet->text(r, c).isEmpty() ? 0 : 1;
+        return cells;
+    }
+    TDBGridQvData grid;
+    grid.setInitRecordMode(irmClone);
+    qv::FieldDefs defs;
+    for (int i = 0; i < 10; ++i) {
+        TColumnQv* c = grid.Columns()->Add();
+        c->setFieldName(QStringLiteral("f%1").arg(i));
+        c->DataType = i % 2 ? ftString : ftInteger;
+        defs << qv::FieldDef(c->FieldName(), i % 2 ? qv::FieldKind::Text : qv::FieldKind::Integer);
+    }
+    grid.LoadRecordset(qv::toVariant(qv::RecordSet::create(defs)));
+    TGridDataIo io(&grid);
+    if (reader == TGridReader::Text) {
+        TDBGridQvImportAsText text(&io);
+        text.LoadFromBytes(bytes, true);
+    } else {
+        TDBGridQvImportAsVCLDBIF dbif(&io);
+        dbif.LoadFromBytes(bytes, true);
+    }
+    return grid.GetRecordCount();
+}

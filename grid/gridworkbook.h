@@ -79,3 +79,10 @@ void ImportFromExcel(TDBGridImportASXls* handle, TDBGridQvData* grid, const QStr
 // failures pass to the caller.
 void ImportIntoGrid(int kind, TGridIo* grid, const QString& fileName, bool intoAllRows,
                     const TDBGridImportASXls::Progress& progress, const TDBGridImportASXls::Status& status);
+
+// One reader over bytes into a scratch grid of ten text columns, as a fuzz
+// driver runs it: returns the rows read (for a workbook, the cells of its
+// used range up to 1000 rows and 100 columns); a damaged input throws an
+// EGridError. Boxes go through the services (a driver installs a fake).
+enum class TGridReader { Text, VclDbIf, Workbook };
+int ReadBytesIntoScratchGrid(TGridReader reader, const QByteArray& bytes);

@@ -199,13 +199,13 @@ TEST(Workbook, FilesNoReaderAcceptsGiveTheOpenError) {
 TEST(Workbook, DamagedInputEndsInAnErrorOrAResult) {
     QRandomGenerator rng(17);
     const QByteArray goods[] = {xlsfixture::xls(sampleRows()), sampleXlsx(), sampleBareStream()};
+    qv::ScopedScriptedServices fake;
     auto tryRead = [](const QByteArray& bytes) {
-        try {
-            const auto sheet = qv::openWorkbookBytes(bytes);
-            if (sheet)
-                for (int r = 0; r < std::min(sheet->rowCount(), 50); ++r)
-                    for (int c = 0; c < std::min(sheet->columnCount(), 50); ++c) sheet->text(r, c);
-        } catch (const qv::WorkbookError&) {
+        for (TGridReader reader : {TGridReader::Workbook, TGridReader::Text, TGridReader::VclDbIf}) {
+            try {
+                ReadBytesIntoScratchGrid(reader, bytes);
+            } catch (const EGridError&) {
+            }
         }
     };
     for (const QByteArray& good : goods) {
