@@ -40,17 +40,18 @@ struct WalkGuard {
 TDBGridQvExport::~TDBGridQvExport() = default;
 
 QByteArray TDBGridQvExport::gbk(const QString& text) {
-    // Money texts carry the yen sign U+00A5, which GBK lacks; its full-width
-    // form is what Chinese systems show for the currency.
-    if (text.contains(QChar(0xA5))) {
-        QString t = text;
-        t.replace(QChar(0xA5), QChar(0xFFE5));
-        return encoder_.encode(t);
-    }
-    return encoder_.encode(text);
+    return qv::exportGbk(encoder_, text);
+}
+
+void TDBGridQvExport::flushText() {
+    if (textBuf_.isEmpty()) return;
+    buf_.append(gbk(textBuf_));
+    textBuf_.resize(0); // keeps its room for the next piece
+    if (buf_.size() >= FlushAt) flushOut();
 }
 
 void TDBGridQvExport::write(const QByteArray& bytes) {
+    flushText();
     buf_.append(bytes);
     if (buf_.size() >= FlushAt) flushOut();
 }
@@ -60,7 +61,12 @@ void TDBGridQvExport::write(const char* latin1) {
 }
 
 void TDBGridQvExport::writeText(const QString& text) {
-    write(gbk(text));
+    textBuf_ += text;
+    if (textBuf_.size() >= FlushAt / 2) flushText();
+}
+
+void TDBGridQvExport::writeText(QChar ch) {
+    textBuf_ += ch;
 }
 
 void TDBGridQvExport::writeLine(const QByteArray& bytes) {
@@ -69,10 +75,14 @@ void TDBGridQvExport::writeLine(const QByteArray& bytes) {
 }
 
 void TDBGridQvExport::flushOut() {
+    if (!textBuf_.isEmpty()) {
+        buf_.append(gbk(textBuf_));
+        textBuf_.resize(0);
+    }
     if (buf_.isEmpty() || !stream_) return;
     if (stream_->write(buf_) != buf_.size())
         throw EGridExportError(QStringLiteral("Could not write: ") + stream_->errorString());
-    buf_.clear();
+    buf_.resize(0);
 }
 
 void TDBGridQvExport::SaveToStream(QIODevice* stream, bool allRows) {
@@ -98,6 +108,7 @@ void TDBGridQvExport::SaveToStream(QIODevice* stream, bool allRows) {
         default:
             columns_ = visible;
         }
+        prepareColumns();
         footerRows_ = grid_->FooterRowCount();
         footerAcc_.assign(std::size_t(footerRows_) * columns_.size(), 0);
         WriteHeader();
@@ -123,6 +134,27 @@ void TDBGridQvExport::SaveToStream(QIODevice* stream, bool allRows) {
     }
     WriteTrailer();
     flushOut();
+}
+
+void TDBGridQvExport::prepareColumns() {
+    const qv::RecordSet* rs = dataSet();
+    fields_.clear();
+    kinds_.clear();
+    plain_.clear();
+    for (const TColumnQv* c : columns_) {
+        const int f = c->GetField();
+        fields_.push_back(f);
+        kinds_.push_back(f >= 0 ? rs->fieldDef(f).kind : FieldKind::Text);
+        // Columns whose text is the field's plain display text.
+        plain_.push_back(f >= 0 && c->KeyList.isEmpty() && c->DisplayFormat().isEmpty() &&
+                         kinds_.back() != FieldKind::Memo);
+    }
+}
+
+QString TDBGridQvExport::cellText(std::size_t i) const {
+    if (!plain_[i]) return columns_[i]->CellText();
+    const qv::RecordSet* rs = dataSet();
+    return qv::displayText(rs->cellValue(rs->bookmark(), fields_[i]), kinds_[i]);
 }
 
 void TDBGridQvExport::SaveToFile(const QString& fileName, bool allRows) {
@@ -222,17 +254,19 @@ void TDBGridQvExportAsText::SaveToStream(QIODevice* stream, bool allRows) {
 }
 
 void TDBGridQvExportAsText::StartLine() {
-    if (firstLine_)
+    if (firstLine_) {
         firstLine_ = false;
-    else
-        write("\r\n");
+    } else {
+        writeText(QChar(u'\r'));
+        writeText(QChar(u'\n'));
+    }
 }
 
 void TDBGridQvExportAsText::StartCell() {
     if (firstCell_)
         firstCell_ = false;
     else
-        write(QByteArray(1, separator_));
+        writeText(QChar::fromLatin1(separator_));
 }
 
 void TDBGridQvExportAsText::writeValue(const QString& text) {
@@ -243,19 +277,18 @@ void TDBGridQvExportAsText::WriteTitleRow(const std::vector<TColumnQv*>& columns
     StartLine();
     for (std::size_t i = 0; i < columns.size(); ++i) {
         writeValue(columns[i]->Title()->Caption());
-        if (i + 1 < columns.size()) write(QByteArray(1, separator_));
+        if (i + 1 < columns.size()) writeText(QChar::fromLatin1(separator_));
     }
 }
 
 void TDBGridQvExportAsText::WriteDataRow(const std::vector<TColumnQv*>& columns) {
     StartLine();
     firstCell_ = true;
-    TDBGridQvExport::WriteDataRow(columns);
-}
-
-void TDBGridQvExportAsText::WriteCell(TColumnQv*, const TGridCellParams& params) {
-    StartCell();
-    writeValue(params.text);
+    // The files carry the display texts only, whatever the cell looks like.
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        StartCell();
+        writeValue(cellText(i));
+    }
 }
 
 void TDBGridQvExportAsText::WriteFooterRow(const std::vector<TColumnQv*>& columns, int footerRow) {
@@ -270,9 +303,15 @@ void TDBGridQvExportAsText::WriteFooterValue(int, int, const TGridCellParams& pa
 }
 
 void TDBGridQvExportAsCSV::writeValue(const QString& text) {
-    QString quoted = text;
-    quoted.replace(u'"', QStringLiteral("\"\""));
-    writeText(u'"' + quoted + u'"');
+    writeText(QChar(u'"'));
+    if (text.contains(u'"')) {
+        QString quoted = text;
+        quoted.replace(u'"', QStringLiteral("\"\""));
+        writeText(quoted);
+    } else {
+        writeText(text);
+    }
+    writeText(QChar(u'"'));
 }
 
 // ---- Excel ----------------------------------------------------------------------------
@@ -315,14 +354,20 @@ void TDBGridQvExportAsXLS::WriteTitleRow(const std::vector<TColumnQv*>& columns)
     }
 }
 
-void TDBGridQvExportAsXLS::WriteCell(TColumnQv* column, const TGridCellParams& params) {
+void TDBGridQvExportAsXLS::WriteDataRow(const std::vector<TColumnQv*>& columns) {
     qv::RecordSet* rs = dataSet();
-    const int f = column->GetField();
-    if (f < 0) {
-        xls_->blank(row_, col_);
-    } else if (column->ClassifyColumn() == TColumnQv::ckKeyPickList) {
-        xls_->text(row_, col_, params.text);
-    } else {
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const int f = fieldOf(i);
+        if (f < 0) {
+            xls_->blank(row_, col_);
+            advance();
+            continue;
+        }
+        if (columns[i]->ClassifyColumn() == TColumnQv::ckKeyPickList) {
+            xls_->text(row_, col_, cellText(i));
+            advance();
+            continue;
+        }
         qv::Field field(rs, f);
         if (field.isNull()) {
             xls_->blank(row_, col_);
@@ -339,11 +384,11 @@ void TDBGridQvExportAsXLS::WriteCell(TColumnQv* column, const TGridCellParams& p
                 xls_->number(row_, col_, field.asFloat());
                 break;
             default:
-                xls_->text(row_, col_, params.text);
+                xls_->text(row_, col_, cellText(i));
             }
         }
+        advance();
     }
-    advance();
 }
 
 void TDBGridQvExportAsXLS::WriteFooterValue(int position, int footerRow, const TGridCellParams& params,

@@ -51,11 +51,17 @@ protected:
     void write(const QByteArray& bytes);
     void write(const char* latin1);
     void writeText(const QString& text); // as GBK
+    void writeText(QChar ch);
     QByteArray gbk(const QString& text);
     void writeLine(const QByteArray& bytes);
     void flushOut();
     QIODevice* stream() const { return stream_; }
     qv::RecordSet* dataSet() const { return grid_->DataSet(); }
+    // The display text of written column i in the current row: what the
+    // column's CellText gives, read without looking the field up again.
+    QString cellText(std::size_t i) const;
+    // The field of written column i (-1: none).
+    int fieldOf(std::size_t i) const { return fields_[i]; }
     // The footer sum or count of a column (false: the footer is neither).
     bool footerNumber(int footerRow, int position, double* value) const;
 
@@ -67,8 +73,16 @@ private:
     void accumulate();
     QString footerText(int footerRow, int position, TColumnQv* column);
 
+    void flushText();
+    void prepareColumns();
+
     QIODevice* stream_ = nullptr;
     QByteArray buf_;
+    // Text waits here and is encoded in large pieces.
+    QString textBuf_;
+    std::vector<int> fields_;
+    std::vector<qv::FieldKind> kinds_;
+    std::vector<bool> plain_;
     QStringEncoder encoder_{"GBK"};
     std::vector<qint64> footerAcc_;
     int footerRows_ = 0;
@@ -85,7 +99,6 @@ protected:
     void StartCell();
     void WriteTitleRow(const std::vector<TColumnQv*>& columns) override;
     void WriteDataRow(const std::vector<TColumnQv*>& columns) override;
-    void WriteCell(TColumnQv* column, const TGridCellParams& params) override;
     void WriteFooterRow(const std::vector<TColumnQv*>& columns, int footerRow) override;
     void WriteFooterValue(int position, int footerRow, const TGridCellParams& params, TColumnQv* column) override;
     virtual void writeValue(const QString& text);
@@ -119,7 +132,7 @@ protected:
     void WriteHeader() override;
     void WriteTrailer() override;
     void WriteTitleRow(const std::vector<TColumnQv*>& columns) override;
-    void WriteCell(TColumnQv* column, const TGridCellParams& params) override;
+    void WriteDataRow(const std::vector<TColumnQv*>& columns) override;
     void WriteFooterValue(int position, int footerRow, const TGridCellParams& params, TColumnQv* column) override;
 
 private:

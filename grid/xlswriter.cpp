@@ -11,6 +11,15 @@ namespace {
 constexpr qsizetype FlushAt = 1 << 16;
 }
 
+QByteArray exportGbk(QStringEncoder& encoder, const QString& text) {
+    if (text.contains(QChar(0xA5))) {
+        QString t = text;
+        t.replace(QChar(0xA5), QChar(0xFFE5));
+        return encoder.encode(t);
+    }
+    return encoder.encode(text);
+}
+
 XlsWriter::XlsWriter(QIODevice* out) : out_(out) {
     buf_.reserve(FlushAt + 1024);
 }
@@ -72,7 +81,7 @@ void XlsWriter::beginFile() {
 }
 
 void XlsWriter::font(const XlsFont& f) {
-    QByteArray name = toGbk(f.name).left(255);
+    QByteArray name = exportGbk(encoder_, f.name).left(255);
     record(recFont, std::uint16_t(5 + name.size()));
     u16(std::uint16_t(f.heightTwips));
     std::uint16_t attr = 0;
@@ -116,7 +125,7 @@ void XlsWriter::integer(int row, int col, qint64 value, std::uint16_t format) {
 }
 
 void XlsWriter::text(int row, int col, const QString& value, std::uint16_t format) {
-    textBytes(row, col, toGbk(value), format);
+    textBytes(row, col, exportGbk(encoder_, value), format);
 }
 
 void XlsWriter::textBytes(int row, int col, const QByteArray& gbk, std::uint16_t format) {

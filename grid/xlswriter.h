@@ -12,6 +12,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringEncoder>
 #include <cstdint>
 #include <stdexcept>
 
@@ -35,6 +36,11 @@ struct XlsFont {
     bool underline = false;
     bool strikeOut = false;
 };
+
+// The GBK bytes of a text that an exported file carries. Money texts hold
+// the yen sign U+00A5, which GBK lacks; its full-width form is what Chinese
+// systems show for the currency.
+QByteArray exportGbk(QStringEncoder& encoder, const QString& text);
 
 class XlsWriter {
 public:
@@ -91,6 +97,7 @@ private:
 
     QIODevice* out_;
     QByteArray buf_;
+    QStringEncoder encoder_{"GBK"};
 };
 
 } // namespace qv
