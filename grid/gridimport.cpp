@@ -45,6 +45,7 @@ void TDBGridQvImport::storeValue(TColumnQv* column, const QVariant& value) {
 }
 
 void TDBGridQvImport::insertRows(qv::RecordSet* rs, const std::vector<TColumnQv*>& columns, bool append) {
+    if (!eof_) rs->reserveRows(rs->recordCount() + RowsAhead());
     while (!eof_) {
         if (append)
             rs->append();
@@ -187,7 +188,7 @@ QString TDBGridQvImportAsText::readCellText() {
         end -= 2;
     const QByteArray bytes = in_.mid(start, end - start);
     if (state_ == stCell) CheckState();
-    return utf8_ ? QString::fromUtf8(bytes) : qv::fromGbk(bytes);
+    return utf8_ ? QString::fromUtf8(bytes) : QString(gbk_.decode(bytes));
 }
 
 void TDBGridQvImportAsText::putCell(TColumnQv* column, const QString& text) {

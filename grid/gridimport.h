@@ -38,6 +38,8 @@ protected:
     virtual void ReadTrailer() {}
     virtual void ReadRow(const std::vector<TColumnQv*>& columns);
     virtual void ReadCell(TColumnQv* column) {}
+    // How many rows the input may add at most, to make room at once.
+    virtual qsizetype RowsAhead() const { return 0; }
 
     // Stores a value into a column's field of the current row through the
     // edit state; a refused value asks "忽略错误?" (No ends the import).
@@ -66,6 +68,7 @@ public:
 protected:
     void ReadPrefix() override;
     void ReadRow(const std::vector<TColumnQv*>& columns) override;
+    qsizetype RowsAhead() const override { return in_.count('\n') + 1; }
 
 private:
     enum State { stChar = 0, stCell = 1, stLine = 2, stEnd = 3 };
@@ -76,6 +79,7 @@ private:
     char cur_ = 0;
     State state_ = stEnd;
     bool utf8_ = false;
+    QStringDecoder gbk_{"GBK"};
 };
 
 // The interchange format written by TDBGridQvExportAsVCLDBIF.

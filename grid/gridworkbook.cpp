@@ -627,6 +627,7 @@ void ImportFromExcel(TDBGridImportASXls* handle, TDBGridQvData* grid, const QStr
         }
     }
     grid->MoveToLastRow();
+    if (qv::RecordSet* data = grid->DataSet()) data->reserveRows(data->recordCount() + rows);
     for (int r = 1; r < rows; ++r) {
         QCoreApplication::processEvents();
         grid->AppendRow();
