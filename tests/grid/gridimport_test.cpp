@@ -58,7 +58,7 @@ TEST(GridImportText, LinesAndCellsFollowTheStateMachine) {
 }
 
 TEST(GridImportText, CarriageReturnWithoutLineFeedIsRefused) {
-    for (const QByteArray in : {QByteArray("a\rb"), QByteArray("a\tb\r")}) {
+    for (const QByteArray& in : {QByteArray("a\rb"), QByteArray("a\tb\r")}) {
         TestGrid g = threeTextColumns();
         try {
             ImportTextIntoGrid(g.io.get(), in, true);
