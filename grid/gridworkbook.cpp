@@ -473,7 +473,86 @@ private:
 
 } // namespace
 
+namespace {
+
+// Whether a compound document's structure stays inside the file: the sector
+// tables, the directory and the workbook stream's sectors. libfreexl trusts
+// these numbers and reads past its buffers on a damaged document, so it only
+// sees documents whose numbers are possible.
+bool compoundStructurePlausible(const QByteArray& d) {
+    constexpr quint32 Special = 0xFFFFFFFAu; // FREESECT, ENDOFCHAIN, FATSECT, DIFSECT and up
+    constexpr quint32 EndOfChain = 0xFFFFFFFEu;
+    if (d.size() < 512 || workbookKindOf(d) != WorkbookKind::Xls) return false;
+    auto u16 = [&](qsizetype at) { return qFromLittleEndian<quint16>(d.constData() + at); };
+    auto u32 = [&](qsizetype at) { return qFromLittleEndian<quint32>(d.constData() + at); };
+    const quint16 shift = u16(0x1E);
+    if ((shift != 9 && shift != 12) || u16(0x20) != 6) return false;
+    const qsizetype ss = qsizetype(1) << shift;
+    if (d.size() < ss) return false;
+    const quint32 sectors = quint32((d.size() - ss + ss - 1) / ss);
+    auto sectorAt = [&](quint32 s) { return (qsizetype(s) + 1) * ss; };
+    auto whole = [&](quint32 s) { return s < sectors && sectorAt(s) + ss <= d.size(); };
+    const quint32 fatCount = u32(0x2C);
+    if (fatCount == 0 || fatCount > sectors) return false;
+    // The sector table: its sectors listed in the header, then in DIFAT sectors.
+    std::vector<quint32> fatSectors;
+    for (quint32 i = 0; i < std::min<quint32>(fatCount, 109); ++i) fatSectors.push_back(u32(0x4C + 4 * i));
+    quint32 difat = u32(0x44);
+    for (quint32 steps = 0; fatSectors.size() < fatCount; ++steps) {
+        if (difat >= Special || !whole(difat) || steps > sectors) return false;
+        const qsizetype at = sectorAt(difat);
+        for (qsizetype k = 0; k + 1 < ss / 4 && fatSectors.size() < fatCount; ++k) fatSectors.push_back(u32(at + 4 * k));
+        difat = u32(at + ss - 4);
+    }
+    std::vector<quint32> fat;
+    fat.reserve(fatSectors.size() * std::size_t(ss / 4));
+    for (quint32 s : fatSectors) {
+        if (!whole(s)) return false;
+        for (qsizetype k = 0; k < ss / 4; ++k) fat.push_back(u32(sectorAt(s) + 4 * k));
+    }
+    // A chain of sectors from start: every sector inside the file, no loop.
+    auto chain = [&](quint32 start, std::vector<quint32>* out) {
+        quint32 s = start;
+        for (quint32 steps = 0; s != EndOfChain; ++steps) {
+            if (s >= Special || !whole(s) || s >= fat.size() || steps > sectors) return false;
+            out->push_back(s);
+            s = fat[s];
+        }
+        return true;
+    };
+    std::vector<quint32> dir;
+    if (!chain(u32(0x30), &dir) || dir.empty()) return false;
+    const quint32 cutoff = u32(0x38);
+    bool found = false;
+    for (quint32 s : dir) {
+        for (qsizetype e = sectorAt(s); e + 128 <= sectorAt(s) + ss; e += 128) {
+            const quint16 nameLen = u16(e + 0x40);
+            const quint8 type = quint8(d.at(e + 0x42));
+            if (type > 5 || nameLen > 64 || nameLen % 2) return false;
+            if (type != 2) continue;
+            const QString name = QString::fromUtf16(reinterpret_cast<const char16_t*>(d.constData() + e),
+                                                    std::max(0, nameLen / 2 - 1));
+            if (name != u"Workbook" && name != u"Book") continue;
+            const quint32 size = u32(e + 0x78);
+            if (qsizetype(size) > d.size()) return false;
+            if (size >= cutoff) {
+                std::vector<quint32> stream;
+                if (!chain(u32(e + 0x74), &stream) || qsizetype(stream.size()) * ss < qsizetype(size)) return false;
+            }
+            found = true;
+        }
+    }
+    return found;
+}
+
+} // namespace
+
 std::unique_ptr<WorkbookSheet> readXls(const QString& fileName) {
+    {
+        QFile f(fileName);
+        if (!f.open(QIODevice::ReadOnly) || !compoundStructurePlausible(f.readAll()))
+            throw WorkbookError(openErrorText(QStringLiteral("damaged compound document")));
+    }
     const void* h = nullptr;
     const int rc = freexl_open(QFile::encodeName(fileName).constData(), &h);
     if (rc != FREEXL_OK) {

@@ -228,6 +228,23 @@ TEST(Workbook, DamagedInputEndsInAnErrorOrAResult) {
     EXPECT_THROW(qv::readBareStream(claim), qv::WorkbookError);
 }
 
+TEST(Workbook, CompoundDocumentsWhoseNumbersLeaveTheFileAreRefused) {
+    // A generated workbook with a sector number and directory entry damaged:
+    // the .xls library read past its buffers on it.
+    EXPECT_THROW(qv::openWorkbook(gridio::dataPath(QStringLiteral("damaged-compound.xls"))), qv::WorkbookError);
+    QTemporaryDir dir;
+    const QByteArray good = xlsfixture::xls(sampleRows());
+    QByteArray bigStream = good;
+    qToLittleEndian<quint32>(0x7FFFFFFF, bigStream.data() + 1024 + 128 + 0x78); // the Workbook entry's size
+    QByteArray badFat = good;
+    qToLittleEndian<quint32>(0x00FFFFFF, badFat.data() + 0x4C); // the first sector-table sector
+    QByteArray loop = good;
+    qToLittleEndian<quint32>(1, loop.data() + 512 + 4 * 1); // the directory's sector points to itself
+    for (const QByteArray& bad : {bigStream, badFat, loop})
+        EXPECT_THROW(qv::openWorkbook(writeFile(dir, QStringLiteral("d.xls"), bad)), qv::WorkbookError);
+    EXPECT_TRUE(qv::openWorkbook(writeFile(dir, QStringLiteral("g.xls"), good)));
+}
+
 TEST(Workbook, ClassIdsOfCompoundDocuments) {
     QTemporaryDir dir;
     const QByteArray excelTail("\xC0\0\0\0\0\0\0\x46", 8);
