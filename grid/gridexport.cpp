@@ -141,7 +141,9 @@ void TDBGridQvExport::prepareColumns() {
     fields_.clear();
     kinds_.clear();
     plain_.clear();
+    keyPick_.clear();
     for (const TColumnQv* c : columns_) {
+        keyPick_.push_back(c->ClassifyColumn() == TColumnQv::ckKeyPickList);
         const int f = c->GetField();
         fields_.push_back(f);
         kinds_.push_back(f >= 0 ? rs->fieldDef(f).kind : FieldKind::Text);
@@ -363,7 +365,7 @@ void TDBGridQvExportAsXLS::WriteDataRow(const std::vector<TColumnQv*>& columns) 
             advance();
             continue;
         }
-        if (columns[i]->ClassifyColumn() == TColumnQv::ckKeyPickList) {
+        if (keyPickOf(i)) {
             xls_->text(row_, col_, cellText(i));
             advance();
             continue;

@@ -62,6 +62,8 @@ protected:
     QString cellText(std::size_t i) const;
     // The field of written column i (-1: none).
     int fieldOf(std::size_t i) const { return fields_[i]; }
+    // Whether written column i shows a pick-list text for a key.
+    bool keyPickOf(std::size_t i) const { return keyPick_[i]; }
     // The footer sum or count of a column (false: the footer is neither).
     bool footerNumber(int footerRow, int position, double* value) const;
 
@@ -83,6 +85,7 @@ private:
     std::vector<int> fields_;
     std::vector<qv::FieldKind> kinds_;
     std::vector<bool> plain_;
+    std::vector<bool> keyPick_;
     QStringEncoder encoder_{"GBK"};
     std::vector<qint64> footerAcc_;
     int footerRows_ = 0;
