@@ -1,0 +1,213 @@
+#include "grid/import/DBImport.h"
+
+#include "core/services.h"
+#include "core/utl_public.h"
+#include "grid/dbgridqvdata.h"
+#include "grid/gridworkbook.h"
+#include "grid/import/stagingview.h"
+#include "ui_DBImport.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QProgressBar>
+#include <QTableView>
+
+struct TfrmImport::Busy {
+    TfrmImport* form;
+    explicit Busy(TfrmImport* f) : form(f) {
+        form->showBar();
+    }
+    ~Busy() {
+        form->setButtonsEnabled(true);
+        form->freeBar();
+    }
+};
+
+TfrmImport::TfrmImport(QWidget* parent)
+    : QDialog(parent), ui_(std::make_unique<Ui::TfrmImport>()), grid_(std::make_unique<TDBGridQvData>()) {
+    ui_->setupUi(this);
+    grid_->setObjectName(QStringLiteral("grdimport"));
+    grid_->set_UseMultiTitle(false);
+    grid_->set_QueryAfterInit(true);
+    grid_->set_UseEmptyRow(true);
+    grid_->set_AddAfterForceEmptyRow(true);
+    grid_->set_UseSumRow(false);
+    grid_->DrawMemoText = true;
+    io_ = std::make_unique<TGridDataIo>(grid_.get());
+    io_->look.name = grid_->objectName();
+    view_ = new QTableView(ui_->gridHost);
+    view_->setObjectName(QStringLiteral("grdimport"));
+    auto* model = new TStagingModel(grid_.get(), view_);
+    view_->setModel(model);
+    // The columns keep the widths the list grid gave them.
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        int section = 0;
+        for (int i = 0; i < grid_->Columns()->Count(); ++i)
+            if (const TColumnQv* c = grid_->Columns()->GetColumn(i); c->Visible())
+                view_->setColumnWidth(section++, c->Width());
+    });
+    view_->setAlternatingRowColors(true);
+    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    // Rows alternate in cream (clCream), the grid lines grey, as the grid draws them.
+    view_->setStyleSheet(QStringLiteral("QTableView { gridline-color: gray; alternate-background-color: #FFFBF0; }"));
+    ui_->gridLayout->addWidget(view_);
+    // What fails inside reaches the operator as an error box, after the
+    // window has given its buttons back.
+    auto guarded = [](auto step) {
+        return [step] {
+            try {
+                step();
+            } catch (const std::exception& e) {
+                ShowMessageDlg(QString::fromUtf8(e.what()), qv::mbOK, mtError);
+            }
+        };
+    };
+    connect(ui_->btnOpen, &QToolButton::clicked, this, guarded([this] { OpenImportFile(); }));
+    connect(ui_->btn_insert, &QToolButton::clicked, this, guarded([this] { btn_insertClick(); }));
+    connect(ui_->btn_exit, &QToolButton::clicked, this, [this] { reject(); });
+}
+
+TfrmImport::~TfrmImport() = default;
+
+QString TfrmImport::OpenFilter() {
+    return QStringLiteral("Execl文件(*.xls *.xlsx);;文本文件(*.txt)");
+}
+
+QString TfrmImport::PanelText(int panel) const {
+    switch (panel) {
+    case 0:
+        return ui_->sbPanel0->text();
+    case 2:
+        return ui_->sbPanel2->text();
+    default:
+        return QString();
+    }
+}
+
+QToolButton* TfrmImport::btnOpen() const {
+    return ui_->btnOpen;
+}
+
+QToolButton* TfrmImport::btn_insert() const {
+    return ui_->btn_insert;
+}
+
+QToolButton* TfrmImport::btn_exit() const {
+    return ui_->btn_exit;
+}
+
+QWidget* TfrmImport::Panel(int panel) const {
+    return panel == 0 ? static_cast<QWidget*>(ui_->sbPanel0) : panel == 1 ? static_cast<QWidget*>(ui_->sbPanel1) : ui_->sbPanel2;
+}
+
+void TfrmImport::setButtonsEnabled(bool on) {
+    ui_->btnOpen->setEnabled(on);
+    ui_->btn_insert->setEnabled(on);
+    ui_->btn_exit->setEnabled(on);
+}
+
+void TfrmImport::showBar() {
+    freeBar();
+    panel1Rect_ = ui_->sbPanel1->contentsRect();
+    bar_ = new QProgressBar(ui_->sbPanel1);
+    bar_->setGeometry(panel1Rect_);
+    bar_->setMinimum(0);
+    bar_->setValue(0);
+    bar_->setTextVisible(false);
+    bar_->show();
+}
+
+void TfrmImport::freeBar() {
+    delete bar_.data();
+    ui_->sbPanel1->setFixedWidth(300);
+}
+
+void TfrmImport::OpenImportFile() {
+    Busy busy(this);
+    QString chosen = OpenFilter().section(QStringLiteral(";;"), 0, 0);
+    qv::FileRequest request;
+    request.caption = dialogTitle_;
+    request.filter = OpenFilter();
+    request.selectedFilter = &chosen;
+    request.owner = this;
+    QString fileName = qv::services().openFileName(request);
+    struct Done {
+        TfrmImport* form;
+        ~Done() {
+            form->grid_->SetControlsEnabled(true);
+            form->ui_->sbPanel0->clear();
+        }
+    } done{this};
+    if (fileName.isEmpty()) return;
+    setButtonsEnabled(false);
+    const int kind = chosen == OpenFilter().section(QStringLiteral(";;"), 1, 1) ? 2 : 1;
+    if (QFileInfo(fileName).suffix().isEmpty()) fileName += kind == 1 ? QStringLiteral(".xls") : QStringLiteral(".txt");
+    if (!IsExcelFile(fileName)) {
+        qv::MessageRequest box;
+        box.caption = QStringLiteral("提示");
+        box.text = QStringLiteral("您选中的文件不是Excel文件，请重新选择.");
+        box.icon = qv::MsgIcon::Information;
+        box.buttons = qv::mbOK;
+        box.owner = this;
+        qv::services().messageBox(box);
+        return;
+    }
+    ui_->sbPanel0->setText(QStringLiteral("正在打开Excel, 请稍候..."));
+    QCoreApplication::processEvents();
+    grid_->SetControlsEnabled(false);
+    ImportIntoGrid(
+        kind, io_.get(), fileName, true,
+        [this](TDBGridImportASXls* s, int total, int current) { ReadProgress(s, total, current); },
+        [this](TDBGridImportASXls* s, const QString& text) { StatusText(s, text); });
+    if (grid_->GetRecordCount() > 0) grid_->GotoRecord(1);
+}
+
+bool TfrmImport::IsExcelFile(const QString& fileName) {
+    return qv::compoundClassIdAllowed(fileName);
+}
+
+void TfrmImport::StatusText(TDBGridImportASXls*, const QString& text) {
+    ui_->sbPanel0->setText(text);
+    QCoreApplication::processEvents();
+}
+
+void TfrmImport::ReadProgress(TDBGridImportASXls*, int total, int current) {
+    ui_->sbPanel0->setText(QStringLiteral("正在读取Excel中的数据...共%1条,当前%2条.").arg(total).arg(current));
+    if (bar_) {
+        bar_->setMaximum(total);
+        bar_->setValue(current);
+    }
+    QCoreApplication::processEvents();
+}
+
+void TfrmImport::ShowImportProgress(int total, int current) {
+    if (bar_) {
+        bar_->setMaximum(total);
+        bar_->setValue(current);
+    }
+    ui_->sbPanel0->setText(QStringLiteral("正在导入数据...共%1条,当前第%2条.").arg(total).arg(current));
+    QCoreApplication::processEvents();
+}
+
+void TfrmImport::btn_insertClick() {
+    setButtonsEnabled(false);
+    {
+        Busy busy(this);
+        struct Done {
+            TfrmImport* form;
+            ~Done() { form->ui_->sbPanel0->setText(QStringLiteral("完成.")); }
+        } done{this};
+        if (ImportCallback) ImportCallback(ui_->btn_insert);
+    }
+}
+
+void TfrmImport::btn_exitClick() {
+    grid_->ClearData();
+    QDialog::reject();
+}
+
+void TfrmImport::reject() {
+    btn_exitClick();
+}
