@@ -1,6 +1,7 @@
 #include "app/QvApplication.h"
 #include "app/app_windows.h"
 #include "app/programrun.h"
+#include "contract/master/master_windows.h"
 
 #include <QFont>
 #include <QLibraryInfo>
@@ -19,6 +20,7 @@ int main(int argc, char** argv)
 
     // Every library that builds program windows makes them known to the launcher here.
     RegisterAppWindows();
+    RegisterMasterWindows();
 
     return RunProgram();
 }

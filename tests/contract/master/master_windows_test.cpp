@@ -6,6 +6,8 @@
 #include "master_fixture.h"
 
 #include "contract/master/master_windows.h"
+#include "contract/master/ufo_lookup.h"
+#include "core/pgmregistry.h"
 #include "core/recordset.h"
 #include "core/services.h"
 #include "grid/dbgridqvdata.h"
@@ -32,9 +34,11 @@ protected:
         w->show();
         return w;
     }
-    static QStringList names(TQvListWindow& w) {
+    static QStringList names(TQvListWindow& w) { return names(*w.Grid()); }
+    static QStringList names(TDBGridQvData& g) {
         QStringList out;
-        const qv::RecordSetPtr rs = w.Grid()->GetRecordset();
+        const qv::RecordSetPtr rs = g.GetRecordset();
+        if (!rs) return out;
         for (rs->first(); !rs->eof(); rs->next())
             out << rs->value(QStringLiteral("ht_company_hname")).toString();
         return out;
@@ -246,4 +250,55 @@ TEST_P(MasterWindowsTest, ImportRows) {
     EXPECT_EQ(count(QStringLiteral("ht_person")), 3);
     EXPECT_EQ(scalar(QStringLiteral("select dept from ht_person where hname='张三'")).toString(), QStringLiteral("销售部"));
     EXPECT_EQ(w->Grid()->GetRecordCount(), 3);
+}
+
+// The counterparty selection, reached by name as the lookups reach it: with
+// the kind 客户 and a search text no supplier and nothing closed, the first
+// row current; the combined query keeps closed ones out and never sees
+// "code"; confirming an empty list gives 1 and no rid; 取消 gives 2.
+TEST_P(MasterWindowsTest, SelectionDialogs) {
+    RegisterMasterWindows();
+    EXPECT_TRUE(qv::IsProgramWindowRegistered(QStringLiteral("Tfrm_ht_company_mtn")));
+    EXPECT_TRUE(qv::IsProgramWindowRegistered(QStringLiteral("Tfrm_ht_product_mtn")));
+    add(companyStack(), bag({{"hname", QStringLiteral("北方'甲")}, {"comptype", QStringLiteral("客户")}}));
+    add(companyStack(), bag({{"hname", QStringLiteral("北方乙")}, {"comptype", QStringLiteral("供应商")}}));
+    add(companyStack(), bag({{"hname", QStringLiteral("北方丙")}, {"comptype", QStringLiteral("客户")},
+                             {"hstate", QStringLiteral("关闭")}}));
+    add(companyStack(), bag({{"hname", QStringLiteral("北方丁")}, {"comptype", QStringLiteral("客户")}}));
+    const QVariant params = bag({{"comptype", QStringLiteral("客户")}, {"code", QStringLiteral("x")},
+                                 {"Pgmcaption", QStringLiteral("客户")}});
+    QVariant result;
+    qvtest::onNextModal([](QWidget* m) {
+        auto* d = qobject_cast<TQvSelectDialog*>(m);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("单位设置(客户/供应商)选择"));
+        EXPECT_EQ(names(*d->Grid()), (QStringList{QStringLiteral("北方'甲"), QStringLiteral("北方丁")}));
+        EXPECT_EQ(d->SelectedRid, 1);
+        d->Grid()->GotoRecord(2);
+        d->OkButton()->click();
+    });
+    EXPECT_EQ(qv::CallSelection(QStringLiteral("ht_company_sel"), windowEnv(), QStringLiteral("北方"), params, result), 1);
+    TQvParameters answer;
+    answer.SetData(result);
+    EXPECT_EQ(answer.Count(), 1);
+    EXPECT_EQ(answer.GetParam(QStringLiteral("rid")).toInt(), 4);
+
+    qvtest::onNextModal([](QWidget* m) {
+        auto* d = static_cast<TQvSelectDialog*>(m);
+        qvtest::onNextModal([](QWidget* q) {
+            auto* query = static_cast<TQvQueryDialog*>(q);
+            EXPECT_EQ(qv::indexOfField(query->Fields(), QStringLiteral("code")), -1);
+            EXPECT_FALSE(query->FixedParams.GetParam(QStringLiteral("code")).isValid());
+            query->btn_okClick();
+        });
+        d->QueryButton()->click();
+        EXPECT_EQ(names(*d->Grid()), (QStringList{QStringLiteral("北方'甲"), QStringLiteral("北方丁")}));
+        d->CancelButton()->click();
+    });
+    EXPECT_EQ(ht_company_sel(windowEnv(), QString(), params, result), 2);
+
+    qvtest::onNextModal([](QWidget* m) { static_cast<TQvSelectDialog*>(m)->OkButton()->click(); });
+    EXPECT_EQ(ht_person_sel(windowEnv(), QStringLiteral("无此人"), bag({}), result), 1);
+    answer.SetData(result);
+    EXPECT_EQ(answer.Count(), 0);
 }
