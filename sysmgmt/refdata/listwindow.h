@@ -163,9 +163,12 @@ protected:
     QHBoxLayout* ButtonBar() const { return buttonBar_; }
     QVBoxLayout* FrameLayout() const { return frameLayout_; }
 
-private:
+public:
+    // The dialog's 确认 while adding or modifying.
     void DoInsert(QObject* Sender);
     void DoUpdate(QObject* Sender);
+
+private:
     void showDialog(QObject* Sender, void (TQvListWindow::*ok)(QObject*));
     void exchange(bool up);
     // The written row fetched again through the grid's own SQL.
