@@ -1,6 +1,7 @@
 #include "app/QvApplication.h"
 #include "app/app_windows.h"
 #include "app/programrun.h"
+#include "contract/master/master_windows.h"
 #include "contract/reports/report_export.h"
 #include "sysmgmt/office/office_windows.h"
 #include "sysmgmt/rights/rights_windows.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv)
     RegisterAppWindows();
     RegisterRightsWindows();
     RegisterOfficeWindows();
+    RegisterMasterWindows();
     // The report exports, found by their class names.
     qv::report::RegisterReportExports();
 

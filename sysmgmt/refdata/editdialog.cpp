@@ -1,0 +1,139 @@
+#include "sysmgmt/refdata/editdialog.h"
+
+#include "controls/QvMemoryCombo.h"
+#include "sysmgmt/refdata/entity.h"
+#include "sysmgmt/refdata/ufo_datadic.h"
+
+#include <QPushButton>
+
+TQvEditDialog::TQvEditDialog(QWidget* owner, const qv::TableDesc& table)
+    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      table_(table) {}
+
+TQvEditDialog::~TQvEditDialog() = default;
+
+void TQvEditDialog::BindForm() {
+    // The form's size is the dialog's: it cannot be resized.
+    setFixedSize(size());
+    fields_ = qv::findFormFields(this);
+    qv::evenFieldHeights(fields_);
+    btnOk_ = findChild<QPushButton*>(QStringLiteral("btn_Ok"));
+    btnCancel_ = findChild<QPushButton*>(QStringLiteral("btn_Cancel"));
+    if (btnOk_)
+        connect(btnOk_, &QPushButton::clicked, this, [this] {
+            if (OnOkCallback) OnOkCallback(btnOk_);
+        });
+    if (btnCancel_) connect(btnCancel_, &QPushButton::clicked, this, &TQvEditDialog::reject);
+    qv::makeButtonsPlain(this);
+    for (const qv::FormField& f : fields_) {
+        if (TQvMemoryEdit* pick = f.PickListControl())
+            pick->setOnEnter([this, f](QObject*) { PickListEntered(f); });
+    }
+}
+
+void TQvEditDialog::SetGlobalParams(const QVariant& Env) {
+    EnvParams.SetData(Env);
+}
+
+void TQvEditDialog::SetFixedParams(const QVariant& Values) {
+    FixedParams.SetData(Values);
+}
+
+void TQvEditDialog::InitFields() {
+    for (const qv::FormField& f : fields_)
+        InitField(f);
+}
+
+void TQvEditDialog::InitField(const qv::FormField& field) {
+    if (field.FieldKind() == qv::FormField::PickList) {
+        fillPickList(field);
+        return;
+    }
+    applyFixedValue(field);
+}
+
+void TQvEditDialog::fillPickList(const qv::FormField& field) {
+    QVariant env;
+    GetGlobalParams(env);
+    // A failed read leaves the list empty and the field free.
+    if (qv::fillPickList(field.PickListControl(), env, CategoryOf(field.Column()))) applyFixedValue(field);
+}
+
+void TQvEditDialog::applyFixedValue(const qv::FormField& field) {
+    const QVariant value = FixedParams.GetParam(field.Column());
+    if (!value.isValid()) return;
+    field.SetValue(value);
+    field.Control()->setEnabled(false);
+}
+
+void TQvEditDialog::PickListEntered(const qv::FormField& field) {
+    TQvMemoryEdit* pick = field.PickListControl();
+    if (pick->HasText()) return;
+    QVariant env, value;
+    GetGlobalParams(env);
+    GetDictionaryDefault(env, CategoryOf(field.Column()), value);
+    pick->set_Value(value);
+    // Typing replaces the offered value rather than extending it.
+    pick->SelectAll();
+}
+
+QString TQvEditDialog::CategoryOf(const QString& column) const {
+    return qv::dictionaryCategory(table_, column);
+}
+
+const qv::FormField* TQvEditDialog::Field(const QString& column) const {
+    const int i = qv::indexOfField(fields_, column);
+    return i < 0 ? nullptr : &fields_.at(i);
+}
+
+bool TQvEditDialog::IsFixed(const QString& column) const {
+    return FixedParams.GetParam(column).isValid();
+}
+
+bool TQvEditDialog::ChkEditNotNull() {
+    for (const qv::FormField& f : fields_)
+        if (!f.CheckEmpty()) return false;
+    return true;
+}
+
+void TQvEditDialog::FieldsToBag(TQvParameters& bag, bool forUpdate) const {
+    bag.Clear();
+    for (const qv::FormField& f : fields_) {
+        bag.SetParam(f.Column(), f.Value());
+        if (forUpdate && !bag.GetParam(f.Column()).isValid()) bag.SetParam(f.Column(), QString(QLatin1String("")));
+    }
+}
+
+void TQvEditDialog::RowToFields(const std::function<QVariant(const QString& gridField)>& row) {
+    const QString prefix = table_.table + QLatin1Char('_');
+    for (const qv::FormField& f : fields_) {
+        if (IsFixed(f.Column())) continue;
+        f.Reset();
+        if (row) f.SetValue(row(prefix + f.Column()));
+    }
+}
+
+void TQvEditDialog::SetFocusToFirstEdit() {
+    if (!isVisible()) return;
+    for (const qv::FormField& f : fields_) {
+        QWidget* w = f.Control();
+        if (w->isEnabled() && w->isVisible() && w->focusPolicy() != Qt::NoFocus) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+}
+
+void TQvEditDialog::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (OnShowCallback) OnShowCallback(this);
+}
+
+void TQvEditDialog::keyPressEvent(QKeyEvent* e) {
+    if (!qv::pressFocusedButton(this, e)) QDialog::keyPressEvent(e);
+}
+
+void TQvEditDialog::reject() {
+    if (btnCancel_ && isVisible()) btnCancel_->setFocus(Qt::OtherFocusReason);
+    QDialog::reject();
+}

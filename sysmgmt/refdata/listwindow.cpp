@@ -1,0 +1,476 @@
+#include "sysmgmt/refdata/listwindow.h"
+
+#include "core/recordset.h"
+#include "core/ufo_QvDbGrid.h"
+#include "core/ufo_public.h"
+#include "core/utl_public.h"
+#include "grid/dbgridqvdata.h"
+#include "sysmgmt/refdata/editdialog.h"
+#include "sysmgmt/refdata/entity.h"
+#include "sysmgmt/refdata/listwindow_bar.h"
+
+#include <QApplication>
+#include <bit>
+#include <QBuffer>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+const QString kQueryCaption = QStringLiteral("请输入组合查询字段");
+const QString kRid = QStringLiteral("rid");
+} // namespace
+
+QString ListWindowDesc::GridName(const QString& column) const {
+    return Table->table + QLatin1Char('_') + column;
+}
+
+QString ListWindowDesc::GridFileName() const {
+    if (!GridFile.isEmpty()) return GridFile;
+    return QStringLiteral("Console\\RunTimeData\\grid\\grd_") + Table->table + QStringLiteral("_mtn.txt");
+}
+
+TQvListWindow::TQvListWindow(QWidget* owner, ListWindowDesc desc)
+    : TQvForm(owner), desc_(std::move(desc)), grid_(std::make_unique<TDBGridQvData>()) {
+    auto* top = new QVBoxLayout(this);
+    top->setContentsMargins(0, 0, 0, 0);
+    top->setSpacing(0);
+    auto* pnlButton = new QWidget(this);
+    pnlButton->setObjectName(QStringLiteral("pnl_button"));
+    buttonBar_ = new QHBoxLayout(pnlButton);
+    buttonBar_->setContentsMargins(4, 3, 4, 3);
+    buttonBar_->setSpacing(2);
+    addButton(lbInsert, QStringLiteral("增加"), QStringLiteral("增加记录"));
+    addButton(lbDelete, QStringLiteral("删除"), QStringLiteral("删除记录"));
+    addButton(lbUpdate, QStringLiteral("修改"), QStringLiteral("修改记录"));
+    if (QPushButton* up = addButton(lbUp, QStringLiteral("↑"), QStringLiteral("上移当前选中记录"))) up->setFixedWidth(32);
+    if (QPushButton* down = addButton(lbDown, QStringLiteral("↓"), QStringLiteral("下移当前选中记录")))
+        down->setFixedWidth(32);
+    addButton(lbQuery, QStringLiteral("查询"), QStringLiteral("按F3查询"));
+    if (desc_.Buttons & lbPrint) {
+        btnPrint_ = qv::listbar::makeDropButton(buttonBar_, QStringLiteral("btn_print"), QStringLiteral("打印"),
+                                                QStringLiteral("可以选择档案卡或一览表进行打印"),
+                                                [this](int value) { btn_print_OnDropDown(value); });
+    }
+    if (desc_.Buttons & lbExcel) {
+        // Import and export come with the import component and the grid
+        // export; until then the two entries are offered and do nothing.
+        btnExcel_ = qv::listbar::makeDropButton(buttonBar_, QStringLiteral("btn_Excel"), QStringLiteral("Excel"),
+                                                QStringLiteral("Excel导入导出"), {});
+    }
+    addButton(lbHelp, QStringLiteral("帮助"), QStringLiteral("查看帮助(F1)"));
+    addButton(lbExit, QStringLiteral("退出"), QStringLiteral("按ESC退出"));
+    buttonBar_->addStretch(1);
+    top->addWidget(pnlButton);
+    // The hidden navigation band: its panel follows whether a row is current.
+    auto* pnlNav = new QWidget(this);
+    pnlNav->setObjectName(QStringLiteral("pnl_nav"));
+    pnlNav->hide();
+    pnlChild_ = new QWidget(pnlNav);
+    pnlChild_->setObjectName(QStringLiteral("pnl_child"));
+    auto* pnlFrm = new QWidget(this);
+    pnlFrm->setObjectName(QStringLiteral("pnl_frm"));
+    frameLayout_ = new QVBoxLayout(pnlFrm);
+    frameLayout_->setContentsMargins(0, 0, 0, 0);
+    top->addWidget(pnlFrm, 1);
+
+    resize(800, 500);
+    grid_->set_UseEmptyRow(true);
+    grid_->set_AddAfterForceEmptyRow(true);
+    grid_->set_QueryAfterInit(true);
+    grid_->set_UseSumRow(false);
+    grid_->set_UseMultiTitle(false);
+    connect(grid_.get(), &TDBGridQvData::OnDataScroll, this, &TQvListWindow::OnGridScroll);
+
+    auto click = [this](ListButton which, void (TQvListWindow::*handler)(QObject*)) {
+        if (QPushButton* b = Button(which))
+            connect(b, &QPushButton::clicked, this, [this, b, handler] { (this->*handler)(b); });
+    };
+    click(lbInsert, &TQvListWindow::btn_insertClick);
+    click(lbUpdate, &TQvListWindow::btn_updateClick);
+    click(lbDelete, &TQvListWindow::btn_deleteClick);
+    click(lbUp, &TQvListWindow::btn_upClick);
+    click(lbDown, &TQvListWindow::btn_downClick);
+    click(lbQuery, &TQvListWindow::btn_queryClick);
+    click(lbHelp, &TQvListWindow::btn_helpClick);
+    if (QPushButton* exit = Button(lbExit)) connect(exit, &QPushButton::clicked, this, &QWidget::close);
+}
+
+TQvListWindow::~TQvListWindow() = default;
+
+QPushButton* TQvListWindow::addButton(ListButton which, const QString& caption, const QString& hint) {
+    if (!(desc_.Buttons & which)) return nullptr;
+    auto* b = new QPushButton(caption, buttonBar_->parentWidget());
+    static const char* names[] = {"btn_insert", "btn_delete", "btn_update", "btn_up",   "btn_down",
+                                  "btn_query",  "btn_print",  "btn_Excel",  "btn_help", "btn_exit"};
+    b->setObjectName(QString::fromLatin1(names[std::countr_zero(unsigned(which))]));
+    b->setToolTip(hint);
+    b->setAutoDefault(false);
+    buttonBar_->addWidget(b);
+    buttons_.append({which, b});
+    return b;
+}
+
+QPushButton* TQvListWindow::Button(ListButton which) const {
+    for (const auto& [w, b] : buttons_)
+        if (w == which) return b;
+    return nullptr;
+}
+
+void TQvListWindow::Init() {
+    QApplication::processEvents();
+    dialog_ = desc_.MakeDialog(this);
+    dialog_->SetGlobalParams(GlobalParamstr);
+    dialog_->SetFixedParams(NavParamstr);
+    dialog_->CreateHelpers();
+    EnvParams.SetData(GlobalParamstr);
+    FixedParams.SetData(NavParamstr);
+    facade_ = desc_.MakeFacade(EnvParams.GetParam(QStringLiteral("Server")).toString());
+    NewRid = 0;
+    dialog_->InitFields();
+    if (btnPrint_) {
+        qv::listbar::addEntry(btnPrint_, QStringLiteral("一览表"), 0);
+        qv::listbar::addEntry(btnPrint_, QStringLiteral("档案卡"), 1);
+    }
+    if (btnExcel_) {
+        qv::listbar::addEntry(btnExcel_, QStringLiteral("导入"), 0);
+        qv::listbar::addEntry(btnExcel_, QStringLiteral("导出"), 1);
+    }
+    QVariant data;
+    if (LoadServerFile(GlobalParamstr, desc_.GridFileName(), data)) grid_->LoadGridDefinition(data);
+    grd_SetButtonState();
+}
+
+void TQvListWindow::showEvent(QShowEvent* e) {
+    TQvForm::showEvent(e);
+    if (e->spontaneous()) return;
+    clearConditions();
+    RefreshGrid();
+}
+
+void TQvListWindow::applyFixedWhere() {
+    grid_->FixedWhere = desc_.FixedWhere;
+}
+
+void TQvListWindow::RefreshGrid() {
+    if (desc_.FixedAtRefresh)
+        for (int i = 0; i < FixedParams.Count(); ++i)
+            setCondition(FixedParams.ParamNames(i), FixedParams.ParamValues(i));
+    QString sql;
+    grid_->GetComposedSql(sql);
+    QVariant rows;
+    if (!RunGridQuery(GlobalParamstr, sql, rows)) return;
+    grid_->ClearData();
+    grid_->LoadRecordset(rows);
+    grid_->SetViewEmpty(true);
+    grd_SetEdit();
+    grd_SetButtonState();
+}
+
+void TQvListWindow::grd_SetEdit() {
+    if (!dialog_) return;
+    if (grid_->IsViewEmpty()) {
+        dialog_->RowToFields({});
+        return;
+    }
+    dialog_->RowToFields([this](const QString& name) { return grid_->GetFieldValue(name); });
+}
+
+void TQvListWindow::grd_SetButtonState() {
+    const bool row = !grid_->IsViewEmpty();
+    auto enable = [this](ListButton which, bool on) {
+        if (QPushButton* b = Button(which)) b->setEnabled(on);
+    };
+    enable(lbInsert, true);
+    enable(lbUpdate, row);
+    enable(lbDelete, row);
+    if (btnPrint_) qv::listbar::setEnabled(btnPrint_, row && qv::listbar::entryCount(btnPrint_) > 0);
+    pnlChild_->setEnabled(row);
+    enable(lbUp, grid_->UpEnable());
+    enable(lbDown, grid_->DownEnable());
+    enable(lbQuery, true);
+    enable(lbExit, true);
+}
+
+int TQvListWindow::grd_SetRID() {
+    CurRid = grid_->IsViewEmpty() ? 0 : grid_->GetFieldValue(desc_.GridName(kRid)).toInt();
+    return CurRid;
+}
+
+bool TQvListWindow::AfterHotkeyPress(QObject* Sender) {
+    auto* w = qobject_cast<QWidget*>(Sender);
+    if (!w) return true;
+    if (!w->isEnabled()) return false;
+    w->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+void TQvListWindow::SetFocusToFirstEdit(QObject*) {
+    if (dialog_) dialog_->SetFocusToFirstEdit();
+}
+
+void TQvListWindow::showDialog(QObject* Sender, void (TQvListWindow::*ok)(QObject*)) {
+    const auto* b = qobject_cast<QPushButton*>(Sender);
+    dialog_->setWindowTitle((b ? b->text() : QString()) + desc_.CaptionSuffix);
+    dialog_->OnOkCallback = [this, ok](QObject* s) { (this->*ok)(s); };
+    dialog_->OnShowCallback = [this](QObject* s) { SetFocusToFirstEdit(s); };
+    dialog_->exec();
+}
+
+void TQvListWindow::btn_insertClick(QObject* Sender) {
+    showDialog(Sender, &TQvListWindow::DoInsert);
+}
+
+void TQvListWindow::btn_updateClick(QObject* Sender) {
+    showDialog(Sender, &TQvListWindow::DoUpdate);
+}
+
+bool TQvListWindow::fetchRow(const QVariant& rid, QVariant& rows) {
+    // The written row alone, through the list's own SQL; afterwards the grid
+    // holds the last query's conditions again, so a later refresh (the end of
+    // an import) lists what that query listed and not only this row.
+    grid_->ClearConditions();
+    applyFixedWhere();
+    grid_->SetColumnParam(desc_.GridName(kRid), rid);
+    QString sql;
+    grid_->GetComposedSql(sql);
+    restoreConditions();
+    return RunGridQuery(GlobalParamstr, sql, rows);
+}
+
+void TQvListWindow::clearConditions() {
+    grid_->ClearConditions();
+    applyFixedWhere();
+    conditions_.clear();
+}
+
+void TQvListWindow::setCondition(const QString& column, const QVariant& value) {
+    grid_->SetColumnParam(desc_.GridName(column), value);
+    conditions_.append({column, value});
+}
+
+void TQvListWindow::restoreConditions() {
+    grid_->ClearConditions();
+    applyFixedWhere();
+    for (const auto& [column, value] : conditions_)
+        grid_->SetColumnParam(desc_.GridName(column), value);
+}
+
+void TQvListWindow::DoInsert(QObject*) {
+    if (!dialog_->ChkEditNotNull()) return;
+    dialog_->FieldsToBag(BloParams, false);
+    ErrCode = 0;
+    ErrMsg.clear();
+    Result = QVariant();
+    LastResult = facade_.Insert(GlobalParamstr, BloParams.GetData(), ErrCode, ErrMsg, Result);
+    if (LastResult == 0) return;
+    const qv::RecordSetPtr written = qv::recordSetFrom(Result);
+    written->first();
+    NewRid = written->value(kRid).toInt();
+    QVariant rows;
+    if (fetchRow(NewRid, rows)) grid_->AppendRecords(rows);
+    grid_->SetViewEmpty(true);
+    grd_SetEdit();
+    grd_SetButtonState();
+    SetFocusToFirstEdit();
+}
+
+void TQvListWindow::DoUpdate(QObject*) {
+    if (grid_->IsViewEmpty() || !dialog_->ChkEditNotNull()) return;
+    grd_SetRID();
+    dialog_->FieldsToBag(BloParams, true);
+    ErrCode = 0;
+    ErrMsg.clear();
+    Result = QVariant();
+    LastResult = facade_.Update(GlobalParamstr, CurRid, BloParams.GetData(), ErrCode, ErrMsg, Result);
+    SetFocusToFirstEdit();
+    if (LastResult == 0) return;
+    const int recNo = grid_->GetCurrentRecNo();
+    const qv::RecordSetPtr written = qv::recordSetFrom(Result);
+    written->first();
+    QVariant rows;
+    if (fetchRow(written->value(kRid), rows)) grid_->UpdateRecord(rows, recNo);
+    grd_SetEdit();
+    grd_SetButtonState();
+    dialog_->accept();
+}
+
+void TQvListWindow::btn_deleteClick(QObject* Sender) {
+    if (deleting_ || grid_->IsViewEmpty() || !AfterHotkeyPress(Sender)) return;
+    if (ShowInfo(QStringLiteral("是否真的要删除所选记录?"), MB_OKCANCEL | MB_ICONEXCLAMATION) != qv::IdOk) return;
+    deleting_ = true;
+    qv::RecordSet* rows = grid_->DataSet();
+    TBookmarkListQv* selected = grid_->SelectedRows();
+    std::vector<qv::Bookmark> marked;
+    for (int i = 0, n = selected->GetCount(); i < n; ++i)
+        marked.push_back(selected->GetItem(i));
+    bool all = true;
+    for (const qv::Bookmark b : marked) {
+        if (!rows || !rows->gotoBookmark(b)) continue;
+        const int rid = grid_->GetFieldValue(desc_.GridName(kRid)).toInt();
+        ErrCode = 0;
+        ErrMsg.clear();
+        Result = QVariant();
+        if (facade_.Delete(GlobalParamstr, rid, ErrCode, ErrMsg, Result) == 0) {
+            all = false;
+            break;
+        }
+        grid_->DeleteRecord(-1);
+        rows = grid_->DataSet();
+    }
+    deleting_ = false;
+    if (!all) return;
+    grd_SetEdit();
+    grd_SetButtonState();
+}
+
+void TQvListWindow::exchange(bool up) {
+    const QString ridName = desc_.GridName(kRid);
+    const int rid1 = grid_->GetFieldValue(ridName).toInt();
+    grid_->SetControlsEnabled(false);
+    up ? grid_->PriorRecord() : grid_->NextRecord();
+    const int rid2 = grid_->GetFieldValue(ridName).toInt();
+    up ? grid_->NextRecord() : grid_->PriorRecord();
+    grid_->SetControlsEnabled(true);
+    int order1 = 0, order2 = 0;
+    ErrCode = 0;
+    ErrMsg.clear();
+    Result = QVariant();
+    LastResult = facade_.ExchgOrdNo(GlobalParamstr, rid1, rid2, order1, order2, ErrCode, ErrMsg, Result);
+    if (LastResult == 0) return;
+    up ? grid_->MoveRecordUp() : grid_->MoveRecordDown();
+    if (QPushButton* b = Button(lbUp)) b->setEnabled(grid_->UpEnable());
+    if (QPushButton* b = Button(lbDown)) b->setEnabled(grid_->DownEnable());
+}
+
+void TQvListWindow::btn_upClick(QObject* Sender) {
+    if (AfterHotkeyPress(Sender) && grid_->UpEnable()) exchange(true);
+}
+
+void TQvListWindow::btn_downClick(QObject* Sender) {
+    if (AfterHotkeyPress(Sender) && grid_->DownEnable()) exchange(false);
+}
+
+int TQvListWindow::SetBlurFieldsToGridMacro() {
+    QVariant answer = QStringLiteral("");
+    const int ret = desc_.Query(GlobalParamstr, kQueryCaption, FixedParams.GetData(), answer);
+    if (ret == 2) return 2;
+    BloParams.SetData(answer);
+    clearConditions();
+    for (int i = 0; i < BloParams.Count(); ++i)
+        setCondition(BloParams.ParamNames(i), BloParams.ParamValues(i));
+    return ret;
+}
+
+void TQvListWindow::btn_queryClick(QObject* Sender) {
+    if (!AfterHotkeyPress(Sender) || !desc_.Query) return;
+    if (SetBlurFieldsToGridMacro() == 2) return;
+    RefreshGrid();
+}
+
+void TQvListWindow::btn_print_OnDropDown(int Value) {
+    // The entry fetches its template and takes its rows; what a print makes
+    // of them is the report layer's, which these lists do not reach.
+    const QVariant all = grid_->GetAllRecords();
+    const qv::RecordSetPtr rs = qv::recordSetFrom(all);
+    if (!rs || rs->recordCount() == 0 || Value < 0 || Value >= desc_.PrintTemplates.size()) return;
+    QBuffer stream;
+    stream.open(QIODevice::ReadWrite);
+    if (!LoadServerFile(GlobalParamstr, desc_.PrintTemplates.at(Value), stream)) return;
+    const QVariant rows = Value == 0 ? all : grid_->GetSelectedRecords();
+    Q_UNUSED(rows);
+}
+
+bool TQvListWindow::ImportRows(qv::RecordSet& rows, const std::function<void(int, int)>& progress) {
+    if (rows.recordCount() == 0) return false;
+    if (ShowInfo(QStringLiteral("将列表中的数据导入到数据库中吗?"), MB_OKCANCEL | MB_ICONEXCLAMATION) != qv::IdOk)
+        return false;
+    rows.first();
+    const int total = rows.recordCount();
+    const QStringList fields = rows.fieldNames();
+    BloParams.Clear();
+    for (int n = 1; n <= total; ++n) {
+        for (const QString& f : fields)
+            BloParams.SetParam(TextAfterLastUnderscore(f), rows.value(f));
+        if (progress) progress(total, n);
+        ErrCode = 0;
+        ErrMsg.clear();
+        Result = QVariant();
+        if (facade_.LoadExcel(GlobalParamstr, BloParams.GetData(), ErrCode, ErrMsg, Result) == 0) return false;
+        rows.deleteRecord();
+    }
+    ShowInfo(QStringLiteral("数据导入完毕"), MB_OK | MB_ICONINFORMATION);
+    RefreshGrid();
+    return true;
+}
+
+void TQvListWindow::btn_helpClick(QObject*) {
+    OpenHelpPage(ProgramFolderText(EnvParams.GetParam(QStringLiteral("ClientPath")).toString()), desc_.JobName);
+}
+
+void TQvListWindow::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_F3 && e->modifiers() == Qt::NoModifier) {
+        if (QPushButton* b = Button(lbQuery)) b->click();
+        return;
+    }
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        if (QPushButton* b = Button(lbExit)) b->click();
+        return;
+    }
+    TQvForm::keyPressEvent(e);
+}
+
+void TQvListWindow::keyReleaseEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_F1 && e->modifiers() == Qt::NoModifier) {
+        if (QPushButton* b = Button(lbHelp)) b->click();
+        return;
+    }
+    TQvForm::keyReleaseEvent(e);
+}
+
+void TQvListWindow::OnGridScroll() {
+    grd_SetEdit();
+    grd_SetButtonState();
+}
+
+void TQvListWindow::OnGridDelete() {
+    btn_deleteClick(Button(lbDelete));
+}
+
+void TQvListWindow::OnGridKeyUp(int) {
+    // The grid has started the delete on the press of Del already: its
+    // release asks nothing more.
+    grd_SetEdit();
+    grd_SetButtonState();
+}
+
+void TQvListWindow::OnGridDblClick() {
+    grd_SetEdit();
+    grd_SetButtonState();
+    if (QPushButton* b = Button(lbUpdate); b && b->isEnabled()) b->click();
+}
+
+void TQvListWindow::OnGridMoveUp() {
+    if (QPushButton* b = Button(lbUp)) b->click();
+}
+
+void TQvListWindow::OnGridMoveDown() {
+    if (QPushButton* b = Button(lbDown)) b->click();
+}
+
+void TQvListWindow::OnGridFormatSave() {
+    QVariant data;
+    grid_->SaveGridDefinition(data);
+    try {
+        SaveServerFile(GlobalParamstr, desc_.GridFileName(), data.toByteArray());
+    } catch (const std::exception& e) {
+        ShowInfo(QString::fromUtf8(e.what()), MB_OK | MB_ICONINFORMATION);
+    }
+}
+
+void TQvListWindow::GetRetParamstr(QVariant& Data) {
+    TQvParameters bag;
+    bag.SetParam(QStringLiteral("newrid"), NewRid);
+    Data = bag.GetData();
+}

@@ -1,0 +1,196 @@
+// The maintenance list window of a table (Tfrm_X_mtn): the table's rows in a
+// definition-driven grid, add and modify through the table's add/edit dialog,
+// delete of the selected rows, up and down in the display order, the combined
+// query, print entries, Excel import and export, help and close. A window is
+// its description (ListWindowDesc) on this template; what a table's window
+// does differently is written in its own class.
+//
+// The list is the grid's data (TDBGridQvData): the window fills it through
+// the grid's composed SQL and the generic query, and reads the current row,
+// the selection and the up/down state from it. The grid widget that shows it
+// calls OnGridScroll, OnGridDelete, OnGridKeyUp, OnGridDblClick, OnGridMoveUp,
+// OnGridMoveDown and OnGridFormatSave from its events.
+#pragma once
+
+#include "core/QvForm.h"
+#include "core/QvParameters.h"
+
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class QHBoxLayout;
+class QPushButton;
+class QVBoxLayout;
+class TDBGridQvData;
+class TQvDropButton;
+class TQvEditDialog;
+
+namespace qv {
+struct TableDesc;
+}
+
+// The facade calls a list window makes, each with the facade's outputs.
+struct ListFacade {
+    std::function<int(const QVariant& Env, const QVariant& Values, int&, QString&, QVariant&)> Insert;
+    std::function<int(const QVariant& Env, int rid, const QVariant& Values, int&, QString&, QVariant&)> Update;
+    std::function<int(const QVariant& Env, int rid, int&, QString&, QVariant&)> Delete;
+    std::function<int(const QVariant& Env, int rid1, int rid2, int&, int&, int&, QString&, QVariant&)> ExchgOrdNo;
+    std::function<int(const QVariant& Env, const QVariant& Values, int&, QString&, QVariant&)> LoadExcel;
+};
+
+// The calls of a table's facade class (Tcio_X), made on one facade the window keeps.
+template <class Cio> ListFacade listFacadeOf(const QString& server) {
+    auto cio = std::make_shared<Cio>(server);
+    ListFacade f;
+    f.Insert = [cio](const QVariant& e, const QVariant& v, int& c, QString& m, QVariant& r) {
+        return cio->Insert(e, v, c, m, r);
+    };
+    f.Update = [cio](const QVariant& e, int rid, const QVariant& v, int& c, QString& m, QVariant& r) {
+        return cio->Update(e, rid, v, c, m, r);
+    };
+    f.Delete = [cio](const QVariant& e, int rid, int& c, QString& m, QVariant& r) { return cio->Delete(e, rid, c, m, r); };
+    f.ExchgOrdNo = [cio](const QVariant& e, int a, int b, int& o1, int& o2, int& c, QString& m, QVariant& r) {
+        return cio->ExchgOrdNo(e, a, b, o1, o2, c, m, r);
+    };
+    f.LoadExcel = [cio](const QVariant& e, const QVariant& v, int& c, QString& m, QVariant& r) {
+        return cio->LoadExcel(e, v, c, m, r);
+    };
+    return f;
+}
+
+using QueryDialogEntry =
+    std::function<int(const QVariant& Env, const QVariant& Caption, const QVariant& Values, QVariant& Result)>;
+
+// The buttons a list window offers.
+enum ListButton : unsigned {
+    lbInsert = 1u << 0,
+    lbDelete = 1u << 1,
+    lbUpdate = 1u << 2,
+    lbUp = 1u << 3,
+    lbDown = 1u << 4,
+    lbQuery = 1u << 5,
+    lbPrint = 1u << 6,
+    lbExcel = 1u << 7,
+    lbHelp = 1u << 8,
+    lbExit = 1u << 9,
+    lbAll = (1u << 10) - 1,
+};
+
+struct ListWindowDesc {
+    QString JobName;                // "frm_ht_company_mtn": help page and default grid file
+    const qv::TableDesc* Table = nullptr;
+    QString CaptionSuffix;          // "[单位设置(客户/供应商)]" after the button's caption
+    QString GridFile;               // empty: "Console\RunTimeData\grid\grd_<table>_mtn.txt"
+    std::function<TQvEditDialog*(QWidget* owner)> MakeDialog;
+    std::function<ListFacade(const QString& server)> MakeFacade;
+    QueryDialogEntry Query;
+    unsigned Buttons = lbAll;
+    // The two print entries' templates ("一览表" first); none: the entries do nothing.
+    QStringList PrintTemplates;
+    QString ImportTitle;
+    // Whether the navigation bag's entries become conditions at every refresh.
+    bool FixedAtRefresh = true;
+    // A condition every query of the list keeps (joined to the others by AND).
+    QString FixedWhere;
+
+    // The grid name of a column: "<table>_" + column.
+    QString GridName(const QString& column) const;
+    QString GridFileName() const;
+};
+
+class TQvListWindow : public TQvForm {
+    Q_OBJECT
+public:
+    TQvListWindow(QWidget* owner, ListWindowDesc desc);
+    ~TQvListWindow() override;
+
+    void Init() override;
+    void GetRetParamstr(QVariant& Data) override;
+
+    const ListWindowDesc& Desc() const { return desc_; }
+    TDBGridQvData* Grid() const { return grid_.get(); }
+    TQvEditDialog* Dialog() const { return dialog_; }
+    QPushButton* Button(ListButton which) const;
+    TQvDropButton* PrintButton() const { return btnPrint_; }
+    TQvDropButton* ExcelButton() const { return btnExcel_; }
+
+    // ---- the window's operations ----
+    void RefreshGrid();
+    void grd_SetEdit();
+    void grd_SetButtonState();
+    int grd_SetRID();
+    void btn_insertClick(QObject* Sender);
+    void btn_updateClick(QObject* Sender);
+    void btn_deleteClick(QObject* Sender);
+    void btn_upClick(QObject* Sender);
+    void btn_downClick(QObject* Sender);
+    void btn_queryClick(QObject* Sender);
+    void btn_helpClick(QObject* Sender);
+    void btn_print_OnDropDown(int Value);
+    // 1 after a confirmed combined query (its answer is the grid's conditions), 2 cancelled.
+    int SetBlurFieldsToGridMacro();
+    // Writes the import list's rows, one facade call each; rows written leave
+    // the list, the first that fails stays first in it. True when all went in.
+    bool ImportRows(qv::RecordSet& rows, const std::function<void(int Total, int Current)>& progress = {});
+    bool AfterHotkeyPress(QObject* Sender);
+    void SetFocusToFirstEdit(QObject* Sender = nullptr);
+
+    // ---- what the grid widget's events call ----
+    void OnGridScroll();
+    void OnGridDelete();
+    void OnGridKeyUp(int Key);
+    void OnGridDblClick();
+    void OnGridMoveUp();
+    void OnGridMoveDown();
+    void OnGridFormatSave();
+
+    int NewRid = 0;
+    int CurRid = 0;
+    int LastResult = 0;
+    int ErrCode = 0;
+    QString ErrMsg;
+    QVariant Result;
+    TQvParameters EnvParams;
+    TQvParameters FixedParams;
+    TQvParameters BloParams;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    // Where a table's own buttons go (after 查询 … 退出 are placed).
+    QHBoxLayout* ButtonBar() const { return buttonBar_; }
+    QVBoxLayout* FrameLayout() const { return frameLayout_; }
+
+public:
+    // The dialog's 确认 while adding or modifying.
+    void DoInsert(QObject* Sender);
+    void DoUpdate(QObject* Sender);
+
+private:
+    void showDialog(QObject* Sender, void (TQvListWindow::*ok)(QObject*));
+    void exchange(bool up);
+    // The written row fetched again through the grid's own SQL.
+    bool fetchRow(const QVariant& rid, QVariant& rows);
+    QPushButton* addButton(ListButton which, const QString& caption, const QString& hint);
+    void applyFixedWhere();
+    // The conditions the window set since the last clear, kept so that
+    // fetching one written row does not take the list's query away.
+    void clearConditions();
+    void setCondition(const QString& column, const QVariant& value);
+    void restoreConditions();
+    QList<QPair<QString, QVariant>> conditions_;
+
+    ListWindowDesc desc_;
+    std::unique_ptr<TDBGridQvData> grid_;
+    TQvEditDialog* dialog_ = nullptr;
+    ListFacade facade_;
+    QHBoxLayout* buttonBar_ = nullptr;
+    QVBoxLayout* frameLayout_ = nullptr;
+    QWidget* pnlChild_ = nullptr;
+    QList<QPair<ListButton, QPushButton*>> buttons_;
+    TQvDropButton* btnPrint_ = nullptr;
+    TQvDropButton* btnExcel_ = nullptr;
+    bool deleting_ = false;
+};
