@@ -103,6 +103,9 @@ protected:
 
 class SqliteDialect final : public SqlDialect {
 public:
+    // The URI's mode for the file: read-write, or read-only where the
+    // operator may not write the file or its folder.
+    static QString openMode(const QString& path);
     DatabaseKindCode kind() const override { return KindEmbedded; }
     QString driverName() const override { return QStringLiteral("QSQLITE"); }
     QString tableNamesSql() const override;

@@ -10,7 +10,9 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QUrl>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace qv {
 
@@ -267,10 +269,30 @@ QString SqliteDialect::ddlType(const QString&, bool* dropArguments) const {
     return QString();
 }
 
+namespace {
+// Whether the operator may write here (the file system's own rights check,
+// made for whoever the process acts as on files).
+bool mayWrite(const QString& path) {
+    return faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) == 0;
+}
+} // namespace
+
+QString SqliteDialect::openMode(const QString& path) {
+    const QFileInfo file(path);
+    if (!file.exists() || (mayWrite(path) && mayWrite(file.absolutePath()))) return QStringLiteral("?mode=rw");
+    // A read-only installation: a WAL database cannot be read the usual way
+    // without creating its shared-memory file beside it. With no log left
+    // over, nobody can have written since the file was closed, so it is read
+    // as a file that does not change; a log that is there is read with it.
+    const QFileInfo log(path + QStringLiteral("-wal"));
+    if (log.exists() && log.size() > 0) return QStringLiteral("?mode=ro");
+    return QStringLiteral("?mode=ro&immutable=1");
+}
+
 void SqliteDialect::configure(const ConnectionParams& params, QSqlDatabase& db) const {
     // A "file:" URI in read-write mode: opening never creates the file.
     const QString path = QFileInfo(params.filePath).absoluteFilePath();
-    db.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QLatin1String("?mode=rw"));
+    db.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + openMode(path));
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=") +
                          QString::number(kBusyTimeoutMs));
 }

@@ -168,6 +168,37 @@ TEST(EmbeddedDatabase, AReadOnlyDatabaseIsReadWithoutBeingWritten) {
               QStringLiteral("wal"));
 }
 
+// A read-only installation: the database in its usual WAL mode, in a folder
+// the operator may not write, is read, and nothing is written beside it.
+TEST(EmbeddedDatabase, AWalDatabaseInAReadOnlyFolderIsRead) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/ro.db");
+    const QString cs = newDatabase(path, 8);
+    {
+        Tdpo_connect c(cs);
+        EXPECT_EQ(readSql(c.GetConnection(), QStringLiteral("PRAGMA journal_mode"))->value(0).toString(),
+                  QStringLiteral("wal"));
+    }
+    ASSERT_FALSE(QFileInfo::exists(path + QStringLiteral("-wal")));
+    const QByteArray before = bytesOf(path);
+    QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x5555));
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    {
+        qvtest::AsNobody nobody;
+        if (getuid() == 0 && !nobody.active()) GTEST_SKIP() << "cannot drop the file rights of root";
+        if (QFile probe(path); !probe.open(QIODevice::ReadOnly))
+            GTEST_SKIP() << "the temporary folder is closed to others";
+        Tdpo_connect c(cs);
+        c.BeginTrans(TxMode::Read);
+        EXPECT_EQ(scalar(c, QStringLiteral("select max(rid) from t")), 7);
+        c.CommitTrans();
+    }
+    EXPECT_EQ(bytesOf(path), before);
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-wal")));
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-shm")));
+    QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7700));
+}
+
 TEST_P(Connection, TransactionsCommitRollBackAndSurviveTheExecutor) {
     db().exec(QStringLiteral("create table t (rid integer not null primary key, name varchar(10))"));
     Tdpo_connect conn(db().connStr());
