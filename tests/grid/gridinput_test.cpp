@@ -353,6 +353,41 @@ TEST_F(GridInput, ColumnDialogListsDisplayableColumnsAndAppliesOnlyOnOk) {
     EXPECT_EQ(many.ColumnIndexOf(300), -1);
 }
 
+TEST_F(GridInput, LayoutChangedByTheColumnMenuSurvivesASaveAndReload) {
+    load(2);
+    QByteArray saved;
+    QObject::connect(grid.get(), &TDBGridQv::OnFormatSave, [&] {
+        QVariant out;
+        grid->SaveGridDefinition(out);
+        saved = out.toByteArray();
+    });
+    pressTitle(1, Qt::RightButton);
+    fake->inputAnswers = {QStringLiteral("利率"), QStringLiteral("3")};
+    grid->MenuItem(QStringLiteral("重命名(&R)"))->trigger();
+    grid->MenuItem(QStringLiteral("精度设置(&D)"))->trigger();
+    grid->MenuItem(QStringLiteral("右齐"))->trigger();
+    grid->MenuItem(QStringLiteral("降序"))->trigger();
+    grid->MenuItem(QStringLiteral("合计列"))->trigger();
+    grid->Columns()->GetColumn(1)->setWidth(133);
+    pressTitle(0, Qt::RightButton);
+    grid->MenuItem(QStringLiteral("列隐藏(&H)"))->trigger();
+    grid->MenuItem(QStringLiteral("格式保存(&S)"))->trigger();
+    ASSERT_FALSE(saved.isEmpty());
+
+    TDBGridQv again;
+    again.LoadGridDefinition(saved);
+    ASSERT_EQ(again.Columns()->Count(), 3);
+    const TColumnQv* code = again.Columns()->GetColumn(0);
+    const TColumnQv* rate = again.Columns()->GetColumn(1);
+    EXPECT_FALSE(code->Visible());
+    EXPECT_EQ(rate->Title()->Caption(), QStringLiteral("利率"));
+    EXPECT_EQ(rate->DispPrecision, 3);
+    EXPECT_EQ(rate->Alignment(), taRightJustify);
+    EXPECT_EQ(rate->OrderFlag, 1);
+    EXPECT_EQ(rate->Footer()->ValueType(), fvtSum);
+    EXPECT_EQ(rate->Width(), 133);
+}
+
 TEST_F(GridInput, OneSizedRowSizesAllAndABorderDoubleClickFitsTheColumn) {
     load(3);
     grid->setRowSizingAllowed(true);
