@@ -387,6 +387,16 @@ bool TDBGridQv::handleKey(QKeyEvent* event) {
         // The grid deletes nothing itself: its window decides.
         Q_EMIT OnDelRecord();
         return true;
+    case Qt::Key_Space: {
+        // A check cell steps its value: Shift backwards.
+        TColumnQv* c = column < Columns()->Count() ? Columns()->GetColumn(column) : nullptr;
+        if (!c || HasOption(dgRowSelect) || CurrentViewRow() < 0 || c->ClassifyColumn() != TColumnQv::ckCheckboxes)
+            break;
+        c->StepFieldValue(shift ? -1 : 1);
+        model_->RefreshAll();
+        repaintAll();
+        return true;
+    }
     case Qt::Key_F2:
         if (HasOption(dgEditing) && CurrentViewRow() >= 0) edit(currentIndex());
         return true;

@@ -105,6 +105,19 @@ TEST_F(GridInput, DownPastTheLastRecordReachesThePlaceholderWithOneNotification)
     EXPECT_EQ(released, (QList<int>{Qt::Key_Up, Qt::Key_Home, Qt::Key_End, Qt::Key_A}));
 }
 
+TEST_F(GridInput, SpaceStepsACheckCell) {
+    load(2);
+    pressRow(0);
+    key(Qt::Key_End); // the check column
+    TColumnQv* chk = grid->Columns()->GetColumn(2);
+    ASSERT_EQ(chk->ClassifyColumn(), TColumnQv::ckCheckboxes);
+    key(Qt::Key_Space);
+    EXPECT_EQ(chk->ReadCheckState(), 1);
+    key(Qt::Key_Space, Qt::ShiftModifier);
+    EXPECT_EQ(chk->ReadCheckState(), 0);
+    EXPECT_EQ(recNo(), 1);
+}
+
 TEST_F(GridInput, TabPastTheLastColumnOfTheLastRecordGoesToThePlaceholderAndFirstColumn) {
     load(2);
     pressRow(1);
