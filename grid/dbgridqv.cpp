@@ -69,6 +69,8 @@ TDBGridQv::TDBGridQv(QWidget* parent)
             [this](int column) { GuardedCall(this, [&] { TitleBtnClick(column); }); });
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, strip_, qOverload<>(&QWidget::update));
     setOptions(options_);
+    installInput();
+    buildMenus();
     ApplyLayout();
 }
 
@@ -124,6 +126,7 @@ void TDBGridQv::syncCurrentIndex() {
         }
     }
     --syncing_;
+    ShowMarkedRows();
 }
 
 void TDBGridQv::currentChanged(const QModelIndex& current, const QModelIndex& previous) {

@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QTableView>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,9 @@ class TDBGridQvDelegate;
 class TGridTitleHeader;
 class TGridIndicatorHeader;
 class TGridFooterStrip;
+class QMenu;
+class TDesignQv_frm;
+class QAction;
 
 // The options of the conventional grid part.
 enum TGridOption : unsigned {
@@ -129,6 +133,13 @@ class TDBGridQv : public QTableView {
     Q_PROPERTY(bool Flat READ Flat WRITE setFlat)
     Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE setReadOnly)
     Q_PROPERTY(unsigned Options READ Options WRITE setOptions)
+    // ---- the record menu's items ----
+    Q_PROPERTY(bool _DelMuVisible READ DelMuVisible WRITE set_DelMuVisible)
+    Q_PROPERTY(bool _CopyMuVisible READ CopyMuVisible WRITE set_CopyMuVisible)
+    Q_PROPERTY(bool _MoveUpMuVisible READ MoveUpMuVisible WRITE set_MoveUpMuVisible)
+    Q_PROPERTY(bool _MoveDownMuVisible READ MoveDownMuVisible WRITE set_MoveDownMuVisible)
+    Q_PROPERTY(bool _OrderVisible READ OrderVisible WRITE set_OrderVisible)
+    Q_PROPERTY(bool _NavMuVisible READ NavMuVisible WRITE set_NavMuVisible)
 
 public:
     explicit TDBGridQv(QWidget* parent = nullptr);
@@ -400,8 +411,64 @@ public:
     // placeholder row is current).
     int CurrentViewRow();
 
+    // ---- Keyboard, mouse and selection (dbgridqv_input.cpp) ---------------------------
+    // Marks or unmarks one row (record number) in the selected rows.
+    void SelectRow(int recNo, bool on);
+    // Every row, or none.
+    void SelectAll();
+    void ClearSelection();
+    // Shows the marked rows in the view.
+    void ShowMarkedRows();
+    // Fits a column to its title, its widest shown text and its footers.
+    void OptimizeColumnWidth(int column);
+
+    // ---- Pop-up menus (dbgridqv_menus.cpp) -------------------------------------------
+    QMenu* RecordMenu() const { return recordMenu_; }
+    QMenu* ColumnMenu() const { return columnMenu_; }
+    // The menu a right click shows now: the column menu after a title press,
+    // the record menu after a data-row press.
+    QMenu* PopupMenu() const { return popupMenu_; }
+    // A record-menu or column-menu item by its caption (nullptr: none).
+    QAction* MenuItem(const QString& caption) const;
+    int MenuColumn() const { return format_.SelectedColumn; }
+    void SetMenuColumn(int index);
+    void UpdateColumnMenu(int column);
+    void DisableRecordItems();
+    void EnableRecordItems();
+    bool DelMuVisible() const;
+    void set_DelMuVisible(bool on);
+    bool CopyMuVisible() const;
+    void set_CopyMuVisible(bool on);
+    bool MoveUpMuVisible() const;
+    void set_MoveUpMuVisible(bool on);
+    bool MoveDownMuVisible() const;
+    void set_MoveDownMuVisible(bool on);
+    bool OrderVisible() const { return MoveUpMuVisible() || MoveDownMuVisible(); }
+    void set_OrderVisible(bool on);
+    bool NavMuVisible() const;
+    void set_NavMuVisible(bool on);
+    // The text after the last "|" that is not the caption's last character.
+    static QString TextAfterLastBar(const QString& caption);
+    // The column-visibility dialog over the displayable columns.
+    void ShowColumnDialog();
+    // Lists the displayable columns in the dialog; applies its ticks.
+    void FillColumnDialog(TDesignQv_frm& dialog) const;
+    void ApplyColumnDialog(const TDesignQv_frm& dialog);
+
 Q_SIGNALS:
     void OnDataScroll();
+    void OnDelRecord();
+    void OnCopyRecord();
+    void OnMoveUp();
+    void OnMoveDown();
+    void OnFormatSave();
+    // The grid's Excel export item; the export fills it.
+    void OnExcelItem();
+    void OnKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    void OnKeyUp(int key, Qt::KeyboardModifiers modifiers);
+    void OnCellClick(TColumnQv* column);
+    void OnTitleClick(TColumnQv* column);
+    void OnDblClick();
     void OnXMLInitError(const QString& message);
     void OnNavigate(TQvEvent* item, const QString& pgmLabel, const QString& pgmName, const QString& pgmPara);
     void OnSortChanged(const QString& colName, TSortMarkerEh sortMark);
@@ -415,6 +482,15 @@ protected:
     void changeEvent(QEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void focusInEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct CurrencyOptions {
@@ -450,6 +526,26 @@ private:
     void fitColumnWidths();
     void placeStrip();
     void repaintAll();
+    // Keyboard and mouse.
+    void installInput();
+    bool handleKey(QKeyEvent* event);
+    // Moves the current record without the data-scroll notification; Shift
+    // with multi-select extends the marked rows from the anchor.
+    void moveToRecord(int recNo, bool extend);
+    void stepDown(bool extend);
+    void stepUp(bool extend);
+    void moveToColumn(int column);
+    int stepColumn(int from, int direction) const;
+    int visibleDataRows() const;
+    void extendSelection(int recNo);
+    void toggleCheckOnSelected(const QString& fieldName);
+    void deleteFromGrid();
+    void titlePressed(int column, Qt::MouseButton button);
+    void placeholderPressed();
+    void leaveViewEmptyQuietly();
+    // Menus.
+    void buildMenus();
+    void runMenuColumnItem(const std::function<void(TColumnQv*)>& action);
 
     std::unique_ptr<TDBGridQvData> data_;
     TGridCellFormat format_;
@@ -491,4 +587,12 @@ private:
     int layoutLock_ = 0;
     int syncing_ = 0;
     bool inGeometry_ = false;
+
+    int anchorRecNo_ = 0;
+    int pressedRecNo_ = 0;
+    bool pendingDrag_ = false;
+    int wheelRest_ = 0;
+    QMenu* recordMenu_ = nullptr;
+    QMenu* columnMenu_ = nullptr;
+    QMenu* popupMenu_ = nullptr;
 };

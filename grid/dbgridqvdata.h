@@ -233,6 +233,7 @@ Q_SIGNALS:
 
 private:
     friend class TQvEvent;
+    friend class TDBGridQv; // moves the cursor without the scroll notification
     friend class TBookmarkListQv;
     struct ControlsOff;
     struct SortOff;

@@ -1,0 +1,89 @@
+// The list grid under the keyboard and the wheel: one Down and one wheel notch
+// at 1,000 and at 1,000,000 rows, which should cost the same (nothing a move
+// does is per row).
+//
+// Run: build/bench/gridinput_bench  (offscreen unless a display is set)
+#include "grid/dbgridqv.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWheelEvent>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+QByteArray definition() {
+    return QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><grid><columns>"
+                             "<column><name>code</name><label>编号</label><datatype>字符</datatype>"
+                             "<length>20</length><field>t.code</field></column>"
+                             "<column><name>rate</name><label>比率</label><datatype>浮点</datatype>"
+                             "<field>t.rate</field></column>"
+                             "</columns><queryview><sqlstring>select $Columns from t</sqlstring></queryview></grid>");
+}
+
+std::unique_ptr<TDBGridQv> makeGrid(int n) {
+    using qv::FieldDef;
+    using qv::FieldKind;
+    auto rs = qv::RecordSet::create({FieldDef(QStringLiteral("code"), FieldKind::Text, 20),
+                                     FieldDef(QStringLiteral("rate"), FieldKind::Float)});
+    rs->reserveRows(n);
+    for (int i = 0; i < n; ++i) {
+        const qv::Bookmark b = rs->appendRow();
+        rs->setCellText(b, 0, "HT-000123");
+        rs->setCellDouble(b, 1, i * 0.25);
+    }
+    rs->first();
+    auto grid = std::make_unique<TDBGridQv>();
+    grid->resize(900, 600);
+    grid->LoadGridDefinition(definition());
+    grid->LoadRecordset(qv::toVariant(rs));
+    grid->show();
+    grid->SetViewEmpty(false);
+    QApplication::processEvents();
+    return grid;
+}
+
+// Down, then Up to stay in the middle of the rows.
+void BM_KeyDown(benchmark::State& state) {
+    const int n = int(state.range(0));
+    auto grid = makeGrid(n);
+    grid->SetCurrentRecNo(n / 2);
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+    for (auto _ : state) {
+        QApplication::sendEvent(grid.get(), &down);
+        QApplication::sendEvent(grid.get(), &up);
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+    state.SetLabel("one Down and one Up");
+}
+BENCHMARK(BM_KeyDown)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+void BM_WheelNotch(benchmark::State& state) {
+    const int n = int(state.range(0));
+    auto grid = makeGrid(n);
+    grid->SetCurrentRecNo(n / 2);
+    const QPointF at(20, 20);
+    QWheelEvent down(at, at, QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent up(at, at, QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    for (auto _ : state) {
+        QApplication::sendEvent(grid->viewport(), &down);
+        QApplication::sendEvent(grid->viewport(), &up);
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+    state.SetLabel("one notch down and one up");
+}
+BENCHMARK(BM_WheelNotch)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

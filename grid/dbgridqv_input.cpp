@@ -1,0 +1,637 @@
+// How the list grid answers the keyboard, the mouse and the wheel, and the
+// rows the operator marks. Moves of the current record by key raise no
+// data-scroll notification (windows answer the key release); the placeholder
+// row, mouse presses and the wheel raise one each.
+#include "core/services.h"
+#include "controls/xSPbPrc.h"
+#include "grid/dbgridqv.h"
+#include "grid/gridfooterstrip.h"
+#include "grid/gridheaders.h"
+
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QToolTip>
+#include <QFontMetrics>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+constexpr int WheelNotch = 120;
+}
+
+void TDBGridQv::installInput() {
+    titleHeader_->installEventFilter(this);
+    titleHeader_->viewport()->installEventFilter(this);
+    strip_->installEventFilter(this);
+    viewport()->installEventFilter(this);
+    // One row sized by the operator sizes them all.
+    connect(indicator_, &QHeaderView::sectionResized, this, [this](int, int, int size) {
+        if (syncing_ || layoutLock_ || !rowSizingAllowed_) return;
+        GuardedCall(this, [&] {
+            setRowLines(0);
+            setRowHeight(size - (HasOption(dgRowLines) ? 1 : 0));
+        });
+    });
+    // A double click on a title border fits the column to its contents.
+    connect(titleHeader_, &QHeaderView::sectionHandleDoubleClicked, this,
+            [this](int column) { GuardedCall(this, [&] { OptimizeColumnWidth(column); }); });
+    // The view's own type-ahead search would move the row on typing.
+    setContextMenuPolicy(Qt::DefaultContextMenu);
+}
+
+void TDBGridQv::OptimizeColumnWidth(int column) {
+    if (column < 0 || column >= Columns()->Count()) return;
+    TColumnQv* c = Columns()->GetColumn(column);
+    const QFontMetrics tfm(titleFont_);
+    int width = tfm.horizontalAdvance(UseMultiTitle() ? TextAfterLastBar(c->Title()->Caption()) : c->Title()->Caption()) + 4;
+    if (c->Title()->SortMarker() != smNoneEh) width += 16;
+    const QFontMetrics fm(font());
+    for (int r = 0; r < model_->rowCount(); ++r) width = std::max(width, fm.horizontalAdvance(ShownText(r, column)) + 4);
+    const QFontMetrics ffm(footerFont_);
+    for (int f = 0; f < FooterRowCount(); ++f) width = std::max(width, ffm.horizontalAdvance(FooterText(f, c)) + 5);
+    c->setWidth(width);
+}
+
+// ---- selection -------------------------------------------------------------------------------------
+
+void TDBGridQv::SelectRow(int recNo, bool on) {
+    qv::RecordSet* rs = DataSet();
+    if (!rs || recNo < 1 || recNo > rs->recordCount()) return;
+    const int keep = rs->recNo();
+    rs->setRecNo(recNo);
+    SelectedRows()->MarkCurrent(on);
+    rs->setRecNo(keep);
+    ShowMarkedRows();
+}
+
+void TDBGridQv::SelectAll() {
+    qv::RecordSet* rs = DataSet();
+    if (!rs || rs->isEmpty()) return;
+    const int keep = rs->recNo();
+    for (int n = 1; n <= rs->recordCount(); ++n) {
+        rs->setRecNo(n);
+        SelectedRows()->MarkCurrent(true);
+    }
+    rs->setRecNo(keep);
+    ShowMarkedRows();
+}
+
+void TDBGridQv::ClearSelection() {
+    SelectedRows()->UnmarkAll();
+    syncCurrentIndex();
+}
+
+void TDBGridQv::ShowMarkedRows() {
+    const TBookmarkListQv* list = SelectedRows();
+    const qv::RecordSet* rs = DataSet();
+    if (!selectionModel() || !rs || list->GetCount() < 2) return;
+    // Runs of neighbouring rows become one range each.
+    std::vector<int> rows;
+    rows.reserve(std::size_t(list->GetCount()));
+    for (int i = 0; i < list->GetCount(); ++i) {
+        const int at = rs->viewIndexOf(list->GetItem(i));
+        if (at >= 0) rows.push_back(at);
+    }
+    std::sort(rows.begin(), rows.end());
+    QItemSelection sel;
+    const int lastColumn = std::max(0, model_->columnCount() - 1);
+    for (std::size_t i = 0; i < rows.size();) {
+        std::size_t j = i;
+        while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1) ++j;
+        sel.select(model_->index(rows[i], 0), model_->index(rows[j], lastColumn));
+        i = j + 1;
+    }
+    ++syncing_;
+    selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect);
+    --syncing_;
+    viewport()->update();
+}
+
+void TDBGridQv::toggleCheckOnSelected(const QString& fieldName) {
+    qv::RecordSet* rs = DataSet();
+    if (fieldName.isEmpty() || !rs) return;
+    const int f = rs->fieldIndex(fieldName);
+    if (f < 0) return;
+    const bool was = data_->ControlsEnabled();
+    data_->SetControlsEnabled(false);
+    struct Restore {
+        TDBGridQvData* d;
+        bool was;
+        ~Restore() { d->SetControlsEnabled(was); }
+    } restore{data_.get(), was};
+    const TBookmarkListQv* list = SelectedRows();
+    for (int i = 0; i < list->GetCount(); ++i) {
+        const qv::Bookmark b = list->GetItem(i);
+        const QVariant v = rs->cellValue(b, f);
+        bool on = false;
+        if (v.typeId() == QMetaType::Bool) {
+            on = v.toBool();
+        } else {
+            const QString t = v.toString().trimmed();
+            bool number = false;
+            const double d = t.toDouble(&number);
+            on = number ? d != 0 : t.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0;
+        }
+        TColumnQv* c = Columns()->GetColumn(Columns()->FindColumnIndex(fieldName));
+        if (c) data_->writeCheck(c, b, !on);
+    }
+    data_->dataChanged();
+}
+
+void TDBGridQv::extendSelection(int recNo) {
+    // From the anchor to the row, everything between marked.
+    qv::RecordSet* rs = DataSet();
+    if (!rs) return;
+    if (anchorRecNo_ < 1 || anchorRecNo_ > rs->recordCount()) anchorRecNo_ = rs->recNo();
+    if (!HasOption(dgMultiSelect)) return;
+    const int from = std::min(anchorRecNo_, recNo), to = std::max(anchorRecNo_, recNo);
+    for (int n = from; n <= to; ++n) {
+        rs->setRecNo(n);
+        SelectedRows()->MarkCurrent(true);
+    }
+    rs->setRecNo(recNo);
+}
+
+// ---- moving the current record and column ----------------------------------------------------------
+
+void TDBGridQv::leaveViewEmptyQuietly() {
+    data_->viewEmpty_ = false;
+}
+
+void TDBGridQv::moveToRecord(int recNo, bool extend) {
+    qv::RecordSet* rs = DataSet();
+    if (!rs || rs->isEmpty()) return;
+    recNo = std::clamp(recNo, 1, rs->recordCount());
+    const bool wasEmpty = data_->viewEmpty_;
+    leaveViewEmptyQuietly();
+    if (extend && HasOption(dgMultiSelect)) {
+        if (wasEmpty || anchorRecNo_ < 1) anchorRecNo_ = rs->recNo();
+        extendSelection(recNo);
+    } else {
+        rs->setRecNo(recNo);
+        anchorRecNo_ = recNo;
+        if (SelectedRows()->GetCount() > 1) SelectedRows()->UnmarkAll();
+        if (SelectedRows()->Linked()) {
+            SelectedRows()->UnmarkAll();
+            SelectedRows()->MarkCurrent(true);
+        }
+    }
+    syncCurrentIndex();
+    repaintAll();
+}
+
+int TDBGridQv::visibleDataRows() const {
+    return std::max(1, viewport()->height() / std::max(1, RowPitch()));
+}
+
+void TDBGridQv::stepDown(bool extend) {
+    qv::RecordSet* rs = DataSet();
+    if (!rs || rs->isEmpty()) return;
+    if (EmptyRowCount() > 0 && !data_->viewEmpty_ && rs->recNo() == rs->recordCount()) {
+        data_->SetViewEmpty(true); // the placeholder row: one data-scroll notification
+        syncCurrentIndex();
+        repaintAll();
+        return;
+    }
+    if (data_->viewEmpty_ && EmptyRowCount() > 0) return; // nothing below the placeholder row
+    moveToRecord(rs->recNo() + 1, extend);
+}
+
+void TDBGridQv::stepUp(bool extend) {
+    qv::RecordSet* rs = DataSet();
+    if (!rs || rs->isEmpty()) return;
+    if (EmptyRowCount() > 0 && data_->viewEmpty_) {
+        data_->SetViewEmpty(false); // back on the last record
+        syncCurrentIndex();
+        repaintAll();
+        return;
+    }
+    moveToRecord(rs->recNo() - 1, extend);
+}
+
+int TDBGridQv::stepColumn(int from, int direction) const {
+    const int n = model_->columnCount();
+    for (int c = from + direction; c >= 0 && c < n; c += direction)
+        if (!isColumnHidden(c) && columnWidth(c) > 0) return c;
+    return -1;
+}
+
+void TDBGridQv::moveToColumn(int column) {
+    if (column < 0 || column >= model_->columnCount()) return;
+    const int row = std::max(0, CurrentViewRow());
+    const QModelIndex at = model_->index(row, column);
+    ++syncing_;
+    if (CurrentViewRow() >= 0)
+        selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    else
+        selectionModel()->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
+    --syncing_;
+    scrollTo(at);
+    ShowMarkedRows();
+    repaintAll();
+}
+
+// ---- keyboard ----------------------------------------------------------------------------------------
+
+void TDBGridQv::deleteFromGrid() {
+    // Ctrl+Delete: a grid without editing hands the deletion to its window,
+    // as Delete does; only a grid that edits its own rows deletes them.
+    const bool editing = HasOption(dgEditing) && !ReadOnly() && data_->EditingAllowed;
+    if (!editing) {
+        Q_EMIT OnDelRecord();
+        return;
+    }
+    qv::RecordSet* rs = DataSet();
+    if (!rs || rs->isEmpty() || IsViewEmpty()) return;
+    const bool several = SelectedRows()->GetCount() > 1;
+    if (HasOption(dgConfirmDelete)) {
+        qv::MessageRequest ask;
+        ask.caption = QStringLiteral("Confirm");
+        ask.text = several ? QStringLiteral("Delete all selected records?") : QStringLiteral("Delete record?");
+        ask.icon = qv::MsgIcon::Question;
+        ask.buttons = qv::mbOK | qv::mbCancel;
+        ask.owner = this;
+        if (qv::services().messageBox(ask) != qv::IdOk) return;
+    }
+    if (several) {
+        const bool was = data_->ControlsEnabled();
+        data_->SetControlsEnabled(false);
+        try {
+            SelectedRows()->DeleteMarkedRows();
+        } catch (...) {
+            data_->SetControlsEnabled(was);
+            throw;
+        }
+        data_->SetControlsEnabled(was);
+        data_->dataChanged();
+    } else {
+        DeleteRecord();
+    }
+}
+
+bool TDBGridQv::handleKey(QKeyEvent* event) {
+    const int key = event->key();
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    const bool ctrl = mods & Qt::ControlModifier;
+    const bool shift = mods & Qt::ShiftModifier;
+    qv::RecordSet* rs = DataSet();
+    const bool rows = rs && !rs->isEmpty();
+    const int column = std::max(0, currentIndex().column());
+    if (ctrl) {
+        if (!shift && (key == Qt::Key_PageUp || key == Qt::Key_PageDown || key == Qt::Key_End ||
+                       key == Qt::Key_Home || key == Qt::Key_Up || key == Qt::Key_Down))
+            SelectedRows()->UnmarkAll();
+        const int top = rowAt(0) + 1;
+        const int bottom = std::max(top, rowAt(viewport()->height() - 1) < 0 ? (rs ? rs->recordCount() : 1)
+                                                                               : rowAt(viewport()->height() - 1) + 1);
+        switch (key) {
+        case Qt::Key_PageUp:
+        case Qt::Key_Up:
+            if (rows) moveToRecord(top, shift);
+            return true;
+        case Qt::Key_PageDown:
+        case Qt::Key_Down:
+            if (rows) moveToRecord(bottom, shift);
+            return true;
+        case Qt::Key_End:
+            if (rows) moveToRecord(rs->recordCount(), shift);
+            return true;
+        case Qt::Key_Home:
+            if (rows) moveToRecord(1, shift);
+            return true;
+        case Qt::Key_Left:
+            moveToColumn(stepColumn(-1, 1));
+            return true;
+        case Qt::Key_Right:
+            moveToColumn(stepColumn(model_->columnCount(), -1));
+            return true;
+        case Qt::Key_Delete:
+            deleteFromGrid();
+            return true;
+        case Qt::Key_A:
+            if (HasOption(dgMultiSelect)) SelectAll();
+            return true;
+        default:
+            return false;
+        }
+    }
+    switch (key) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: {
+        if (mods & Qt::AltModifier) return false;
+        const bool back = key == Qt::Key_Backtab || shift;
+        const int next = stepColumn(column, back ? -1 : 1);
+        if (next >= 0) {
+            moveToColumn(next);
+        } else if (back) {
+            stepUp(false);
+            moveToColumn(stepColumn(model_->columnCount(), -1));
+        } else {
+            stepDown(false);
+            moveToColumn(stepColumn(-1, 1));
+        }
+        return true;
+    }
+    case Qt::Key_Escape:
+        SelectedRows()->UnmarkAll();
+        syncCurrentIndex();
+        repaintAll();
+        return true;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: {
+        if (!rows) return true;
+        // A page is the rows shown, less the sum row and one more with footers.
+        int page = visibleDataRows();
+        if (FooterRowCount() > 0) page = std::max(1, page - FooterRowCount() - 1);
+        if (!shift) SelectedRows()->UnmarkAll();
+        if (data_->viewEmpty_ && key == Qt::Key_PageDown) return true;
+        moveToRecord(rs->recNo() + (key == Qt::Key_PageDown ? page : -page), shift);
+        return true;
+    }
+    case Qt::Key_Home:
+    case Qt::Key_End: {
+        const bool toEnd = key == Qt::Key_End;
+        if (HasOption(dgRowSelect) || int(VisibleColumns().size()) == 1) {
+            if (rows) moveToRecord(toEnd ? rs->recordCount() : 1, shift);
+        } else {
+            moveToColumn(toEnd ? stepColumn(model_->columnCount(), -1) : stepColumn(-1, 1));
+        }
+        return true;
+    }
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+        const int dir = key == Qt::Key_Right ? 1 : -1;
+        if (HasOption(dgRowSelect)) {
+            QScrollBar* bar = horizontalScrollBar();
+            bar->setValue(bar->value() + dir * bar->singleStep() * 8);
+        } else {
+            if (!shift) SelectedRows()->UnmarkAll();
+            const int next = stepColumn(column, dir);
+            if (next >= 0) moveToColumn(next);
+        }
+        return true;
+    }
+    case Qt::Key_Up:
+        stepUp(shift);
+        return true;
+    case Qt::Key_Down:
+        stepDown(shift);
+        return true;
+    case Qt::Key_Delete:
+        // The grid deletes nothing itself: its window decides.
+        Q_EMIT OnDelRecord();
+        return true;
+    case Qt::Key_Space: {
+        // A check cell steps its value: Shift backwards.
+        TColumnQv* c = column < Columns()->Count() ? Columns()->GetColumn(column) : nullptr;
+        if (!c || HasOption(dgRowSelect) || CurrentViewRow() < 0 || c->ClassifyColumn() != TColumnQv::ckCheckboxes)
+            break;
+        c->StepFieldValue(shift ? -1 : 1);
+        model_->RefreshAll();
+        repaintAll();
+        return true;
+    }
+    case Qt::Key_F2:
+        if (HasOption(dgEditing) && CurrentViewRow() >= 0) edit(currentIndex());
+        return true;
+    default:
+        break;
+    }
+    // Typing moves nothing in a list; an editing grid opens its editor.
+    if (!event->text().isEmpty() && HasOption(dgEditing) && !ReadOnly() && CurrentViewRow() >= 0) return false;
+    return !event->text().isEmpty();
+}
+
+void TDBGridQv::keyPressEvent(QKeyEvent* event) {
+    Q_EMIT OnKeyDown(event->key(), event->modifiers());
+    bool handled = false;
+    GuardedCall(this, [&] { handled = handleKey(event); });
+    if (handled)
+        event->accept();
+    else
+        QTableView::keyPressEvent(event);
+}
+
+void TDBGridQv::keyReleaseEvent(QKeyEvent* event) {
+    QTableView::keyReleaseEvent(event);
+    Q_EMIT OnKeyUp(event->key(), event->modifiers());
+}
+
+// ---- mouse -------------------------------------------------------------------------------------------
+
+void TDBGridQv::titlePressed(int column, Qt::MouseButton button) {
+    leaveViewEmptyQuietly();
+    DisableRecordItems();
+    if (button != Qt::LeftButton && button != Qt::RightButton) return;
+    if (column < 0 || column >= Columns()->Count()) return;
+    SetMenuColumn(column);
+    popupMenu_ = columnMenu_;
+    UpdateColumnMenu(column);
+}
+
+void TDBGridQv::placeholderPressed() {
+    DisableRecordItems();
+    setFocus(Qt::MouseFocusReason);
+    if (EmptyRowCount() <= 0) return;
+    data_->SetViewEmpty(true);
+    syncCurrentIndex();
+    repaintAll();
+}
+
+void TDBGridQv::mousePressEvent(QMouseEvent* event) {
+    GuardedCall(this, [&] {
+        // Every press leaves the placeholder row and disables the data items.
+        leaveViewEmptyQuietly();
+        DisableRecordItems();
+        setFocus(Qt::MouseFocusReason);
+        pendingDrag_ = false;
+        const QPoint pos = event->position().toPoint();
+        const QModelIndex at = indexAt(pos);
+        const Qt::MouseButton button = event->button();
+        if (at.isValid()) {
+            // A data row: back to the record menu; a marked column gets its
+            // own colour again and its cell click first.
+            const int marked = MenuColumn();
+            if (button == Qt::RightButton || marked >= 0) popupMenu_ = recordMenu_;
+            if (marked >= 0) {
+                SetMenuColumn(-1);
+                Q_EMIT OnCellClick(marked < Columns()->Count() ? Columns()->GetColumn(marked) : nullptr);
+            }
+            qv::RecordSet* rs = DataSet();
+            if (rs && !rs->isEmpty()) {
+                const int recNo = at.row() + 1;
+                const bool wasCurrent = rs->recNo() == recNo && currentIndex() == at;
+                const Qt::KeyboardModifiers mods = event->modifiers();
+                const bool multi = HasOption(dgMultiSelect);
+                TColumnQv* pressed = Columns()->GetColumn(at.column());
+                if (button == Qt::LeftButton && multi && (mods & Qt::ControlModifier)) {
+                    rs->setRecNo(recNo);
+                    SelectedRows()->MarkCurrent(!SelectedRows()->IsCurrentMarked());
+                    anchorRecNo_ = recNo;
+                    syncCurrentIndex();
+                } else if (button == Qt::LeftButton && multi && (mods & Qt::ShiftModifier)) {
+                    moveToRecord(recNo, true);
+                } else if (multi && SelectedRows()->GetCount() > 1 && pressed &&
+                           pressed->ColumnType == ctCheck && HasOption(dgRowSelect)) {
+                    // The check column of one of several marked rows toggles them all.
+                    rs->setRecNo(recNo);
+                    if (SelectedRows()->IsCurrentMarked()) toggleCheckOnSelected(pressed->FieldName());
+                    syncCurrentIndex();
+                } else {
+                    rs->setRecNo(recNo);
+                    if (button == Qt::LeftButton && dragEnabled() && SelectedRows()->IsCurrentMarked() &&
+                        SelectedRows()->GetCount() > 0) {
+                        pendingDrag_ = true; // a drag of the marked rows at the first move
+                    } else {
+                        moveToRecord(recNo, false);
+                        if (multi && button == Qt::LeftButton) SelectedRows()->MarkCurrent(true);
+                    }
+                }
+                pressedRecNo_ = recNo;
+                moveToColumn(at.column());
+                // Read after the move: the items follow the row now current.
+                EnableRecordItems();
+                if (button == Qt::LeftButton && wasCurrent && HasOption(dgEditing) && !ReadOnly() &&
+                    !(mods & (Qt::ControlModifier | Qt::ShiftModifier)))
+                    edit(at, SelectedClicked, event);
+            }
+        }
+        // The filler below the rows moves nothing; every press ends with the
+        // data-scroll notification.
+        syncCurrentIndex();
+        repaintAll();
+        DoDataScroll();
+    });
+    event->accept();
+}
+
+void TDBGridQv::mouseMoveEvent(QMouseEvent* event) {
+    if (pendingDrag_ && (event->buttons() & Qt::LeftButton)) {
+        pendingDrag_ = false;
+        auto* mime = new QMimeData;
+        mime->setData(QStringLiteral("application/x-qv-gridrows"), QByteArray::number(quintptr(this)));
+        auto* drag = new QDrag(this);
+        drag->setMimeData(mime);
+        drag->exec(Qt::CopyAction | Qt::MoveAction);
+        return;
+    }
+    event->accept();
+}
+
+void TDBGridQv::mouseReleaseEvent(QMouseEvent* event) {
+    if (pendingDrag_) {
+        // Released without a move: a Ctrl click toggles, a plain one leaves
+        // only this row marked.
+        pendingDrag_ = false;
+        GuardedCall(this, [&] {
+            if ((event->modifiers() & Qt::ControlModifier) && HasOption(dgRowSelect))
+                SelectedRows()->MarkCurrent(!SelectedRows()->IsCurrentMarked());
+            else
+                moveToRecord(pressedRecNo_, false);
+            syncCurrentIndex();
+        });
+    }
+    if (event->button() == Qt::LeftButton) {
+        const QModelIndex at = indexAt(event->position().toPoint());
+        if (at.isValid() && at.column() < Columns()->Count()) Q_EMIT OnCellClick(Columns()->GetColumn(at.column()));
+    }
+    event->accept();
+}
+
+void TDBGridQv::mouseDoubleClickEvent(QMouseEvent* event) {
+    Q_EMIT OnDblClick();
+    if (HasOption(dgEditing) && !ReadOnly()) QTableView::mouseDoubleClickEvent(event);
+}
+
+void TDBGridQv::wheelEvent(QWheelEvent* event) {
+    // One record per notch, not while the placeholder row is current; the
+    // notification follows every notch.
+    wheelRest_ += event->angleDelta().y();
+    int notches = wheelRest_ / WheelNotch;
+    wheelRest_ -= notches * WheelNotch;
+    GuardedCall(this, [&] {
+        for (int i = 0; i < std::abs(notches); ++i) {
+            qv::RecordSet* rs = DataSet();
+            if (!IsViewEmpty() && rs && !rs->isEmpty()) moveToRecord(rs->recNo() + (notches > 0 ? -1 : 1), false);
+            DoDataScroll();
+        }
+    });
+    event->accept();
+}
+
+void TDBGridQv::contextMenuEvent(QContextMenuEvent* event) {
+    if (popupMenu_ && UseMenu) popupMenu_->popup(event->globalPos());
+    event->accept();
+}
+
+bool TDBGridQv::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (watched == strip_ && (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)) {
+        auto* me = static_cast<QMouseEvent*>(event);
+        GuardedCall(this, [&] {
+            leaveViewEmptyQuietly();
+            if (strip_->PlaceholderRect().contains(me->position().toPoint())) {
+                placeholderPressed();
+            } else {
+                DisableRecordItems();
+                DoDataScroll();
+            }
+            if (type == QEvent::MouseButtonDblClick) Q_EMIT OnDblClick();
+        });
+        return true;
+    }
+    if (watched == viewport() && type == QEvent::ToolTip) {
+        // The whole text of a cell too narrow for it, for columns that ask.
+        auto* he = static_cast<QHelpEvent*>(event);
+        const QModelIndex at = indexAt(he->pos());
+        if (at.isValid() && at.column() < Columns()->Count() && Columns()->GetColumn(at.column())->ToolTips()) {
+            const QString text = ShownText(at.row(), at.column());
+            const QRect cellRect = visualRect(at);
+            if (QFontMetrics(font()).horizontalAdvance(text) > cellRect.width() - 4) {
+                QToolTip::showText(he->globalPos(), text, viewport(), cellRect);
+                return true;
+            }
+        }
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    if (watched == titleHeader_->viewport() && type == QEvent::ToolTip) {
+        auto* he = static_cast<QHelpEvent*>(event);
+        const int column = titleHeader_->logicalIndexAt(he->pos());
+        if (column >= 0 && column < Columns()->Count() && !Columns()->GetColumn(column)->Title()->Hint.isEmpty()) {
+            // The short part of the hint, before its "|".
+            QToolTip::showText(he->globalPos(), Columns()->GetColumn(column)->Title()->Hint.section(u'|', 0, 0),
+                               titleHeader_->viewport());
+            return true;
+        }
+        return false;
+    }
+    if (watched == strip_ && type == QEvent::MouseButtonRelease) return true;
+    if (watched == strip_ && type == QEvent::ContextMenu) {
+        if (popupMenu_ && UseMenu) popupMenu_->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
+    }
+    if ((watched == titleHeader_ || watched == titleHeader_->viewport())) {
+        if (type == QEvent::MouseButtonPress) {
+            auto* me = static_cast<QMouseEvent*>(event);
+            const int column = titleHeader_->logicalIndexAt(me->position().toPoint());
+            GuardedCall(this, [&] { titlePressed(column, me->button()); });
+        } else if (type == QEvent::MouseButtonRelease) {
+            auto* me = static_cast<QMouseEvent*>(event);
+            const int column = titleHeader_->logicalIndexAt(me->position().toPoint());
+            if (me->button() == Qt::LeftButton && column >= 0 && column < Columns()->Count() && column == MenuColumn())
+                Q_EMIT OnTitleClick(Columns()->GetColumn(column));
+        } else if (type == QEvent::ContextMenu) {
+            if (popupMenu_ && UseMenu) popupMenu_->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+            return true;
+        }
+    }
+    return QTableView::eventFilter(watched, event);
+}
