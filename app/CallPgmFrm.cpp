@@ -72,11 +72,16 @@ void TPgmFrm::ShowMDIFrm() {
     }
     QMdiArea* host = collection_ ? collection_->Host() : nullptr;
     if (host && !qobject_cast<QMdiSubWindow*>(form_->parentWidget())) {
+        // The frame starts from the window's layout hint; a window that gave
+        // itself a size (its form's geometry) keeps it.
+        const bool sized = form_->testAttribute(Qt::WA_Resized);
+        const QSize wanted = form_->size();
         QMdiSubWindow* sub = host->addSubWindow(form_);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         // A window that closes itself takes its frame in the area with it.
         QObject::connect(form_, &QObject::destroyed, sub, &QObject::deleteLater);
         sub->show();
+        if (sized && form_ && form_->size() != wanted) sub->resize(sub->size() - form_->size() + wanted);
     } else {
         form_->show();
     }

@@ -84,13 +84,21 @@ Tfrm_DeskTop::Tfrm_DeskTop(TQvDeskTop* Desk, QWidget* parent) : QMainWindow(pare
     buildMenus();
     pgmFrms_ = std::make_unique<TPgmFrms>(mdi_);
     qv::SetProgramOpener([this](const qv::ProgramRequest& r) {
+        if (!r.CheckRights) return OpenProgram(r.Caption, r.JobName, r.NavParams, r.JobCode, r.Modal, r.DoAfterShow);
         return OpenProgramChecked(r.Caption, r.JobName, r.JobCode, r.NavParams, r.Modal, r.DoAfterShow,
                                   r.WithCode);
+    });
+    qv::SetWindowHost([this](QWidget* window) {
+        QMdiSubWindow* sub = mdi_->addSubWindow(window);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(window, &QObject::destroyed, sub, &QObject::deleteLater);
+        sub->show();
     });
 }
 
 Tfrm_DeskTop::~Tfrm_DeskTop() {
     qv::SetProgramOpener({});
+    qv::SetWindowHost({});
     if (desk_) desk_->OnStatus = nullptr;
     // The program windows still open go with the main window: each gets its
     // FormDestroy as a window closed by the operator does.

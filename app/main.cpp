@@ -2,6 +2,8 @@
 #include "app/app_windows.h"
 #include "app/programrun.h"
 #include "contract/master/master_windows.h"
+#include "sysmgmt/office/office_windows.h"
+#include "sysmgmt/rights/rights_windows.h"
 
 #include <QFont>
 #include <QLibraryInfo>
@@ -20,6 +22,8 @@ int main(int argc, char** argv)
 
     // Every library that builds program windows makes them known to the launcher here.
     RegisterAppWindows();
+    RegisterRightsWindows();
+    RegisterOfficeWindows();
     RegisterMasterWindows();
 
     return RunProgram();

@@ -1,5 +1,7 @@
 #include "core/QvForm.h"
 
+#include <QMdiSubWindow>
+
 #include "core/recordset.h"
 
 #include <QCloseEvent>
@@ -95,6 +97,19 @@ namespace qv {
 QVariant copyBag(const QVariant& bag) {
     if (const RecordSetPtr rs = recordSetFrom(bag)) return toVariant(rs->copy());
     return bag;
+}
+
+void SetFrameButtons(QWidget* window, Qt::WindowFlags hints, bool centre) {
+    auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+    QWidget* frame = sub ? static_cast<QWidget*>(sub) : window;
+    const bool visible = frame->isVisible();
+    frame->setWindowFlags((sub ? Qt::SubWindow : Qt::Window) | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          hints);
+    if (centre && sub && sub->parentWidget()) {
+        const QRect r = sub->parentWidget()->rect();
+        sub->move(qMax(0, (r.width() - sub->width()) / 2), qMax(0, (r.height() - sub->height()) / 2));
+    }
+    if (visible) frame->show();
 }
 
 } // namespace qv

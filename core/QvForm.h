@@ -82,4 +82,9 @@ namespace qv {
 // A detached copy of a bag held in a QVariant; other values are kept as they are.
 QVariant copyBag(const QVariant& bag);
 
+// Gives a window the title-bar buttons of a fixed dialog-like window (Qt's
+// title-bar hints, close always included), on its frame in the main window's
+// work area when it sits in one; centred there when asked.
+void SetFrameButtons(QWidget* window, Qt::WindowFlags hints, bool centre = false);
+
 } // namespace qv

@@ -1,6 +1,7 @@
 #include "core/pgmregistry.h"
 
 #include <QHash>
+#include <QWidget>
 #include <algorithm>
 
 namespace qv {
@@ -49,6 +50,23 @@ void SetProgramOpener(ProgramOpener o) {
 TQvForm* OpenProgramChecked(const ProgramRequest& request) {
     if (!opener()) return nullptr;
     return opener()(request);
+}
+
+static WindowHost& windowHost() {
+    static WindowHost current;
+    return current;
+}
+
+void SetWindowHost(WindowHost host) {
+    windowHost() = std::move(host);
+}
+
+void ShowInWorkArea(QWidget* window) {
+    if (!window) return;
+    if (windowHost())
+        windowHost()(window);
+    else
+        window->show();
 }
 
 } // namespace qv

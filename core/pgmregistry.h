@@ -46,6 +46,9 @@ struct ProgramRequest {
     bool Modal = false;
     bool DoAfterShow = true;
     bool WithCode = false;
+    // Off for programs a reminder opens: they are opened as named, without
+    // the operator's rights on them being checked.
+    bool CheckRights = true;
 };
 using ProgramOpener = std::function<TQvForm*(const ProgramRequest& request)>;
 
@@ -53,5 +56,13 @@ using ProgramOpener = std::function<TQvForm*(const ProgramRequest& request)>;
 void SetProgramOpener(ProgramOpener opener);
 // Opens through the installed opener; null without one.
 TQvForm* OpenProgramChecked(const ProgramRequest& request);
+
+// Shows a plain window (one the launcher does not open, such as a message a
+// reminder list opens) as a child of the main window's work area. Installed
+// by the main window beside the opener; without one the window shows on its
+// own.
+using WindowHost = std::function<void(QWidget* window)>;
+void SetWindowHost(WindowHost host);
+void ShowInWorkArea(QWidget* window);
 
 } // namespace qv

@@ -1,0 +1,10 @@
+#include "sysmgmt/office/office_windows.h"
+
+#include "core/pgmregistry.h"
+#include "sysmgmt/office/eventnotify_mtn_frm.h"
+#include "sysmgmt/office/sm_sendmsg_mtn_frm.h"
+
+void RegisterOfficeWindows() {
+    qv::RegisterProgramWindow<Tfrm_sm_sendmsg_mtn>(QStringLiteral("Tfrm_sm_sendmsg_mtn"));
+    qv::RegisterProgramWindow<Tfrm_eventnotify_mtn>(QStringLiteral("Tfrm_eventnotify_mtn"));
+}

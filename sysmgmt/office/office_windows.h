@@ -1,0 +1,4 @@
+// Makes the windows of the office library known to the launcher.
+#pragma once
+
+void RegisterOfficeWindows();

@@ -1,0 +1,85 @@
+#include "sysmgmt/office/sm_sendmsg_mtn_frm.h"
+
+#include "controls/QvListView.h"
+#include "controls/QvPublishedEdits.h"
+#include "core/utl_public.h"
+#include "sysmgmt/office/recipients.h"
+#include "sysmgmt/office/sm_events_notify.h"
+#include "sysmgmt/rights/sm_opr.h"
+#include "ui_sm_sendmsg_mtn.h"
+
+#include <QKeyEvent>
+Tfrm_sm_sendmsg_mtn::Tfrm_sm_sendmsg_mtn(QWidget* parent)
+    : TQvForm(parent), ui_(std::make_unique<Ui::Tfrm_sm_sendmsg_mtn>()) {
+    ui_->setupUi(this);
+    lv_opr = ui_->lv_opr;
+    Chk_all = ui_->Chk_all;
+    edt_subject = ui_->edt_subject;
+    edt_content = ui_->edt_content;
+    btnOk = ui_->btnOk;
+    btn_exit = ui_->btn_exit;
+    office::SetUpRecipientList(lv_opr);
+    office::SetUpMessageFields(edt_subject, edt_content);
+    ui_->splitter->setSizes({153, 426});
+    connect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
+    connect(btn_exit, &QPushButton::clicked, this, [this] { btn_exitClick(); });
+    connect(Chk_all, &QCheckBox::clicked, this, [this] { Chk_allClick(); });
+}
+
+Tfrm_sm_sendmsg_mtn::~Tfrm_sm_sendmsg_mtn() = default;
+
+void Tfrm_sm_sendmsg_mtn::Init() {
+    global_.SetData(GlobalParamstr);
+    nav_.SetData(NavParamstr);
+    const QString server = global_.GetParam(QStringLiteral("Server")).toString();
+    cio_opr_ = std::make_unique<Tcio_sm_opr>(server);
+    cio_notify_ = std::make_unique<Tcio_sm_events_notify>(server);
+    lv_opr_init();
+}
+
+void Tfrm_sm_sendmsg_mtn::GetRetParamstr(QVariant& Data) {
+    TQvParameters b;
+    b.SetParam(QStringLiteral("newrid"), 0);
+    Data = b.GetData();
+}
+
+void Tfrm_sm_sendmsg_mtn::lv_opr_init() {
+    send_.Clear();
+    office::FillRecipients(lv_opr, *cio_opr_, GlobalParamstr);
+}
+
+bool Tfrm_sm_sendmsg_mtn::BuildMessage() {
+    return office::BuildMessage(send_, lv_opr, global_, edt_subject->Text(), QStringLiteral("消息"),
+                                office::MemoText(edt_content));
+}
+
+void Tfrm_sm_sendmsg_mtn::btnOkClick() {
+    if (!BuildMessage()) {
+        ShowInfo(QStringLiteral("请选择人员"), MB_ICONINFORMATION);
+        lv_opr->setFocus();
+        return;
+    }
+    int code = 0;
+    QString msg;
+    QVariant result;
+    if (cio_notify_->SendMsg(GlobalParamstr, send_.GetData(), code, msg, result) != 1) return;
+    ShowInfo(QStringLiteral("信息已经成功发出"), MB_ICONINFORMATION);
+    edt_content->clear();
+    edt_subject->SetValue(QString());
+}
+
+void Tfrm_sm_sendmsg_mtn::Chk_allClick() {
+    office::CheckAllRecipients(lv_opr, Chk_all->isChecked());
+}
+
+void Tfrm_sm_sendmsg_mtn::btn_exitClick() {
+    close();
+}
+
+void Tfrm_sm_sendmsg_mtn::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape) {
+        btn_exit->click();
+        return;
+    }
+    TQvForm::keyPressEvent(e);
+}
