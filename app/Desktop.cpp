@@ -5,9 +5,11 @@
 #include "controls/QvMenus.h"
 #include "controls/QvProgressBar.h"
 #include "controls/xSPbPrc.h"
+#include "app/chgdb_frm.h"
 #include "app/login_frm.h"
 #include "app/uGlobal.h"
 #include "core/desktop_settings.h"
+#include "core/dpo_connect.h"
 #include "core/pgmregistry.h"
 #include "core/recordset.h"
 #include "core/utl_public.h"
@@ -477,6 +479,10 @@ void Tfrm_DeskTop::openNode(TQvTreeNode* Node, bool WithCode) {
 
 TQvForm* Tfrm_DeskTop::OpenProgram(const QString& Caption, const QString& JobName, const QVariant& NavParams,
                                    const QString& JobCode, bool Modal, bool DoAfterShow) {
+    if (JobName.compare(QLatin1String("frm_chgdb"), Qt::CaseInsensitive) == 0) {
+        N_DBChgClick();
+        return nullptr;
+    }
     WaitCursor cursor;
     const QString className = QStringLiteral("T") + JobName;
     for (QMdiSubWindow* w : mdi_->subWindowList()) {
@@ -588,6 +594,36 @@ void Tfrm_DeskTop::N_SurportClick() {
 void Tfrm_DeskTop::N_AboutClick() {
     Tfrm_About about(this);
     about.exec();
+}
+
+void Tfrm_DeskTop::N_DBChgClick() {
+    Tfrm_chgdb upgrade(desk_, this);
+    upgrade.Init();
+    if ((ExecUpgrade ? ExecUpgrade(upgrade) : upgrade.exec()) != QDialog::Accepted) return;
+    ShowInfo(QStringLiteral("数据库升级完毕."), MB_ICONINFORMATION);
+    LoginAgain();
+}
+
+void Tfrm_DeskTop::LoginAgain() {
+    mdi_->closeAllSubWindows();
+    // Nothing of the old database may stay open: a restored server database
+    // replaced the one these connections were made on.
+    qv::closeIdleConnections();
+    if (!desk_->LoginLoop()) {
+        qv::services().quitApplication();
+        return;
+    }
+    LoadDesktop();
+}
+
+void Tfrm_DeskTop::LoginAgainLater() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* main = qobject_cast<Tfrm_DeskTop*>(w)) {
+            QMetaObject::invokeMethod(main, [main] { GuardedCall(main, [main] { main->LoginAgain(); }); },
+                                      Qt::QueuedConnection);
+            return;
+        }
+    }
 }
 
 bool Tfrm_DeskTop::event(QEvent* e) {

@@ -12,6 +12,7 @@
 #include <QMainWindow>
 #include <QPoint>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -23,6 +24,7 @@ class QWidget;
 class TDBTreeView;
 class TQvCheckBoxTreeView;
 class TQvDeskTop;
+class Tfrm_chgdb;
 class TQvMenuItem;
 class TQvPopupMenu;
 class TQvTreeNode;
@@ -66,6 +68,17 @@ public:
     void N_HelpClick();
     void N_SurportClick();
     void N_AboutClick();
+    // The upgrade to the server database (job "frm_chgdb"): modal; unless it
+    // was cancelled, "数据库升级完毕." and the login again.
+    void N_DBChgClick();
+    // Closes every program window and runs the login loop again on the run's
+    // database; leaving the login dialog ends the program.
+    void LoginAgain();
+    // LoginAgain on the main window of the run, once the caller's event is
+    // over (the caller may be a window that goes with the others).
+    static void LoginAgainLater();
+    // Shows the upgrade window modally and returns its result; empty: exec().
+    std::function<int(Tfrm_chgdb&)> ExecUpgrade;
     // A toolbar program button: its window as MDI child with the after-show hook.
     void ProgramButtonClick(QToolButton* Button);
 

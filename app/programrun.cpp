@@ -39,11 +39,7 @@ bool TProgramRun::start() {
         }
     }
     if (!g_DeskTop->InitializeSession()) return false;
-    for (;;) {
-        if (!g_DeskTop->ShowLoginDialog()) return false;
-        QCoreApplication::processEvents();
-        if (g_DeskTop->ConnectFacades() && g_DeskTop->VerifyLogin()) break;
-    }
+    if (!g_DeskTop->LoginLoop()) return false;
     main_ = new Tfrm_DeskTop(g_DeskTop);
     main_->setAttribute(Qt::WA_DeleteOnClose);
     // Maximised also where no window manager does it.

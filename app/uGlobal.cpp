@@ -146,6 +146,14 @@ void TQvDeskTop::FillLoginNames(Tfrm_login& Dialog) {
         Dialog.edt_name->Items()->Add(rows->value(QStringLiteral("Code")).toString());
 }
 
+bool TQvDeskTop::LoginLoop() {
+    for (;;) {
+        if (!ShowLoginDialog()) return false;
+        processEvents();
+        if (ConnectFacades() && VerifyLogin()) return true;
+    }
+}
+
 bool TQvDeskTop::ConnectFacades() {
     const QString server = Register->Desktop()->GetRemoteHost().trimmed();
     processEvents();
@@ -222,7 +230,7 @@ void TQvDeskTop::BackupAccessDatabase() {
     dir += QLatin1Char('/') + now.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('/');
     const QString name = ini.readString(QStringLiteral("Option"), u"AutobackDBFile", QStringLiteral("qvipact")) +
                          QLatin1Char('(') + now.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")) +
-                         QLatin1Char(')');
+                         QStringLiteral(").AAccess");
     if (!QDir().mkpath(dir)) {
         ShowMessageDlg(QStringLiteral("备份文件夹") + dir + QStringLiteral("不存在！"), qv::mbOK, mtWarning);
         return;

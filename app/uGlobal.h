@@ -103,6 +103,9 @@ public:
     bool ShowLoginDialog();
     void FillLoginNames(Tfrm_login& Dialog);
     bool ConnectFacades();
+    // The login loop: the dialog until a login succeeds; False when the
+    // operator left the dialog.
+    bool LoginLoop();
     bool VerifyLogin();
     void FreeFacades();
 

@@ -16,6 +16,7 @@ void TQvEditDialog::BindForm() {
     // The form's size is the dialog's: it cannot be resized.
     setFixedSize(size());
     fields_ = qv::findFormFields(this);
+    qv::evenFieldHeights(fields_);
     btnOk_ = findChild<QPushButton*>(QStringLiteral("btn_Ok"));
     btnCancel_ = findChild<QPushButton*>(QStringLiteral("btn_Cancel"));
     if (btnOk_)
@@ -72,6 +73,8 @@ void TQvEditDialog::PickListEntered(const qv::FormField& field) {
     GetGlobalParams(env);
     GetDictionaryDefault(env, CategoryOf(field.Column()), value);
     pick->set_Value(value);
+    // Typing replaces the offered value rather than extending it.
+    pick->SelectAll();
 }
 
 QString TQvEditDialog::CategoryOf(const QString& column) const {

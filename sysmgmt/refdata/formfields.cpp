@@ -168,6 +168,16 @@ bool fillPickList(TQvMemoryEdit* pick, const QVariant& Env, const QString& categ
     return true;
 }
 
+void evenFieldHeights(const QList<FormField>& fields) {
+    int height = 0;
+    for (const FormField& f : fields)
+        if (f.FieldKind() != FormField::PickList && f.FieldKind() != FormField::Memo)
+            height = std::max(height, f.Control()->height());
+    if (height == 0) return;
+    for (const FormField& f : fields)
+        if (f.FieldKind() == FormField::PickList) f.Control()->setFixedHeight(height);
+}
+
 void makeButtonsPlain(QDialog* dialog) {
     for (QPushButton* b : dialog->findChildren<QPushButton*>()) {
         b->setAutoDefault(false);

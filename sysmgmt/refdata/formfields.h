@@ -70,6 +70,10 @@ QString dictionaryCategory(const TableDesc& table, const QString& column);
 // list then stays empty.
 bool fillPickList(TQvMemoryEdit* pick, const QVariant& Env, const QString& category);
 
+// Pick lists take the height the edits fit to their font, so the rows of a
+// form line up.
+void evenFieldHeights(const QList<FormField>& fields);
+
 // The dialog's buttons answer Enter only while they have the focus: none is
 // a default button, so Enter in a field moves on to the next field.
 void makeButtonsPlain(QDialog* dialog);

@@ -75,6 +75,7 @@ TQvListWindow::TQvListWindow(QWidget* owner, ListWindowDesc desc)
     frameLayout_->setContentsMargins(0, 0, 0, 0);
     top->addWidget(pnlFrm, 1);
 
+    resize(800, 500);
     grid_->set_UseEmptyRow(true);
     grid_->set_AddAfterForceEmptyRow(true);
     grid_->set_QueryAfterInit(true);

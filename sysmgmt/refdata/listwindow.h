@@ -170,9 +170,12 @@ protected:
     // some rows says why for the row and the loop goes on with the next.
     virtual bool MayDeleteRow() { return true; }
 
-private:
+public:
+    // The dialog's 确认 while adding or modifying.
     void DoInsert(QObject* Sender);
     void DoUpdate(QObject* Sender);
+
+private:
     void showDialog(QObject* Sender, void (TQvListWindow::*ok)(QObject*));
     void exchange(bool up);
     // The written row fetched again through the grid's own SQL.

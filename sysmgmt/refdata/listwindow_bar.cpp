@@ -9,6 +9,7 @@ namespace qv::listbar {
 TQvDropButton* makeDropButton(QBoxLayout* bar, const QString& name, const QString& title, const QString& hint,
                               std::function<void(int Value)> chosen) {
     auto* b = new TQvDropButton(bar->parentWidget());
+    b->setMinimumSize(75, 25);
     bar->addWidget(b);
     b->setObjectName(name);
     b->SetTitle(title);

@@ -17,6 +17,7 @@ void TQvQueryDialog::BindForm() {
     // The form's size is the dialog's: it cannot be resized.
     setFixedSize(size());
     fields_ = qv::findFormFields(this);
+    qv::evenFieldHeights(fields_);
     btnOk_ = findChild<QPushButton*>(QStringLiteral("btn_ok"));
     btnCancel_ = findChild<QPushButton*>(QStringLiteral("btn_cancel"));
     if (btnOk_) connect(btnOk_, &QPushButton::clicked, this, &TQvQueryDialog::btn_okClick);

@@ -355,12 +355,12 @@ TEST_P(Initialisation, ShippedFilesGiveAWorkingDatabase) {
     const auto count = [&](const char* sql) {
         return qv::readSql(conn.GetConnection(), QString::fromUtf8(sql))->field(0).asInteger();
     };
-    EXPECT_EQ(count("select count(*) from sm_pgm"), 30);
+    EXPECT_EQ(count("select count(*) from sm_pgm"), 31);
     EXPECT_EQ(
         count("select count(distinct p.jobname) from sm_pgm p join sm_subsystem_pgm l on l.pgmid = p.rid "
               "join sm_subsystem s on s.rid = l.subsystemid join sm_subsystem g on g.rid = s.pid "
               "where g.pid = 0"),
-        30);
+        31);
     EXPECT_EQ(count("select count(*) from sm_subsystem"), count("select count(*) from sm_opr_subsystem"));
     EXPECT_EQ(count("select count(*) from sm_subsystem s where not exists (select 1 from sm_opr_subsystem r "
                     "join sm_opr o on o.rid = r.opr where r.subsystemid = s.rid and o.code = 'admin')"),

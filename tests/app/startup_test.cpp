@@ -272,10 +272,10 @@ TEST_F(StartupTest, ExitOnTheEmbeddedDatabaseWritesADatedConsistentBackupAndTheL
 
     EXPECT_EQ(QDir(bak).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
               (QStringList{QStringLiteral("2025-01-02"), QStringLiteral("2025-01-12"), QStringLiteral("notadate")}));
-    const QString copy = bak + QStringLiteral("2025-01-12/qvipact(2025-01-12_14-05-09)");
+    const QString copy = bak + QStringLiteral("2025-01-12/qvipact(2025-01-12_14-05-09).AAccess");
     ASSERT_TRUE(QFile::exists(copy));
     EXPECT_EQ(QDir(bak + QStringLiteral("2025-01-12")).entryList(QDir::Files | QDir::Hidden),
-              QStringList{QStringLiteral("qvipact(2025-01-12_14-05-09)")});
+              QStringList{QStringLiteral("qvipact(2025-01-12_14-05-09).AAccess")});
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bakcheck"));
         db.setDatabaseName(copy);

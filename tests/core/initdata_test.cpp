@@ -212,6 +212,7 @@ TEST(ShippedInitData, EveryKindReadsAndTheTreeHoldsEveryWindow) {
         "frm_ht_company_mtn",      "frm_ht_pact_mtn",          "frm_ht_pactfeeinc_mtn",
         "frm_ht_pactapar_mtn",     "frm_ht_pactproduct_mtn",   "frm_ht_pactfee_mtn",
         "frm_ht_ardtl_rpt",        "frm_ht_arapdtl_rpt",       "frm_ht_exchange_rpt",
-        "frm_ht_araplist_rpt",     "frm_ht_billandar_rpt"};
+        "frm_ht_araplist_rpt",     "frm_ht_billandar_rpt",     "frm_chgdb",
+        "frm_eventnotify_mtn"};
     EXPECT_EQ(jobs, QSet<QString>(launcherWindows.begin(), launcherWindows.end()));
 }

@@ -1,0 +1,82 @@
+// The database work of the administration windows, free of windows: the move
+// of the embedded database to a PostgreSQL server, and backing up and
+// restoring either database. Each step finishes whole or leaves the database
+// as it was; failures throw qv::DbError with the text the operator reads.
+#pragma once
+
+#include "core/dberror.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace qv {
+
+// ---- the upgrade to the server -------------------------------------------------------------
+
+// The refusal to upgrade into a server database that already holds the
+// program's tables.
+class UpgradeRefused : public DbError {
+public:
+    using DbError::DbError;
+};
+
+inline constexpr const char* kDatabaseExistsText = "工作站数据库已经存在,不能覆盖现有数据库！";
+
+// Whether Qt's PostgreSQL driver is installed.
+bool serverDriverAvailable();
+
+// The login string of the upgrade's login dialog, for this machine: the
+// operating-system user on the local socket, or a user and password at
+// "localhost" (the port PGPORT names, or the default). No database yet.
+QString upgradeLoginString(bool integrated, const QString& user, const QString& password);
+
+// Whether a login on connStr reaches the server's maintenance database.
+bool testServerLogin(const QString& connStr);
+
+// What the upgrade reports as it goes: the table being copied (0-based) of
+// how many, and the rows copied of that table.
+struct UpgradeProgress {
+    std::function<void(int table, int tables, const QString& name)> onTable;
+    std::function<void(qint64 rows, qint64 total)> onRows;
+};
+
+// Moves every table of the embedded database file into the server database
+// that serverConnStr names. The database is created when missing; one that
+// already holds any of the file's tables is refused (UpgradeRefused) and left
+// alone. In one transaction: the other sessions of the database end, the
+// tables are made from the table scripts of scriptFolder, and every row of
+// the file (read in one read transaction) is copied by column name; a column
+// the scripts have and the file lacks takes its default, a table or column the
+// file has and the scripts lack stops the upgrade. It commits only when every
+// table holds as many rows as the file. A failure rolls back, drops a
+// database it created, and throws naming table, rid and column.
+void upgradeEmbeddedToServer(const QString& sqliteFile, const QString& serverConnStr,
+                             const QString& scriptFolder, const UpgradeProgress& progress = {});
+
+// ---- backup and restore ----------------------------------------------------------------------
+
+// The full path of a PostgreSQL client program (pg_dump, pg_restore): from
+// `pg_config --bindir`, else the newest /usr/lib/postgresql/*/bin, else PATH.
+QString pgToolPath(const QString& tool);
+
+// Dumps the server database of connStr into file (custom format). Written
+// under a temporary name and renamed, so a failed dump leaves no file under
+// the name; throws with the tool's message.
+void dumpServerDatabase(const QString& connStr, const QString& file);
+// Throws unless file is a custom-format dump that pg_restore can list.
+void checkServerDump(const QString& file);
+// Replaces the server database of connStr with the dump in file: restored
+// into a new database first, then the other sessions end and the names are
+// swapped, so a refused or failed restore leaves the database as it was.
+void restoreServerDatabase(const QString& connStr, const QString& file);
+
+// Whether file is an SQLite database holding the program's tables.
+bool isProgramSqliteFile(const QString& file);
+// Replaces the embedded database file target by a consistent copy of the
+// backup file: filled under a temporary name beside it; only then is the old
+// file's log folded into it and removed (so no log of the old file is applied
+// to the new one) and the copy renamed into place.
+void restoreEmbeddedDatabase(const QString& backupFile, const QString& target);
+
+} // namespace qv

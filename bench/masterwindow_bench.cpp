@@ -1,0 +1,114 @@
+// The counterparty window at 100 and 100,000 rows on the embedded database:
+// the time to open it (definition, composed query, rows into the grid), and
+// what an add costs the window beyond the insert operation's own time (the
+// written row fetched again and appended; nothing may grow with the list).
+//
+// Run: build/bench/masterwindow_bench [rows…]   (default: 100 100000)
+#include "contract/master/ht_company.h"
+#include "contract/master/master_tables.h"
+#include "contract/master/master_windows.h"
+#include "core/QvParameters.h"
+#include "core/dpo_connect.h"
+#include "core/sqldialect.h"
+#include "core/sqlexec.h"
+#include "grid/dbgridqvdata.h"
+#include "sysmgmt/refdata/editdialog.h"
+#include "sysmgmt/refdata/entity_ddl.h"
+#include "sysmgmt/refdata/refdata_tables.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <sqlite3.h>
+
+namespace {
+
+QVariant envFor(const QString& file) {
+    TQvParameters env;
+    env.SetParam(QStringLiteral("DBconnStr"),
+                 QStringLiteral("Provider=QSQLITE;Data Source=%1;Persist Security Info=False;").arg(file));
+    env.SetParam(QStringLiteral("SvrPath"), QStringLiteral(QV_SOURCE_DIR "/program"));
+    return env.GetData();
+}
+
+void fill(const QString& file, int rows) {
+    sqlite3* db = nullptr;
+    sqlite3_open(file.toUtf8().constData(), &db);
+    sqlite3_close(db);
+    TQvParameters env;
+    env.SetData(envFor(file));
+    Tdpo_connect c(env.GetParam(QStringLiteral("DBconnStr")).toString());
+    QSqlDatabase conn = c.GetConnection();
+    for (const qv::TableDesc* t : refdataTables() + masterTables())
+        for (const QString& sql : qv::createTableStatements(*t, qv::SqlDialect::of(conn)))
+            qv::execSql(conn, sql);
+    qv::execSql(conn, QStringLiteral("create table ht_pact (rid integer primary key, salecomp integer, purcomp integer, saler integer)"));
+    qv::execSql(conn, QStringLiteral("create table ht_pactproduct (rid integer primary key, item integer)"));
+    qv::execSql(conn, QStringLiteral("BEGIN"));
+    for (int i = 1; i <= rows; ++i)
+        qv::execSql(conn,
+                    QStringLiteral("insert into ht_company (rid, orderno, hname, hcode, firstpy, comptype, hkind, harea, "
+                                   "htrade, addr, pstlcd, relman, tel, fax, email, http, bank, accounts, taxno, setmode, "
+                                   "setmoney, credit, hstate, remark) values (:r, :r, :n, '', '', '客户', '', '北京', '', "
+                                   "'地址', '', '', '', '', '', '', '', '', '', '', '', 0, '', '')"),
+                    {{QStringLiteral("r"), i}, {QStringLiteral("n"), QStringLiteral("单位%1").arg(i)}});
+    qv::execSql(conn, QStringLiteral("COMMIT"));
+}
+
+void run(int rows) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("bench.db"));
+    fill(file, rows);
+
+    double insertMs = 0;
+    ListWindowDesc desc = masterWindowDesc(QStringLiteral("ht_company"));
+    const auto real = desc.MakeFacade;
+    desc.MakeFacade = [real, &insertMs](const QString& server) {
+        ListFacade f = real(server);
+        const auto insert = f.Insert;
+        f.Insert = [insert, &insertMs](const QVariant& e, const QVariant& v, int& c, QString& m, QVariant& r) {
+            QElapsedTimer t;
+            t.start();
+            const int ret = insert(e, v, c, m, r);
+            insertMs += double(t.nsecsElapsed()) / 1e6;
+            return ret;
+        };
+        return f;
+    };
+
+    QElapsedTimer t;
+    t.start();
+    TQvListWindow w(nullptr, desc);
+    w.SetGlobalParamstr(envFor(file));
+    w.SetNavParamstr(QVariant());
+    w.Init();
+    w.show();
+    QApplication::processEvents();
+    const double openMs = double(t.nsecsElapsed()) / 1e6;
+
+    const int adds = 50;
+    double addMs = 0;
+    for (int i = 0; i < adds; ++i) {
+        w.Dialog()->Field(QStringLiteral("hname"))->SetValue(QStringLiteral("新单位%1").arg(i));
+        t.restart();
+        w.DoInsert(nullptr);
+        addMs += double(t.nsecsElapsed()) / 1e6;
+    }
+    std::printf("%8d rows: open %8.1f ms (%d rows listed); add: %6.2f ms each, of which the window %6.2f ms\n", rows,
+                openMs, w.Grid()->GetRecordCount() - adds, addMs / adds, (addMs - insertMs) / adds);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QList<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes << QString::fromLocal8Bit(argv[i]).toInt();
+    if (sizes.isEmpty()) sizes = {100, 100000};
+    for (int n : sizes)
+        run(n);
+    return 0;
+}

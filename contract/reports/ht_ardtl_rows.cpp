@@ -1,0 +1,216 @@
+#include "contract/reports/ht_ardtl_rows.h"
+
+#include "contract/reports/ht_rows_sheet.h"
+#include "core/dpo_connect.h"
+#include "core/operation.h"
+#include "core/sqlexec.h"
+
+#include <QHash>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+using namespace qv;
+using namespace qv::rpt;
+
+namespace {
+
+// The type groups of the lists; a NULL type is in none of them.
+enum class Kind { None, Equipment, Installation, Other };
+
+Kind kindOf(const QVariant& type) {
+    if (isEmptyValue(type)) return Kind::None;
+    const QString t = type.toString();
+    if (t.startsWith(QStringLiteral("设备"))) return Kind::Equipment;
+    if (t.startsWith(QStringLiteral("安装"))) return Kind::Installation;
+    return Kind::Other;
+}
+int groupOf(Kind k) { // 0 equipment, 1 installation, 2 other
+    return k == Kind::Equipment ? 0 : k == Kind::Installation ? 1 : 2;
+}
+
+// The sums of one contract, in units of 1/10000.
+struct Sums {
+    // Receivables by type group: due by the date (A1–A3), undated by it (T1–T3);
+    // receivables after the date (A4); receipts by type group up to the date (R1–R3);
+    // invoiced receipts of equipment (V1) and the other types (V2).
+    std::int64_t a[3] = {}, t[3] = {}, a4 = 0, r[3] = {}, v1 = 0, v2 = 0;
+    // Receivables and payables up to the date and in all (AR, ART, AP, APT);
+    // receipts and payments up to the date (RC, PD); payables of equipment and
+    // the other types (P1, P2); invoiced payments of those (FV1, FV2).
+    std::int64_t ar = 0, art = 0, ap = 0, apt = 0, rc = 0, pd = 0, p1 = 0, p2 = 0, fv1 = 0, fv2 = 0;
+};
+
+const QString kReceivable = QStringLiteral("应收帐款");
+const QString kPayable = QStringLiteral("应付帐款");
+const QString kReceived = QStringLiteral("已收");
+const QString kPaid = QStringLiteral("已付");
+
+// Adds the receivable and payable rows, then the received and paid rows, of
+// the contracts to their sums.
+void addRows(Tdpo_connect& conn, const QString& ridList, const QString& date, QHash<int, Sums>& sums) {
+    const RecordSetPtr apar = readSql(
+        conn.GetConnection(),
+        QStringLiteral("SELECT vocno, rectype, inctype, feetype, armoney, apmoney, tdate FROM ht_pactapar "
+                       "WHERE vocno IN (%1)")
+            .arg(ridList));
+    for (apar->first(); !apar->eof(); apar->next()) {
+        const auto it = sums.find(apar->value(0).toInt());
+        if (it == sums.end()) continue;
+        Sums& s = *it;
+        const QString rectype = apar->value(1).toString();
+        const QVariant tdate = apar->value(6);
+        const bool due = textAtMost(tdate, date);
+        if (rectype == kReceivable) {
+            const std::int64_t m = unitsOf(apar->value(4));
+            const Kind k = kindOf(apar->value(2));
+            if (k != Kind::None) {
+                if (due) s.a[groupOf(k)] += m;
+                s.t[groupOf(k)] += m;
+            }
+            if (textAbove(tdate, date)) s.a4 += m;
+            if (due) s.ar += m;
+            s.art += m;
+        } else if (rectype == kPayable) {
+            const std::int64_t m = unitsOf(apar->value(5));
+            const Kind k = kindOf(apar->value(3));
+            if (due) s.ap += m;
+            s.apt += m;
+            if (k == Kind::Equipment)
+                s.p1 += m;
+            else if (k != Kind::None)
+                s.p2 += m;
+        }
+    }
+
+    const RecordSetPtr done =
+        readSql(conn.GetConnection(),
+                QStringLiteral(
+                    "SELECT vocno, rectype, inctype, feetype, incmoney, feemoney, incvocmoney, feevocmoney, "
+                    "tdate FROM ht_pactfeeinc WHERE vocno IN (%1)")
+                    .arg(ridList));
+    for (done->first(); !done->eof(); done->next()) {
+        const auto it = sums.find(done->value(0).toInt());
+        if (it == sums.end()) continue;
+        Sums& s = *it;
+        const QString rectype = done->value(1).toString();
+        const bool due = textAtMost(done->value(8), date);
+        if (rectype == kReceived) {
+            const std::int64_t m = unitsOf(done->value(4));
+            const std::int64_t v = unitsOf(done->value(6));
+            const Kind k = kindOf(done->value(2));
+            if (k != Kind::None && due) s.r[groupOf(k)] += m;
+            if (k == Kind::Equipment)
+                s.v1 += v;
+            else if (k != Kind::None)
+                s.v2 += v;
+            if (due) s.rc += m;
+        } else if (rectype == kPaid) {
+            const std::int64_t m = unitsOf(done->value(5));
+            const std::int64_t v = unitsOf(done->value(7));
+            const Kind k = kindOf(done->value(3));
+            if (due) s.pd += m;
+            if (k == Kind::Equipment)
+                s.fv1 += v;
+            else if (k != Kind::None)
+                s.fv2 += v;
+        }
+    }
+}
+
+// A computed column: its name and its value from a contract's sums.
+using Column = std::pair<QString, std::int64_t (*)(const Sums&)>;
+
+const std::vector<Column>& ardtlColumns() {
+    static const std::vector<Column> c = {
+        {QStringLiteral("ht_pact_productmoney"), [](const Sums& s) { return s.a[0] - s.r[0]; }},
+        {QStringLiteral("ht_pact_mountmoney"), [](const Sums& s) { return s.a[1] - s.r[1]; }},
+        {QStringLiteral("ht_pact_othermoney"), [](const Sums& s) { return s.a[2] - s.r[2]; }},
+        {QStringLiteral("ht_pact_armoney"),
+         [](const Sums& s) { return (s.a[0] - s.r[0]) + (s.a[1] - s.r[1]) + (s.a[2] - s.r[2]); }},
+        {QStringLiteral("ht_pact_varmoney"), [](const Sums& s) { return s.a4; }},
+        {QStringLiteral("ht_pact_armoneysum"),
+         [](const Sums& s) { return (s.a[0] - s.r[0]) + (s.a[1] - s.r[1]) + (s.a[2] - s.r[2]) + s.a4; }},
+        {QStringLiteral("ht_pactfeeinc_eproductvoc"), [](const Sums& s) { return s.v1; }},
+        {QStringLiteral("ht_pactfeeinc_vproductvoc"), [](const Sums& s) { return s.t[0] - s.v1; }},
+        {QStringLiteral("ht_pactfeeinc_esetupvoc"), [](const Sums& s) { return s.v2; }},
+        {QStringLiteral("ht_pactfeeinc_vsetupvoc"), [](const Sums& s) { return s.t[1] + s.t[2] - s.v2; }},
+    };
+    return c;
+}
+
+const std::vector<Column>& arapdtlColumns() {
+    static const std::vector<Column> c = {
+        {QStringLiteral("ht_pact_armoney"), [](const Sums& s) { return s.ar - s.rc; }},
+        {QStringLiteral("ht_pact_apmoney"), [](const Sums& s) { return s.ap - s.pd; }},
+        {QStringLiteral("ht_pact_validmoney"), [](const Sums& s) { return (s.ar - s.rc) - (s.ap - s.pd); }},
+        {QStringLiteral("ht_pactfeeinc_eproductvoc"), [](const Sums& s) { return s.fv1; }},
+        {QStringLiteral("ht_pactfeeinc_vproductvoc"), [](const Sums& s) { return s.p1 - s.fv1; }},
+        {QStringLiteral("ht_pactfeeinc_esetupvoc"), [](const Sums& s) { return s.fv2; }},
+        {QStringLiteral("ht_pactfeeinc_vsetupvoc"), [](const Sums& s) { return s.p2 - s.fv2; }},
+        {QStringLiteral("ht_pact_sumarmoney"), [](const Sums& s) { return s.art - s.rc; }},
+        {QStringLiteral("ht_pact_sumapmoney"), [](const Sums& s) { return s.apt - s.pd; }},
+    };
+    return c;
+}
+
+QStringList namesOf(const std::vector<Column>& columns) {
+    QStringList names;
+    for (const Column& c : columns)
+        names << c.first;
+    return names;
+}
+
+// The contracts are read in slices, a few statements for many contracts.
+constexpr int kSlice = 500;
+
+RecordSetPtr computeList(const std::vector<Column>& columns, const QVariant& Env, const QList<int>& rids,
+                         const QString& date, const ReportProgress& progress) {
+    FieldDefs fields{FieldDef(QStringLiteral("ht_pact_rid"), FieldKind::Integer)};
+    for (const Column& c : columns)
+        fields << FieldDef(c.first, FieldKind::Currency);
+    const RecordSetPtr out = RecordSet::create(fields);
+    out->reserveRows(rids.size());
+    Tdpo_connect conn(bagText(Env, QStringLiteral("DBConnStr")));
+    int done = 0;
+    for (qsizetype from = 0; from < rids.size(); from += kSlice) {
+        const QList<int> slice = rids.mid(from, kSlice);
+        QHash<int, Sums> sums;
+        QStringList list;
+        for (int rid : slice) {
+            sums.insert(rid, Sums{});
+            list << QString::number(rid);
+        }
+        addRows(conn, list.join(u','), date, sums);
+        for (int rid : slice) {
+            const Sums& s = sums[rid];
+            const Bookmark row = out->appendRow();
+            out->setCellInt(row, 0, rid);
+            for (int c = 0; c < int(columns.size()); ++c)
+                out->setCellCurrency(row, c + 1, columns[std::size_t(c)].second(s));
+            if (progress) progress(++done);
+        }
+    }
+    out->first();
+    return out;
+}
+
+} // namespace
+
+QStringList ht_ardtl_columns() {
+    return namesOf(ardtlColumns());
+}
+
+QStringList ht_arapdtl_columns() {
+    return namesOf(arapdtlColumns());
+}
+
+RecordSetPtr ht_ardtl_rows(const QVariant& Env, const QList<int>& rids, const QString& date,
+                           const ReportProgress& progress) {
+    return computeList(ardtlColumns(), Env, rids, date, progress);
+}
+
+RecordSetPtr ht_arapdtl_rows(const QVariant& Env, const QList<int>& rids, const QString& date,
+                             const ReportProgress& progress) {
+    return computeList(arapdtlColumns(), Env, rids, date, progress);
+}

@@ -1,0 +1,156 @@
+#include "contract/reports/ht_billandar_rows.h"
+
+#include "contract/reports/ht_rows_sheet.h"
+#include "core/dpo_connect.h"
+#include "core/operation.h"
+#include "core/services.h"
+#include "core/sqlexec.h"
+
+using namespace qv;
+using namespace qv::rpt;
+
+namespace {
+
+const QString kType = QStringLiteral("ht_pactapar_artype");
+const QString kName = QStringLiteral("ht_pactapar_arname");
+const QString kMoney = QStringLiteral("ht_pactapar_armoney");
+const QString kDate = QStringLiteral("ht_pactapar_erdate");
+const QString kReceived = QStringLiteral("ht_pactapar_ermoney");
+const QString kRemark = QStringLiteral("ht_pactapar_remark");
+
+// The statement always has this many lines, empty ones below the rows.
+constexpr int kMinRecords = 13;
+
+QString headerSql(int rid) {
+    return QStringLiteral("select ht_companysale.rid AS ht_companysale_rid,ht_pact.rid AS ht_pact_rid,"
+                          "ht_pact.orderno AS ht_pact_orderno,ht_pact.vocno AS ht_pact_vocno,"
+                          "ht_pact.relvocno AS ht_pact_relvocno,ht_pact.voctype AS ht_pact_voctype,"
+                          "ht_pact.saler AS ht_pact_saler,ht_person.hname AS ht_person_hname,"
+                          "ht_pact.vocdate AS ht_pact_vocdate,ht_pact.salecomp AS ht_pact_salecomp,"
+                          "ht_companysale.hname AS ht_companysale_hname,ht_pact.purcomp AS ht_pact_purcomp,"
+                          "ht_companypur.hname AS ht_companypur_hname,ht_pact.tmoney AS ht_pact_tmoney,"
+                          "ht_pact.checkdate AS ht_pact_checkdate,ht_pact.vocstate AS ht_pact_vocstate,"
+                          "ht_pact.oprname AS ht_pact_oprname,ht_pact.lastdate AS ht_pact_lastdate,"
+                          "ht_pact.remark AS ht_pact_remark "
+                          "from (((ht_pact LEFT JOIN ht_company AS ht_companysale ON "
+                          "ht_pact.salecomp=ht_companysale.rid)"
+                          " LEFT JOIN ht_company AS ht_companypur ON ht_pact.purcomp=ht_companypur.rid)"
+                          " LEFT JOIN ht_person ON ht_pact.saler=ht_person.rid)"
+                          " WHERE ht_pact.rid=%1 ORDER BY  ht_pact.orderno ASC")
+        .arg(rid);
+}
+
+QString textOf(const QVariant& v) {
+    return isEmptyValue(v) ? QString() : v.toString();
+}
+
+// Σ of the amounts of rows that have a type and are dated up to `date`.
+std::int64_t dueSum(const RecordSetPtr& rows, const QString& date) {
+    std::int64_t sum = 0;
+    for (rows->first(); !rows->eof(); rows->next())
+        if (!isEmptyValue(rows->value(0)) && textAtMost(rows->value(2), date)) sum += unitsOf(rows->value(1));
+    return sum;
+}
+
+} // namespace
+
+FieldDefs ht_billandar_fields() {
+    return {FieldDef(kType, FieldKind::Text, 20),     FieldDef(kName, FieldKind::Text, 30),
+            FieldDef(kMoney, FieldKind::Currency),    FieldDef(kDate, FieldKind::Text, 20),
+            FieldDef(kReceived, FieldKind::Currency), FieldDef(kRemark, FieldKind::Text, 60)};
+}
+
+std::optional<BillandarStatement> ht_billandar_rows(const QVariant& Env, int rid) {
+    if (rid < 1) return std::nullopt;
+    const RecordSetPtr header = reportQuery(Env, headerSql(rid));
+    if (!header) return std::nullopt;
+    header->first();
+    BillandarStatement out;
+    out.caption = QStringLiteral("往来对账及催款 - 合同编号: %1 ")
+                      .arg(textOf(header->value(QStringLiteral("ht_pact_vocno"))));
+    out.customerName = textOf(header->value(QStringLiteral("ht_companysale_hname")));
+
+    Sheet sheet(ht_billandar_fields());
+    if (const RecordSetPtr due = reportQuery(
+            Env,
+            QStringLiteral("SELECT ht_pactapar.inctype AS ht_pactapar_artype, ht_pactapar.armoney AS "
+                           "ht_pactapar_armoney,ht_pactapar.hname AS ht_pactapar_arname FROM ht_pactapar "
+                           "WHERE ht_pactapar.rectype=%1 AND ht_pactapar.vocno=%2 ORDER BY ht_pactapar.rid")
+                .arg(quoted(QStringLiteral("应收帐款")))
+                .arg(rid))) {
+        for (due->first(); !due->eof(); due->next()) {
+            const int r = sheet.append();
+            sheet.set(r, kType, due->value(0));
+            sheet.set(r, kName, due->value(2));
+            sheet.set(r, kMoney, QVariant::fromValue(moneyOf(due->value(1))));
+        }
+    }
+    // Receipts of nothing are neither listed nor summed.
+    std::int64_t received = 0;
+    if (const RecordSetPtr done = reportQuery(
+            Env, QStringLiteral(
+                     "SELECT ht_pactfeeinc.incmoney AS ht_pactapar_ermoney, ht_pactfeeinc.tdate AS "
+                     "ht_pactapar_erdate FROM ht_pactfeeinc WHERE ht_pactfeeinc.rectype=%1 AND "
+                     "ht_pactfeeinc.incmoney <> 0 AND ht_pactfeeinc.vocno=%2 ORDER BY ht_pactfeeinc.rid")
+                     .arg(quoted(QStringLiteral("已收")))
+                     .arg(rid))) {
+        int i = 0;
+        for (done->first(); !done->eof(); done->next()) {
+            const int r = ++i > sheet.recordCount() ? sheet.append() : i;
+            const Currency m = moneyOf(done->value(0));
+            sheet.set(r, kDate, done->value(1));
+            sheet.set(r, kReceived, QVariant::fromValue(m));
+            received += m.raw();
+        }
+    }
+    sheet.padTo(kMinRecords);
+
+    const Currency total = moneyOf(header->value(QStringLiteral("ht_pact_tmoney")));
+    sheet.set(1, kRemark, QStringLiteral("验收:"));
+    sheet.set(2, kRemark, textOf(header->value(QStringLiteral("ht_pact_checkdate"))));
+    sheet.set(3, kRemark, QStringLiteral("应收合计:"));
+    sheet.set(4, kRemark, QString(QStringLiteral("￥") + (total - Currency::fromRaw(received)).toString()));
+    out.rows = sheet.toRecordSet();
+    return out;
+}
+
+Currency ht_billandar_arrears(const QVariant& Env, int rid, const QDate& today) {
+    Tdpo_connect conn(bagText(Env, QStringLiteral("DBConnStr")));
+    const QString date = today.toString(QStringLiteral("yyyy-MM-dd"));
+    const auto rows = [&](const char* sql, const char* rectype) {
+        return readSql(conn.GetConnection(), QString::fromLatin1(sql),
+                       {{QStringLiteral(":rid"), rid}, {QStringLiteral(":t"), QString::fromUtf8(rectype)}});
+    };
+    const std::int64_t due = dueSum(
+        rows("SELECT inctype, armoney, tdate FROM ht_pactapar WHERE vocno=:rid AND rectype=:t", "应收帐款"),
+        date);
+    const std::int64_t received = dueSum(
+        rows("SELECT inctype, incmoney, tdate FROM ht_pactfeeinc WHERE vocno=:rid AND rectype=:t", "已收"),
+        date);
+    return Currency::fromRaw(due - received);
+}
+
+Currency ht_billandar_arrears(const QVariant& Env, int rid) {
+    return ht_billandar_arrears(Env, rid, services().now().date());
+}
+
+QString ht_billandar_arrears_text(Currency arrears) {
+    return arrears.toString(2);
+}
+
+QString ht_billandar_caption(const QString& statementCaption, const QString& arrearsText) {
+    return QStringLiteral("%1 累积欠款: %2 ").arg(statementCaption, arrearsText);
+}
+
+QString ht_billandar_ticked_caption(const QString& vocno) {
+    return QStringLiteral("往来对账及催款 - 合同编号: %1  ").arg(vocno);
+}
+
+QString ht_billandar_date_text(const QDate& today) {
+    return QStringLiteral("%1年 %2月 %3日").arg(today.year()).arg(today.month()).arg(today.day());
+}
+
+BillandarVariables ht_billandar_variables(const QString& customerName, const QString& arrearsText,
+                                          const QDate& today) {
+    return {customerName, arrearsText, ht_billandar_date_text(today), QString()};
+}

@@ -1,0 +1,220 @@
+#include "contract/reports/ht_rows_sheet.h"
+
+#include "core/ufo_QvDbGrid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace qv::rpt {
+
+std::int64_t unitsOf(const QVariant& value) {
+    if (isEmptyValue(value)) return 0;
+    if (value.metaType() == QMetaType::fromType<Currency>()) return value.value<Currency>().raw();
+    switch (value.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return value.toLongLong() * 10000;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        // The default rounding mode rounds ties to even.
+        return std::int64_t(std::nearbyint(value.toDouble() * 10000.0));
+    default:
+        break;
+    }
+    const auto c = Currency::fromString(value.toString());
+    return c ? c->raw() : 0;
+}
+
+std::int64_t mulDivEven(std::int64_t units, std::int64_t num, std::int64_t den) {
+    if (den < 0) {
+        num = -num;
+        den = -den;
+    }
+    const __int128 p = __int128(units) * num;
+    __int128 q = p / den;
+    __int128 r = p % den;
+    if (r < 0) {
+        r += den;
+        q -= 1;
+    }
+    // p = q·den + r with 0 <= r < den: round up past half, and on half to the even neighbour.
+    if (2 * r > den || (2 * r == den && (q & 1) != 0)) q += 1;
+    return std::int64_t(q);
+}
+
+bool codePointLess(const QString& a, const QString& b) {
+    // UTF-16 order puts the surrogates (U+10000 and above) before U+E000…U+FFFF;
+    // moving them past those code units gives code-point order.
+    const auto fix = [](char16_t c) -> unsigned {
+        if (c >= 0xE000) return unsigned(c) - 0x800;
+        if (c >= 0xD800) return unsigned(c) + 0x2000;
+        return c;
+    };
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = a.at(i).unicode();
+        const char16_t y = b.at(i).unicode();
+        if (x != y) return fix(x) < fix(y);
+    }
+    return a.size() < b.size();
+}
+
+bool textAtMost(const QVariant& a, const QString& b) {
+    return !isEmptyValue(a) && !codePointLess(b, a.toString());
+}
+
+bool textAbove(const QVariant& a, const QString& b) {
+    return !isEmptyValue(a) && codePointLess(b, a.toString());
+}
+
+RecordSetPtr reportQuery(const QVariant& Env, const QString& sql) {
+    QVariant result;
+    if (!RunGridQuery(Env, sql, result)) return nullptr;
+    return recordSetFrom(result);
+}
+
+QString quoted(const QString& text) {
+    QString body = text;
+    body.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + body + u'\'';
+}
+
+QString likeContaining(const QString& text) {
+    QString body = text;
+    body.replace(u'\\', QStringLiteral("\\\\"));
+    return quoted(u'%' + body + u'%') + QStringLiteral(" ESCAPE '\\'");
+}
+
+QString typeText(const QVariant& value) {
+    return isEmptyValue(value) ? QStringLiteral("") : value.toString();
+}
+
+std::vector<TypeGroup> groupByType(const RecordSetPtr& rows, const QString& typeField,
+                                   const QStringList& moneyFields) {
+    std::vector<TypeGroup> groups;
+    if (!rows) return groups;
+    const int typeAt = rows->fieldIndex(typeField);
+    std::vector<int> moneyAt;
+    for (const QString& f : moneyFields)
+        moneyAt.push_back(rows->fieldIndex(f));
+    if (typeAt < 0 || std::find(moneyAt.begin(), moneyAt.end(), -1) != moneyAt.end())
+        throw std::invalid_argument("groupByType: a field is missing");
+    QHash<QString, std::size_t> byText;
+    std::size_t nullGroup = std::size_t(-1);
+    const int n = rows->recordCount();
+    for (int i = 0; i < n; ++i) {
+        const Bookmark row = rows->bookmarkAt(i);
+        const QVariant type = rows->cellValue(row, typeAt);
+        std::size_t at;
+        if (isEmptyValue(type)) {
+            if (nullGroup == std::size_t(-1)) {
+                nullGroup = groups.size();
+                groups.push_back({Null(), std::vector<std::int64_t>(moneyAt.size(), 0)});
+            }
+            at = nullGroup;
+        } else {
+            const QString text = type.toString();
+            auto it = byText.find(text);
+            if (it == byText.end()) {
+                it = byText.insert(text, groups.size());
+                groups.push_back({QVariant(text), std::vector<std::int64_t>(moneyAt.size(), 0)});
+            }
+            at = *it;
+        }
+        for (std::size_t m = 0; m < moneyAt.size(); ++m)
+            groups[at].sums[m] += unitsOf(rows->cellValue(row, moneyAt[m]));
+    }
+    std::stable_sort(groups.begin(), groups.end(), [](const TypeGroup& x, const TypeGroup& y) {
+        const bool xn = isNull(x.type), yn = isNull(y.type);
+        if (xn || yn) return xn && !yn;
+        return codePointLess(x.type.toString(), y.type.toString());
+    });
+    return groups;
+}
+
+Sheet::Sheet(FieldDefs fields) : fields_(std::move(fields)) {}
+
+int Sheet::column(const QString& name) const {
+    for (int i = 0; i < fields_.size(); ++i)
+        if (fields_[i].name.compare(name, Qt::CaseInsensitive) == 0) return i;
+    throw std::invalid_argument("Sheet: no column " + name.toStdString());
+}
+
+int Sheet::append() {
+    cells_.resize(cells_.size() + std::size_t(fields_.size()));
+    return ++records_;
+}
+
+void Sheet::padTo(int n) {
+    while (recordCount() < n)
+        append();
+}
+
+std::size_t Sheet::at(int record, int column) const {
+    if (record < 1 || record > records_ || column < 0 || column >= fields_.size())
+        throw std::out_of_range("Sheet: no such cell");
+    return std::size_t(record - 1) * std::size_t(fields_.size()) + std::size_t(column);
+}
+
+void Sheet::set(int record, int column, const QVariant& value) {
+    cells_[at(record, column)] = value;
+}
+
+QVariant Sheet::get(int record, int column) const {
+    return cells_[at(record, column)];
+}
+
+bool Sheet::isFree(int record, int typeColumn, int moneyColumn) const {
+    return typeText(get(record, typeColumn)).isEmpty() && unitsOf(get(record, moneyColumn)) == 0;
+}
+
+std::int64_t Sheet::sum(int column) const {
+    std::int64_t total = 0;
+    for (int r = 1; r <= records_; ++r)
+        total += unitsOf(cells_[at(r, column)]);
+    return total;
+}
+
+Sheet::Placement::Placement(Sheet& sheet, int keyColumn, int typeColumn, int moneyColumn)
+    : sheet_(sheet), key_(keyColumn), type_(typeColumn), money_(moneyColumn) {
+    for (int r = sheet_.recordCount(); r >= 1; --r)
+        firstWithKey_.insert(typeText(sheet_.get(r, key_)), r);
+}
+
+int Sheet::Placement::place(const QString& key) {
+    const auto it = firstWithKey_.constFind(key);
+    if (it != firstWithKey_.constEnd() && sheet_.isFree(*it, type_, money_)) return *it;
+    while (firstFree_ <= sheet_.recordCount() && !sheet_.isFree(firstFree_, type_, money_))
+        ++firstFree_;
+    if (firstFree_ <= sheet_.recordCount()) return firstFree_;
+    const int r = sheet_.append();
+    if (!firstWithKey_.contains(QStringLiteral(""))) firstWithKey_.insert(QStringLiteral(""), r);
+    return r;
+}
+
+RecordSetPtr Sheet::toRecordSet() const {
+    RecordSetPtr rs = RecordSet::create(fields_);
+    rs->reserveRows(records_);
+    for (int r = 1; r <= records_; ++r) {
+        const Bookmark b = rs->appendRow();
+        for (int c = 0; c < fields_.size(); ++c) {
+            const QVariant& v = cells_[at(r, c)];
+            if (isEmptyValue(v)) continue;
+            if (fields_[c].kind == FieldKind::Currency)
+                rs->setCellCurrency(b, c, unitsOf(v));
+            else if (fields_[c].kind == FieldKind::Text)
+                rs->setCellBytes(b, c, v.toString().toUtf8());
+            else
+                rs->setCellValue(b, c, v);
+        }
+    }
+    rs->first();
+    return rs;
+}
+
+} // namespace qv::rpt

@@ -1,0 +1,111 @@
+// What the contract reports' row builders share: amounts as exact counts of
+// ten-thousandths, text in code-point order, SQL literals, and the sheet on
+// which several blocks of a report are filled down the records side by side.
+//
+// The reports place their groups and rows in an order of their own (groups
+// by the code points of their type text, rows by rid), never in the order a
+// database happens to return them, so SQLite and PostgreSQL give the same
+// figures on the same records.
+#pragma once
+
+#include "core/recordset.h"
+#include "core/variant.h"
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+#include <cstdint>
+#include <vector>
+
+namespace qv::rpt {
+
+// A money value in units of 1/10000: exact for currency and text, a float
+// rounded to the nearest unit with ties to even; 0 for an empty value.
+std::int64_t unitsOf(const QVariant& value);
+inline Currency moneyOf(const QVariant& value) {
+    return Currency::fromRaw(unitsOf(value));
+}
+// units × num / den rounded to the nearest unit, ties to even, computed exactly.
+std::int64_t mulDivEven(std::int64_t units, std::int64_t num, std::int64_t den);
+
+// a before b in the order of their Unicode code points.
+bool codePointLess(const QString& a, const QString& b);
+// "a <= b" and "a > b" of two texts compared as the reports compare dates: by
+// code points; a null text (a NULL column) satisfies neither.
+bool textAtMost(const QVariant& a, const QString& b);
+bool textAbove(const QVariant& a, const QString& b);
+
+// Runs a report's SELECT through the generic query with the window's bag: the
+// rows, or nullptr when the query failed (the query service has shown why).
+RecordSetPtr reportQuery(const QVariant& Env, const QString& sql);
+
+// The text enclosed in single quotes with each quote inside doubled.
+QString quoted(const QString& text);
+// A LIKE pattern holding text typed by the operator, "%" + text + "%", as an
+// SQL literal with its escape clause: "%" and "_" keep their wildcard
+// meaning, a quote and a backslash are matched as themselves on both databases.
+QString likeContaining(const QString& text);
+
+// The text of a type cell: a NULL type reads as empty text.
+QString typeText(const QVariant& value);
+
+// Money rows summed by their type: one group per distinct type (NULL apart
+// from empty text), in code-point order of the type with NULL first; each
+// group's sums are exact.
+struct TypeGroup {
+    QVariant type; // Null or the text
+    std::vector<std::int64_t> sums;
+};
+// rows: a record set whose field `typeField` is the type and `moneyFields`
+// the amounts to sum.
+std::vector<TypeGroup> groupByType(const RecordSetPtr& rows, const QString& typeField,
+                                   const QStringList& moneyFields);
+
+// A grid of records numbered from 1 whose cells are filled block by block.
+// A block's cells on a record are free while its type cell is empty and its
+// money cell reads 0 (an empty money cell reads 0).
+class Sheet {
+public:
+    explicit Sheet(FieldDefs fields);
+
+    int recordCount() const { return records_; }
+    int column(const QString& name) const; // throws when absent
+    // Appends a record with every cell empty; its number.
+    int append();
+    // Appends records until there are n.
+    void padTo(int n);
+    void set(int record, int column, const QVariant& value);
+    void set(int record, const QString& name, const QVariant& value) { set(record, column(name), value); }
+    QVariant get(int record, int column) const;
+    bool isFree(int record, int typeColumn, int moneyColumn) const;
+    // Σ of a money column over all records, exactly.
+    std::int64_t sum(int column) const;
+
+    // One block's placement of its groups (FindSumRow of the overview,
+    // FindSideRow of the settlement statement): the first record whose key
+    // cell equals the key exactly when its block cells are free, otherwise
+    // the first record whose block cells are free, otherwise a new record.
+    // The key column is not written while the placement runs.
+    class Placement {
+    public:
+        Placement(Sheet& sheet, int keyColumn, int typeColumn, int moneyColumn);
+        int place(const QString& key);
+
+    private:
+        Sheet& sheet_;
+        int key_, type_, money_;
+        int firstFree_ = 1; // every record before it has the block's cells in use
+        QHash<QString, int> firstWithKey_;
+    };
+
+    // The records as a record set with the sheet's fields.
+    RecordSetPtr toRecordSet() const;
+
+private:
+    std::size_t at(int record, int column) const; // throws std::out_of_range for a cell the sheet lacks
+    FieldDefs fields_;
+    int records_ = 0;
+    std::vector<QVariant> cells_; // record by record, one cell per field
+};
+
+} // namespace qv::rpt

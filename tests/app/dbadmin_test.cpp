@@ -1,0 +1,396 @@
+// The database work of the administration windows without the windows: the
+// upgrade of the embedded database to the server, the server's dump and
+// restore, and the restore of the embedded file. Each finishes whole or
+// leaves the database as it was.
+#include "app/dbadmin.h"
+#include "core/QvParameters.h"
+#include "core/connstr.h"
+#include "core/dbcreate.h"
+#include "core/dpo_connect.h"
+#include "core/sqlexec.h"
+#include "core/sqlitebackup.h"
+#include "core/tablescript.h"
+#include "core/utl_public.h"
+#include "core/variant.h"
+#include "sysmgmt/rights/sm_opr.h"
+#include "tests/support/testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <gtest/gtest.h>
+
+using namespace qvtest;
+
+namespace {
+
+QString builtDatabase() {
+    return QStringLiteral(QV_BUILT_PROGRAM_DIR) + QStringLiteral("/Console/inidb/qvipact.db");
+}
+
+QString scriptFolder() {
+    return sourceProgramFolder() + QStringLiteral("/Console/InitData/Sql/CreateSql/");
+}
+
+QString serverConnStr(const QString& database) {
+    return qv::makeConnectionString(qv::KindServer, QString(), QStringLiteral("127.0.0.1:") + QString::number(pgPort()),
+                                    QStringLiteral("postgres"), QStringLiteral("pw"), database);
+}
+
+QString embeddedConnStr(const QString& file) {
+    return QStringLiteral("Provider=QSQLITE;Data Source=") + qv::quoteConnectionValue(file) + QLatin1Char(';');
+}
+
+QString uniqueName(const char* prefix) {
+    return QLatin1String(prefix) + QUuid::createUuid().toString(QUuid::Id128).left(16);
+}
+
+QString cellText(const QVariant& v) {
+    if (!v.isValid() || v.isNull() || v.metaType() == QMetaType::fromType<std::nullptr_t>()) return QStringLiteral("<null>");
+    if (v.metaType() == QMetaType::fromType<qv::Currency>()) return v.value<qv::Currency>().toString(4);
+    if (v.metaType().id() == QMetaType::Double) return QString::number(v.toDouble(), 'g', 17);
+    if (v.metaType().id() == QMetaType::QByteArray) return QStringLiteral("0x") + QString::fromLatin1(v.toByteArray().toHex());
+    return v.toString();
+}
+
+// Every row of a table as text, by rid.
+QStringList tableRows(const QString& connStr, const QString& table) {
+    Tdpo_connect conn(connStr);
+    const qv::RecordSetPtr rows = qv::readSql(conn.GetConnection(), QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" ORDER BY rid"));
+    QStringList out;
+    const QStringList names = rows->fieldNames();
+    for (rows->first(); !rows->eof(); rows->next()) {
+        QStringList cells;
+        for (const QString& n : names) cells << n.toLower() + QLatin1Char('=') + cellText(rows->value(n));
+        cells.sort();
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+QStringList tables(const QString& connStr) {
+    Tdpo_connect conn(connStr);
+    QStringList names;
+    for (const QString& n : conn.GetTableNames()) names << n.toLower();
+    names.sort();
+    return names;
+}
+
+int count(const QString& connStr, const QString& sql) {
+    Tdpo_connect conn(connStr);
+    const qv::RecordSetPtr r = qv::readSql(conn.GetConnection(), sql);
+    r->first();
+    return r->value(0).toInt();
+}
+
+// A copy of the shipped tables and scripts plus a table of awkward values.
+class UpgradeTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        QVTEST_REQUIRE_PG();
+        ASSERT_TRUE(dir_.isValid());
+        scripts_ = dir_.filePath(QStringLiteral("scripts"));
+        QDir().mkpath(scripts_);
+        for (const QString& f : QDir(scriptFolder()).entryList(QDir::Files))
+            QFile::copy(scriptFolder() + f, scripts_ + QLatin1Char('/') + f);
+        writeScript(QStringLiteral("sql_zz_values.txt"),
+                    "create table zz_values (rid integer not null, t varchar(60), m numeric(19,4), f float, "
+                    "d varchar(20), b image, n integer, later varchar(10) default 'x', primary key (rid));");
+        fresh();
+    }
+    // A new copy of the shipped database with the value table, and a new
+    // server database name.
+    void fresh() {
+        file_ = dir_.filePath(uniqueName("qvipact_") + QStringLiteral(".db"));
+        ASSERT_TRUE(QFile::copy(builtDatabase(), file_));
+        QFile::setPermissions(file_, QFile::ReadOwner | QFile::WriteOwner);
+        // The file was made before the column "later" was added.
+        Tdpo_connect conn(embeddedConnStr(file_));
+        qv::runTableScript(conn, QStringLiteral("create table zz_values (rid integer not null, t varchar(60), "
+                                                "m numeric(19,4), f float, d varchar(20), b image, n integer, "
+                                                "primary key (rid));"));
+        database_ = uniqueName("qvup_");
+    }
+    void TearDown() override {
+        if (!database_.isEmpty() && pgPort() != 0) dropPgDatabase(database_);
+    }
+
+    void writeScript(const QString& name, const QByteArray& text) {
+        QFile f(scripts_ + QLatin1Char('/') + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    void insertValue(const qv::SqlParams& params) {
+        Tdpo_connect conn(embeddedConnStr(file_));
+        qv::execSql(conn.GetConnection(),
+                    QStringLiteral("insert into zz_values (rid, t, m, f, d, b, n) values (:rid, :t, :m, :f, :d, :b, :n)"),
+                    params);
+    }
+    bool serverDatabaseExists() const { return qv::serverDatabaseExists(serverConnStr(QStringLiteral("postgres")), database_); }
+
+    QTemporaryDir dir_;
+    QString file_;
+    QString scripts_;
+    QString database_;
+};
+
+TEST_F(UpgradeTest, EveryTableArrivesWithItsValuesExactlyAndAdminLogsInAsBefore) {
+    struct Row {
+        int rid;
+        QVariant t, m, f, d, b, n;
+    };
+    const QVariant null = QVariant::fromValue(nullptr);
+    const std::vector<Row> rows = {
+        {1, QStringLiteral("O'Brien \"q\" \\ tab\there\r\nline"), QVariant::fromValue(qv::Currency::fromRaw(12345678)),
+         0.1, QStringLiteral("2024-03-05"), QByteArray("\x00\x01\xff\\\n\t", 6), 42},
+        {2, QString(""), QVariant::fromValue(qv::Currency::fromRaw(1)), -1.5e-300, QString(""), QByteArray(""), 0},
+        {3, null, null, null, null, null, null},
+        {4, QStringLiteral("堃喆镕 GBK之外无"), QVariant::fromValue(qv::Currency::fromRaw(999999999999999999LL)), 1e300,
+         QStringLiteral("2024-12-31 23:59:59"), QByteArray(1000, '\xab'), -2147483647},
+        {5, QStringLiteral("\\N"), QVariant::fromValue(qv::Currency::fromRaw(-5000)), 3.0, QStringLiteral("\\."), null, 7},
+    };
+    for (const Row& r : rows)
+        insertValue({{QStringLiteral(":rid"), r.rid}, {QStringLiteral(":t"), r.t}, {QStringLiteral(":m"), r.m},
+                     {QStringLiteral(":f"), r.f}, {QStringLiteral(":d"), r.d}, {QStringLiteral(":b"), r.b},
+                     {QStringLiteral(":n"), r.n}});
+
+    int tableCalls = 0;
+    qv::UpgradeProgress progress;
+    progress.onTable = [&](int, int, const QString&) { ++tableCalls; };
+    qv::upgradeEmbeddedToServer(file_, serverConnStr(database_), scripts_, progress);
+
+    const QString source = embeddedConnStr(file_);
+    const QString target = serverConnStr(database_);
+    const QStringList names = tables(source);
+    EXPECT_EQ(tables(target), names);
+    EXPECT_EQ(tableCalls, names.size());
+    for (const QString& table : names) {
+        SCOPED_TRACE(table.toStdString());
+        QStringList want = tableRows(source, table);
+        const QStringList got = tableRows(target, table);
+        if (table == QLatin1String("zz_values")) {
+            // The column the file lacks took its default.
+            for (QString& row : want) row.replace(QLatin1String("|m="), QLatin1String("|later=x|m="));
+        }
+        EXPECT_EQ(got, want);
+    }
+    EXPECT_GT(count(target, QStringLiteral("SELECT count(*) FROM sm_pgm")), 10);
+
+    // The operator logs in on the server with the password he had.
+    Tcio_sm_opr opr{QString()};
+    TQvParameters env;
+    env.SetParam(QStringLiteral("DBConnStr"), target);
+    TQvParameters login;
+    login.SetParam(QStringLiteral("loginname"), QStringLiteral("admin"));
+    login.SetParam(QStringLiteral("passwd"), EncryptString(QString()));
+    login.SetParam(QStringLiteral("wid"), 0);
+    int errCode = -1;
+    QString errMsg;
+    QVariant result;
+    ASSERT_EQ(opr.Login(env.GetData(), login.GetData(), errCode, errMsg, result), 1) << errMsg.toStdString();
+    EXPECT_EQ(errCode, 0) << errMsg.toStdString();
+}
+
+// Whatever stops an upgrade leaves no database behind it (or the one that was
+// there untouched) and names where it stopped.
+TEST_F(UpgradeTest, AFailureRollsBackDropsTheNewDatabaseAndNamesTableRidAndColumn) {
+    struct Case {
+        const char* what;
+        std::function<void(UpgradeTest&)> arrange;
+        QStringList expected; // parts of the message
+    };
+    const std::vector<Case> cases = {
+        {"a text too long for its column",
+         [](UpgradeTest& t) {
+             t.insertValue({{QStringLiteral(":rid"), 1}, {QStringLiteral(":t"), QStringLiteral("ok")}});
+             t.insertValue({{QStringLiteral(":rid"), 17}, {QStringLiteral(":d"), QString(30, QLatin1Char('x'))}});
+         },
+         {QStringLiteral("zz_values"), QStringLiteral("rid=17"), QStringLiteral("列 d")}},
+        {"a number column holding text",
+         [](UpgradeTest& t) { t.insertValue({{QStringLiteral(":rid"), 9}, {QStringLiteral(":n"), QStringLiteral("abc")}}); },
+         {QStringLiteral("zz_values"), QStringLiteral("rid=9"), QStringLiteral("列 n")}},
+        {"a column the scripts lack",
+         [](UpgradeTest& t) {
+             Tdpo_connect conn(embeddedConnStr(t.file_));
+             qv::execSql(conn.GetConnection(), QStringLiteral("alter table zz_values add column extra integer"));
+         },
+         {QStringLiteral("zz_values"), QStringLiteral("列 extra")}},
+        {"a table the scripts lack",
+         [](UpgradeTest& t) {
+             Tdpo_connect conn(embeddedConnStr(t.file_));
+             qv::execSql(conn.GetConnection(), QStringLiteral("create table zz_orphan (rid integer)"));
+         },
+         {QStringLiteral("zz_orphan")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        c.arrange(*this);
+        try {
+            qv::upgradeEmbeddedToServer(file_, serverConnStr(database_), scripts_);
+            ADD_FAILURE() << "the upgrade went through";
+        } catch (const qv::DbError& e) {
+            for (const QString& part : c.expected) EXPECT_TRUE(e.message().contains(part)) << e.message().toStdString();
+        }
+        EXPECT_FALSE(serverDatabaseExists());
+    }
+}
+
+TEST_F(UpgradeTest, AnExistingDatabaseWithTheProgramsTablesIsRefusedAndKept) {
+    Tdpo_connect master(serverConnStr(QStringLiteral("postgres")));
+    qv::execBatch(master.GetConnection(), QStringLiteral("CREATE DATABASE \"") + database_ + QLatin1Char('"'));
+    {
+        Tdpo_connect existing(serverConnStr(database_));
+        qv::execBatch(existing.GetConnection(), QStringLiteral("create table sm_opr (rid integer); insert into sm_opr values (77)"));
+    }
+    EXPECT_THROW(qv::upgradeEmbeddedToServer(file_, serverConnStr(database_), scripts_), qv::UpgradeRefused);
+    EXPECT_EQ(tables(serverConnStr(database_)), QStringList{QStringLiteral("sm_opr")});
+    EXPECT_EQ(count(serverConnStr(database_), QStringLiteral("SELECT rid FROM sm_opr")), 77);
+
+    // An empty database made for the program is filled.
+    qv::closeIdleConnections();
+    dropPgDatabase(database_);
+    qv::execBatch(master.GetConnection(), QStringLiteral("CREATE DATABASE \"") + database_ + QLatin1Char('"'));
+    qv::upgradeEmbeddedToServer(file_, serverConnStr(database_), scripts_);
+    EXPECT_GT(count(serverConnStr(database_), QStringLiteral("SELECT count(*) FROM sm_opr")), 0);
+}
+
+TEST(UpgradeLogin, StringOfTheLoginDialog) {
+    qunsetenv("PGPORT");
+    EXPECT_EQ(qv::upgradeLoginString(true, QStringLiteral("x"), QStringLiteral("y")),
+              QStringLiteral("Provider=QPSQL;Integrated Security=SSPI;Persist Security Info=False;"));
+    EXPECT_EQ(qv::upgradeLoginString(false, QStringLiteral("sa"), QString()),
+              QStringLiteral("Provider=QPSQL;Persist Security Info=True;User ID = sa;Password=\"\";Data Source=localhost;"));
+    qputenv("PGPORT", "5439");
+    const QString s = qv::upgradeLoginString(false, QStringLiteral("a;b"), QStringLiteral("p\"w;"));
+    qunsetenv("PGPORT");
+    const qv::ConnectionParams p = qv::parseConnectionString(s + QStringLiteral("Initial Catalog=qvipact;"));
+    EXPECT_EQ(p.user, QStringLiteral("a;b"));
+    EXPECT_EQ(p.password, QStringLiteral("p\"w;"));
+    EXPECT_EQ(p.host, QStringLiteral("localhost"));
+    EXPECT_EQ(p.port, 5439);
+    EXPECT_EQ(p.database, QStringLiteral("qvipact"));
+    EXPECT_EQ(qv::parseConnectionString(qv::upgradeLoginString(false, QStringLiteral("sa"), QString())).password, QString());
+}
+
+// ---- server backup and restore ----
+
+class ServerBackupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QVTEST_REQUIRE_PG();
+        ASSERT_TRUE(dir_.isValid());
+        database_ = createPgDatabase(QStringLiteral("qvbk"));
+        connStr_ = serverConnStr(database_);
+        Tdpo_connect conn(connStr_);
+        qv::execBatch(conn.GetConnection(), QStringLiteral("create table sm_opr (rid integer primary key, name varchar(20)); "
+                                                           "insert into sm_opr values (1, '张三'), (2, 'O''Brien')"));
+    }
+    void TearDown() override {
+        if (!database_.isEmpty()) dropPgDatabase(database_);
+    }
+    QStringList rows() const { return tableRows(connStr_, QStringLiteral("sm_opr")); }
+    void exec(const QString& sql) const {
+        Tdpo_connect conn(connStr_);
+        qv::execBatch(conn.GetConnection(), sql);
+    }
+
+    QTemporaryDir dir_;
+    QString database_;
+    QString connStr_;
+};
+
+TEST_F(ServerBackupTest, BackUpChangeRestoreGivesTheRowsBack) {
+    // A folder with a quote, blanks and Chinese in its name.
+    const QString folder = dir_.filePath(QStringLiteral("备份 it's"));
+    QDir().mkpath(folder);
+    const QString file = folder + QStringLiteral("/db(2025-01-12_14-05-09).ASQL");
+    const QStringList before = rows();
+    qv::dumpServerDatabase(connStr_, file);
+    ASSERT_TRUE(QFileInfo::exists(file));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(file).fileName()});
+    qv::checkServerDump(file);
+
+    exec(QStringLiteral("delete from sm_opr where rid = 1; insert into sm_opr values (3, 'new')"));
+    // A session still open on the database does not stop the restore.
+    Tdpo_connect open(connStr_);
+    qv::restoreServerDatabase(connStr_, file);
+    EXPECT_EQ(rows(), before);
+    // No database of the restore is left behind.
+    Tdpo_connect master(serverConnStr(QStringLiteral("postgres")));
+    const qv::RecordSetPtr left = qv::readSql(master.GetConnection(),
+                                              QStringLiteral("SELECT datname FROM pg_database WHERE datname LIKE :p"),
+                                              {{QStringLiteral(":p"), QVariant(database_ + QStringLiteral("_%"))}});
+    EXPECT_EQ(left->recordCount(), 0);
+}
+
+TEST_F(ServerBackupTest, RefusedFilesAndFailingToolsChangeNothing) {
+    const QString notADump = dir_.filePath(QStringLiteral("x.ASQL"));
+    {
+        QFile f(notADump);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("SQLite format 3\0 not a dump", 27);
+    }
+    exec(QStringLiteral("insert into sm_opr values (9, 'after')"));
+    const QStringList before = rows();
+    EXPECT_THROW(qv::checkServerDump(notADump), qv::DbError);
+    EXPECT_THROW(qv::restoreServerDatabase(connStr_, notADump), qv::DbError);
+    EXPECT_EQ(rows(), before);
+
+    // A dump that does not run leaves no file under the backup's name and
+    // says what the tool said.
+    const QString file = dir_.filePath(QStringLiteral("gone.ASQL"));
+    try {
+        qv::dumpServerDatabase(serverConnStr(QStringLiteral("no_such_database_qv")), file);
+        ADD_FAILURE() << "the dump went through";
+    } catch (const qv::DbError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("no_such_database_qv"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("x.ASQL")});
+}
+
+// ---- embedded restore ----
+
+TEST(EmbeddedRestore, RestoresACopyAndAppliesNoLogOfTheOldFile) {
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("qvipact.db"));
+    ASSERT_TRUE(QFile::copy(builtDatabase(), target));
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    const QString conn = embeddedConnStr(target);
+    const QString backup = dir.filePath(QStringLiteral("b(1).AAccess"));
+    qv::backupSqliteDatabase(target, backup);
+    const QStringList before = tableRows(conn, QStringLiteral("sm_opr"));
+
+    // A change still in the old file's log when the restore runs.
+    {
+        Tdpo_connect c(conn);
+        qv::execSql(c.GetConnection(), QStringLiteral("update sm_opr set name = 'changed'"));
+        qv::execSql(c.GetConnection(), QStringLiteral("delete from sm_opr_subsystem"));
+    }
+    EXPECT_NE(tableRows(conn, QStringLiteral("sm_opr")), before);
+    EXPECT_TRUE(qv::isProgramSqliteFile(backup));
+    qv::restoreEmbeddedDatabase(backup, target);
+    EXPECT_EQ(tableRows(conn, QStringLiteral("sm_opr")), before);
+    EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral("-wal")) &&
+                 QFileInfo(target + QStringLiteral("-wal")).size() > 0);
+
+    // Files that are no backup of the program are refused before anything changes.
+    const QString text = dir.filePath(QStringLiteral("t.AAccess"));
+    QFile f(text);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("hello");
+    f.close();
+    const QString other = dir.filePath(QStringLiteral("o.AAccess"));
+    qv::createEmbeddedDatabase(embeddedConnStr(other));
+    for (const QString& refused : {text, other, dir.filePath(QStringLiteral("missing.AAccess"))}) {
+        SCOPED_TRACE(refused.toStdString());
+        EXPECT_FALSE(qv::isProgramSqliteFile(refused));
+        EXPECT_THROW(qv::restoreEmbeddedDatabase(refused, target), qv::DbError);
+        EXPECT_EQ(tableRows(conn, QStringLiteral("sm_opr")), before);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+} // namespace
