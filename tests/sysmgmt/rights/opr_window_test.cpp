@@ -12,6 +12,7 @@
 #include "tests/support/testenv.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
@@ -43,7 +44,8 @@ protected:
 
     std::unique_ptr<Tfrm_sm_opr_mtn> open() {
         auto w = std::make_unique<Tfrm_sm_opr_mtn>();
-        w->SetGlobalParamstr(env({{QStringLiteral("SvrPath"), qvtest::sourceProgramFolder()}}));
+        w->SetGlobalParamstr(env({{QStringLiteral("SvrPath"), qvtest::sourceProgramFolder()},
+                                  {QStringLiteral("ClientPath"), qvtest::sourceProgramFolder()}}));
         w->SetNavParamstr(bag({{QStringLiteral("JobCode"), QStringLiteral("")}}));
         w->Init();
         w->show();
@@ -83,10 +85,15 @@ protected:
 QVTEST_ON_BOTH_DATABASES(OprWindowTest);
 
 // The window as it opens: the shipped list with its columns, the buttons in
-// their order, one print entry, and nothing current.
+// their order, one print entry, nothing current, and its shipped help page.
 TEST_P(OprWindowTest, OpensWithTheListAndItsButtons) {
+    qv::ScopedScriptedServices ui;
     addOperator(QStringLiteral("zhang"));
     const auto w = open();
+    w->Button(lbHelp)->click();
+    ASSERT_EQ(ui->openedUrls.size(), 1);
+    EXPECT_TRUE(ui->openedUrls.first().toLocalFile().endsWith(QStringLiteral("/Help/frm_sm_opr_mtn.html")));
+    EXPECT_TRUE(QFileInfo::exists(ui->openedUrls.first().toLocalFile()));
     EXPECT_EQ(w->windowTitle(), QStringLiteral("人员维护"));
     EXPECT_EQ(codes(*w), (QStringList{QStringLiteral("admin"), QStringLiteral("zhang")}));
     QStringList columns;
