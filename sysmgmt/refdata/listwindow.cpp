@@ -130,8 +130,8 @@ void TQvListWindow::Init() {
     NewRid = 0;
     dialog_->InitFields();
     if (btnPrint_) {
-        qv::listbar::addEntry(btnPrint_, QStringLiteral("一览表"), 0);
-        qv::listbar::addEntry(btnPrint_, QStringLiteral("档案卡"), 1);
+        for (int i = 0; i < desc_.PrintEntries.size(); ++i)
+            qv::listbar::addEntry(btnPrint_, desc_.PrintEntries.at(i), i);
     }
     if (btnExcel_) {
         qv::listbar::addEntry(btnExcel_, QStringLiteral("导入"), 0);
@@ -307,7 +307,7 @@ void TQvListWindow::btn_deleteClick(QObject* Sender) {
         marked.push_back(selected->GetItem(i));
     bool all = true;
     for (const qv::Bookmark b : marked) {
-        if (!rows || !rows->gotoBookmark(b)) continue;
+        if (!rows || !rows->gotoBookmark(b) || !MayDeleteRow()) continue;
         const int rid = grid_->GetFieldValue(desc_.GridName(kRid)).toInt();
         ErrCode = 0;
         ErrMsg.clear();

@@ -53,9 +53,11 @@ template <class Cio> ListFacade listFacadeOf(const QString& server) {
     f.ExchgOrdNo = [cio](const QVariant& e, int a, int b, int& o1, int& o2, int& c, QString& m, QVariant& r) {
         return cio->ExchgOrdNo(e, a, b, o1, o2, c, m, r);
     };
-    f.LoadExcel = [cio](const QVariant& e, const QVariant& v, int& c, QString& m, QVariant& r) {
-        return cio->LoadExcel(e, v, c, m, r);
-    };
+    // A table that is never imported has no LoadExcel.
+    if constexpr (requires(Cio& c, const QVariant& v, int& i, QString& m, QVariant& r) { c.LoadExcel(v, v, i, m, r); })
+        f.LoadExcel = [cio](const QVariant& e, const QVariant& v, int& c, QString& m, QVariant& r) {
+            return cio->LoadExcel(e, v, c, m, r);
+        };
     return f;
 }
 
@@ -88,6 +90,8 @@ struct ListWindowDesc {
     unsigned Buttons = lbAll;
     // The two print entries' templates ("一览表" first); none: the entries do nothing.
     QStringList PrintTemplates;
+    // The print button's entries, their values counted from 0.
+    QStringList PrintEntries{QStringLiteral("一览表"), QStringLiteral("档案卡")};
     QString ImportTitle;
     // Whether the navigation bag's entries become conditions at every refresh.
     bool FixedAtRefresh = true;
@@ -118,7 +122,7 @@ public:
     // ---- the window's operations ----
     void RefreshGrid();
     void grd_SetEdit();
-    void grd_SetButtonState();
+    virtual void grd_SetButtonState();
     int grd_SetRID();
     void btn_insertClick(QObject* Sender);
     void btn_updateClick(QObject* Sender);
@@ -140,7 +144,7 @@ public:
     void OnGridScroll();
     void OnGridDelete();
     void OnGridKeyUp(int Key);
-    void OnGridDblClick();
+    virtual void OnGridDblClick();
     void OnGridMoveUp();
     void OnGridMoveDown();
     void OnGridFormatSave();
@@ -162,6 +166,9 @@ protected:
     // Where a table's own buttons go (after 查询 … 退出 are placed).
     QHBoxLayout* ButtonBar() const { return buttonBar_; }
     QVBoxLayout* FrameLayout() const { return frameLayout_; }
+    // Whether the delete loop may delete the current row; a table that keeps
+    // some rows says why for the row and the loop goes on with the next.
+    virtual bool MayDeleteRow() { return true; }
 
 public:
     // The dialog's 确认 while adding or modifying.
