@@ -11,7 +11,7 @@
 
 namespace {
 
-struct ItemSpec {
+struct RecordItem {
     const char* caption;
     void (TDBGridQv::*signal)();
 };
@@ -68,19 +68,19 @@ void TDBGridQv::buildMenus() {
     popupMenu_ = recordMenu_;
 
     // ---- record menu ----
-    const ItemSpec recordItems[] = {{"删除(&D)", &TDBGridQv::OnDelRecord},
+    const RecordItem recordItems[] = {{"删除(&D)", &TDBGridQv::OnDelRecord},
                                     {"复制(&C)", &TDBGridQv::OnCopyRecord},
                                     {nullptr, nullptr},
                                     {"上移(&U)", &TDBGridQv::OnMoveUp},
                                     {"下移(&D)", &TDBGridQv::OnMoveDown},
                                     {nullptr, nullptr}};
-    for (const ItemSpec& spec : recordItems) {
-        if (!spec.caption) {
+    for (const RecordItem& item : recordItems) {
+        if (!item.caption) {
             recordMenu_->addSeparator();
             continue;
         }
-        QAction* a = recordMenu_->addAction(QString::fromUtf8(spec.caption));
-        const auto signal = spec.signal;
+        QAction* a = recordMenu_->addAction(QString::fromUtf8(item.caption));
+        const auto signal = item.signal;
         connect(a, &QAction::triggered, this, [this, signal] { Q_EMIT(this->*signal)(); });
         a->setVisible(false); // the query grid shows none of them until its window asks
     }
