@@ -209,6 +209,8 @@ void TColumnTitleQv::Assign(const TColumnTitleQv& o) {
     ImageIndex = o.ImageIndex;
     EndEllipsis = o.EndEllipsis;
     ToolTips = o.ToolTips;
+    orientation_ = o.orientation_;
+    orientationAssigned_ = o.orientationAssigned_;
     setSortMarker(o.sortMarker_);
 }
 
@@ -825,6 +827,15 @@ bool TColumnQv::DblClickNextVal() const {
 }
 bool TColumnQv::DropDownShowTitles() const {
     return dropDownShowTitles_.value(defaultsOf(*this).DropDownShowTitles);
+}
+TTextOrientationEh TColumnTitleQv::Orientation() const {
+    if (orientationAssigned_) return orientation_;
+    return defaultsOf(*column_).Title.Vertical ? tohVertical : tohHorizontal;
+}
+void TColumnTitleQv::setOrientation(TTextOrientationEh orientation) {
+    orientation_ = orientation;
+    orientationAssigned_ = true;
+    column_->Changed();
 }
 bool TColumnQv::DropDownSizing() const {
     return dropDownSizing_.value(defaultsOf(*this).DropDownSizing);

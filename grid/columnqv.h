@@ -129,6 +129,8 @@ private:
     bool alignmentAssigned_ = false;
 };
 
+enum TTextOrientationEh { tohHorizontal, tohVertical };
+
 // The title of a column.
 class TColumnTitleQv {
 public:
@@ -150,6 +152,9 @@ public:
     int ImageIndex = -1;
     bool EndEllipsis = false;
     bool ToolTips = false;
+    // Vertical titles read from bottom to top; the grid's column defaults decide until set.
+    TTextOrientationEh Orientation() const;
+    void setOrientation(TTextOrientationEh orientation);
 
     // Without keepMulti the other columns lose their markers first; then none
     // becomes down, down up, and up down (or none with keepMulti).
@@ -168,6 +173,8 @@ private:
     TSortMarkerEh sortMarker_ = smNoneEh;
     int sortIndex_ = 0;
     bool titleButton_ = false;
+    TTextOrientationEh orientation_ = tohHorizontal;
+    bool orientationAssigned_ = false;
 };
 
 // One column of the grid.

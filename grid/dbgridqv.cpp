@@ -47,6 +47,7 @@ TDBGridQv::TDBGridQv(QWidget* parent)
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setCornerButtonEnabled(false);
+    installCornerPainter();
 
     connect(data_.get(), &TDBGridQvData::DataChanged, this, &TDBGridQv::onDataChanged);
     connect(data_.get(), &TDBGridQvData::RowsLayoutChanged, this, &TDBGridQv::ApplyLayout);
@@ -67,7 +68,11 @@ TDBGridQv::TDBGridQv(QWidget* parent)
     });
     connect(titleHeader_, &QHeaderView::sectionClicked, this,
             [this](int column) { GuardedCall(this, [&] { TitleBtnClick(column); }); });
-    connect(horizontalScrollBar(), &QScrollBar::valueChanged, strip_, qOverload<>(&QWidget::update));
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        // The view shifts its pixels when it scrolls; a frozen band must be drawn anew.
+        if (FrozenWidth() > 0) repaintAll();
+        else strip_->update();
+    });
     setOptions(options_);
     installInput();
     buildMenus();
@@ -246,8 +251,14 @@ void TDBGridQv::ApplyLayout() {
         int tallest = tfm.boundingRect(QStringLiteral("Wg")).height();
         if (titleHeight_ > 0) tallest = titleHeight_ - 4;
         else if (titleLines_ > 0) tallest = titleLines_ * tfm.height();
+        // A vertical title is as tall as its text is long.
+        for (int i = 0; i < cols->Count(); ++i)
+            if (cols->GetColumn(i)->Title()->Orientation() == tohVertical)
+                tallest = std::max(tallest, tfm.horizontalAdvance(cols->GetColumn(i)->Title()->Caption()) + 2);
         titleRowHeight_ = tallest + 4;
     }
+    for (int i = 0; i < cols->Count(); ++i)
+        titleRowHeight_ = std::max(titleRowHeight_, TitleImage(cols->GetColumn(i)).height() + 4);
     titleHeader_->setVisible(HasOption(dgTitles));
     titleHeader_->setFixedHeight(titleRowHeight_);
     indicator_->setVisible(HasOption(dgIndicator));
@@ -323,8 +334,11 @@ void TDBGridQv::placeStrip() {
     }
     const QRect vg = viewport()->geometry();
     const int vhWidth = !indicator_->isHidden() ? indicator_->width() : 0;
-    if (!indicator_->isHidden()) indicator_->setGeometry(vg.left() - vhWidth, vg.top(), vhWidth, vg.height());
-    strip_->setGeometry(vg.left() - vhWidth, vg.bottom() + 1, vg.width() + vhWidth, strip);
+    // Right-to-left reading puts the indicator column at the right edge.
+    const bool rtl = isRightToLeft();
+    if (!indicator_->isHidden())
+        indicator_->setGeometry(rtl ? vg.right() + 1 : vg.left() - vhWidth, vg.top(), vhWidth, vg.height());
+    strip_->setGeometry(rtl ? vg.left() : vg.left() - vhWidth, vg.bottom() + 1, vg.width() + vhWidth, strip);
     strip_->setVisible(strip > 0);
     // Whole rows scroll: the last page ends with the last record.
     const int pitch = std::max(1, RowPitch());
@@ -344,7 +358,7 @@ void TDBGridQv::resizeEvent(QResizeEvent* event) {
 
 void TDBGridQv::changeEvent(QEvent* event) {
     QTableView::changeEvent(event);
-    if (event->type() == QEvent::FontChange) ApplyLayout();
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::LayoutDirectionChange) ApplyLayout();
 }
 
 void TDBGridQv::repaintAll() {
@@ -451,6 +465,7 @@ void TDBGridQv::setShowBmp(bool on) {
     if (on == showBmp_) return;
     showBmp_ = on;
     repaintAll();
+    if (QWidget* corner = CornerCell()) corner->update();
 }
 
 void TDBGridQv::setShowImage(bool on) {

@@ -16,6 +16,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPixmap>
 #include <QPointer>
 #include <QStringList>
 #include <QTableView>
@@ -322,6 +323,9 @@ public:
     void setSelectedColumn(int column);
     bool ShowBmp() const { return showBmp_; }
     void setShowBmp(bool on);
+    // The bitmap ShowBmp draws at (2, 2) of the top-left cell, and that cell.
+    static QPixmap CornerBitmap();
+    QWidget* CornerCell() const;
     bool ShowImage() const { return showImage_; }
     void setShowImage(bool on);
     bool DrawMemoText() const { return data_->DrawMemoText; }
@@ -370,6 +374,21 @@ public:
     void setMinAutoFitWidth(int w);
     int FrozenCols() const { return frozenCols_; }
     void setFrozenCols(int n);
+    // The leading columns that stay at the left while the others scroll: the
+    // first FrozenCols shown columns and the hidden ones among them. Nothing is
+    // frozen while they would fill the view.
+    int FrozenColumnCount() const;
+    bool IsFrozenColumn(int column) const { return column >= 0 && column < FrozenColumnCount(); }
+    // Width of the frozen band at the left of the view (0: none).
+    int FrozenWidth() const;
+    // Where a column starts in the viewport: frozen columns at their place
+    // before any scrolling, the others where they scrolled to.
+    int ColumnViewportX(int column) const;
+    // Pictures for the titles; a title's ImageIndex picks one (-1: none).
+    QList<QPixmap> TitleImages() const { return titleImages_; }
+    void setTitleImages(const QList<QPixmap>& images);
+    // The picture of a column's title, null when it has none.
+    QPixmap TitleImage(const TColumnQv* column) const;
     bool Flat() const { return flat_; }
     void setFlat(bool on);
     bool ReadOnly() const { return data_->ReadOnly; }
@@ -476,7 +495,13 @@ Q_SIGNALS:
     void OnGetCellParams(TColumnQv* column, TColCellParamsQv& params);
     void OnGetFooterParams(TColumnQv* column, int footerRow, TColCellParamsQv& params);
 
+public:
+    QModelIndex indexAt(const QPoint& point) const override;
+    QRect visualRect(const QModelIndex& index) const override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void updateGeometries() override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -525,6 +550,7 @@ private:
     void applyColumnWidths();
     void fitColumnWidths();
     void placeStrip();
+    void installCornerPainter();
     void repaintAll();
     // Keyboard and mouse.
     void installInput();
@@ -576,6 +602,7 @@ private:
     bool autoFit_ = false;
     int minAutoFitWidth_ = 0;
     int frozenCols_ = 0;
+    QList<QPixmap> titleImages_;
     bool flat_ = false;
     TGridOptions options_ = 0;
 

@@ -10,19 +10,10 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QToolTip>
 
-namespace {
-Qt::Alignment horizontal(TAlignment a) {
-    switch (a) {
-    case taRightJustify:
-        return Qt::AlignRight;
-    case taCenter:
-        return Qt::AlignHCenter;
-    default:
-        return Qt::AlignLeft;
-    }
-}
-} // namespace
 
 TDBGridQvDelegate::TDBGridQvDelegate(TDBGridQv* grid) : QStyledItemDelegate(grid), grid_(grid) {}
 
@@ -61,7 +52,7 @@ void TDBGridQvDelegate::PaintTextCell(QPainter& p, const QRect& rect, const TCol
     const QFontMetrics fm(params.Font);
     QString shown = params.Text;
     if (endEllipsis && !wordWrap) shown = qvgrid::ShortenWithDots(shown, fm, text.width());
-    const Qt::Alignment align = horizontal(params.Alignment) | Qt::AlignVCenter;
+    const Qt::Alignment align = qvgrid::HorizontalAlignment(params.Alignment, grid_->isRightToLeft()) | Qt::AlignVCenter;
     p.setClipRect(rect);
     p.drawText(text, int(align) | (wordWrap ? Qt::TextWordWrap : Qt::TextSingleLine), shown);
     p.restore();
@@ -181,4 +172,31 @@ void TDBGridQvDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
 void TDBGridQvDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                                              const QModelIndex&) const {
     editor->setGeometry(option.rect.adjusted(0, 0, -1, -1));
+}
+
+bool TDBGridQvDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                  const QModelIndex& index) {
+    if (event->type() != QEvent::ToolTip) return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const TColumnQv* c = grid_->Model()->ColumnAt(index.column());
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const bool moneyCell = grid_->CurrencyDraw() && c && c->IsCurrency();
+    if (c && c->ToolTips() && !moneyCell && !c->Checkboxes() && !grid_->Data()->ViewEmptyFlag() &&
+        qvgrid::TextOverflowsCell(QFontMetrics(option.font), 2, 0, c->WordWrap() && grid_->MultiLineRows(),
+                                  option.rect.size(), text)) {
+        QToolTip::showText(event->globalPos(), text, view->viewport(), option.rect);
+    } else {
+        QToolTip::hideText();
+    }
+    return true;
+}
+
+bool TDBGridQvDelegate::eventFilter(QObject* object, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* edit = qobject_cast<TDBGridInplaceEdit*>(object);
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (edit && (edit->ListVisible() || edit->MRUListVisible()) &&
+            (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape || key == Qt::Key_Tab))
+            return false;
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
 }

@@ -19,6 +19,12 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const override;
+    // While the editor's drop-down or MRU list is open, Enter, Esc and Tab are
+    // the list's: the editor does not close.
+    bool eventFilter(QObject* object, QEvent* event) override;
+    // A cell of a column with ToolTips whose text does not fit shows it whole.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
 
     // A money cell: the amount on the given background through the grid's painter,
     // with the column's own symbol (else the grid's) and the larger decimals.

@@ -15,8 +15,13 @@ public:
     QRect PlaceholderRect() const;
     QRect FooterRowRect(int row) const;
 
+    // The column shown at x (frozen columns first), -1 when none.
+    int ColumnAt(int x) const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // A footer cell with ToolTips whose text does not fit shows it whole.
+    bool event(QEvent* event) override;
 
 private:
     TDBGridQv* grid_;

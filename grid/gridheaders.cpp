@@ -3,16 +3,18 @@
 #include "grid/dbgridqv.h"
 #include "grid/gridtext.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
+#include <QToolTip>
 
 namespace {
 const QColor kSilver(192, 192, 192);
 const QColor kGray(128, 128, 128);
+} // namespace
 
-// The raised look of a fixed cell.
-void paintFixedFrame(QPainter& p, const QRect& r, bool flat) {
+void PaintFixedCellFrame(QPainter& p, const QRect& r, bool flat) {
     p.save();
     if (!flat) {
         p.setPen(Qt::white);
@@ -24,11 +26,6 @@ void paintFixedFrame(QPainter& p, const QRect& r, bool flat) {
     p.drawLine(r.topRight(), r.bottomRight());
     p.restore();
 }
-
-Qt::Alignment horizontal(TAlignment a) {
-    return a == taRightJustify ? Qt::AlignRight : a == taCenter ? Qt::AlignHCenter : Qt::AlignLeft;
-}
-} // namespace
 
 // ---- title header -------------------------------------------------------------------------------
 
@@ -45,7 +42,7 @@ QSize TGridTitleHeader::sizeHint() const {
     return s;
 }
 
-QRect TGridTitleHeader::NodeRect(const THeadTreeNode* node) const {
+QRect TGridTitleHeader::NodeRect(const THeadTreeNode* node, bool unscrolled) const {
     // x: the shown columns below the node; y: the heights of its hosts above.
     int left = -1, right = -1;
     std::vector<const THeadTreeNode*> stack{node};
@@ -55,7 +52,7 @@ QRect TGridTitleHeader::NodeRect(const THeadTreeNode* node) const {
         if (n->Column) {
             const int i = n->Column->Index();
             if (i < 0 || isSectionHidden(i) || i >= count()) continue;
-            const int x = sectionViewportPosition(i);
+            const int x = unscrolled ? sectionPosition(i) : sectionViewportPosition(i);
             left = left < 0 ? x : std::min(left, x);
             right = std::max(right, x + sectionSize(i) - 1);
         }
@@ -100,37 +97,52 @@ void TGridTitleHeader::paintSortMarker(QPainter& p, QRect& textRect, int column)
 
 void TGridTitleHeader::paintTitle(QPainter& p, const QRect& cell, const QString& text, int column, bool grouped) {
     p.fillRect(cell, grid_->FixedColor());
-    paintFixedFrame(p, cell, grid_->Flat());
+    PaintFixedCellFrame(p, cell, grid_->Flat());
     QRect textRect = cell.adjusted(2, 1, -2, -1);
     if (column >= 0) paintSortMarker(p, textRect, column);
     const TColumnQv* c = column >= 0 ? grid_->Columns()->GetColumn(column) : nullptr;
+    const bool vertical = c && c->Title()->Orientation() == tohVertical;
     // A money column's title is left out when its money lines are drawn in a vertical title.
-    if (c && grid_->CurrencyNeedPaintHead() && grid_->CurrencyDraw() && c->IsCurrency() && grid_->UseMultiTitle())
+    if (c && vertical && grid_->CurrencyNeedPaintHead() && grid_->CurrencyDraw() && c->IsCurrency() &&
+        grid_->UseMultiTitle())
         return;
     p.save();
     p.setFont(grid_->TitleFont());
     p.setPen(palette().color(QPalette::ButtonText));
     p.setClipRect(cell.adjusted(1, 1, -1, -1));
+    // A title picture stands at the text's leading side, the text beside it.
+    const QPixmap image = grid_->TitleImage(c);
+    if (!image.isNull()) {
+        p.drawPixmap(textRect.left(), textRect.top() + (textRect.height() - image.height()) / 2, image);
+        textRect.setLeft(textRect.left() + image.width() + 2);
+    }
     const QFontMetrics fm(grid_->TitleFont());
-    if (grouped || grid_->TitleHeight() > 0 || grid_->TitleLines() > 0) {
-        const Qt::Alignment align = grouped ? Qt::AlignHCenter : horizontal(c ? c->Title()->Alignment() : taCenter);
+    if (vertical) {
+        // From bottom to top, placed across the cell by the title's alignment.
+        p.translate(textRect.left(), textRect.bottom() + 1);
+        p.rotate(-90);
+        const TAlignment a = qvgrid::MirroredAlignment(c->Title()->Alignment(), isRightToLeft());
+        const Qt::Alignment across = a == taRightJustify ? Qt::AlignBottom : a == taCenter ? Qt::AlignVCenter : Qt::AlignTop;
+        p.drawText(QRect(1, 0, textRect.height() - 1, textRect.width()), int(Qt::AlignLeft | across) | Qt::TextSingleLine,
+                   text);
+    } else if (grouped || grid_->TitleHeight() > 0 || grid_->TitleLines() > 0) {
+        const Qt::Alignment align = grouped ? Qt::AlignHCenter : qvgrid::HorizontalAlignment(c ? c->Title()->Alignment() : taCenter, isRightToLeft());
         p.drawText(textRect, int(align | Qt::AlignVCenter) | Qt::TextWordWrap, text);
     } else {
         const QString shown = qvgrid::ShortenWithDots(text, fm, textRect.width());
-        const Qt::Alignment align = horizontal(c ? c->Title()->Alignment() : taLeftJustify);
+        const Qt::Alignment align = qvgrid::HorizontalAlignment(c ? c->Title()->Alignment() : taLeftJustify, isRightToLeft());
         p.drawText(textRect.adjusted(0, 1, 0, 0), int(align | Qt::AlignTop) | Qt::TextSingleLine, shown);
     }
     p.restore();
 }
 
-void TGridTitleHeader::paintEvent(QPaintEvent*) {
-    QPainter p(viewport());
-    p.fillRect(viewport()->rect(), grid_->Color());
+void TGridTitleHeader::paintTitles(QPainter& p, bool unscrolled) {
     const TDBGridColumnsQv* cols = grid_->Columns();
+    const int limit = unscrolled ? grid_->FrozenWidth() : viewport()->width();
     if (grid_->UseMultiTitle() && grid_->TitleTree()->Child) {
         grid_->TitleTree()->VisitAll([&](THeadTreeNode* node) {
-            const QRect r = NodeRect(node);
-            if (r.isEmpty() || r.right() < 0 || r.left() > viewport()->width()) return;
+            const QRect r = NodeRect(node, unscrolled);
+            if (r.isEmpty() || r.right() < 0 || r.left() > limit) return;
             paintTitle(p, r, node->Text, node->Column ? node->Column->Index() : -1, true);
             node->Drawn = true;
         });
@@ -139,13 +151,83 @@ void TGridTitleHeader::paintEvent(QPaintEvent*) {
     }
     for (int i = 0; i < count() && i < cols->Count(); ++i) {
         if (isSectionHidden(i)) continue;
-        const QRect r(sectionViewportPosition(i), 0, sectionSize(i), height());
-        if (r.right() < 0 || r.left() > viewport()->width()) continue;
+        const QRect r(unscrolled ? sectionPosition(i) : sectionViewportPosition(i), 0, sectionSize(i), height());
+        if (r.right() < 0 || r.left() > limit) continue;
         paintTitle(p, r, cols->GetColumn(i)->Title()->Caption(), i, false);
     }
 }
 
-void TGridTitleHeader::mousePressEvent(QMouseEvent* event) {
+void TGridTitleHeader::paintEvent(QPaintEvent*) {
+    QPainter p(viewport());
+    p.fillRect(viewport()->rect(), grid_->Color());
+    paintTitles(p, false);
+    const int band = grid_->FrozenWidth();
+    if (band > 0 && offset() > 0) {
+        // The frozen columns' titles (and their group cells, cut at the band's edge) over the scrolled ones.
+        p.setClipRect(QRect(0, 0, band, height()));
+        p.fillRect(QRect(0, 0, band, height()), grid_->Color());
+        paintTitles(p, true);
+    }
+}
+
+QMouseEvent TGridTitleHeader::frozenAware(const QMouseEvent& event) const {
+    QPointF at = event.position();
+    if (offset() > 0 && at.x() >= 0 && at.x() < grid_->FrozenWidth()) at.setX(at.x() - offset());
+    return QMouseEvent(event.type(), at, event.scenePosition(), event.globalPosition(), event.button(), event.buttons(),
+                       event.modifiers(), event.pointingDevice());
+}
+
+QRect TGridTitleHeader::titleCell(int column, QString* text) const {
+    const auto& leaves = grid_->TitleLeaves();
+    const QHeaderView* self = this;
+    const int x = grid_->ColumnViewportX(column);
+    if (grid_->UseMultiTitle() && std::size_t(column) < leaves.size()) {
+        const THeadTreeNode* leaf = leaves[std::size_t(column)];
+        if (text) *text = leaf->Text;
+        return QRect(x, height() - leaf->Height, self->sectionSize(column), leaf->Height);
+    }
+    if (text) *text = grid_->Columns()->GetColumn(column)->Title()->Caption();
+    return QRect(x, 0, self->sectionSize(column), height());
+}
+
+bool TGridTitleHeader::viewportEvent(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return QHeaderView::viewportEvent(event);
+    auto* help = static_cast<QHelpEvent*>(event);
+    QPoint at = help->pos();
+    if (offset() > 0 && at.x() < grid_->FrozenWidth()) at.rx() -= offset();
+    const int column = logicalIndexAt(at);
+    if (column < 0 || column >= grid_->Columns()->Count()) {
+        QToolTip::hideText();
+        return true;
+    }
+    const TColumnTitleQv* title = grid_->Columns()->GetColumn(column)->Title();
+    QString text;
+    const QRect cell = titleCell(column, &text);
+    // A hint of the form "short|long" shows its short part.
+    const QString hint = title->Hint.section(QLatin1Char('|'), 0, 0);
+    if (!hint.isEmpty())
+        QToolTip::showText(help->globalPos(), hint, viewport(), cell);
+    else if (title->ToolTips && cell.contains(help->pos()) &&
+             qvgrid::TextOverflowsCell(QFontMetrics(grid_->TitleFont()), 4, 0, grid_->UseMultiTitle(), cell.size(), text))
+        QToolTip::showText(help->globalPos(), text, viewport(), cell);
+    else
+        QToolTip::hideText();
+    return true;
+}
+
+void TGridTitleHeader::mouseMoveEvent(QMouseEvent* event) {
+    QMouseEvent moved = frozenAware(*event);
+    QHeaderView::mouseMoveEvent(&moved);
+}
+
+void TGridTitleHeader::mouseDoubleClickEvent(QMouseEvent* event) {
+    QMouseEvent moved = frozenAware(*event);
+    QHeaderView::mouseDoubleClickEvent(&moved);
+}
+
+void TGridTitleHeader::mousePressEvent(QMouseEvent* original) {
+    QMouseEvent moved = frozenAware(*original);
+    QMouseEvent* event = &moved;
     pressInGroup_ = false;
     if (grid_->UseMultiTitle()) {
         const int i = logicalIndexAt(event->position().toPoint());
@@ -156,7 +238,9 @@ void TGridTitleHeader::mousePressEvent(QMouseEvent* event) {
     QHeaderView::mousePressEvent(event);
 }
 
-void TGridTitleHeader::mouseReleaseEvent(QMouseEvent* event) {
+void TGridTitleHeader::mouseReleaseEvent(QMouseEvent* original) {
+    QMouseEvent moved = frozenAware(*original);
+    QMouseEvent* event = &moved;
     if (pressInGroup_) {
         // Only the leaf part of a grouped title is the column's button.
         const bool clickable = sectionsClickable();
@@ -217,7 +301,7 @@ void TGridIndicatorHeader::paintEvent(QPaintEvent* event) {
 
 void TGridIndicatorHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
     painter->fillRect(rect, grid_->FixedColor());
-    paintFixedFrame(*painter, rect, grid_->Flat());
+    PaintFixedCellFrame(*painter, rect, grid_->Flat());
     const qv::RecordSet* rs = grid_->DataSet();
     if (!rs || grid_->Data()->ViewEmptyFlag() || rs->recNo() - 1 != logicalIndex) return;
     const int state = rs->state() == qv::EditState::Edit ? 1 : rs->state() == qv::EditState::Insert ? 2 : 0;

@@ -7,6 +7,10 @@
 
 class TDBGridQv;
 class THeadTreeNode;
+class QPainter;
+
+// The raised look of a fixed cell (titles, indicator, the corner).
+void PaintFixedCellFrame(QPainter& p, const QRect& r, bool flat);
 
 class TGridTitleHeader : public QHeaderView {
     Q_OBJECT
@@ -15,15 +19,29 @@ public:
     QSize sizeHint() const override;
     // The cell of a title node in header coordinates (an empty rectangle when
     // none of its columns is shown).
-    QRect NodeRect(const THeadTreeNode* node) const;
+    // With `unscrolled` the columns stand where they stand before any
+    // scrolling, as the frozen band at the left shows them.
+    QRect NodeRect(const THeadTreeNode* node, bool unscrolled = false) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // Over a title: the title's Hint (its short part), else with ToolTips a
+    // caption that does not fit, shown whole.
+    bool viewportEvent(QEvent* event) override;
 
 private:
+    // The titles, scrolled or (for the frozen band) where they stand unscrolled.
+    void paintTitles(QPainter& p, bool unscrolled);
+    // A press over the frozen band belongs to the frozen column drawn there:
+    // the event moves to where the header keeps that column.
+    QMouseEvent frozenAware(const QMouseEvent& event) const;
     void paintTitle(QPainter& p, const QRect& cell, const QString& text, int column, bool grouped);
+    // The title cell of a column (its leaf with grouped titles) and its text.
+    QRect titleCell(int column, QString* text) const;
     void paintSortMarker(QPainter& p, QRect& textRect, int column);
     TDBGridQv* grid_;
     // A press on the group cells above a leaf is no press of its title button.

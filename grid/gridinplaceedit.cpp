@@ -2,6 +2,7 @@
 
 #include "controls/ClassCtrls.h"
 #include "controls/QvPopupCalc.h"
+#include "controls/xSPbPrc.h"
 #include "core/services.h"
 #include "grid/dbgridqv.h"
 #include "grid/displayformat.h"
@@ -76,6 +77,59 @@ TDBGridInplaceEdit::TDBGridInplaceEdit(TDBGridQv* grid, TColumnQv* column, QWidg
     button_->setFocusPolicy(Qt::NoFocus);
     button_->hide();
     connect(button_, &QToolButton::clicked, this, &TDBGridInplaceEdit::mainButtonClicked);
+    connect(this, &QLineEdit::textEdited, this, &TDBGridInplaceEdit::refreshMRUList);
+    buildExtraButtons();
+}
+
+namespace {
+// The face of an edit button of the given style.
+void setButtonFace(QToolButton* b, TEditButtonStyleEh style) {
+    b->setArrowType(Qt::NoArrow);
+    switch (style) {
+    case ebsDropDownEh:
+        b->setArrowType(Qt::DownArrow);
+        break;
+    case ebsEllipsisEh:
+        b->setText(QStringLiteral("..."));
+        break;
+    case ebsUpDownEh:
+        b->setText(QStringLiteral("±"));
+        break;
+    case ebsPlusEh:
+        b->setText(QStringLiteral("+"));
+        break;
+    case ebsMinusEh:
+        b->setText(QStringLiteral("-"));
+        break;
+    case ebsGlyphEh:
+        break;
+    }
+}
+} // namespace
+
+void TDBGridInplaceEdit::buildExtraButtons() {
+    for (std::size_t i = 0; i < column_->EditButtons.size(); ++i) {
+        const TEditButtonQv& def = column_->EditButtons[i];
+        if (!def.Visible) continue;
+        auto* b = new QToolButton(this);
+        b->setCursor(Qt::ArrowCursor);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setToolTip(def.Hint);
+        b->setProperty("editButton", int(i));
+        setButtonFace(b, def.Style);
+        // The column's buttons may be changed while the editor is open: look them up at the click.
+        connect(b, &QToolButton::pressed, this, [this, i] {
+            if (i >= column_->EditButtons.size() || !column_->EditButtons[i].OnDown) return;
+            bool autoRepeat = false, handled = false;
+            GuardedCall(this, [&] { column_->EditButtons[i].OnDown(true, autoRepeat, handled); });
+        });
+        connect(b, &QToolButton::clicked, this, [this, i] {
+            if (i >= column_->EditButtons.size() || !column_->EditButtons[i].OnClick) return;
+            bool handled = false;
+            GuardedCall(this, [&] { column_->EditButtons[i].OnClick(handled); });
+        });
+        extraButtons_.push_back(b);
+    }
 }
 
 TDBGridInplaceEdit::~TDBGridInplaceEdit() = default;
@@ -121,9 +175,20 @@ void TDBGridInplaceEdit::UpdateContents() {
 
 void TDBGridInplaceEdit::resizeEvent(QResizeEvent* event) {
     if (event) QLineEdit::resizeEvent(event);
+    // The main button outermost at the right edge, the column's own buttons left of it.
     const int w = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    button_->setGeometry(width() - w, 0, w, height());
-    setTextMargins(2, 0, !button_->isHidden() ? w : 2, 0);
+    int right = width();
+    if (!button_->isHidden()) {
+        button_->setGeometry(right - w, 0, w, height());
+        right -= w;
+    }
+    for (QToolButton* b : extraButtons_) {
+        const std::size_t i = std::size_t(b->property("editButton").toInt());
+        const int bw = i < column_->EditButtons.size() && column_->EditButtons[i].Width > 0 ? column_->EditButtons[i].Width : w;
+        b->setGeometry(right - bw, 0, bw, height());
+        right -= bw;
+    }
+    setTextMargins(2, 0, std::max(2, width() - right), 0);
 }
 
 QRect TDBGridInplaceEdit::workArea() const {
@@ -229,7 +294,10 @@ void TDBGridInplaceEdit::mainButtonClicked() {
         UpdateContents();
         return;
     }
-    if (style_ == esEllipsis) return;
+    bool handled = false;
+    if ((style_ == esEllipsis || style_ == esDropDown) && column_->OnEditButtonClick)
+        GuardedCall(this, [&] { column_->OnEditButtonClick(column_, handled); });
+    if (handled || style_ == esEllipsis) return;
     if (listVisible_)
         CloseList(false);
     else
@@ -253,6 +321,17 @@ void TDBGridInplaceEdit::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
     const Qt::KeyboardModifiers mods = event->modifiers();
     const bool hasList = style_ == esPickList || style_ == esDateCalendar || style_ == esDropDown;
+    if (mruKey(event)) return;
+    // An extra button's short cut clicks it.
+    const QKeySequence pressed(event->keyCombination());
+    for (QToolButton* b : extraButtons_) {
+        const std::size_t i = std::size_t(b->property("editButton").toInt());
+        if (i < column_->EditButtons.size() && !column_->EditButtons[i].ShortCut.isEmpty() &&
+            column_->EditButtons[i].ShortCut.matches(pressed) == QKeySequence::ExactMatch) {
+            b->click();
+            return;
+        }
+    }
     if (listVisible_ && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) &&
         !(mods & Qt::AltModifier)) {
         CloseList(key != Qt::Key_Escape);
@@ -323,4 +402,93 @@ void TDBGridInplaceEdit::mouseDoubleClickEvent(QMouseEvent* event) {
         return;
     }
     QLineEdit::mouseDoubleClickEvent(event);
+}
+
+// ---- the list of recently typed values ------------------------------------------------------------
+
+bool TDBGridInplaceEdit::MRUListVisible() const {
+    return mruList_ && mruList_->isVisible();
+}
+
+void TDBGridInplaceEdit::refreshMRUList() {
+    if (text().isEmpty() || !column_->MRUList.Active || listVisible_) {
+        CloseMRUList(false);
+        return;
+    }
+    const QStringList items = column_->MRUList.Matching(text());
+    if (items.isEmpty()) {
+        CloseMRUList(false);
+        return;
+    }
+    if (!mruList_) {
+        // A window of its own that never takes the focus: typing goes on in the editor.
+        mruList_ = new QListWidget(this);
+        mruList_->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
+        mruList_->setAttribute(Qt::WA_ShowWithoutActivating);
+        mruList_->setFocusPolicy(Qt::NoFocus);
+        connect(mruList_, &QListWidget::itemClicked, this, [this] { CloseMRUList(true); });
+    }
+    mruList_->clear();
+    mruList_->addItems(items);
+    mruList_->setFont(font());
+    const int itemHeight = mruList_->fontMetrics().height() + 2;
+    for (int i = 0; i < mruList_->count(); ++i)
+        mruList_->item(i)->setSizeHint(QSize(0, itemHeight));
+    mruList_->setCurrentRow(-1);
+    const int rows = std::min(int(items.size()), std::max(1, column_->MRUList.Rows));
+    const QRect editor(mapToGlobal(QPoint(0, 0)), size());
+    mruList_->setGeometry(PlaceDropDown(editor, QSize(width(), rows * itemHeight + 4), workArea()));
+    mruList_->show();
+}
+
+void TDBGridInplaceEdit::CloseMRUList(bool accept) {
+    if (!MRUListVisible()) return;
+    mruList_->hide();
+    if (!accept || !mruList_->currentItem()) return;
+    setText(mruList_->currentItem()->text());
+    selectAll();
+    setModified(true);
+}
+
+bool TDBGridInplaceEdit::mruKey(QKeyEvent* event) {
+    if (!MRUListVisible()) return false;
+    const int key = event->key();
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
+        CloseMRUList(key != Qt::Key_Escape);
+        return true;
+    }
+    if (mods & Qt::AltModifier) return false;
+    const int last = mruList_->count() - 1;
+    const int at = mruList_->currentRow();
+    const int page = std::max(1, column_->MRUList.Rows);
+    int to;
+    switch (key) {
+    case Qt::Key_Down:
+        to = at + 1;
+        break;
+    case Qt::Key_Up:
+        to = at < 0 ? last : at - 1;
+        break;
+    case Qt::Key_PageDown:
+        to = at + page;
+        break;
+    case Qt::Key_PageUp:
+        to = at < 0 ? last : at - page;
+        break;
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        if (!(mods & Qt::ControlModifier)) return false;
+        to = key == Qt::Key_Home ? 0 : last;
+        break;
+    default:
+        return false;
+    }
+    mruList_->setCurrentRow(std::clamp(to, 0, std::max(0, last)));
+    return true;
+}
+
+void TDBGridInplaceEdit::focusOutEvent(QFocusEvent* event) {
+    CloseMRUList(false);
+    QLineEdit::focusOutEvent(event);
 }

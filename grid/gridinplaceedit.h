@@ -12,6 +12,7 @@
 #include <QRect>
 #include <QSize>
 #include <QStringList>
+#include <vector>
 
 class TDBGridQv;
 class TColumnQv;
@@ -64,6 +65,13 @@ public:
     TPopupMonthCalendar* CalendarList() const { return calendar_; }
     TPopupCalc* Calculator() const { return calc_; }
     QToolButton* MainButton() const { return button_; }
+    // The column's visible extra edit buttons, right to left beside the main one.
+    const std::vector<QToolButton*>& ExtraButtons() const { return extraButtons_; }
+    // The list of recently typed values that begin with the text; it opens
+    // below the editor while the operator types, the editor keeping the focus.
+    QListWidget* MRUListBox() const { return mruList_; }
+    bool MRUListVisible() const;
+    void CloseMRUList(bool accept);
     // The work area drop-downs are kept in (the screen's, unless set).
     void SetWorkArea(const QRect& area) { workArea_ = area; }
 
@@ -73,17 +81,25 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     // The open pick list takes the keyboard as a popup: its keys are the editor's.
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     // Completes typed text from the pick list; true when the key was taken.
     bool matchTypedKey(const QString& typed);
     void mainButtonClicked();
+    void buildExtraButtons();
+    // After the operator changed the text: the MRU list shows the stored values it begins.
+    void refreshMRUList();
+    // Keys of an open MRU list; true when taken.
+    bool mruKey(QKeyEvent* event);
     QRect workArea() const;
 
     TDBGridQv* grid_;
     TColumnQv* column_;
     TInplaceEditStyle style_ = esSimple;
     QToolButton* button_ = nullptr;
+    std::vector<QToolButton*> extraButtons_;
+    QListWidget* mruList_ = nullptr;
     QListWidget* pickList_ = nullptr;
     TPopupMonthCalendar* calendar_ = nullptr;
     TPopupCalc* calc_ = nullptr;

@@ -1,6 +1,7 @@
 #include "grid/gridtext.h"
 
 #include <QFontMetrics>
+#include <QRect>
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
@@ -57,3 +58,28 @@ QColor LightenColor(const QColor& color, int factor) {
 }
 
 } // namespace qvgrid
+
+bool qvgrid::TextOverflowsCell(const QFontMetrics& metrics, int margin, int topMargin, bool wordWrap,
+                               const QSize& cell, const QString& text) {
+    const int room = std::max(1, cell.width() - margin - 2);
+    const QRect used = metrics.boundingRect(QRect(0, 0, room, 100000),
+                                            wordWrap ? Qt::TextWordWrap : Qt::TextSingleLine, text);
+    const int width = wordWrap ? used.width() : metrics.horizontalAdvance(text);
+    return width > room || used.height() > cell.height() - topMargin + 1;
+}
+
+TAlignment qvgrid::MirroredAlignment(TAlignment alignment, bool rightToLeft) {
+    if (!rightToLeft || alignment == taCenter) return alignment;
+    return alignment == taLeftJustify ? taRightJustify : taLeftJustify;
+}
+
+Qt::Alignment qvgrid::HorizontalAlignment(TAlignment alignment, bool rightToLeft) {
+    switch (MirroredAlignment(alignment, rightToLeft)) {
+    case taRightJustify:
+        return Qt::AlignRight;
+    case taCenter:
+        return Qt::AlignHCenter;
+    default:
+        return Qt::AlignLeft;
+    }
+}

@@ -3,6 +3,7 @@
 // ellipsis of a cut text, and the blends of highlighted cells.
 #pragma once
 
+#include "controls/ControlTypes.h"
 #include "core/variant.h"
 
 #include <QColor>
@@ -10,6 +11,7 @@
 #include <optional>
 
 class QFontMetrics;
+class QSize;
 
 namespace qvgrid {
 
@@ -26,6 +28,17 @@ QString FormatGroupedAmount(qv::Currency value, int decimals);
 // The text cut to fit a width: the last two characters, then three, and so on,
 // replaced by "..." until it fits ("..." alone when nothing does).
 QString ShortenWithDots(const QString& text, const QFontMetrics& metrics, int width);
+
+// For right-to-left reading left and right swap: a left-aligned text stands
+// at the right edge of its cell.
+TAlignment MirroredAlignment(TAlignment alignment, bool rightToLeft);
+Qt::Alignment HorizontalAlignment(TAlignment alignment, bool rightToLeft);
+
+// Whether a text needs a tool tip to be read whole in a cell: wider than the
+// cell less the margin and 2 pixels, or (wrapped) taller than the cell less
+// the top margin plus 1.
+bool TextOverflowsCell(const QFontMetrics& metrics, int margin, int topMargin, bool wordWrap, const QSize& cell,
+                       const QString& text);
 
 // The blend of a highlighted cell's colour with a highlight colour, channel by
 // channel: halfway, then 60% towards 225, and for a dark blend pushed a

@@ -183,6 +183,8 @@ TTitleTextHeight TitleTextHeightIn(const QFont& font, int vTitleMargin) {
     const QFontMetrics fm(font);
     return [fm, vTitleMargin](const THeadTreeNode& node) {
         if (node.Width <= 0) return 0;
+        const QString shown = node.Text.isEmpty() ? QStringLiteral(" ") : node.Text;
+        if (node.Column && node.Column->Title()->Orientation() == tohVertical) return fm.horizontalAdvance(shown) + 6;
         const int room = std::max(1, node.Width - 4 - node.WIndent);
         const QString text = node.Text.isEmpty() ? QStringLiteral(" ") : node.Text;
         return fm.boundingRect(QRect(0, 0, room, 100000), Qt::TextWordWrap, text).height() + vTitleMargin;

@@ -20,6 +20,9 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <gtest/gtest.h>
 
 using gridtest::col;
@@ -497,6 +500,178 @@ TEST_F(GridWidget, DraggedTitleMovesColumnAndDefinition) {
 
 // ---- the in-cell editor ---------------------------------------------------------------------------
 
+TEST_F(GridWidget, FrozenColumnsStayAtTheLeftWhileTheOthersScroll) {
+    for (int i = 0; i < grid->Columns()->Count(); ++i)
+        grid->Columns()->GetColumn(i)->setWidth(120);
+    grid->resize(400, 300);
+    loadThree();
+    grid->SetViewEmpty(false);
+    grid->SetCurrentRecNo(1);
+    // The code column of the second row in a colour of its own, to find it on screen.
+    const QColor marked(10, 200, 30);
+    QObject::connect(grid.get(), &TDBGridQv::OnGetCellParams, grid.get(), [&](TColumnQv* c, TColCellParamsQv& params) {
+        if (c->Index() == 1) params.Background = marked;
+    });
+    grid->setFrozenCols(2);
+    shot();
+    EXPECT_EQ(grid->FrozenColumnCount(), 2);
+    EXPECT_EQ(grid->FrozenWidth(), 240);
+    grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+    ASSERT_GT(grid->horizontalHeader()->offset(), 0);
+    QImage image = shot();
+    const int y = grid->rowViewportPosition(1) + 5;
+    // Still at its place: on screen, under the mouse and for its editor.
+    EXPECT_EQ(image.pixelColor(grid->viewport()->mapTo(grid.get(), QPoint(150, y))), marked);
+    EXPECT_EQ(grid->indexAt(QPoint(150, y)), grid->Model()->index(1, 1));
+    EXPECT_EQ(grid->visualRect(grid->Model()->index(1, 1)).left(), 120);
+    EXPECT_EQ(grid->ColumnViewportX(1), 120);
+    // The sum row and the titles keep the frozen columns too: a click on the
+    // code title there sorts the code column.
+    QTest::mouseClick(grid->horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(150, grid->TitleRowHeight() - 4));
+    EXPECT_EQ(grid->Columns()->GetColumn(1)->Title()->SortMarker(), smUpEh);
+    EXPECT_EQ(grid->FooterStrip()->ColumnAt(grid->IndicatorHeader()->width() + 150), 1);
+
+    // A scrolled column moved to comes out from under the band.
+    grid->horizontalScrollBar()->setValue(0);
+    grid->scrollTo(grid->Model()->index(0, 3));
+    grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+    grid->scrollTo(grid->Model()->index(0, 2));
+    EXPECT_GE(grid->horizontalHeader()->sectionViewportPosition(2), 240);
+    // A frozen column moved to scrolls nothing.
+    const int before = grid->horizontalScrollBar()->value();
+    grid->scrollTo(grid->Model()->index(0, 0));
+    EXPECT_EQ(grid->horizontalScrollBar()->value(), before);
+
+    // A band that would fill the view freezes nothing.
+    grid->setFrozenCols(4);
+    EXPECT_EQ(grid->FrozenColumnCount(), 0);
+}
+
+TEST(GridText, TextOverflowsCell) {
+    const QFontMetrics fm{QFont()};
+    const QString text = QStringLiteral("abcdefghij");
+    const int w = fm.horizontalAdvance(text);
+    const int h = fm.height();
+    // Margin 2: the text fits while it is no wider than the cell less 4.
+    EXPECT_FALSE(qvgrid::TextOverflowsCell(fm, 2, 0, false, QSize(w + 4, h + 4), text));
+    EXPECT_TRUE(qvgrid::TextOverflowsCell(fm, 2, 0, false, QSize(w + 3, h + 4), text));
+    EXPECT_TRUE(qvgrid::TextOverflowsCell(fm, 2, 0, false, QSize(w + 40, h - 4), text));
+}
+
+TEST_F(GridWidget, ToolTipsShowTextsThatDoNotFit) {
+    loadThree();
+    grid->SetViewEmpty(false);
+    grid->SetCurrentRecNo(1);
+    TColumnQv* code = grid->Columns()->GetColumn(1);
+    code->setWidth(30);
+    shot();
+    const QModelIndex cell = grid->Model()->index(2, 1);
+    const QRect r = grid->visualRect(cell);
+    auto cellTip = [&](const QString& text) {
+        grid->UpdateRecord(qv::toVariant(gridtest::rows({FieldDef(QStringLiteral("code"), FieldKind::Text, 20)},
+                                                        {{text}})),
+                           3);
+        QHelpEvent help(QEvent::ToolTip, r.center(), grid->viewport()->mapToGlobal(r.center()));
+        QApplication::sendEvent(grid->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    const QString longText = QStringLiteral("a text far too long for its cell");
+    code->setToolTips(true);
+    EXPECT_EQ(cellTip(longText), longText);
+
+    // Titles: the hint's short part, else a caption that does not fit.
+    auto titleTip = [&] {
+        const QPoint at(grid->horizontalHeader()->sectionViewportPosition(1) + 10, grid->TitleRowHeight() / 2);
+        QHelpEvent help(QEvent::ToolTip, at, grid->horizontalHeader()->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(grid->horizontalHeader()->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    code->Title()->setCaption(QStringLiteral("a caption far too long"));
+    code->Title()->ToolTips = true;
+    EXPECT_EQ(titleTip(), QStringLiteral("a caption far too long"));
+    code->Title()->Hint = QStringLiteral("short|a long help text");
+    EXPECT_EQ(titleTip(), QStringLiteral("short"));
+    QToolTip::hideText();
+}
+
+TEST_F(GridWidget, TitleImagesStandBesideTheCaption) {
+    QPixmap red(12, 30);
+    red.fill(QColor(255, 0, 0));
+    grid->setTitleImages({red});
+    const int plain = grid->TitleRowHeight();
+    grid->Columns()->GetColumn(1)->Title()->ImageIndex = 0;
+    grid->LayoutRows();
+    EXPECT_EQ(grid->TitleRowHeight(), std::max(plain, 34));
+    const QImage image = shot();
+    const QPoint at = grid->horizontalHeader()->mapTo(
+        grid.get(), QPoint(grid->horizontalHeader()->sectionViewportPosition(1) + 6, grid->TitleRowHeight() / 2));
+    EXPECT_EQ(image.pixelColor(at), QColor(255, 0, 0));
+    grid->Columns()->GetColumn(1)->Title()->ImageIndex = 5; // none such: no picture
+    grid->LayoutRows();
+    EXPECT_EQ(grid->TitleRowHeight(), plain);
+}
+
+TEST_F(GridWidget, VerticalTitlesAreAsTallAsTheirText) {
+    TColumnQv* code = grid->Columns()->GetColumn(1);
+    code->Title()->setCaption(QStringLiteral("a rather long caption"));
+    const int plain = grid->TitleRowHeight();
+    const int length = QFontMetrics(grid->TitleFont()).horizontalAdvance(code->Title()->Caption());
+    code->Title()->setOrientation(tohVertical);
+    EXPECT_EQ(grid->TitleRowHeight(), length + 6);
+    EXPECT_GT(grid->TitleRowHeight(), plain);
+    // The grid's column defaults decide until a title is set.
+    TColumnQv* rate = grid->Columns()->GetColumn(2);
+    EXPECT_EQ(rate->Title()->Orientation(), tohHorizontal);
+    grid->Data()->ColumnDefValues.Title.Vertical = true;
+    EXPECT_EQ(rate->Title()->Orientation(), tohVertical);
+    grid->Data()->ColumnDefValues.Title.Vertical = false;
+    // Grouped: the vertical leaf measures its text's length below its group.
+    code->Title()->setCaption(QStringLiteral("g|a rather long caption"));
+    rate->Title()->setCaption(QStringLiteral("g|r"));
+    grid->set_UseMultiTitle(true);
+    grid->LayoutRows();
+    ASSERT_GT(grid->TitleLeaves().size(), 2u);
+    EXPECT_EQ(grid->TitleLeaves()[1]->Height, length + 6);
+    EXPECT_EQ(grid->TitleLeaves()[1]->Host->Text, QStringLiteral("g"));
+}
+
+TEST_F(GridWidget, RightToLeftWritesLeftAlignedTextAtTheRightEdge) {
+    loadThree();
+    grid->SetViewEmpty(false);
+    grid->SetCurrentRecNo(1);
+    grid->setLayoutDirection(Qt::RightToLeft);
+    const QImage image = shot();
+    const QRect r = grid->visualRect(grid->Model()->index(2, 1)); // "c", left-aligned
+    const QRect cell(grid->viewport()->mapTo(grid.get(), r.topLeft()), r.size());
+    int left = 0, right = 0;
+    for (int y = cell.top() + 1; y < cell.bottom() - 1; ++y)
+        for (int x = cell.left() + 1; x < cell.right() - 1; ++x)
+            if (image.pixelColor(x, y).lightness() < 100) (x < cell.center().x() ? left : right)++;
+    EXPECT_EQ(left, 0);
+    EXPECT_GT(right, 0);
+    // The indicator column and the strip's indicator cells stand at the right edge.
+    EXPECT_GT(grid->IndicatorHeader()->geometry().left(), grid->viewport()->geometry().right());
+    EXPECT_EQ(grid->FooterStrip()->ColumnAt(grid->FooterStrip()->width() - 3), -1);
+    EXPECT_EQ(qvgrid::HorizontalAlignment(taLeftJustify, true), Qt::AlignRight);
+    EXPECT_EQ(qvgrid::HorizontalAlignment(taRightJustify, true), Qt::AlignLeft);
+    EXPECT_EQ(qvgrid::HorizontalAlignment(taCenter, true), Qt::AlignHCenter);
+    EXPECT_EQ(qvgrid::HorizontalAlignment(taLeftJustify, false), Qt::AlignLeft);
+}
+
+TEST_F(GridWidget, ShowBmpDrawsTheCornerBitmap) {
+    ASSERT_NE(grid->CornerCell(), nullptr);
+    auto cornerPixel = [&] {
+        const QImage image = shot();
+        return image.pixelColor(grid->CornerCell()->geometry().topLeft() + QPoint(2, 2));
+    };
+    EXPECT_EQ(cornerPixel(), grid->FixedColor());
+    grid->setShowBmp(true);
+    EXPECT_EQ(cornerPixel(), QColor(64, 64, 64));
+    EXPECT_EQ(TDBGridQv::CornerBitmap().size(), QSize(6, 11));
+    grid->setShowBmp(false);
+    EXPECT_EQ(cornerPixel(), grid->FixedColor());
+}
+
 TEST(GridInplaceEdit, DropDownGeometry) {
     EXPECT_EQ(PickListHeight(3, 16, 7), 3 * 16 + 4);
     EXPECT_EQ(PickListHeight(10, 16, 7), 7 * 16 + 4);
@@ -579,6 +754,72 @@ TEST_F(GridEditing, EmptyDateOpensTheCalendarOnToday) {
     ASSERT_NE(e->CalendarList(), nullptr);
     EXPECT_EQ(e->CalendarList()->Date(), qv::services().now().date());
     e->CloseList(false);
+}
+
+TEST_F(GridEditing, RecentlyTypedValuesOpenBelowTheEditor) {
+    TColumnQv* kind = grid->Columns()->GetColumn(0);
+    kind->PickList.clear();
+    kind->MRUList.Active = true;
+    kind->MRUList.Items = {QStringLiteral("Delta"), QStringLiteral("dawn"), QStringLiteral("Echo")};
+    TDBGridInplaceEdit* e = edit(0);
+    ASSERT_NE(e, nullptr);
+    e->clear();
+    QTest::keyClick(e, Qt::Key_D);
+    ASSERT_TRUE(e->MRUListVisible());
+    EXPECT_EQ(e->MRUListBox()->count(), 2);
+    EXPECT_EQ(e->MRUListBox()->item(1)->text(), QStringLiteral("dawn"));
+    EXPECT_GE(e->MRUListBox()->geometry().top(), e->mapToGlobal(QPoint(0, e->height())).y());
+    QTest::keyClick(e, Qt::Key_E);
+    EXPECT_EQ(e->MRUListBox()->count(), 1);
+    QTest::keyClick(e, Qt::Key_X);
+    EXPECT_FALSE(e->MRUListVisible()) << "nothing left to offer";
+    e->clear();
+    QTest::keyClick(e, Qt::Key_D);
+    QTest::keyClick(e, Qt::Key_Down);
+    QTest::keyClick(e, Qt::Key_Down);
+    QTest::keyClick(e, Qt::Key_Return);
+    EXPECT_FALSE(e->MRUListVisible());
+    EXPECT_EQ(e->text(), QStringLiteral("dawn"));
+    EXPECT_EQ(e->selectedText(), QStringLiteral("dawn"));
+    EXPECT_TRUE(e->isModified());
+    // Esc closes it and keeps the typed text.
+    e->clear();
+    QTest::keyClick(e, Qt::Key_E);
+    ASSERT_TRUE(e->MRUListVisible());
+    QTest::keyClick(e, Qt::Key_Escape);
+    EXPECT_FALSE(e->MRUListVisible());
+    EXPECT_EQ(e->text(), QStringLiteral("e"));
+}
+
+TEST_F(GridEditing, ExtraEditButtonsStandLeftOfTheMainOne) {
+    TColumnQv* kind = grid->Columns()->GetColumn(0);
+    int clicks = 0, downs = 0;
+    TEditButtonQv plus;
+    plus.Style = ebsPlusEh;
+    plus.Width = 14;
+    plus.ShortCut = QKeySequence(Qt::CTRL | Qt::Key_P);
+    plus.OnClick = [&](bool& handled) {
+        ++clicks;
+        handled = true;
+    };
+    plus.OnDown = [&](bool, bool&, bool&) { ++downs; };
+    TEditButtonQv hidden;
+    hidden.Visible = false;
+    kind->EditButtons = {plus, hidden};
+    TDBGridInplaceEdit* e = edit(0);
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(e->ExtraButtons().size(), 1u);
+    QToolButton* b = e->ExtraButtons().front();
+    ASSERT_FALSE(e->MainButton()->isHidden());
+    EXPECT_EQ(e->MainButton()->geometry().right(), e->width() - 1);
+    EXPECT_EQ(b->width(), 14);
+    EXPECT_EQ(b->geometry().right() + 1, e->MainButton()->geometry().left());
+    EXPECT_EQ(e->textMargins().right(), 14 + e->MainButton()->width());
+    QTest::mouseClick(b, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(downs, 1);
+    QTest::keyClick(e, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(clicks, 2);
 }
 
 } // namespace

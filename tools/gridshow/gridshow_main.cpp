@@ -1,18 +1,23 @@
 // Shows a list grid with grouped titles, money cells and the sum row on
 // generated rows.
 //
-//   gridshow [--rows N] [--money] [--plain] [--empty] [--sorted] [--edit] [--shot FILE]
+//   gridshow [--rows N] [--money] [--plain] [--empty] [--sorted] [--edit] [--frozen N]
+//            [--scroll] [--vertical] [--rtl] [--bmp] [--shot FILE]
 //
 // --money draws the money lines, --plain leaves the titles ungrouped, --empty
 // leaves the view on the placeholder row, --sorted marks two columns sorted;
 // --edit turns editing on (as in the import staging grid), with a pick list on
-// the customer column; --shot saves a picture of the
+// the customer column, a recently-typed list and a plus button on the code
+// column; --frozen freezes the first N columns, --scroll scrolls to the right
+// end; --vertical turns the quantity and check titles upright, --rtl reads
+// right to left, --bmp shows the corner bitmap; --shot saves a picture of the
 // window once it is shown and quits.
 #include "grid/dbgridqv.h"
 
 #include <QApplication>
 #include <QFont>
 #include <QMainWindow>
+#include <QScrollBar>
 #include <QTimer>
 
 namespace {
@@ -92,7 +97,20 @@ int main(int argc, char** argv) {
     if (option("--edit")) {
         grid->setOptions(dgEditing | dgTitles | dgIndicator | dgColumnResize | dgColLines | dgRowLines | dgTabs);
         grid->Columns()->GetColumn(2)->PickList = names;
+        TColumnQv* code = grid->Columns()->GetColumn(1);
+        code->MRUList.Active = true;
+        code->MRUList.Items = {QStringLiteral("HT2026-0001"), QStringLiteral("HT2026-0002"), QStringLiteral("HT2025-0107")};
+        TEditButtonQv plus;
+        plus.Style = ebsPlusEh;
+        code->EditButtons.push_back(plus);
     }
+    grid->setFrozenCols(value("--frozen", QStringLiteral("0")).toInt());
+    if (option("--vertical")) {
+        grid->Columns()->GetColumn(3)->Title()->setOrientation(tohVertical);
+        grid->Columns()->GetColumn(8)->Title()->setOrientation(tohVertical);
+    }
+    if (option("--rtl")) grid->setLayoutDirection(Qt::RightToLeft);
+    grid->setShowBmp(option("--bmp"));
     if (option("--sorted")) {
         grid->Columns()->setMultiSortMarking(true);
         grid->Columns()->GetColumn(2)->Title()->setSortMarker(smUpEh);
@@ -100,6 +118,8 @@ int main(int argc, char** argv) {
         grid->ApplyLayout();
     }
     window.show();
+    if (option("--scroll"))
+        QTimer::singleShot(100, [grid] { grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum()); });
 
     const QString shot = value("--shot", QString());
     if (!shot.isEmpty()) {
