@@ -7,7 +7,7 @@ packages=(
     libsqlite3-dev sqlite3 libpq-dev postgresql
     libcrypto++-dev libfreexl-dev libminizip-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    fonts-noto-cjk
+    fonts-noto-cjk poppler-utils
 )
 missing=()
 for p in "${packages[@]}"; do
