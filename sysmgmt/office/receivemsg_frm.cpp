@@ -120,19 +120,9 @@ void Tfrm_receivemsg::btn_resendClick() {
 
 void Tfrm_receivemsg::btn_sendClick() {
     if (!edt_content->CheckEmpty()) return;
-    if (!office::BuildMessage(send_, lv_opr, env_, edt_subject->Text(), sortType_,
-                              office::MemoText(edt_content))) {
-        ShowInfo(QStringLiteral("请选择人员"), MB_ICONINFORMATION);
-        lv_opr->setFocus();
-        return;
-    }
-    int code = 0;
-    QString msg;
-    QVariant result;
-    if (cio_notify_->SendMsg(globalData_, send_.GetData(), code, msg, result) != 1) return;
-    ShowInfo(QStringLiteral("信息已经成功发出"), MB_ICONINFORMATION);
-    edt_content->clear();
-    edt_subject->SetValue(QString());
+    const bool hasRecipients = office::BuildMessage(send_, lv_opr, env_, edt_subject->Text(), sortType_,
+                                                    office::MemoText(edt_content));
+    office::SendBuiltMessage(hasRecipients, *cio_notify_, globalData_, send_, lv_opr, edt_subject, edt_content);
 }
 
 void Tfrm_receivemsg::Chk_allClick() {

@@ -4,6 +4,7 @@
 #include "controls/QvPublishedEdits.h"
 #include "core/recordset.h"
 #include "core/utl_public.h"
+#include "sysmgmt/office/sm_events_notify.h"
 #include "sysmgmt/rights/sm_opr.h"
 
 #include <QTreeWidget>
@@ -62,6 +63,22 @@ bool BuildMessage(TQvParameters& bag, const QTreeWidget* list, const TQvParamete
     return count > 0;
 }
 
+
+void SendBuiltMessage(bool hasRecipients, Tcio_sm_events_notify& facade, const QVariant& env,
+                      const TQvParameters& bag, QTreeWidget* list, TQvEdit* subject, TQvMemo* content) {
+    if (!hasRecipients) {
+        ShowInfo(QStringLiteral("请选择人员"), MB_ICONINFORMATION);
+        list->setFocus();
+        return;
+    }
+    int code = 0;
+    QString msg;
+    QVariant result;
+    if (facade.SendMsg(env, bag.GetData(), code, msg, result) != 1) return;
+    ShowInfo(QStringLiteral("信息已经成功发出"), MB_ICONINFORMATION);
+    content->clear();
+    subject->SetValue(QString());
+}
 
 // The body as it is stored: every line followed by a line break.
 QString MemoText(const TQvMemo* memo) {

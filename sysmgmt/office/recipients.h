@@ -7,6 +7,7 @@
 #include <QString>
 
 class QTreeWidget;
+class Tcio_sm_events_notify;
 class Tcio_sm_opr;
 class TQvEdit;
 class TQvListView;
@@ -28,6 +29,12 @@ void CheckOnly(QTreeWidget* list, int rid);
 // recipients in list order. False (bag without recipients) when none is ticked.
 bool BuildMessage(TQvParameters& bag, const QTreeWidget* list, const TQvParameters& global,
                   const QString& subject, const QString& sortType, const QString& content);
+
+// Sends a message built by BuildMessage. Without a recipient: "请选择人员"
+// and the focus to the list. After a send: "信息已经成功发出", subject and body
+// emptied, the ticks kept. A failed send has been shown by the facade.
+void SendBuiltMessage(bool hasRecipients, Tcio_sm_events_notify& facade, const QVariant& env,
+                      const TQvParameters& bag, QTreeWidget* list, TQvEdit* subject, TQvMemo* content);
 
 // The body as it is stored: every line followed by a line break.
 QString MemoText(const TQvMemo* memo);

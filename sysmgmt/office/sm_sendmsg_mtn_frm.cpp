@@ -54,18 +54,8 @@ bool Tfrm_sm_sendmsg_mtn::BuildMessage() {
 }
 
 void Tfrm_sm_sendmsg_mtn::btnOkClick() {
-    if (!BuildMessage()) {
-        ShowInfo(QStringLiteral("请选择人员"), MB_ICONINFORMATION);
-        lv_opr->setFocus();
-        return;
-    }
-    int code = 0;
-    QString msg;
-    QVariant result;
-    if (cio_notify_->SendMsg(GlobalParamstr, send_.GetData(), code, msg, result) != 1) return;
-    ShowInfo(QStringLiteral("信息已经成功发出"), MB_ICONINFORMATION);
-    edt_content->clear();
-    edt_subject->SetValue(QString());
+    const bool hasRecipients = BuildMessage();
+    office::SendBuiltMessage(hasRecipients, *cio_notify_, GlobalParamstr, send_, lv_opr, edt_subject, edt_content);
 }
 
 void Tfrm_sm_sendmsg_mtn::Chk_allClick() {
