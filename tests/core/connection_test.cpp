@@ -134,6 +134,22 @@ TEST(EmbeddedDatabase, FilesThatAreNoDatabaseAreRefusedUntouched) {
     }
 }
 
+// Takes the write rights of the database file and its folder away and reads
+// the table as user nobody; the reason when this machine cannot do that.
+QString readAsNobody(const QTemporaryDir& dir, const QString& path, const QString& cs) {
+    QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x5555));
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    qvtest::AsNobody nobody;
+    if (getuid() == 0 && !nobody.active()) return QStringLiteral("cannot drop the file rights of root");
+    if (QFile probe(path); !probe.open(QIODevice::ReadOnly))
+        return QStringLiteral("the temporary folder is closed to others");
+    Tdpo_connect c(cs);
+    c.BeginTrans(TxMode::Read);
+    EXPECT_EQ(scalar(c, QStringLiteral("select max(rid) from t")), 7);
+    c.CommitTrans();
+    return QString();
+}
+
 // A database the operator may only read is read without a write: its journal
 // mode is switched to WAL only where it is not set and the file may be written.
 TEST(EmbeddedDatabase, AReadOnlyDatabaseIsReadWithoutBeingWritten) {
@@ -145,18 +161,7 @@ TEST(EmbeddedDatabase, AReadOnlyDatabaseIsReadWithoutBeingWritten) {
         readSql(c.GetConnection(), QStringLiteral("PRAGMA journal_mode=DELETE"));
     }
     const QByteArray before = bytesOf(path);
-    QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x5555));
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    {
-        qvtest::AsNobody nobody;
-        if (getuid() == 0 && !nobody.active()) GTEST_SKIP() << "cannot drop the file rights of root";
-        if (QFile probe(path); !probe.open(QIODevice::ReadOnly))
-            GTEST_SKIP() << "the temporary folder is closed to others";
-        Tdpo_connect c(cs);
-        c.BeginTrans(TxMode::Read);
-        EXPECT_EQ(scalar(c, QStringLiteral("select max(rid) from t")), 7);
-        c.CommitTrans();
-    }
+    if (const QString skip = readAsNobody(dir, path, cs); !skip.isEmpty()) GTEST_SKIP() << skip.toStdString();
     EXPECT_EQ(bytesOf(path), before);
     EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-wal")));
 
@@ -181,18 +186,7 @@ TEST(EmbeddedDatabase, AWalDatabaseInAReadOnlyFolderIsRead) {
     }
     ASSERT_FALSE(QFileInfo::exists(path + QStringLiteral("-wal")));
     const QByteArray before = bytesOf(path);
-    QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x5555));
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    {
-        qvtest::AsNobody nobody;
-        if (getuid() == 0 && !nobody.active()) GTEST_SKIP() << "cannot drop the file rights of root";
-        if (QFile probe(path); !probe.open(QIODevice::ReadOnly))
-            GTEST_SKIP() << "the temporary folder is closed to others";
-        Tdpo_connect c(cs);
-        c.BeginTrans(TxMode::Read);
-        EXPECT_EQ(scalar(c, QStringLiteral("select max(rid) from t")), 7);
-        c.CommitTrans();
-    }
+    if (const QString skip = readAsNobody(dir, path, cs); !skip.isEmpty()) GTEST_SKIP() << skip.toStdString();
     EXPECT_EQ(bytesOf(path), before);
     EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-wal")));
     EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-shm")));
