@@ -1,9 +1,11 @@
 // The counterparty window at 100 and 100,000 rows on the embedded database:
-// the time to open it (definition, composed query, rows into the grid), and
+// the time to open it up to its first screen painted (definition, composed
+// query, rows into the grid, the grid widget drawn), and
 // what an add costs the window beyond the insert operation's own time (the
 // written row fetched again and appended; nothing may grow with the list).
 //
-// Run: build/bench/masterwindow_bench [rows…]   (default: 100 100000)
+// Run: build/bench/masterwindow_bench [rows…]   (default: 100 100000);
+// on two cores: taskset -c 0,1 build/bench/masterwindow_bench
 #include "contract/master/ht_company.h"
 #include "contract/master/master_tables.h"
 #include "contract/master/master_windows.h"
@@ -85,6 +87,7 @@ void run(int rows) {
     w.Init();
     w.show();
     QApplication::processEvents();
+    w.repaint(); // the first screen, drawn now rather than when the loop gets to it
     const double openMs = double(t.nsecsElapsed()) / 1e6;
 
     const int adds = 50;
