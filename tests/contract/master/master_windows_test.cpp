@@ -290,6 +290,9 @@ TEST_P(MasterWindowsTest, SelectionDialogs) {
         EXPECT_EQ(d->windowTitle(), QStringLiteral("单位设置(客户/供应商)选择"));
         EXPECT_EQ(names(*d->Grid()), (QStringList{QStringLiteral("北方'甲"), QStringLiteral("北方丁")}));
         EXPECT_EQ(d->SelectedRid, 1);
+        // The first row is current and drawn so.
+        EXPECT_FALSE(d->Grid()->ViewEmptyFlag());
+        EXPECT_TRUE(d->GridWidget()->selectionModel()->isRowSelected(0, QModelIndex()));
         d->Grid()->GotoRecord(2);
         d->OkButton()->click();
     });
