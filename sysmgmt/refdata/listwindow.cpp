@@ -82,7 +82,6 @@ TQvListWindow::TQvListWindow(QWidget* owner, ListWindowDesc desc)
         edtFilter_ = new TQvEdit(pnlSearch);
         edtFilter_->setObjectName(QStringLiteral("edt_filter"));
         edtFilter_->set_EditLabelCaption(desc_.SearchLabel);
-        edtFilter_->set_Empty(true);
         edtFilter_->setMinimumWidth(240);
         strip->setContentsMargins(edtFilter_->fontMetrics().horizontalAdvance(desc_.SearchLabel) + 12, 3, 4, 3);
         strip->addWidget(edtFilter_);

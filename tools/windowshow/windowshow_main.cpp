@@ -1,6 +1,6 @@
 // Shows one program window, as the launcher opens it, over a database file.
 //
-//   windowshow CLASS DBFILE [--caption TEXT] [--nav KEY=VALUE] [--rows N] [--text SEARCH]
+//   windowshow CLASS DBFILE [--caption TEXT] [--nav KEY=VALUE] [--rows N] [--text SEARCH] [--search LABEL]
 //
 // CLASS is a registered window class (Tfrm_ht_company_mtn, Tfrm_sm_opr_mtn, …);
 // DBFILE an SQLite database with the program's tables (the build's
@@ -8,7 +8,8 @@
 // --rows adds N counterparties, salespersons and products before the window
 // opens; --nav hands the window a navigation-bag entry. A CLASS that names a
 // selection dialog (ht_company_sel, …) opens it with the search text of
-// --text and the --nav entries as its filter bag.
+// --text and the --nav entries as its filter bag. --search gives a master
+// window (Tfrm_ht_company_mtn, …) the search strip with that label.
 #include "contract/master/master_windows.h"
 #include "contract/master/ufo_lookup.h"
 #include "core/QvForm.h"
@@ -76,13 +77,14 @@ int main(int argc, char** argv) {
     env.SetParam(QStringLiteral("Opr"), 1);
     TQvParameters nav;
     nav.SetParam(QStringLiteral("JobCode"), QStringLiteral(""));
-    QString caption, text;
+    QString caption, text, search;
     for (int i = 3; i + 1 < args.size(); i += 2) {
         if (args.at(i) == QLatin1String("--caption")) caption = args.at(i + 1);
         else if (args.at(i) == QLatin1String("--nav"))
             nav.SetParam(args.at(i + 1).section(QLatin1Char('='), 0, 0), args.at(i + 1).section(QLatin1Char('='), 1));
         else if (args.at(i) == QLatin1String("--rows")) addRows(connStr, args.at(i + 1).toInt());
         else if (args.at(i) == QLatin1String("--text")) text = args.at(i + 1);
+        else if (args.at(i) == QLatin1String("--search")) search = args.at(i + 1);
     }
     RegisterMasterWindows();
     RegisterRightsWindows();
@@ -94,7 +96,14 @@ int main(int argc, char** argv) {
         std::printf("%d rid=%d\n", ret, answer.GetParam(QStringLiteral("rid")).toInt());
         return 0;
     }
-    TQvForm* w = qv::CreateProgramWindow(args.at(1), nullptr);
+    TQvForm* w = nullptr;
+    if (!search.isEmpty()) {
+        ListWindowDesc desc = masterWindowDesc(args.at(1).section(QLatin1Char('_'), 1, 2));
+        desc.SearchLabel = search;
+        w = new TQvListWindow(nullptr, desc);
+    } else {
+        w = qv::CreateProgramWindow(args.at(1), nullptr);
+    }
     if (!w) {
         std::fprintf(stderr, "no window class %s\n", qPrintable(args.at(1)));
         return 2;

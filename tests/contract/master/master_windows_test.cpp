@@ -438,6 +438,12 @@ TEST_P(MasterWindowsTest, ExcelExportImportsBackOntoItsRows) {
     ui->filterAnswers = {QStringLiteral("Excel文件(*.xls)")};
     w->btn_Excel_OnDropDown(1);
     ASSERT_TRUE(QFile::exists(file));
+    // The grid's own Excel item writes the same list.
+    const QString again = dir.filePath(QStringLiteral("again.xls"));
+    ui->fileAnswers = {again};
+    Q_EMIT w->GridWidget()->OnExcelItem();
+    ASSERT_TRUE(QFile::exists(again));
+    EXPECT_EQ(QFileInfo(again).size(), QFileInfo(file).size());
 
     exec(QStringLiteral("update ht_company set addr='改过', credit=0 where rid=1"));
     // An add between the query and the import: its row fetch leaves the query in force.
