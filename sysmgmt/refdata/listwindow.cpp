@@ -82,7 +82,6 @@ TQvListWindow::TQvListWindow(QWidget* owner, ListWindowDesc desc)
         edtFilter_ = new TQvEdit(pnlSearch);
         edtFilter_->setObjectName(QStringLiteral("edt_filter"));
         edtFilter_->set_EditLabelCaption(desc_.SearchLabel);
-        edtFilter_->set_Empty(true);
         edtFilter_->setMinimumWidth(240);
         strip->setContentsMargins(edtFilter_->fontMetrics().horizontalAdvance(desc_.SearchLabel) + 12, 3, 4, 3);
         strip->addWidget(edtFilter_);
@@ -121,9 +120,6 @@ TQvListWindow::TQvListWindow(QWidget* owner, ListWindowDesc desc)
     connect(gridWidget_, &TDBGridQv::OnExcelItem, this, [this] {
         GuardedCall(this, [this] { GridSaveAsExcel(gridIo_.get()); });
     });
-    loadExcel_ = new TQvImpExp(this);
-    loadExcel_->setObjectName(QStringLiteral("LoadExcel"));
-    connect(loadExcel_, &TImpExp::OnImport, this, &TQvListWindow::LoadExcelImport);
 
     auto click = [this](ListButton which, void (TQvListWindow::*handler)(QObject*)) {
         if (QPushButton* b = Button(which))
@@ -442,7 +438,17 @@ void TQvListWindow::btn_print_OnDropDown(int Value) {
     Q_UNUSED(rows);
 }
 
+TQvImpExp* TQvListWindow::LoadExcel() {
+    if (!loadExcel_) {
+        loadExcel_ = new TQvImpExp(this);
+        loadExcel_->setObjectName(QStringLiteral("LoadExcel"));
+        connect(loadExcel_, &TImpExp::OnImport, this, &TQvListWindow::LoadExcelImport);
+    }
+    return loadExcel_;
+}
+
 void TQvListWindow::btn_Excel_OnDropDown(int Value) {
+    LoadExcel();
     if (Value == 0) {
         loadExcel_->SetColumns(*grid_->Columns());
         const qv::RecordSetPtr rows = grid_->GetRecordset();

@@ -135,8 +135,9 @@ public:
     TQvDropButton* PrintButton() const { return btnPrint_; }
     TQvDropButton* ExcelButton() const { return btnExcel_; }
     TQvEdit* SearchEdit() const { return edtFilter_; }
-    // The import component (LoadExcel): its import window and the export.
-    TQvImpExp* LoadExcel() const { return loadExcel_; }
+    // The import component (LoadExcel): its import window and the export;
+    // made at its first use, so that opening the window does not pay for it.
+    TQvImpExp* LoadExcel();
 
     // ---- the window's operations ----
     void RefreshGrid();

@@ -82,10 +82,16 @@ void TQvSelectDialog::InitDialog(const QVariant& Env, const QString& SearchText,
     if (RunGridQuery(Env, sql, rows)) {
         grid_->ClearData();
         grid_->LoadRecordset(rows);
-        grid_->GotoRecord(1);
+        showFirstRow();
     }
     grd_SetRid();
     Params.SetParam(QStringLiteral("code"), QVariant());
+}
+
+void TQvSelectDialog::showFirstRow() {
+    // No placeholder row here: the first row is current, and shown as current.
+    grid_->GotoRecord(1);
+    grid_->SetViewEmpty(false);
 }
 
 void TQvSelectDialog::grd_SetRid() {
@@ -120,7 +126,7 @@ void TQvSelectDialog::btn_qryblurClick() {
     QVariant rows;
     if (!RunGridQuery(EnvParams.GetData(), sql, rows)) return;
     grid_->LoadRecordset(rows);
-    grid_->GotoRecord(1);
+    showFirstRow();
     gridWidget_->setFocus(Qt::OtherFocusReason);
 }
 

@@ -69,6 +69,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    void showFirstRow();
     SelectDialogDesc desc_;
     TDBGridQv* gridWidget_ = nullptr;
     TDBGridQvData* grid_ = nullptr; // gridWidget_->Data()

@@ -1,13 +1,17 @@
 // Shows one program window, as the launcher opens it, over a database file.
 //
-//   windowshow CLASS DBFILE [--caption TEXT] [--nav KEY=VALUE] [--rows N]
+//   windowshow CLASS DBFILE [--caption TEXT] [--nav KEY=VALUE] [--rows N] [--text SEARCH] [--search LABEL]
 //
 // CLASS is a registered window class (Tfrm_ht_company_mtn, Tfrm_sm_opr_mtn, …);
 // DBFILE an SQLite database with the program's tables (the build's
 // program/Console/inidb/qvipact.db, copied first: the window writes to it);
 // --rows adds N counterparties, salespersons and products before the window
-// opens; --nav hands the window a navigation-bag entry.
+// opens; --nav hands the window a navigation-bag entry. A CLASS that names a
+// selection dialog (ht_company_sel, …) opens it with the search text of
+// --text and the --nav entries as its filter bag. --search gives a master
+// window (Tfrm_ht_company_mtn, …) the search strip with that label.
 #include "contract/master/master_windows.h"
+#include "contract/master/ufo_lookup.h"
 #include "core/QvForm.h"
 #include "core/QvParameters.h"
 #include "core/dpo_connect.h"
@@ -73,16 +77,33 @@ int main(int argc, char** argv) {
     env.SetParam(QStringLiteral("Opr"), 1);
     TQvParameters nav;
     nav.SetParam(QStringLiteral("JobCode"), QStringLiteral(""));
-    QString caption;
+    QString caption, text, search;
     for (int i = 3; i + 1 < args.size(); i += 2) {
         if (args.at(i) == QLatin1String("--caption")) caption = args.at(i + 1);
         else if (args.at(i) == QLatin1String("--nav"))
             nav.SetParam(args.at(i + 1).section(QLatin1Char('='), 0, 0), args.at(i + 1).section(QLatin1Char('='), 1));
         else if (args.at(i) == QLatin1String("--rows")) addRows(connStr, args.at(i + 1).toInt());
+        else if (args.at(i) == QLatin1String("--text")) text = args.at(i + 1);
+        else if (args.at(i) == QLatin1String("--search")) search = args.at(i + 1);
     }
     RegisterMasterWindows();
     RegisterRightsWindows();
-    TQvForm* w = qv::CreateProgramWindow(args.at(1), nullptr);
+    if (args.at(1).endsWith(QLatin1String("_sel"))) {
+        QVariant result;
+        const int ret = qv::CallSelection(args.at(1), env.GetData(), text, nav.GetData(), result);
+        TQvParameters answer;
+        answer.SetData(result);
+        std::printf("%d rid=%d\n", ret, answer.GetParam(QStringLiteral("rid")).toInt());
+        return 0;
+    }
+    TQvForm* w = nullptr;
+    if (!search.isEmpty()) {
+        ListWindowDesc desc = masterWindowDesc(args.at(1).section(QLatin1Char('_'), 1, 2));
+        desc.SearchLabel = search;
+        w = new TQvListWindow(nullptr, desc);
+    } else {
+        w = qv::CreateProgramWindow(args.at(1), nullptr);
+    }
     if (!w) {
         std::fprintf(stderr, "no window class %s\n", qPrintable(args.at(1)));
         return 2;

@@ -290,6 +290,9 @@ TEST_P(MasterWindowsTest, SelectionDialogs) {
         EXPECT_EQ(d->windowTitle(), QStringLiteral("单位设置(客户/供应商)选择"));
         EXPECT_EQ(names(*d->Grid()), (QStringList{QStringLiteral("北方'甲"), QStringLiteral("北方丁")}));
         EXPECT_EQ(d->SelectedRid, 1);
+        // The first row is current and drawn so.
+        EXPECT_FALSE(d->Grid()->ViewEmptyFlag());
+        EXPECT_TRUE(d->GridWidget()->selectionModel()->isRowSelected(0, QModelIndex()));
         d->Grid()->GotoRecord(2);
         d->OkButton()->click();
     });
@@ -435,6 +438,12 @@ TEST_P(MasterWindowsTest, ExcelExportImportsBackOntoItsRows) {
     ui->filterAnswers = {QStringLiteral("Excel文件(*.xls)")};
     w->btn_Excel_OnDropDown(1);
     ASSERT_TRUE(QFile::exists(file));
+    // The grid's own Excel item writes the same list.
+    const QString again = dir.filePath(QStringLiteral("again.xls"));
+    ui->fileAnswers = {again};
+    Q_EMIT w->GridWidget()->OnExcelItem();
+    ASSERT_TRUE(QFile::exists(again));
+    EXPECT_EQ(QFileInfo(again).size(), QFileInfo(file).size());
 
     exec(QStringLiteral("update ht_company set addr='改过', credit=0 where rid=1"));
     // An add between the query and the import: its row fetch leaves the query in force.
