@@ -611,7 +611,8 @@ bool compoundStructurePlausible(const QByteArray& d) {
             const quint32 size = u32(e + 0x78);
             if (qsizetype(size) > d.size()) return false;
             QByteArray stream;
-            if (size >= cutoff) {
+            // Writers without a mini stream keep small streams in whole sectors too.
+            if (size >= cutoff || miniStream.isEmpty()) {
                 std::vector<quint32> sectors;
                 if (!chain(u32(e + 0x74), &sectors) || qsizetype(sectors.size()) * ss < qsizetype(size)) return false;
                 stream = bytesOf(sectors);
