@@ -311,7 +311,9 @@ void TDBGridQv::deleteFromGrid() {
 
 void TDBGridQv::focusOutEvent(QFocusEvent* event) {
     QTableView::focusOutEvent(event);
-    // The focus going to the grid's own editors is no leaving.
+    // A pop-up menu or another window taking the focus, or the grid's own
+    // editors, is no leaving of the grid.
+    if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason) return;
     const QWidget* to = QApplication::focusWidget();
     if (to && isAncestorOf(to)) return;
     GuardedCall(this, [&] { leaveEditing(); });

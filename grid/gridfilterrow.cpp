@@ -140,10 +140,10 @@ int TGridFilterRow::ColumnAt(int x) const {
 
 QRect TGridFilterRow::CellRect(int column) const {
     const int indicator = !grid_->IndicatorHeader()->isHidden() ? grid_->IndicatorHeader()->width() : 0;
-    const int left = grid_->ColumnViewportX(column);
-    const int w = grid_->horizontalHeader()->sectionSize(column);
-    const int x = grid_->isRightToLeft() ? width() - indicator - left - w : indicator + left;
-    return QRect(x, 0, w, height());
+    // Positions are the view's own, mirrored already with right-to-left
+    // reading, where the indicator cell stands at the right edge.
+    const int x = (grid_->isRightToLeft() ? 0 : indicator) + grid_->ColumnViewportX(column);
+    return QRect(x, 0, grid_->horizontalHeader()->sectionSize(column), height());
 }
 
 void TGridFilterRow::paintEvent(QPaintEvent*) {

@@ -44,7 +44,9 @@ QSize TGridTitleHeader::sizeHint() const {
 
 QRect TGridTitleHeader::NodeRect(const THeadTreeNode* node, bool unscrolled) const {
     // x: the shown columns below the node; y: the heights of its hosts above.
-    int left = -1, right = -1;
+    // Scrolled columns may start left of the view: positions can be negative.
+    bool found = false;
+    int left = 0, right = 0;
     std::vector<const THeadTreeNode*> stack{node};
     while (!stack.empty()) {
         const THeadTreeNode* n = stack.back();
@@ -53,13 +55,14 @@ QRect TGridTitleHeader::NodeRect(const THeadTreeNode* node, bool unscrolled) con
             const int i = n->Column->Index();
             if (i < 0 || isSectionHidden(i) || i >= count()) continue;
             const int x = unscrolled ? sectionPosition(i) : sectionViewportPosition(i);
-            left = left < 0 ? x : std::min(left, x);
-            right = std::max(right, x + sectionSize(i) - 1);
+            left = found ? std::min(left, x) : x;
+            right = found ? std::max(right, x + sectionSize(i) - 1) : x + sectionSize(i) - 1;
+            found = true;
         }
         for (const THeadTreeNode* c : n->Children())
             stack.push_back(c);
     }
-    if (left < 0 || right < left) return {};
+    if (!found || right < left) return {};
     int top = 0;
     for (const THeadTreeNode* h = node->Host; h && h->Host; h = h->Host)
         top += h->Height;

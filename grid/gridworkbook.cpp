@@ -479,6 +479,69 @@ namespace {
 // tables, the directory and the workbook stream's sectors. libfreexl trusts
 // these numbers and reads past its buffers on a damaged document, so it only
 // sees documents whose numbers are possible.
+// The workbook stream's records as libfreexl reads them. It sizes a sheet's
+// cell table by the sheet's DIMENSIONS record and stores each cell where the
+// cell's record says, so every record must lie inside the stream, a worksheet
+// must have one DIMENSIONS record before its cells, and every cell must lie in
+// the rows and columns that record names.
+bool biffRecordsPlausible(const QByteArray& w) {
+    auto u16 = [&](qsizetype at) { return qFromLittleEndian<quint16>(w.constData() + at); };
+    auto u32 = [&](qsizetype at) { return qFromLittleEndian<quint32>(w.constData() + at); };
+    bool sheet = false, dimensions = false;
+    quint32 firstRow = 0, endRow = 0;
+    quint16 firstCol = 0, endCol = 0;
+    for (qsizetype p = 0; p + 4 <= w.size();) {
+        const quint16 type = u16(p), len = u16(p + 2);
+        const qsizetype b = p + 4;
+        if (b + len > w.size()) return false;
+        switch (type) {
+        case 0x0809: // BOF: a worksheet begins (type 0x10)
+            if (len < 4) return false;
+            sheet = u16(b + 2) == 0x0010;
+            dimensions = false;
+            break;
+        case 0x000A: // EOF
+            sheet = false;
+            break;
+        case 0x0200: // DIMENSIONS
+            if (!sheet) break;
+            if (len != 14 || dimensions) return false;
+            firstRow = u32(b);
+            endRow = u32(b + 4);
+            firstCol = u16(b + 8);
+            endCol = u16(b + 10);
+            if (endRow < firstRow || endCol < firstCol || endRow > 65536 || endCol > 256) return false;
+            dimensions = true;
+            break;
+        case 0x0006: // FORMULA
+        case 0x00BD: // MULRK
+        case 0x00BE: // MULBLANK
+        case 0x00D6: // RSTRING
+        case 0x00FD: // LABELSST
+        case 0x0201: // BLANK
+        case 0x0203: // NUMBER
+        case 0x0204: // LABEL
+        case 0x0205: // BOOLERR
+        case 0x027E: { // RK
+            if (!sheet) break;
+            if (!dimensions || len < 6) return false;
+            const quint32 row = u16(b);
+            const quint16 col = u16(b + 2);
+            const bool several = type == 0x00BD || type == 0x00BE;
+            const quint16 lastCol = several ? u16(b + len - 2) : col;
+            if (several && (lastCol < col || (type == 0x00BD && (len - 6) % 6) || (type == 0x00BE && (len - 6) % 2)))
+                return false;
+            if (row < firstRow || row >= endRow || col < firstCol || lastCol >= endCol) return false;
+            break;
+        }
+        default:
+            break;
+        }
+        p = b + len;
+    }
+    return true;
+}
+
 bool compoundStructurePlausible(const QByteArray& d) {
     constexpr quint32 Special = 0xFFFFFFFAu; // FREESECT, ENDOFCHAIN, FATSECT, DIFSECT and up
     constexpr quint32 EndOfChain = 0xFFFFFFFEu;
@@ -520,25 +583,55 @@ bool compoundStructurePlausible(const QByteArray& d) {
         }
         return true;
     };
+    auto bytesOf = [&](const std::vector<quint32>& sectors) {
+        QByteArray out;
+        out.reserve(qsizetype(sectors.size()) * ss);
+        for (quint32 s : sectors) out.append(d.constData() + sectorAt(s), ss);
+        return out;
+    };
     std::vector<quint32> dir;
     if (!chain(u32(0x30), &dir) || dir.empty()) return false;
     const quint32 cutoff = u32(0x38);
     bool found = false;
+    QByteArray miniStream; // the root entry's stream, holding the small streams
     for (quint32 s : dir) {
         for (qsizetype e = sectorAt(s); e + 128 <= sectorAt(s) + ss; e += 128) {
             const quint16 nameLen = u16(e + 0x40);
             const quint8 type = quint8(d.at(e + 0x42));
             if (type > 5 || nameLen > 64 || nameLen % 2) return false;
+            if (type == 5 && miniStream.isEmpty()) {
+                std::vector<quint32> root;
+                if (u32(e + 0x74) != EndOfChain && !chain(u32(e + 0x74), &root)) return false;
+                miniStream = bytesOf(root);
+            }
             if (type != 2) continue;
             const QString name = QString::fromUtf16(reinterpret_cast<const char16_t*>(d.constData() + e),
                                                     std::max(0, nameLen / 2 - 1));
             if (name != u"Workbook" && name != u"Book") continue;
             const quint32 size = u32(e + 0x78);
             if (qsizetype(size) > d.size()) return false;
-            if (size >= cutoff) {
-                std::vector<quint32> stream;
-                if (!chain(u32(e + 0x74), &stream) || qsizetype(stream.size()) * ss < qsizetype(size)) return false;
+            QByteArray stream;
+            // Writers without a mini stream keep small streams in whole sectors too.
+            if (size >= cutoff || miniStream.isEmpty()) {
+                std::vector<quint32> sectors;
+                if (!chain(u32(e + 0x74), &sectors) || qsizetype(sectors.size()) * ss < qsizetype(size)) return false;
+                stream = bytesOf(sectors);
+            } else {
+                // A small stream: 64-byte pieces of the mini stream, chained by the mini sector table.
+                std::vector<quint32> miniFatSectors;
+                if (!chain(u32(0x3C), &miniFatSectors)) return false;
+                const QByteArray miniFat = bytesOf(miniFatSectors);
+                const qsizetype piece = qsizetype(1) << u16(0x20);
+                const quint32 pieces = quint32(miniStream.size() / piece);
+                for (quint32 m = u32(e + 0x74), steps = 0; m != EndOfChain && stream.size() < qsizetype(size); ++steps) {
+                    if (m >= pieces || steps > pieces || qsizetype(m) * 4 + 4 > miniFat.size()) return false;
+                    stream.append(miniStream.constData() + qsizetype(m) * piece, piece);
+                    m = qFromLittleEndian<quint32>(miniFat.constData() + qsizetype(m) * 4);
+                }
+                if (stream.size() < qsizetype(size)) return false;
             }
+            stream.truncate(size);
+            if (!biffRecordsPlausible(stream)) return false;
             found = true;
         }
     }

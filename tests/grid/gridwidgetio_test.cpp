@@ -7,6 +7,8 @@
 #include "grid/dbgridqv.h"
 #include "grid/gridclipboard.h"
 #include "grid/gridexport.h"
+#include "grid/gridfilterrow.h"
+#include "grid/gridheaders.h"
 #include "grid/gridworkbook.h"
 #include "tests/grid/gridtest.h"
 
@@ -16,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -286,4 +289,46 @@ TEST_F(GridWidgetIo, LeavingAnEditingGridPostsOrDropsAnUntouchedNewRow) {
     leave();
     EXPECT_EQ(grid->GetRecordCount(), 6);
     EXPECT_EQ(grid->Model()->rowCount(), 6);
+}
+
+TEST_F(GridWidgetIo, AGroupTitleScrolledPartlyOutOfViewKeepsItsWholeCell) {
+    for (int i = 0; i < 3; ++i) grid->Columns()->GetColumn(i)->setWidth(200);
+    grid->resize(300, 200);
+    QApplication::processEvents();
+    ASSERT_TRUE(grid->UseMultiTitle());
+    const QHeaderView* header = grid->horizontalHeader();
+    int cutAtTheLeft = 0;
+    for (Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        grid->setLayoutDirection(direction);
+        QApplication::processEvents();
+        for (int value : {0, 120, grid->horizontalScrollBar()->maximum()}) {
+            grid->horizontalScrollBar()->setValue(value);
+            // The tree is built anew by every layout.
+            const THeadTreeNode* group = grid->TitleLeaves()[0]->Host;
+            ASSERT_EQ(group->Text, QStringLiteral("基本"));
+            const int left = std::min(header->sectionViewportPosition(0), header->sectionViewportPosition(1));
+            const QRect r = grid->TitleHeader()->NodeRect(group);
+            EXPECT_EQ(r.left(), left) << int(direction) << " " << value;
+            EXPECT_EQ(r.width(), 400) << int(direction) << " " << value;
+            if (left < 0) ++cutAtTheLeft;
+        }
+    }
+    EXPECT_GE(cutAtTheLeft, 2);
+}
+
+TEST_F(GridWidgetIo, FilterCellsStandOverTheirColumnsInBothReadingDirections) {
+    grid->setSTFilterVisible(true);
+    for (Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        grid->setLayoutDirection(direction);
+        QApplication::processEvents();
+        TGridFilterRow* row = grid->FilterRow();
+        for (int i = 0; i < 3; ++i) {
+            const QRect cell = row->CellRect(i);
+            EXPECT_EQ(row->ColumnAt(cell.center().x()), i) << int(direction);
+            // Over the column's cells: the same left edge in the grid's coordinates.
+            const QRect data = grid->visualRect(grid->Model()->index(0, i));
+            EXPECT_EQ(row->mapTo(grid.get(), cell.topLeft()).x(), grid->viewport()->mapTo(grid.get(), data.topLeft()).x())
+                << int(direction);
+        }
+    }
 }

@@ -228,6 +228,16 @@ TEST(Workbook, DamagedInputEndsInAnErrorOrAResult) {
     EXPECT_THROW(qv::readBareStream(claim), qv::WorkbookError);
 }
 
+TEST(Workbook, CellsOutsideTheSheetsDimensionsAreRefusedBeforeTheLibraryReadsThem) {
+    // Found by the fuzz driver: a cell record turned into a second, short
+    // DIMENSIONS record made the .xls library write outside its cell table.
+    EXPECT_THROW(qv::openWorkbook(gridio::dataPath(QStringLiteral("second-dimensions.xls"))), qv::WorkbookError);
+    // The good workbook it came from still reads.
+    const auto sheet = qv::openWorkbookBytes(xlsfixture::xls(sampleRows()));
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->text(1, 1), QStringLiteral("12345678901"));
+}
+
 TEST(Workbook, CompoundDocumentsWhoseNumbersLeaveTheFileAreRefused) {
     // A generated workbook with a sector number and directory entry damaged:
     // the .xls library read past its buffers on it.

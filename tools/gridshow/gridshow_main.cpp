@@ -2,7 +2,8 @@
 // generated rows.
 //
 //   gridshow [--rows N] [--money] [--plain] [--empty] [--sorted] [--edit] [--frozen N]
-//            [--scroll] [--vertical] [--rtl] [--bmp] [--filter] [--columns] [--shot FILE]
+//            [--scroll] [--vertical] [--rtl] [--bmp] [--filter] [--columns] [--import FILE]
+//            [--width N] [--shot FILE]
 //
 // --money draws the money lines, --plain leaves the titles ungrouped, --empty
 // leaves the view on the placeholder row, --sorted marks two columns sorted;
@@ -12,8 +13,12 @@
 // end; --vertical turns the quantity and check titles upright, --rtl reads
 // right to left, --bmp shows the corner bitmap; --filter shows the filter row
 // with a filter on the quantity column; --columns opens the column-visibility
-// dialog; --shot saves a picture of the window once it is shown and quits.
+// dialog; --import stages a workbook or text file in the import window over
+// the grid's columns and shows it; --width sets the window's width; --shot saves a picture of the window once it is shown and quits.
 #include "grid/dbgridqv.h"
+#include "grid/gridworkbook.h"
+#include "grid/import/DBImport.h"
+#include "grid/import/QvImpExp.h"
 
 #include <QApplication>
 #include <QFont>
@@ -24,7 +29,8 @@
 namespace {
 QString column(const char* name, const char* label, const char* type, int width, const char* extra = "") {
     return QStringLiteral("<column><name>%1</name><label>%2</label><datatype>%3</datatype><width>%4</width>"
-                          "<field>t.%1</field>%5</column>")
+                          "<field>t.%1</field><canbedisplay>真</canbedisplay><canbealignment>真</canbealignment>"
+                          "<canbesort>真</canbesort><canbesum>真</canbesum>%5</column>")
         .arg(QString::fromUtf8(name), QString::fromUtf8(label), QString::fromUtf8(type), QString::number(width),
              QString::fromUtf8(extra));
 }
@@ -60,7 +66,7 @@ int main(int argc, char** argv) {
     QMainWindow window;
     auto* grid = new TDBGridQv(&window);
     window.setCentralWidget(grid);
-    window.resize(1000, 560);
+    window.resize(value("--width", QStringLiteral("1000")).toInt(), 560);
     grid->setOptions(dgTitles | dgIndicator | dgColumnResize | dgColLines | dgRowLines | dgRowSelect |
                      dgAlwaysShowSelection);
     grid->LoadGridDefinition(definition);
@@ -122,6 +128,22 @@ int main(int argc, char** argv) {
         grid->setSTFilterVisible(true);
         grid->Columns()->GetColumn(3)->STFilter.Expression = QStringLiteral(">3");
         grid->ApplyFilterRow();
+    }
+    const QString staged = value("--import", QString());
+    if (!staged.isEmpty()) {
+        TQvImpExp imp;
+        imp.SetColumns(*grid->Columns());
+        imp.SetFieldDefs(grid->DataSet()->fieldDefs());
+        imp.ClearImport();
+        imp.SetTitle(QStringLiteral("合同数据导入"));
+        TfrmImport* form = imp.Form();
+        ImportIntoGrid(
+            staged.endsWith(QLatin1String(".txt")) ? 2 : 1, form->grdimportIo(), staged, true,
+            [form](TDBGridImportASXls* s, int total, int current) { form->ReadProgress(s, total, current); },
+            [form](TDBGridImportASXls* s, const QString& text) { form->StatusText(s, text); });
+        form->StatusText(nullptr, QStringLiteral("完成."));
+        imp.Execute();
+        return 0;
     }
     window.show();
     if (option("--columns")) QTimer::singleShot(200, [grid] { grid->ShowColumnDialog(); });
