@@ -92,7 +92,7 @@ void Tfrm_sm_sysctrl_mtn::LoadControls() {
     edt_name->Items()->Clear();
     if (const qv::RecordSetPtr rs = qv::recordSetFrom(Result))
         for (rs->first(); !rs->eof(); rs->next())
-            edt_name->Items()->AddObject(rs->value(QStringLiteral("name")).toString(),
+            edt_name->Items()->AddValue(rs->value(QStringLiteral("name")).toString(),
                                          rs->value(QStringLiteral("rid")).toInt());
     edt_name->setCurrentIndex(-1);
     edt_name->blockSignals(false);

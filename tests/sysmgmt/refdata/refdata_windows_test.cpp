@@ -50,8 +50,11 @@ protected:
         const qv::RecordSetPtr rs = w.Grid()->GetRecordset();
         if (!rs) return out;
         const QString field = w.Desc().GridName(column);
+        // The list's own rows: their current row stays where it was.
+        const int at = rs->recNo();
         for (rs->first(); !rs->eof(); rs->next())
             out << rs->value(field).toString();
+        rs->setRecNo(at);
         return out;
     }
     static void pick(TQvListWindow& w, int r) {
@@ -400,12 +403,24 @@ protected:
             out << rs->value(0).toString();
         return out;
     }
+    // The operator clicks option row r (1-based) of the grid.
+    static void click(Tfrm_sm_sysctrl_mtn& w, int r) {
+        w.Grid()->setCurrentIndex(w.Grid()->Model()->index(r - 1, 1));
+    }
+    // What choosing an entry of the list does.
+    static void choose(Tfrm_sm_sysctrl_mtn& w, int index) {
+        w.edt_name->setCurrentIndex(index);
+        Q_EMIT w.edt_name->activated(index);
+    }
     static QStringList options(TDBGridQvData& g) {
         QStringList out;
         const qv::RecordSetPtr rs = g.GetRecordset();
         if (!rs) return out;
+        // The list's own rows: their current row stays where it was.
+        const int at = rs->recNo();
         for (rs->first(); !rs->eof(); rs->next())
             out << rs->value(QStringLiteral("sm_sysctrl_desc_name")).toString();
+        rs->setRecNo(at);
         return out;
     }
 };
@@ -425,28 +440,25 @@ TEST_P(SysctrlWindowsTest, ControlWindow) {
     EXPECT_EQ(w->btn_update->text(), QStringLiteral("选中"));
     EXPECT_FALSE(w->Grid()->DelMuVisible());
 
-    w->edt_name->setCurrentIndex(1);
+    choose(*w, 1);
     EXPECT_EQ(w->edt_desc->GetValue().toString(), QStringLiteral("带引号"));
     EXPECT_EQ(options(*w->Grid()->Data()), QStringList{QStringLiteral("开")});
 
-    w->edt_name->setCurrentIndex(0);
+    choose(*w, 0);
     EXPECT_EQ(w->edt_desc->GetValue().toString(), QStringLiteral("打印时的方式"));
     EXPECT_EQ(options(*w->Grid()->Data()),
               (QStringList{QStringLiteral("预览"), QStringLiteral("直接打印"), QStringLiteral("导出")}));
-    w->Grid()->GotoRecord(3);
-    w->Grid()->SetViewEmpty(false);
-    w->grd_SetButtonState();
+    click(*w, 3);
     ASSERT_TRUE(w->btn_update->isEnabled());
     w->btn_update->click();
     EXPECT_EQ(marked(QStringLiteral("打印方式")), QStringList{QStringLiteral("导出")});
     EXPECT_EQ(marked(QStringLiteral("O'Neil控制")), QStringList{QStringLiteral("开")});
 
-    w->Grid()->GotoRecord(1);
-    w->Grid()->SetViewEmpty(false);
-    w->grd_SetButtonState();
+    click(*w, 1);
     w->btn_down->click();
     EXPECT_EQ(options(*w->Grid()->Data()),
               (QStringList{QStringLiteral("直接打印"), QStringLiteral("预览"), QStringLiteral("导出")}));
+    EXPECT_EQ(w->Grid()->GetCurrentRecNo(), 2); // the moved option stays current
     w->btn_up->click();
     EXPECT_EQ(scalar(QStringLiteral("select orderno from sm_sysctrl_desc where rid=1")).toInt(), 1);
     EXPECT_EQ(scalar(QStringLiteral("select orderno from sm_sysctrl_desc where rid=2")).toInt(), 2);
