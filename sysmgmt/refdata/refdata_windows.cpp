@@ -4,6 +4,7 @@
 #include "core/recordset.h"
 #include "core/utl_public.h"
 #include "controls/QvPublishedEdits.h"
+#include "grid/dbgridqv.h"
 #include "grid/dbgridqvdata.h"
 #include "sysmgmt/refdata/refdata_dialogs.h"
 #include "sysmgmt/refdata/sm_datadic.h"
@@ -68,23 +69,43 @@ ListWindowDesc refdataWindowDesc(const QString& table) {
                                                                 QStringLiteral("[邮编区号]"),
                                                                 lbAll & ~(lbUp | lbDown | lbPrint));
     d.Query = sm_post_gbf;
+    d.SearchLabel = QStringLiteral("邮编区号搜索");
     d.ImportTitle = QStringLiteral("邮编区号数据导入");
     return d;
 }
 
 Tfrm_sm_post_mtn::Tfrm_sm_post_mtn(QWidget* owner)
-    : TQvListWindow(owner, refdataWindowDesc(QStringLiteral("sm_post"))) {}
+    : TQvListWindow(owner, refdataWindowDesc(QStringLiteral("sm_post"))) {
+    GridWidget()->set_DelMuVisible(false);
+}
 
 Tfrm_sm_datadic_desc_mtn::Tfrm_sm_datadic_desc_mtn(QWidget* owner)
-    : TQvListWindow(owner, refdataWindowDesc(QStringLiteral("sm_datadic_desc"))) {}
+    : TQvListWindow(owner, refdataWindowDesc(QStringLiteral("sm_datadic_desc"))) {
+    GridWidget()->set_DelMuVisible(false);
+}
+
+namespace {
+
+// A list that is only changed and reordered: its record menu offers the
+// moves and no delete.
+void offerMovesOnly(TDBGridQv* grid) {
+    grid->set_DelMuVisible(false);
+    grid->set_OrderVisible(true);
+}
+
+} // namespace
 
 Tfrm_sm_parameter_mtn::Tfrm_sm_parameter_mtn(QWidget* owner)
-    : TQvListWindow(owner, refdataWindowDesc(QStringLiteral("sm_parameter"))) {}
+    : TQvListWindow(owner, refdataWindowDesc(QStringLiteral("sm_parameter"))) {
+    offerMovesOnly(GridWidget());
+}
 
 // ---- sequences -------------------------------------------------------------------
 
 Tfrm_sm_seqno_mtn::Tfrm_sm_seqno_mtn(QWidget* owner)
-    : TQvListWindow(owner, refdataWindowDesc(QStringLiteral("sm_seqno"))) {}
+    : TQvListWindow(owner, refdataWindowDesc(QStringLiteral("sm_seqno"))) {
+    offerMovesOnly(GridWidget());
+}
 
 void Tfrm_sm_seqno_mtn::btn_updateClick(QObject* Sender) {
     // The prefix takes no more than the sequence's prefix length (0: no limit).

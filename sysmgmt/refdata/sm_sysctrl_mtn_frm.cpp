@@ -5,6 +5,7 @@
 #include "core/ufo_QvDbGrid.h"
 #include "core/utl_public.h"
 #include "grid/dbgridqv.h"
+#include "sysmgmt/refdata/listwindow.h"
 #include "sysmgmt/refdata/sm_sysctrl.h"
 #include "ui_frm_sm_sysctrl_mtn.h"
 
@@ -28,6 +29,7 @@ Tfrm_sm_sysctrl_mtn::Tfrm_sm_sysctrl_mtn(QWidget* parent)
     edt_name->SetStyle(TQvCustomComboBox::csDropDownList);
 
     TDBGridQv* grid = Grid();
+    SetUpListGrid(grid, true);
     grid->set_QueryAfterInit(false);
     grid->set_UseEmptyRow(true);
     grid->set_AddAfterForceEmptyRow(true);

@@ -2,7 +2,7 @@
 //
 //   windowshow CLASS DBFILE [--caption TEXT] [--nav KEY=VALUE] [--rows N]
 //
-// CLASS is a registered window class (Tfrm_ht_company_mtn, Tfrm_sm_opr_mtn, …);
+// CLASS is a registered window class (Tfrm_ht_company_mtn, Tfrm_sm_opr_mtn, Tfrm_sm_post_mtn, …);
 // DBFILE an SQLite database with the program's tables (the build's
 // program/Console/inidb/qvipact.db, copied first: the window writes to it);
 // --rows adds N counterparties, salespersons and products before the window
@@ -13,6 +13,7 @@
 #include "core/dpo_connect.h"
 #include "core/pgmregistry.h"
 #include "core/sqlexec.h"
+#include "sysmgmt/refdata/refdata_windows.h"
 #include "sysmgmt/rights/rights_windows.h"
 
 #include <QApplication>
@@ -80,6 +81,7 @@ int main(int argc, char** argv) {
             nav.SetParam(args.at(i + 1).section(QLatin1Char('='), 0, 0), args.at(i + 1).section(QLatin1Char('='), 1));
         else if (args.at(i) == QLatin1String("--rows")) addRows(connStr, args.at(i + 1).toInt());
     }
+    RegisterRefdataWindows();
     RegisterMasterWindows();
     RegisterRightsWindows();
     TQvForm* w = qv::CreateProgramWindow(args.at(1), nullptr);

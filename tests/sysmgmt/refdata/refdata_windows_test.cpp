@@ -173,6 +173,36 @@ TEST_P(RefdataWindowsTest, PostalCodesQuery) {
     EXPECT_EQ(column(*w, QStringLiteral("city")), (QStringList{QStringLiteral("南京"), QStringLiteral("苏州")}));
 }
 
+// "邮编区号搜索" narrows the loaded rows at each keystroke, a quote included.
+TEST_P(RefdataWindowsTest, PostalCodesSearchStrip) {
+    qv::ScopedScriptedServices ui;
+    for (const char* city : {"南京", "南通", "苏州"})
+        insert(sm_post_insert, bag({{"country", QStringLiteral("中国")}, {"province", QStringLiteral("江苏")},
+                                    {"city", QString::fromUtf8(city)}}));
+    const auto w = open<Tfrm_sm_post_mtn>();
+    TQvEdit* edit = w->SearchEdit();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->EditLabelCaption(), QStringLiteral("邮编区号搜索"));
+    auto shown = [&] {
+        QStringList out;
+        qv::RecordSet* rs = w->Grid()->DataSet();
+        for (rs->first(); !rs->eof(); rs->next())
+            out << rs->value(QStringLiteral("sm_post_city")).toString();
+        return out;
+    };
+    edit->setFocus();
+    edit->insert(QStringLiteral("南")); // one keystroke of the input method
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("南京"), QStringLiteral("南通")}));
+    edit->insert(QStringLiteral("京"));
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("南京")});
+    edit->setText(QStringLiteral("南'"));
+    EXPECT_TRUE(shown().isEmpty());
+    edit->clear();
+    EXPECT_EQ(shown().size(), 3);
+    EXPECT_TRUE(ui->messages.isEmpty());
+    EXPECT_FALSE(w->GridWidget()->DelMuVisible());
+}
+
 // ---- dictionary values ---------------------------------------------------------------
 
 // Captions, the focus always in 字典内容, use counts kept by an edit, and a
@@ -285,6 +315,13 @@ TEST_P(RefdataWindowsTest, Sequences) {
                                          QStringLiteral("帮助"), QStringLiteral("退出")}));
     EXPECT_EQ(column(*w, QStringLiteral("name")), (QStringList{QStringLiteral("文档编号"), QStringLiteral("合同编号")}));
     EXPECT_FALSE(w->Button(lbUpdate)->isEnabled());
+    // Nothing is deleted here: no delete in the record menu, and Del asks nothing.
+    EXPECT_FALSE(w->GridWidget()->DelMuVisible());
+    EXPECT_TRUE(w->GridWidget()->MoveUpMuVisible());
+    pick(*w, 1);
+    w->OnGridDelete();
+    EXPECT_TRUE(ui->messages.isEmpty());
+    EXPECT_EQ(column(*w, QStringLiteral("name")).size(), 2);
 
     pick(*w, 1);
     qvtest::onNextModal([&](QWidget* m) {
@@ -339,6 +376,7 @@ TEST_P(RefdataWindowsTest, Parameters) {
         const auto w = open<Tfrm_sm_parameter_mtn>();
         EXPECT_EQ(captions(*w), (QStringList{QStringLiteral("修改"), QStringLiteral("↑"), QStringLiteral("↓"),
                                              QStringLiteral("帮助"), QStringLiteral("退出")}));
+        EXPECT_FALSE(w->GridWidget()->DelMuVisible());
         const qv::FormField& value = *w->Dialog()->Field(QStringLiteral("hvalue"));
         EXPECT_EQ(static_cast<TQvEdit*>(value.Control())->MaxLength(), 40);
         EXPECT_TRUE(value.MayStayEmpty());
