@@ -10,6 +10,8 @@
 #include "core/services.h"
 #include "grid/dbgridqv.h"
 #include "grid/dbgridqvdata.h"
+#include "grid/import/DBImport.h"
+#include "grid/import/QvImpExp.h"
 #include "sysmgmt/refdata/BFO_Vno.h"
 #include "sysmgmt/refdata/editdialog.h"
 #include "sysmgmt/refdata/querydialog.h"
@@ -25,6 +27,7 @@
 #include "tests/support/modal.h"
 
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace rdtest;
@@ -201,6 +204,40 @@ TEST_P(RefdataWindowsTest, PostalCodesSearchStrip) {
     EXPECT_EQ(shown().size(), 3);
     EXPECT_TRUE(ui->messages.isEmpty());
     EXPECT_FALSE(w->GridWidget()->DelMuVisible());
+}
+
+// 导出 writes the list; 导入, in the window "邮编区号数据导入", reads it back:
+// known rows are updated, the list refreshed.
+TEST_P(RefdataWindowsTest, PostalCodesExportImport) {
+    qv::ScopedScriptedServices ui;
+    insert(sm_post_insert, bag({{"country", QStringLiteral("中国")}, {"province", QStringLiteral("江苏")},
+                                {"city", QStringLiteral("南京")}, {"post", QStringLiteral("210000")}}));
+    insert(sm_post_insert, bag({{"country", QStringLiteral("中国")}, {"province", QStringLiteral("浙江")},
+                                {"city", QStringLiteral("杭州")}, {"post", QStringLiteral("310000")}}));
+    const auto w = open<Tfrm_sm_post_mtn>();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("邮编.xls"));
+    ui->fileAnswers = {file};
+    ui->filterAnswers = {QStringLiteral("Excel文件(*.xls)")};
+    w->btn_Excel_OnDropDown(1);
+    ASSERT_TRUE(QFile::exists(file));
+    exec(QStringLiteral("update sm_post set country='改过' where rid=1"));
+    qvtest::onNextModal([&](QWidget* m) {
+        auto* f = qobject_cast<TfrmImport*>(m);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->windowTitle(), QStringLiteral("邮编区号数据导入"));
+        ui->fileAnswers = {file};
+        ui->filterAnswers = {QStringLiteral("Excel文件(*.xls)")};
+        f->OpenImportFile();
+        EXPECT_EQ(w->LoadExcel()->ImportDataSet()->recordCount(), 2);
+        f->btn_insertClick();
+        f->reject();
+    });
+    w->btn_Excel_OnDropDown(0);
+    EXPECT_EQ(ui->lastText(), QStringLiteral("数据导入完毕"));
+    EXPECT_EQ(count(QStringLiteral("sm_post")), 2);
+    EXPECT_EQ(scalar(QStringLiteral("select country from sm_post where rid=1")).toString(), QStringLiteral("中国"));
+    EXPECT_EQ(column(*w, QStringLiteral("country")), (QStringList{QStringLiteral("中国"), QStringLiteral("中国")}));
 }
 
 // ---- dictionary values ---------------------------------------------------------------
