@@ -119,8 +119,13 @@ void TQvEditDialog::RowToFields(const std::function<QVariant(const QString& grid
 
 void TQvEditDialog::SetFocusToFirstEdit() {
     if (!isVisible()) return;
-    for (const qv::FormField& f : fields_) {
-        QWidget* w = f.Control();
+    QList<QWidget*> candidates;
+    if (FocusColumns.isEmpty())
+        for (const qv::FormField& f : fields_)
+            candidates << f.Control();
+    for (const QString& column : FocusColumns)
+        if (const qv::FormField* f = Field(column)) candidates << f->Control();
+    for (QWidget* w : candidates) {
         if (w->isEnabled() && w->isVisible() && w->focusPolicy() != Qt::NoFocus) {
             w->setFocus(Qt::OtherFocusReason);
             return;

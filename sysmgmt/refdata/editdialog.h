@@ -17,6 +17,7 @@
 #include "sysmgmt/refdata/formfields.h"
 
 #include <QDialog>
+#include <QStringList>
 #include <functional>
 
 class QPushButton;
@@ -68,6 +69,9 @@ public:
     // Focuses the first enabled field that can take the focus; only while the
     // dialog is showing.
     void SetFocusToFirstEdit();
+    // The columns the focus rule chooses from, in that order; empty: every
+    // field in form order.
+    QStringList FocusColumns;
 
     QPushButton* OkButton() const { return btnOk_; }
     QPushButton* CancelButton() const { return btnCancel_; }

@@ -353,7 +353,8 @@ void TQvListWindow::DoUpdate(QObject*) {
 }
 
 void TQvListWindow::btn_deleteClick(QObject* Sender) {
-    if (deleting_ || grid_->IsViewEmpty() || !AfterHotkeyPress(Sender)) return;
+    // A window whose table deletes nothing ignores the grid's Del key too.
+    if (!facade_.Delete || !Button(lbDelete) || deleting_ || grid_->IsViewEmpty() || !AfterHotkeyPress(Sender)) return;
     if (ShowInfo(QStringLiteral("是否真的要删除所选记录?"), MB_OKCANCEL | MB_ICONEXCLAMATION) != qv::IdOk) return;
     deleting_ = true;
     qv::RecordSet* rows = grid_->DataSet();
@@ -382,6 +383,7 @@ void TQvListWindow::btn_deleteClick(QObject* Sender) {
 }
 
 void TQvListWindow::exchange(bool up) {
+    if (!facade_.ExchgOrdNo) return;
     const QString ridName = desc_.GridName(kRid);
     const int rid1 = grid_->GetFieldValue(ridName).toInt();
     grid_->SetControlsEnabled(false);

@@ -44,20 +44,31 @@ struct ListFacade {
     std::function<int(const QVariant& Env, const QVariant& Values, int&, QString&, QVariant&)> LoadExcel;
 };
 
-// The calls of a table's facade class (Tcio_X), made on one facade the window keeps.
+// The calls of a table's facade class (Tcio_X), made on one facade the window
+// keeps; a call the facade does not offer stays empty (its button is not offered).
 template <class Cio> ListFacade listFacadeOf(const QString& server) {
     auto cio = std::make_shared<Cio>(server);
     ListFacade f;
-    f.Insert = [cio](const QVariant& e, const QVariant& v, int& c, QString& m, QVariant& r) {
-        return cio->Insert(e, v, c, m, r);
-    };
-    f.Update = [cio](const QVariant& e, int rid, const QVariant& v, int& c, QString& m, QVariant& r) {
-        return cio->Update(e, rid, v, c, m, r);
-    };
-    f.Delete = [cio](const QVariant& e, int rid, int& c, QString& m, QVariant& r) { return cio->Delete(e, rid, c, m, r); };
-    f.ExchgOrdNo = [cio](const QVariant& e, int a, int b, int& o1, int& o2, int& c, QString& m, QVariant& r) {
-        return cio->ExchgOrdNo(e, a, b, o1, o2, c, m, r);
-    };
+    if constexpr (requires(Cio& c, const QVariant& v, int& i, QString& m, QVariant& r) { c.Insert(v, v, i, m, r); })
+        f.Insert = [cio](const QVariant& e, const QVariant& v, int& c, QString& m, QVariant& r) {
+            return cio->Insert(e, v, c, m, r);
+        };
+    if constexpr (requires(Cio& c, const QVariant& v, int& i, QString& m, QVariant& r) {
+                      c.Update(v, i, v, i, m, r);
+                  })
+        f.Update = [cio](const QVariant& e, int rid, const QVariant& v, int& c, QString& m, QVariant& r) {
+            return cio->Update(e, rid, v, c, m, r);
+        };
+    if constexpr (requires(Cio& c, const QVariant& v, int& i, QString& m, QVariant& r) { c.Delete(v, i, i, m, r); })
+        f.Delete = [cio](const QVariant& e, int rid, int& c, QString& m, QVariant& r) {
+            return cio->Delete(e, rid, c, m, r);
+        };
+    if constexpr (requires(Cio& c, const QVariant& v, int& i, QString& m, QVariant& r) {
+                      c.ExchgOrdNo(v, i, i, i, i, i, m, r);
+                  })
+        f.ExchgOrdNo = [cio](const QVariant& e, int a, int b, int& o1, int& o2, int& c, QString& m, QVariant& r) {
+            return cio->ExchgOrdNo(e, a, b, o1, o2, c, m, r);
+        };
     // A table that is never imported has no LoadExcel.
     if constexpr (requires(Cio& c, const QVariant& v, int& i, QString& m, QVariant& r) { c.LoadExcel(v, v, i, m, r); })
         f.LoadExcel = [cio](const QVariant& e, const QVariant& v, int& c, QString& m, QVariant& r) {
@@ -145,7 +156,7 @@ public:
     virtual void grd_SetButtonState();
     int grd_SetRID();
     void btn_insertClick(QObject* Sender);
-    void btn_updateClick(QObject* Sender);
+    virtual void btn_updateClick(QObject* Sender);
     void btn_deleteClick(QObject* Sender);
     void btn_upClick(QObject* Sender);
     void btn_downClick(QObject* Sender);
@@ -204,8 +215,8 @@ protected:
 
 public:
     // The dialog's 确认 while adding or modifying.
-    void DoInsert(QObject* Sender);
-    void DoUpdate(QObject* Sender);
+    virtual void DoInsert(QObject* Sender);
+    virtual void DoUpdate(QObject* Sender);
 
 private:
     void showDialog(QObject* Sender, void (TQvListWindow::*ok)(QObject*));

@@ -91,3 +91,9 @@ public:
     int GetMaxOrdno(const QVariant& Env, const QVariant& Values, int& ErrCode, QString& ErrMsg,
                     QVariant& Result);
 };
+
+// The dictionary values' lookup object: the dictionary has no selection dialog.
+class Tufo_sm_datadic_desc : public qv::ServerObject {
+public:
+    using ServerObject::ServerObject;
+};

@@ -2,7 +2,7 @@
 //
 //   windowshow CLASS DBFILE [--caption TEXT] [--nav KEY=VALUE] [--rows N] [--text SEARCH] [--search LABEL]
 //
-// CLASS is a registered window class (Tfrm_ht_company_mtn, Tfrm_sm_opr_mtn, …);
+// CLASS is a registered window class (Tfrm_ht_company_mtn, Tfrm_sm_opr_mtn, Tfrm_sm_post_mtn, …);
 // DBFILE an SQLite database with the program's tables (the build's
 // program/Console/inidb/qvipact.db, copied first: the window writes to it);
 // --rows adds N counterparties, salespersons and products before the window
@@ -17,6 +17,7 @@
 #include "core/dpo_connect.h"
 #include "core/pgmregistry.h"
 #include "core/sqlexec.h"
+#include "sysmgmt/refdata/refdata_windows.h"
 #include "sysmgmt/rights/rights_windows.h"
 
 #include <QApplication>
@@ -86,6 +87,7 @@ int main(int argc, char** argv) {
         else if (args.at(i) == QLatin1String("--text")) text = args.at(i + 1);
         else if (args.at(i) == QLatin1String("--search")) search = args.at(i + 1);
     }
+    RegisterRefdataWindows();
     RegisterMasterWindows();
     RegisterRightsWindows();
     if (args.at(1).endsWith(QLatin1String("_sel"))) {
