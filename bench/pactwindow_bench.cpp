@@ -22,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <sqlite3.h>
 
 namespace {
 
@@ -34,10 +35,10 @@ QVariant envFor(const QString& file) {
 }
 
 void fill(const QString& file, int rows) {
-    {
-        QFile f(file);
-        f.open(QIODevice::WriteOnly);
-    }
+    sqlite3* db = nullptr;
+    sqlite3_open(file.toUtf8().constData(), &db);
+    sqlite3_exec(db, "PRAGMA user_version=1", nullptr, nullptr, nullptr); // a file that is a database
+    sqlite3_close(db);
     TQvParameters env;
     env.SetData(envFor(file));
     Tdpo_connect c(env.GetParam(QStringLiteral("DBconnStr")).toString());
@@ -83,10 +84,18 @@ void run(int rows) {
     w.SetNavParamstr(QVariant());
     w.Init();
     w.show();
+    const double initMs = msSince(t);
     w.AfterShow();
+    const double listsMs = msSince(t) - initMs;
     w.repaint();
     QApplication::processEvents();
     const double openMs = msSince(t);
+    std::printf("  (opening, shown: %.1f ms; trees and lists: %.1f ms; painting: %.1f ms)\n", initMs, listsMs,
+                openMs - initMs - listsMs);
+
+    t.restart();
+    w.RefreshGrid();
+    std::printf("  (the contract list again: %.1f ms)\n", msSince(t));
 
     // Typing "单位12" one character at a time, then taking it back.
     const QString typed = QStringLiteral("单位12");
@@ -106,14 +115,21 @@ void run(int rows) {
     };
     type();
     const double aloneMs = keyMs / keys;
+    // The same without the contract list that follows the counterparty list.
+    keyMs = 0;
+    keys = 0;
+    w.grd_ht_company->SetControlsEnabled(false);
+    type();
+    w.grd_ht_company->SetControlsEnabled(true);
+    const double filterMs = keyMs / keys;
     w.tree_companytype->SetSelection(w.tree_companytype->Items()->GetNodeFromIndex(1));
     w.TreeClick(w.tree_companytype);
     keyMs = 0;
     keys = 0;
     type();
     std::printf("%8d counterparties, %8d contracts: first screen %8.1f ms (%d and %d rows listed); "
-                "keystroke in 搜索单位 %6.1f ms, inside a kind %6.1f ms\n",
-                rows, rows, openMs, w.grd_ht_company->GetRecordCount(), w.grd_ht_pact->GetRecordCount(), aloneMs,
+                "keystroke in 搜索单位 %6.1f ms (the filter alone %6.1f ms), inside a kind %6.1f ms\n",
+                rows, rows, openMs, w.grd_ht_company->GetRecordCount(), w.grd_ht_pact->GetRecordCount(), aloneMs, filterMs,
                 keyMs / keys);
 }
 

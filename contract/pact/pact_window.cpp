@@ -22,6 +22,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -152,16 +153,17 @@ Tfrm_ht_pact_mtn::Tfrm_ht_pact_mtn(QWidget* owner) : TQvForm(owner), facade_() {
     panel2->setObjectName(QStringLiteral("Panel2"));
     auto* strip = new QHBoxLayout(panel2);
     strip->setContentsMargins(4, 2, 4, 2);
-    auto* searchLabel = new QLabel(QStringLiteral("搜索单位"), panel2);
     edt_filter = new TQvEdit(panel2);
     edt_filter->setObjectName(QStringLiteral("edt_filter"));
+    edt_filter->set_EditLabelCaption(QStringLiteral("搜索单位"));
     edt_filter->setFixedWidth(200);
-    searchLabel->setBuddy(edt_filter);
+    edt_filter->set_EditFocusColor(QColor(0xA6, 0xCA, 0xF0)); // sky blue
     btn_querycompany = new QPushButton(QStringLiteral("更新单位列表"), panel2);
     btn_querycompany->setObjectName(QStringLiteral("btn_querycompany"));
     btn_querycompany->setFlat(true);
     btn_querycompany->setAutoDefault(false);
-    strip->addWidget(searchLabel);
+    // Room for the edit's own caption at its left.
+    strip->addSpacing(QFontMetrics(font()).horizontalAdvance(QStringLiteral("搜索单位")) + 8);
     strip->addWidget(edt_filter);
     strip->addWidget(btn_querycompany);
     strip->addStretch(1);
@@ -398,13 +400,11 @@ void Tfrm_ht_pact_mtn::TreeClick(TQvCheckBoxTreeView* tree) {
     switch (node->Kind) {
     case 1:
     case 2:
-        grd_ht_company->SetFiltered(false);
-        grd_ht_company->SetFilter(QString());
+        filterCompanies(QString(), false);
         break;
     case 3:
         if (tree->KindField.isEmpty()) return;
-        grd_ht_company->SetFilter(tree->KindField + QStringLiteral(" like ") + quoted(node->Path + u'%'));
-        grd_ht_company->SetFiltered(true);
+        filterCompanies(tree->KindField + QStringLiteral(" like ") + quoted(node->Path + u'%'), true);
         break;
     default:
         break;
@@ -452,12 +452,23 @@ QString Tfrm_ht_pact_mtn::GetVisibleSearchFileter(const QString& value, const QS
 void Tfrm_ht_pact_mtn::edt_filterChange() {
     const QString value = edt_filter->text();
     try {
-        grd_ht_company->SetFilter(TreeFilter.isEmpty() ? GetVisibleFullSearchFilter(value)
-                                                       : GetVisibleSearchFileter(value, TreeFilter));
-        grd_ht_company->SetFiltered(true);
+        filterCompanies(TreeFilter.isEmpty() ? GetVisibleFullSearchFilter(value)
+                                             : GetVisibleSearchFileter(value, TreeFilter),
+                        true);
     } catch (const std::exception&) {
         // A text the row filter cannot read (a lone bracket) leaves the
         // list as the previous keystroke filtered it.
+    }
+}
+
+void Tfrm_ht_pact_mtn::filterCompanies(const QString& filter, bool on) {
+    const QScopedValueRollback<bool> guard(filtering_, true);
+    if (on) {
+        grd_ht_company->SetFilter(filter);
+        grd_ht_company->SetFiltered(true);
+    } else {
+        grd_ht_company->SetFiltered(false);
+        grd_ht_company->SetFilter(filter);
     }
 }
 
@@ -480,15 +491,19 @@ void Tfrm_ht_pact_mtn::RefreshCompanyGrid() {
 }
 
 void Tfrm_ht_pact_mtn::grd_ht_company_OnDataScroll() {
+    const QString rid = text(grd_ht_company->GetFieldValue(kCompanyRid));
+    // Each keystroke in the search filters the counterparties again; while
+    // the current one stays, its contracts are listed already.
+    if (filtering_ && listedFor_ == rid) return;
+    listedFor_.reset();
     grd_ht_pact->ClearConditions();
     CurrentCompanyRid = 0;
-    const QString rid = text(grd_ht_company->GetFieldValue(kCompanyRid));
     if (!rid.isEmpty()) {
         grd_ht_pact->SetColumnParam(QStringLiteral("ht_companysale_rid"), rid);
         CurrentCompanyRid = rid.toInt();
     }
     grd_ht_pact->FixedWhere() = openRowsCondition(QStringLiteral("ht_pact.vocstate"));
-    RefreshGrid();
+    if (RefreshGrid()) listedFor_ = rid;
 }
 
 void Tfrm_ht_pact_mtn::grd_ht_companyCellClick() {
@@ -496,17 +511,18 @@ void Tfrm_ht_pact_mtn::grd_ht_companyCellClick() {
     CurrentCompanyRid = text(grd_ht_company->GetFieldValue(kCompanyRid)).toInt();
 }
 
-void Tfrm_ht_pact_mtn::RefreshGrid() {
+bool Tfrm_ht_pact_mtn::RefreshGrid() {
     QString sql;
     grd_ht_pact->GetComposedSql(sql);
     QVariant rows;
-    if (!RunGridQuery(GlobalParamstr, sql, rows)) return;
+    if (!RunGridQuery(GlobalParamstr, sql, rows)) return false;
     grd_ht_pact->ClearData();
     grd_ht_pact->LoadRecordset(rows);
     grd_ht_pact->SetViewEmpty(true);
     grd_ht_pact_SetEdit();
     if (isVisible()) grd_ht_pact->setFocus(Qt::OtherFocusReason);
     grd_ht_pact_SetButtonState();
+    return true;
 }
 
 QString Tfrm_ht_pact_mtn::GetCurrentPactRid() {
@@ -625,6 +641,7 @@ void Tfrm_ht_pact_mtn::SetEditToUpdateBloParam() {
 }
 
 bool Tfrm_ht_pact_mtn::fetchRow(const QVariant& rid, QVariant& rows) {
+    listedFor_.reset();
     grd_ht_pact->ClearConditions();
     grd_ht_pact->SetColumnParam(kPactRid, rid);
     QString sql;
@@ -702,6 +719,7 @@ int Tfrm_ht_pact_mtn::SetBlurFieldsToGridMacro() {
     const int ret = ht_pact_gbf(GlobalParamstr, QStringLiteral("请输入组合查询字段"), FixedParams.GetData(), answer);
     if (ret == 2) return 2;
     BloParams.SetData(answer);
+    listedFor_.reset();
     // The query's answer is the whole condition: the counterparty and the
     // open state are dropped with the rest.
     grd_ht_pact->ClearConditions();

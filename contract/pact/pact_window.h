@@ -13,6 +13,7 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -52,7 +53,8 @@ public:
     // ---- lists ----
     void btn_querycompanyClick();
     void RefreshCompanyGrid();
-    void RefreshGrid();
+    // False when the query failed (the list kept as it was).
+    bool RefreshGrid();
     void grd_ht_company_OnDataScroll();
     void grd_ht_companyCellClick();
     void grd_ht_pact_OnDataScroll();
@@ -124,7 +126,16 @@ private:
     // The written row fetched through the contract grid's SQL.
     bool fetchRow(const QVariant& rid, QVariant& rows);
     void keyBagEntries();
+    // Filters the counterparties; the contract list follows a change of the
+    // current counterparty only.
+    void filterCompanies(const QString& filter, bool on);
 
+    // The counterparty (its rid text, empty for none) whose contracts the
+    // contract list holds while its conditions are that counterparty's;
+    // unset after a query or a write changed them.
+    std::optional<QString> listedFor_;
+    // Set while the search text or a tree filters the counterparties.
+    bool filtering_ = false;
     Tfrm_ht_pact_gaf* dialog_ = nullptr;
     std::unique_ptr<Tcio_ht_pact> facade_;
     bool deleting_ = false;

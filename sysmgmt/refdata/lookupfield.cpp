@@ -24,6 +24,13 @@ LookupField::LookupField(TQvCustomDBlookUpEdit* edit, LookupOps ops, std::functi
     edit_->set_CanNew(false);
     edit_->set_OnValueChanged([this](QObject*, const QVariant& key) { OnValueChanged(key); });
     edit_->set_OnCallByEnter([this](QObject*, const QString& text) { OnCallByEnter(text); });
+    // The search button shows a magnifier, the hidden second button a file.
+    const TGlyphKind glyphs[] = {gkSearch, gkFile};
+    for (int i = 0; i < std::min(2, edit_->EditButtons()->Count()); ++i) {
+        TEditButton* b = edit_->EditButtons()->GetItem(i);
+        b->set_Style(ebsGlyph);
+        b->set_GlyphKind(glyphs[i]);
+    }
     if (edit_->EditButtons()->Count() > 0)
         edit_->EditButtons()->GetItem(0)->set_OnClick([this](QObject*, bool& handled) {
             handled = true;
