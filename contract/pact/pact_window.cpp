@@ -75,6 +75,8 @@ void setupGrid(TDBGridQv* g) {
     g->setCurKilobitColor(QColor(0, 128, 0));
     g->setCurDeciSeparatColor(QColor(255, 0, 0));
     g->setCurZeroEmpty(true);
+    // Money cells as ledger cells: thousands and decimal lines, the symbol.
+    g->setCurrencyDraw(true);
 }
 
 QPushButton* barButton(QHBoxLayout* bar, const char* name, const QString& caption, const QString& hint) {
