@@ -442,3 +442,29 @@ TEST_P(PactWindowTest, QueryDialogFixedLookups) {
         ui->messages.clear();
     }
 }
+
+// A lookup whose read fails on the database shows the error and keeps the
+// field as it was: no crash, no key taken.
+TEST_P(PactWindowTest, LookupReadFailuresAreShown) {
+    qv::ScopedScriptedServices ui;
+    Tfrm_ht_pact_gaf d(nullptr);
+    d.SetGlobalParams(windowEnv());
+    d.SetFixedParams(QVariant());
+    d.CreateHelpers();
+    d.InitFields();
+    d.show();
+    TQvCustomDBlookUpEdit* salerEdit = lookup(&d, "lkp_saler");
+    salerEdit->SetKeyValue(saler);
+    EXPECT_EQ(salerEdit->AftLabel()->Text(), s("张三"));
+    exec(QStringLiteral("drop table ht_person"));
+    salerEdit->setFocus();
+    salerEdit->SetValue(s("张"));
+    QTest::keyClick(salerEdit, Qt::Key_Return);
+    ASSERT_EQ(ui->messages.size(), 1);
+    EXPECT_FALSE(ui->messages.last().text.isEmpty());
+    EXPECT_EQ(salerEdit->GetKeyValue().toInt(), saler);
+    salerEdit->SetKeyValue(saler + 1);
+    EXPECT_EQ(ui->messages.size(), 2);
+    EXPECT_EQ(salerEdit->AftLabel()->Text(), s("张三"));
+    d.hide();
+}
