@@ -14,6 +14,7 @@
 #include "core/utl_public.h"
 #include "grid/dbgridqv.h"
 #include "grid/querycompose.h"
+#include "sysmgmt/refdata/listwindow.h"
 #include "sysmgmt/refdata/ufo_datadic.h"
 
 #include <QApplication>
@@ -51,30 +52,18 @@ QString text(const QVariant& v) {
 }
 
 void setupGrid(TDBGridQv* g) {
+    SetUpListGrid(g, true);
     g->set_QueryAfterInit(true);
     g->set_UseEmptyRow(true);
     g->set_AddAfterForceEmptyRow(true);
     g->set_UseSumRow(false);
     g->set_UseMultiTitle(false);
-    g->set_OrderVisible(false);
-    g->set_CopyMuVisible(false);
     g->set_MoveUpMuVisible(false);
     g->set_MoveDownMuVisible(false);
-    g->set_NavMuVisible(false);
-    g->setOptions(dgTitles | dgIndicator | dgColumnResize | dgColLines | dgRowLines | dgTabs | dgRowSelect |
-                  dgAlwaysShowSelection | dgMultiSelect | dgConfirmDelete | dgCancelOnExit);
-    g->setRowColorFlag(true);
-    g->setRowTwoColor(QColor(0xFF, 0xFB, 0xF0)); // cream
-    g->Gridlinecolor = QColor(128, 128, 128);
     g->FixGridlinecolor = QColor(128, 128, 128);
-    g->setCurrencySymBol(QStringLiteral("￥"));
-    g->setCurDeciNumber(2);
-    g->setCurShowNegativeFont(true);
-    g->setCurShowNegativeSign(false);
     g->setCurNegativeFontColor(QColor(255, 0, 0));
     g->setCurKilobitColor(QColor(0, 128, 0));
     g->setCurDeciSeparatColor(QColor(255, 0, 0));
-    g->setCurZeroEmpty(true);
     // Money cells as ledger cells: thousands and decimal lines, the symbol.
     g->setCurrencyDraw(true);
 }
