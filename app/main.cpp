@@ -3,6 +3,7 @@
 #include "app/programrun.h"
 #include "contract/master/master_windows.h"
 #include "contract/reports/report_export.h"
+#include "contract/reports/report_windows.h"
 #include "sysmgmt/office/office_windows.h"
 #include "sysmgmt/rights/rights_windows.h"
 
@@ -26,6 +27,7 @@ int main(int argc, char** argv)
     RegisterRightsWindows();
     RegisterOfficeWindows();
     RegisterMasterWindows();
+    RegisterReportWindows();
     // The report exports, found by their class names.
     qv::report::RegisterReportExports();
 
