@@ -18,6 +18,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -140,9 +141,16 @@ void TQvReportWindow::ConfigureGrid(TDBGridQv* grid) {
     // Money: "￥", two decimals, negatives in red, zero left empty.
     grid->setCurrencyDraw(true);
     grid->setCurrencySymBol(QStringLiteral("￥"));
+    grid->setCurDeciNumber(2);
     grid->setCurShowNegativeFont(true);
     grid->setCurNegativeFontColor(Qt::red);
+    grid->setCurZeroEmpty(true);
     grid->set_HideZeros(true);
+    // Of the ledger's lines only the decimal point and the thousands show.
+    grid->setCurGridLineWidth(1);
+    grid->setCurGridLineColor(Qt::transparent);
+    grid->setCurKilobitColor(QColor(0xC8, 0xC8, 0xC8));
+    grid->setCurDeciSeparatColor(Qt::red);
     // Rows alternate with cream.
     grid->setRowColorFlag(true);
     grid->setRowOneColor(Qt::white);
@@ -183,7 +191,17 @@ void TQvReportWindow::Init() {
     rg_dateClick(qv::report::DateChoiceThisYear);
 }
 
+void TQvReportWindow::ShowMaximized() {
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        // A frame that came up maximised beside another maximised window may
+        // have been resized since: maximise it anew.
+        if (frame->isMaximized()) frame->showNormal();
+        frame->showMaximized();
+    }
+}
+
 void TQvReportWindow::AfterShow() {
+    ShowMaximized();
     QApplication::processEvents();
     if (grd_ht_pact->QueryAfterInit()) {
         grd_ht_pact->ClearConditions();

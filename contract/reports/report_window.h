@@ -108,6 +108,8 @@ public:
     virtual void ShowContract(int /*rid*/) {}
 
     // ---- what the windows share ----
+    // Maximised in the main window's work area.
+    void ShowMaximized();
     QVariant Env() const;
     // Runs the print path on a grid's rows: nothing without rows or without
     // the template; preview, or print without preview. True when shown or printed.

@@ -106,7 +106,17 @@ TReceivableListWindow::TReceivableListWindow(QWidget* owner, bool withPayables)
     prp_voctype->hide();
     prp_voctype->EditLabel()->hide();
     if (!withPayables) hideField(lkp_purcomp);
+    // The one date and the lookups close up under the panel's title.
     dat_begdate->set_EditLabelCaption(QStringLiteral("日期"));
+    dat_begdate->set_LabelPosition(QvCtrl::lpLeft);
+    dat_begdate->setGeometry(72, 46, 204, 22);
+    int y = 78;
+    for (TQvLookUpEdit* e : {lkp_saler, lkp_salecomp, lkp_purcomp}) {
+        if (e->isHidden()) continue;
+        e->move(72, y);
+        y += 32;
+    }
+    btn_query->move(72, y + 6);
     btn_query->setText(QStringLiteral("查询"));
 }
 
@@ -117,6 +127,7 @@ void TReceivableListWindow::Init() {
 }
 
 void TReceivableListWindow::AfterShow() {
+    ShowMaximized();
     QApplication::processEvents();
     if (const int company = qv::report::CurrentCompanyRidOfContractWindow(); company != 0)
         lkp_salecomp->SetKeyValue(company);
