@@ -2,6 +2,7 @@
 #include "app/app_windows.h"
 #include "app/programrun.h"
 #include "contract/master/master_windows.h"
+#include "contract/pact/pact_window.h"
 #include "contract/reports/report_export.h"
 #include "contract/reports/report_windows.h"
 #include "sysmgmt/office/office_windows.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv)
     RegisterRightsWindows();
     RegisterOfficeWindows();
     RegisterMasterWindows();
+    RegisterPactWindows();
     RegisterReportWindows();
     // The report exports, found by their class names.
     qv::report::RegisterReportExports();

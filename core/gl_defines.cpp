@@ -1,3 +1,6 @@
 #include "core/gl_defines.h"
 
 TRunSettings gl_defines;
+
+int CurrentCompanyRid = 0;
+int CurrentPactRid = 0;

@@ -28,3 +28,9 @@ struct TRunSettings {
 
 // The one record of the run.
 extern TRunSettings gl_defines;
+
+// The counterparty and the contract current in the contract window, 0 when
+// none: 0 from the start-up, written only by that window, read by the report
+// windows when they open to preset theirs.
+extern int CurrentCompanyRid;
+extern int CurrentPactRid;

@@ -1,6 +1,8 @@
 #include "sysmgmt/refdata/editdialog.h"
 
+#include "controls/QvLookUpEdit.h"
 #include "controls/QvMemoryCombo.h"
+#include "core/utl_public.h"
 #include "sysmgmt/refdata/entity.h"
 #include "sysmgmt/refdata/ufo_datadic.h"
 
@@ -44,7 +46,25 @@ void TQvEditDialog::InitFields() {
         InitField(f);
 }
 
+void TQvEditDialog::BindLookup(const QString& column, qv::LookupOps ops) {
+    const qv::FormField* f = Field(column);
+    if (!f || f->FieldKind() != qv::FormField::Lookup) return;
+    new qv::LookupField(static_cast<TQvCustomDBlookUpEdit*>(f->Control()), std::move(ops), [this] {
+        QVariant env;
+        GetGlobalParams(env);
+        return env;
+    }, true);
+}
+
 void TQvEditDialog::InitField(const qv::FormField& field) {
+    if (qv::LookupField* lookup = qv::LookupField::Of(field.Control())) {
+        try {
+            lookup->Init(FixedParams.GetParam(field.Column()));
+        } catch (const std::exception& e) {
+            ShowMessageDlg(QString::fromUtf8(e.what()), qv::mbOK, mtError);
+        }
+        return;
+    }
     if (field.FieldKind() == qv::FormField::PickList) {
         fillPickList(field);
         return;

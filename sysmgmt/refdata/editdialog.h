@@ -15,6 +15,7 @@
 
 #include "core/QvParameters.h"
 #include "sysmgmt/refdata/formfields.h"
+#include "sysmgmt/refdata/lookupfield.h"
 
 #include <QDialog>
 #include <functional>
@@ -40,8 +41,11 @@ public:
     // dialogs' lookups); the master dialogs need nothing.
     virtual void CreateHelpers() {}
     // Every field's initialiser, in field order: the dictionary rule of a pick
-    // list, then the fixed-value rule.
+    // list, then the fixed-value rule; a lookup field's own set-up.
     void InitFields();
+    // Gives the lookup field of a column its three operations (from
+    // CreateHelpers); entering it without a key takes the default row.
+    void BindLookup(const QString& column, qv::LookupOps ops);
 
     // A detached copy of the global bag.
     void GetGlobalParams(QVariant& Env) const { Env = EnvParams.GetData(); }

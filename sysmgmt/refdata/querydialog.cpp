@@ -3,6 +3,7 @@
 #include "controls/QvMemoryCombo.h"
 #include "controls/QvPublishedEdits.h"
 #include "core/QvForm.h"
+#include "core/utl_public.h"
 
 #include <QKeyEvent>
 #include <QPushButton>
@@ -32,9 +33,14 @@ bool TQvQueryDialog::Init(const QVariant& Env, const QVariant& Values, const QVa
     RetParams.SetData(Result);
     CreateHelpers();
     for (const qv::FormField& f : fields_)
-        f.SetValue(FixedParams.GetParam(f.Column()));
-    for (const qv::FormField& f : fields_)
-        InitField(f);
+        if (!qv::LookupField::Of(f.Control())) f.SetValue(FixedParams.GetParam(f.Column()));
+    try {
+        for (const qv::FormField& f : fields_)
+            InitField(f);
+    } catch (const std::exception& e) {
+        ShowMessageDlg(QString::fromUtf8(e.what()), qv::mbOK, mtError);
+        return false;
+    }
     for (const qv::FormField& f : fields_)
         f.SetMayStayEmpty(true);
     // A query field offers no new items and no way into another window.
@@ -47,7 +53,18 @@ bool TQvQueryDialog::Init(const QVariant& Env, const QVariant& Values, const QVa
     return true;
 }
 
+void TQvQueryDialog::BindLookup(const QString& column, qv::LookupOps ops) {
+    const int i = qv::indexOfField(fields_, column);
+    if (i < 0 || fields_.at(i).FieldKind() != qv::FormField::Lookup) return;
+    new qv::LookupField(static_cast<TQvCustomDBlookUpEdit*>(fields_.at(i).Control()), std::move(ops),
+                        [this] { return EnvParams.GetData(); }, false);
+}
+
 void TQvQueryDialog::InitField(const qv::FormField& field) {
+    if (qv::LookupField* lookup = qv::LookupField::Of(field.Control())) {
+        lookup->Init(FixedParams.GetParam(field.Column()));
+        return;
+    }
     const QVariant fixed = FixedParams.GetParam(field.Column());
     if (TQvMemoryEdit* pick = field.PickListControl())
         if (!qv::fillPickList(pick, EnvParams.GetData(), qv::dictionaryCategory(table_, field.Column()))) return;

@@ -12,6 +12,7 @@
 
 #include "core/QvParameters.h"
 #include "sysmgmt/refdata/formfields.h"
+#include "sysmgmt/refdata/lookupfield.h"
 
 #include <QDialog>
 #include <functional>
@@ -31,7 +32,12 @@ public:
     // Set-up before the modal show: the three bags adopt copies of Env, Values
     // and the incoming Result; fields take the fixed values and their pick
     // lists; every field becomes optional and offers no default on entry.
+    // False (its error shown) when a fixed value of a lookup field is no key:
+    // the dialog is then not shown.
     virtual bool Init(const QVariant& Env, const QVariant& Values, const QVariant& Result);
+    // Gives the lookup field of a column its operations (from CreateHelpers);
+    // a query field takes no default row.
+    void BindLookup(const QString& column, qv::LookupOps ops);
 
     // 1 OK, 2 cancelled.
     int Ret = 2;

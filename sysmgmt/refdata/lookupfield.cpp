@@ -1,0 +1,120 @@
+#include "sysmgmt/refdata/lookupfield.h"
+
+#include "controls/QvLookUpEdit.h"
+#include "controls/xSPbPrc.h"
+#include "core/QvParameters.h"
+#include "core/utl_public.h"
+#include "core/variant.h"
+
+#include <QPointer>
+#include <stdexcept>
+
+namespace qv {
+
+namespace {
+const QString kChoose = QStringLiteral("请选择");
+} // namespace
+
+LookupField::LookupField(TQvCustomDBlookUpEdit* edit, LookupOps ops, std::function<QVariant()> env,
+                         bool defaultOnEntry)
+    : QObject(edit), edit_(edit), ops_(std::move(ops)), env_(std::move(env)) {
+    // Enter hands its text to the search here; the edit does not press its
+    // button itself.
+    edit_->set_EnterAttr(false);
+    edit_->set_CanNew(false);
+    edit_->set_OnValueChanged([this](QObject*, const QVariant& key) { OnValueChanged(key); });
+    edit_->set_OnCallByEnter([this](QObject*, const QString& text) { OnCallByEnter(text); });
+    // The search button shows a magnifier, the hidden second button a file.
+    const TGlyphKind glyphs[] = {gkSearch, gkFile};
+    for (int i = 0; i < std::min(2, edit_->EditButtons()->Count()); ++i) {
+        TEditButton* b = edit_->EditButtons()->GetItem(i);
+        b->set_Style(ebsGlyph);
+        b->set_GlyphKind(glyphs[i]);
+    }
+    if (edit_->EditButtons()->Count() > 0)
+        edit_->EditButtons()->GetItem(0)->set_OnClick([this](QObject*, bool& handled) {
+            handled = true;
+            EditButtons0_OnClick();
+        });
+    if (defaultOnEntry) edit_->setOnEnter([this](QObject*) { OnEnter(); });
+}
+
+int LookupField::FixedKey(const QVariant& value, const QString& label) {
+    const QString text = VariantToText(value).trimmed();
+    bool ok = false;
+    const int key = text.toInt(&ok);
+    if (!ok) throw std::runtime_error(QStringLiteral("'%1'不是有效的整数值(%2)").arg(text, label).toStdString());
+    return key;
+}
+
+LookupField* LookupField::Of(QWidget* control) {
+    return control ? control->findChild<LookupField*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+void LookupField::Init(const QVariant& fixed) {
+    edit_->AftLabel()->SetShowHint(true);
+    if (edit_->EditButtons()->Count() > 1) edit_->EditButtons()->GetItem(1)->set_Visible(false);
+    if (!fixed.isValid()) return;
+    edit_->SetKeyValue(FixedKey(fixed, edit_->EditLabelCaption()));
+    edit_->setEnabled(false);
+    edit_->AftLabel()->SetWidth(0);
+}
+
+bool LookupField::guarded(const std::function<void()>& read) {
+    try {
+        read();
+        return true;
+    } catch (const std::exception& e) {
+        ShowMessageDlg(QString::fromUtf8(e.what()), qv::mbOK, mtError);
+        return false;
+    }
+}
+
+void LookupField::OnValueChanged(const QVariant& key) {
+    // The edit also reports its text when it leaves the field; only the key
+    // decides what the after-label shows.
+    if (IsValueChange(edit_->GetKeyValue(), key)) return;
+    if (!key.isValid()) {
+        edit_->AftLabel()->SetText(kChoose);
+        return;
+    }
+    if (isEmptyValue(key) || VariantToText(key).trimmed() == QLatin1String("0")) {
+        // A stored reference to nothing reads as nothing chosen.
+        edit_->SetKeyValue(QVariant());
+        return;
+    }
+    QString text;
+    if (guarded([&] { ops_.PropertyStr(key, env_(), text); })) edit_->AftLabel()->SetText(text);
+}
+
+void LookupField::OnCallByEnter(const QString& text) {
+    SearchText = text;
+    EditButtons0_OnClick();
+}
+
+void LookupField::EditButtons0_OnClick() {
+    TQvParameters params;
+    params.SetParam(QStringLiteral("Pgmcaption"), QString(kChoose + edit_->EditLabelCaption()));
+    for (const auto& [name, value] : ops_.SearchParams)
+        params.SetParam(name, value);
+    const QString typed = SearchText;
+    // Whatever happens, the next search starts from an empty text.
+    SearchText.clear();
+    QVariant result;
+    int r = 0;
+    QPointer<TQvCustomDBlookUpEdit> alive(edit_);
+    if (!guarded([&] { r = ops_.Search(env_(), typed, params.GetData(), result); }) || !alive || r != 1) return;
+    TQvParameters answer;
+    answer.SetData(result);
+    edit_->SetKeyValue(answer.GetParam(QStringLiteral("rid")));
+    edit_->SetDisplayValue(answer.GetParam(QStringLiteral("SearchValue")));
+}
+
+void LookupField::OnEnter() {
+    if (!ops_.Default || edit_->GetKeyValue().isValid()) return;
+    QVariant rid;
+    if (!guarded([&] { ops_.Default(env_(), rid); }) || !rid.isValid()) return;
+    edit_->SetKeyValue(rid);
+}
+
+} // namespace qv

@@ -1,0 +1,84 @@
+// The rules of a lookup field ("lkp_" + column) in the add/edit and the
+// combined-query dialogs: the field holds the rid of a row of another table
+// and its after-label shows that row's display text. The dialogs know nothing
+// of the referenced table: the per-table class hands each field three
+// operations of its lookup object (display text, search, default row).
+//
+// - Display text: a key change shows the row's text, "请选择" while no key is
+//   held; a key 0 (a stored reference to nothing) is cleared to no key.
+// - Enter hands the typed text to the search; the search button searches with
+//   an empty text. One matching row settles at once and the typed text stays;
+//   none or several open the referenced table's picker; anything but a
+//   settled row leaves the field as it was.
+// - Entering a field without a key takes the default row (the add/edit dialog
+//   only; the combined-query dialog offers none).
+// - The second edit button (the referenced table's window) is hidden.
+//
+// A read that fails raises out of the lookup object; the field shows the
+// text in the error box and keeps what it held.
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+class QWidget;
+class TQvCustomDBlookUpEdit;
+
+namespace qv {
+
+struct LookupOps {
+    // Text := the display text of the row with that rid.
+    std::function<void(const QVariant& Rid, const QVariant& Env, QString& Text)> PropertyStr;
+    // 1 with Result {"rid"[, "SearchValue"]} when a row was settled, else the
+    // picker's answer (2 cancelled).
+    std::function<int(const QVariant& Env, const QString& SearchText, const QVariant& Params, QVariant& Result)>
+        Search;
+    // Rid := the default row, unassigned when there is none.
+    std::function<void(const QVariant& Env, QVariant& Rid)> Default;
+    // Entries the search's filter bag carries besides "Pgmcaption" ("comptype": "客户").
+    QList<QPair<QString, QVariant>> SearchParams;
+};
+
+class LookupField : public QObject {
+    Q_OBJECT
+public:
+    // Binds the field's events; Env gives a copy of the dialog's global bag.
+    LookupField(TQvCustomDBlookUpEdit* edit, LookupOps ops, std::function<QVariant()> env,
+                bool defaultOnEntry);
+
+    TQvCustomDBlookUpEdit* Edit() const { return edit_; }
+
+    // The field's set-up: after-label hint on, the second button hidden; a
+    // fixed value (the integer of its text) becomes the key, the field is
+    // locked and its after-label hidden. A fixed text that is no integer
+    // raises, naming the field.
+    void Init(const QVariant& fixed);
+
+    // The handlers, public for the dialogs' own use and for tests.
+    void OnValueChanged(const QVariant& key);
+    void OnCallByEnter(const QString& text);
+    void EditButtons0_OnClick();
+    void OnEnter();
+
+    // The text typed before Enter, empty between searches.
+    QString SearchText;
+
+    // The integer of a fixed value's text; raises for a text that is no integer.
+    static int FixedKey(const QVariant& value, const QString& label);
+    // The rules bound to a field control, null when it has none.
+    static LookupField* Of(QWidget* control);
+
+private:
+    // Runs one read of the lookup object; false after a failure was shown.
+    bool guarded(const std::function<void()>& read);
+
+    TQvCustomDBlookUpEdit* edit_;
+    LookupOps ops_;
+    std::function<QVariant()> env_;
+};
+
+} // namespace qv
