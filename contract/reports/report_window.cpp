@@ -7,6 +7,7 @@
 #include "controls/QvPublishedEdits.h"
 #include "core/cio_sm_file.h"
 #include "core/dberror.h"
+#include "core/gl_defines.h"
 #include "core/ufo_QvDbGrid.h"
 #include "core/utl_public.h"
 #include "core/variant.h"
@@ -29,25 +30,6 @@
 #include <QTimer>
 #include <QToolButton>
 
-namespace qv::report {
-
-namespace {
-int currentPact = 0;
-int currentCompany = 0;
-} // namespace
-
-int CurrentPactRidOfContractWindow() {
-    return currentPact;
-}
-int CurrentCompanyRidOfContractWindow() {
-    return currentCompany;
-}
-void SetContractWindowCurrent(int pactRid, int companyRid) {
-    currentPact = pactRid;
-    currentCompany = companyRid;
-}
-
-} // namespace qv::report
 
 QString ReportGridFile(const QString& name) {
     return QStringLiteral("Console\\RunTimeData\\grid\\") + name;
@@ -123,8 +105,6 @@ TQvReportWindow::TQvReportWindow(QWidget* owner, ReportWindowDesc desc)
     key(Qt::Key_F1, &TQvReportWindow::btn_helpClick);
     key(Qt::Key_Escape, &TQvReportWindow::btn_exitClick);
 
-    for (TQvLookUpEdit* e : {lkp_saler, lkp_salecomp, lkp_purcomp})
-        bindLookup(e);
     resize(1000, 640);
 }
 
@@ -183,6 +163,10 @@ void TQvReportWindow::Init() {
     cio_file_ = std::make_unique<Tcio_sm_file>(server);
     ufo_pact_ = std::make_unique<Tufo_ht_pact>(server);
     cio_pact_ = std::make_unique<Tcio_ht_pact>(server);
+    // The lookups: empty allowed, no new values, the display text after the
+    // edit, the default on entry, the search button; the second button hidden.
+    for (TQvLookUpEdit* e : {lkp_saler, lkp_salecomp, lkp_purcomp})
+        (new qv::LookupField(e, LookupOps(e), [this] { return Env(); }, true))->Init(QVariant());
     for (const auto& [grid, file] : resultGrids_)
         loadLayout(grid, ReportGridFile(file));
     loadLayout(grd_ht_pact, ReportGridFile(desc_.PactLayout));
@@ -207,7 +191,7 @@ void TQvReportWindow::AfterShow() {
         grd_ht_pact->ClearConditions();
         QueryContracts();
     }
-    if (const int rid = qv::report::CurrentPactRidOfContractWindow(); rid != 0) ShowContract(rid);
+    if (const int rid = CurrentPactRid; rid != 0) ShowContract(rid);
 }
 
 void TQvReportWindow::FormDestroy() {
@@ -363,8 +347,8 @@ void TQvReportWindow::FreeProgressBar() {
 
 // ---- lookups ----------------------------------------------------------------------
 
-qv::report::FilterLookupOps TQvReportWindow::LookupOps(TQvLookUpEdit* edit) {
-    qv::report::FilterLookupOps ops;
+qv::LookupOps TQvReportWindow::LookupOps(TQvLookUpEdit* edit) {
+    qv::LookupOps ops;
     auto u = [this]() { return ufo_pact_.get(); };
     if (edit == lkp_saler) {
         ops.PropertyStr = [u](const QVariant& r, const QVariant& e, QString& t) { u()->GetSalerPropertyStr(r, e, t); };
@@ -386,78 +370,6 @@ qv::report::FilterLookupOps TQvReportWindow::LookupOps(TQvLookUpEdit* edit) {
         ops.Default = [u](const QVariant& e, QVariant& r) { u()->GetPurcompDefault(e, r); };
     }
     return ops;
-}
-
-void TQvReportWindow::bindLookup(TQvLookUpEdit* edit) {
-    edit->AftLabel()->SetShowHint(true);
-    if (TVisibleEditButton* b = edit->EditButtons()->GetItem(1)) b->set_Visible(false);
-    edit->set_OnValueChanged([this, edit](QObject*, const QVariant& key) { lookupValueChanged(edit, key); });
-    edit->set_OnCallByEnter([this, edit](QObject*, const QString& text) {
-        SearchText = text;
-        lookupSearch(edit);
-    });
-    if (TVisibleEditButton* b = edit->EditButtons()->GetItem(0))
-        b->set_OnClick([this, edit](QObject*, bool&) { lookupSearch(edit); });
-    edit->installEventFilter(this);
-    edit->AftLabel()->SetText(QStringLiteral("请选择"));
-}
-
-bool TQvReportWindow::eventFilter(QObject* watched, QEvent* e) {
-    if (e->type() == QEvent::FocusIn)
-        for (TQvLookUpEdit* edit : {lkp_saler, lkp_salecomp, lkp_purcomp})
-            if (watched == edit) lookupEnter(edit);
-    return TQvForm::eventFilter(watched, e);
-}
-
-namespace {
-// A read of a lookup object: a database failure is shown, never thrown out
-// of a handler.
-template <class F> bool guarded(F&& read) {
-    try {
-        read();
-        return true;
-    } catch (const std::exception& e) {
-        ShowInfo(qv::exceptionText(e), 48);
-    }
-    return false;
-}
-} // namespace
-
-void TQvReportWindow::lookupEnter(TQvLookUpEdit* edit) {
-    if (edit->GetKeyValue().isValid() || !ufo_pact_) return;
-    QVariant rid;
-    if (guarded([&] { LookupOps(edit).Default(Env(), rid); }) && rid.isValid()) edit->SetKeyValue(rid);
-}
-
-void TQvReportWindow::lookupValueChanged(TQvLookUpEdit* edit, const QVariant& key) {
-    if (!key.isValid()) {
-        edit->AftLabel()->SetText(QStringLiteral("请选择"));
-        return;
-    }
-    if (!qv::isEmptyValue(key) && key.toString() == QLatin1String("0")) {
-        edit->SetKeyValue(QVariant());
-        return;
-    }
-    QString text;
-    if (ufo_pact_ && !guarded([&] { LookupOps(edit).PropertyStr(key, Env(), text); })) text.clear();
-    edit->AftLabel()->SetText(text);
-}
-
-void TQvReportWindow::lookupSearch(TQvLookUpEdit* edit) {
-    const auto consumed = qScopeGuard([this] { SearchText.clear(); });
-    if (!ufo_pact_) return;
-    const qv::report::FilterLookupOps ops = LookupOps(edit);
-    TQvParameters params;
-    params.SetParam(QStringLiteral("Pgmcaption"), QString(QStringLiteral("请选择") + edit->EditLabelCaption()));
-    for (const auto& [name, value] : ops.SearchParams) params.SetParam(name, value);
-    const QVariant bag = params.GetData();
-    QVariant result;
-    int answer = 0;
-    if (!guarded([&] { answer = ops.Search(Env(), SearchText, bag, result); }) || answer != 1) return;
-    TQvParameters found;
-    found.SetData(result);
-    edit->SetKeyValue(found.GetParam(QStringLiteral("rid")));
-    edit->SetDisplayValue(found.GetParam(QStringLiteral("SearchValue")));
 }
 
 // ---- print --------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "core/QvForm.h"
 #include "core/QvParameters.h"
 #include "core/recordset.h"
+#include "sysmgmt/refdata/lookupfield.h"
 
 #include <QList>
 #include <QPair>
@@ -37,27 +38,6 @@ class Tcio_ht_pact;
 class Tcio_sm_file;
 class Tufo_ht_pact;
 
-namespace qv::report {
-
-// The contract and the company current in the contract window (0 when none),
-// which a report window shows once it is open.
-int CurrentPactRidOfContractWindow();
-int CurrentCompanyRidOfContractWindow();
-// Stands in for the contract window until it keeps them itself (tests set it).
-void SetContractWindowCurrent(int pactRid, int companyRid);
-
-// A lookup edit of the filter panel: its key is the rid of a salesperson or
-// a company, its after-label shows the row's display text.
-struct FilterLookupOps {
-    std::function<void(const QVariant& Rid, const QVariant& Env, QString& Text)> PropertyStr;
-    std::function<int(const QVariant& Env, const QString& SearchText, const QVariant& Params, QVariant& Result)>
-        Search;
-    std::function<void(const QVariant& Env, QVariant& Rid)> Default;
-    // Entries the search's bag carries besides "Pgmcaption".
-    QList<QPair<QString, QVariant>> SearchParams;
-};
-
-} // namespace qv::report
 
 // How a report window departs from the frame.
 struct ReportWindowDesc {
@@ -169,7 +149,6 @@ public:
     TQvParameters GlobalBag;
     TQvParameters NavParams;
     QVariant QueryResult;
-    QString SearchText;
     // The status bar's simple text, which the panels hide.
     QString SimpleText;
 
@@ -177,18 +156,13 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     // The lookup edits' operations; the supplier search of a window may add
     // entries to its bag.
-    virtual qv::report::FilterLookupOps LookupOps(TQvLookUpEdit* edit);
+    virtual qv::LookupOps LookupOps(TQvLookUpEdit* edit);
     // Grid settings every grid of the frame shares.
     static void ConfigureGrid(TDBGridQv* grid);
 
 private:
-    void bindLookup(TQvLookUpEdit* edit);
-    void lookupValueChanged(TQvLookUpEdit* edit, const QVariant& key);
-    void lookupSearch(TQvLookUpEdit* edit);
-    void lookupEnter(TQvLookUpEdit* edit);
     void loadLayout(TDBGridQv* grid, const QString& file);
     void saveLayout(TDBGridQv* grid, const QString& file);
-    bool eventFilter(QObject* watched, QEvent* e) override;
 
     ReportWindowDesc desc_;
     QList<QPair<TDBGridQv*, QString>> resultGrids_;

@@ -6,6 +6,7 @@
 #include "contract/reports/ht_exchange_rows.h"
 #include "controls/QvPublishedEdits.h"
 #include "core/dberror.h"
+#include "core/gl_defines.h"
 #include "core/pgmregistry.h"
 #include "core/utl_public.h"
 #include "core/variant.h"
@@ -129,7 +130,7 @@ void TReceivableListWindow::Init() {
 void TReceivableListWindow::AfterShow() {
     ShowMaximized();
     QApplication::processEvents();
-    if (const int company = qv::report::CurrentCompanyRidOfContractWindow(); company != 0)
+    if (const int company = CurrentCompanyRid; company != 0)
         lkp_salecomp->SetKeyValue(company);
     if (grd_ht_pact->QueryAfterInit()) {
         grd_ht_pact->ClearConditions();
@@ -184,8 +185,8 @@ void TReceivableListWindow::ComputeAmounts() {
     EndBusy();
 }
 
-qv::report::FilterLookupOps Tfrm_ht_arapdtl_rpt::LookupOps(TQvLookUpEdit* edit) {
-    qv::report::FilterLookupOps ops = TQvReportWindow::LookupOps(edit);
+qv::LookupOps Tfrm_ht_arapdtl_rpt::LookupOps(TQvLookUpEdit* edit) {
+    qv::LookupOps ops = TQvReportWindow::LookupOps(edit);
     if (edit == lkp_purcomp) ops.SearchParams.append({QStringLiteral("comptype"), QStringLiteral("供应商")});
     return ops;
 }

@@ -65,7 +65,7 @@ public:
     explicit Tfrm_ht_arapdtl_rpt(QWidget* owner = nullptr) : TReceivableListWindow(owner, true) {}
 
 protected:
-    qv::report::FilterLookupOps LookupOps(TQvLookUpEdit* edit) override;
+    qv::LookupOps LookupOps(TQvLookUpEdit* edit) override;
 };
 
 // 合同结算表: the settlement statement of the contract moved to, or the

@@ -8,6 +8,7 @@
 #include "rows_fixture.h"
 
 #include "controls/QvPublishedEdits.h"
+#include "core/gl_defines.h"
 #include "core/pgmregistry.h"
 #include "grid/dbgridqv.h"
 #include "grid/dbgridqvdata.h"
@@ -88,11 +89,13 @@ protected:
             QFile::copy(grid + QStringLiteral("grd_ht_pact_exchange_rpt.txt"), grid + QStringLiteral("grd_ht_pact_mtn.txt"));
         // The contracts fall in the year the date choice starts with.
         exec(QStringLiteral("update ht_pact set vocdate='2025-03-01'"));
-        qv::report::SetContractWindowCurrent(0, 0);
+        CurrentPactRid = 0;
+        CurrentCompanyRid = 0;
         ui_->printFolder = printed_.path();
     }
     void TearDown() override {
-        qv::report::SetContractWindowCurrent(0, 0);
+        CurrentPactRid = 0;
+        CurrentCompanyRid = 0;
         RowsTest::TearDown();
     }
 
@@ -255,7 +258,7 @@ TEST_P(ReportWindowsTest, ContractListAndLookups) {
     w->lkp_salecomp->OnCallByEnter()(w->lkp_salecomp, QStringLiteral("O'Bri"));
     EXPECT_EQ(w->lkp_salecomp->GetKeyValue().toInt(), obrien);
     EXPECT_EQ(w->lkp_salecomp->AftLabel()->Text(), QStringLiteral("O'Brien"));
-    EXPECT_TRUE(w->SearchText.isEmpty());
+    EXPECT_TRUE(qv::LookupField::Of(w->lkp_salecomp)->SearchText.isEmpty());
     w->btn_query->click();
     EXPECT_EQ(vocnos(*w), QStringList{QStringLiteral("HT-1")});
 
@@ -317,7 +320,7 @@ TEST_P(ReportWindowsTest, ReceiptsAndPaymentsOverview) {
     EXPECT_EQ(csv(w->grd_ht_araplist_sum).size(), 1);
     EXPECT_EQ(csv(w->grd_ht_araplist_dtl).size(), 1);
     // The contract current in the contract window is shown after opening.
-    qv::report::SetContractWindowCurrent(pact, 0);
+    CurrentPactRid = pact;
     const auto again = open<Tfrm_ht_araplist_rpt>();
     EXPECT_EQ(csv(again->grd_ht_araplist_sum).size(), 3);
 }
@@ -364,7 +367,7 @@ TEST_P(ReportWindowsTest, ReceivableDetailLists) {
         // The customer of the contract window's current company.
         const int customer = addCompany(QStringLiteral("甲方"));
         exec(QStringLiteral("update ht_pact set salecomp=:c where rid=:r"), {{"c", customer}, {"r", other}});
-        qv::report::SetContractWindowCurrent(0, customer);
+        CurrentCompanyRid = customer;
         const auto w = open<Tfrm_ht_arapdtl_rpt>(false);
         EXPECT_EQ(w->windowTitle(), QStringLiteral("应收应付明细表"));
         EXPECT_TRUE(w->lkp_purcomp->isVisible());
