@@ -73,9 +73,8 @@ protected:
     void SetUp() override {
         RowsTest::SetUp();
         if (IsSkipped()) return;
-        // A program folder of the test's own: the shipped layouts and
-        // templates, and the contract window's list layout that the overview
-        // shares (the contract list's own columns serve for it here).
+        // A program folder of the test's own with the shipped layouts and
+        // templates (a saved layout must not reach the source tree).
         ASSERT_TRUE(program_.isValid());
         const QString src = qvtest::sourceProgramFolder() + QStringLiteral("/Console/RunTimeData/");
         for (const char* sub : {"grid", "Report"}) {
@@ -84,9 +83,6 @@ protected:
             for (const QString& f : QDir(src + QLatin1String(sub)).entryList(QDir::Files))
                 QFile::copy(src + QLatin1String(sub) + QLatin1Char('/') + f, to + QLatin1Char('/') + f);
         }
-        const QString grid = program_.filePath(QStringLiteral("Console/RunTimeData/grid/"));
-        if (!QFile::exists(grid + QStringLiteral("grd_ht_pact_mtn.txt")))
-            QFile::copy(grid + QStringLiteral("grd_ht_pact_exchange_rpt.txt"), grid + QStringLiteral("grd_ht_pact_mtn.txt"));
         // The contracts fall in the year the date choice starts with.
         exec(QStringLiteral("update ht_pact set vocdate='2025-03-01'"));
         CurrentPactRid = 0;
