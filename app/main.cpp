@@ -4,6 +4,7 @@
 #include "contract/master/master_windows.h"
 #include "contract/pact/pact_window.h"
 #include "contract/reports/report_export.h"
+#include "contract/reports/report_windows.h"
 #include "sysmgmt/office/office_windows.h"
 #include "sysmgmt/refdata/refdata_windows.h"
 #include "sysmgmt/rights/rights_windows.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv)
     RegisterOfficeWindows();
     RegisterMasterWindows();
     RegisterPactWindows();
+    RegisterReportWindows();
     // The report exports, found by their class names.
     qv::report::RegisterReportExports();
 

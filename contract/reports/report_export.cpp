@@ -1,6 +1,7 @@
 #include "contract/reports/report_export.h"
 
 #include "contract/reports/report_render.h"
+#include "grid/xlswriter.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -107,6 +108,36 @@ QByteArray WriteReportHtml(const ReportCellModel& model, const QString& title) {
     }
     out += QStringLiteral("</table>\n</body>\n</html>\n");
     return out.toUtf8();
+}
+
+// ---- Excel ---------------------------------------------------------------------
+
+QByteArray WriteReportXls(const ReportCellModel& model) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    qv::XlsWriter xls(&buffer);
+    xls.beginFile();
+    qv::XlsFont font;
+    font.name = model.fontFamily;
+    font.heightTwips = int(std::lround(model.fontSize * 20));
+    xls.font(font);
+    // A column's width in 1/256 of a "0" of the default font, about 1.9 mm.
+    for (std::size_t c = 0; c < model.columnWidths.size(); ++c)
+        xls.columnWidth(int(c), int(c), std::clamp(int(std::lround(model.columnWidths[c] / 1.9 * 256)), 256, 65535));
+    int row = 0;
+    for (const ReportRow& r : model.rows) {
+        for (const ReportCell& c : r.cells) {
+            if (c.hasNumber)
+                xls.number(row, c.column, double(c.numberRaw) / 10000.0);
+            else if (!c.text.isEmpty())
+                xls.text(row, c.column, c.text);
+        }
+        qv::XlsWriter::checkCell(row, 0);
+        ++row;
+    }
+    xls.endFile();
+    return bytes;
 }
 
 // ---- RTF -----------------------------------------------------------------------
@@ -230,6 +261,20 @@ bool TqvxPDFExport::Export(const LaidOutReport& report, const QString& path, con
     return true;
 }
 
+QString TqvxXLSExport::Caption() const { return QStringLiteral("Excel 文件"); }
+QString TqvxXLSExport::Filter() const { return QStringLiteral("Excel 文件 (*.xls)"); }
+
+bool TqvxXLSExport::Export(const LaidOutReport& report, const QString& path, const QString&, QString& error) const {
+    QByteArray bytes;
+    try {
+        bytes = WriteReportXls(BuildCellModel(report));
+    } catch (const qv::XlsWriteError& e) {
+        error = QStringLiteral("无法写入文件 \"%1\": %2").arg(path, e.message());
+        return false;
+    }
+    return WriteFileWhole(path, bytes, error);
+}
+
 QString TqvxHTMLExport::Caption() const { return QStringLiteral("HTML 文件"); }
 QString TqvxHTMLExport::Filter() const { return QStringLiteral("HTML 文件 (*.html *.htm)"); }
 
@@ -291,6 +336,7 @@ void add() {
 
 void RegisterReportExports() {
     add<TqvxPDFExport>();
+    add<TqvxXLSExport>();
     add<TqvxHTMLExport>();
     add<TqvxJPEGExport>();
     add<TqvxRTFExport>();

@@ -1,5 +1,5 @@
 // The report's exports. Pictures (PDF, JPEG) come from the painter renderer;
-// tables (HTML, RTF) from the cell model: a row per placed band, its texts in
+// tables (Excel, HTML, RTF) from the cell model: a row per placed band, its texts in
 // x order on columns shared by the whole report, numbers kept as numbers.
 // Every export writes its files whole or not at all.
 #pragma once
@@ -64,6 +64,21 @@ public:
     QString Extension() const override { return QStringLiteral("pdf"); }
     bool Export(const LaidOutReport& report, const QString& path, const QString& title, QString& error) const override;
 };
+
+// Excel through the grid's record writer, fed from the cell model: a sheet
+// row per placed band, numbers as numbers.
+class TqvxXLSExport : public TqvxCustomExport {
+public:
+    QString ClassName() const override { return QStringLiteral("TqvxXLSExport"); }
+    QString Caption() const override;
+    QString Filter() const override;
+    QString Extension() const override { return QStringLiteral("xls"); }
+    bool Export(const LaidOutReport& report, const QString& path, const QString& title, QString& error) const override;
+};
+
+// The record stream of the Excel export; throws qv::XlsWriteError for a
+// report the stream cannot hold (over 65535 rows or columns, a text too long).
+QByteArray WriteReportXls(const ReportCellModel& model);
 
 class TqvxHTMLExport : public TqvxCustomExport {
 public:

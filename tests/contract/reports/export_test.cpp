@@ -2,6 +2,8 @@
 // fonts, the template's paper), JPEG pages, the cell model and the report's
 // own HTML and RTF, each written whole or not at all.
 #include "contract/reports/report_export.h"
+#include "grid/gridworkbook.h"
+#include "grid/xlswriter.h"
 #include "report_fixture.h"
 #include "tests/support/testenv.h"
 
@@ -152,7 +154,35 @@ TEST(ReportExport, FoundByClassName) {
     RegisterReportExports();
     RegisterReportExports();
     EXPECT_EQ(RegisteredReportExports(),
-              QStringList({"TqvxPDFExport", "TqvxHTMLExport", "TqvxJPEGExport", "TqvxRTFExport"}));
+              QStringList({"TqvxPDFExport", "TqvxXLSExport", "TqvxHTMLExport", "TqvxJPEGExport", "TqvxRTFExport"}));
     for (const QString& name : RegisteredReportExports()) EXPECT_EQ(CreateReportExport(name)->ClassName(), name);
     EXPECT_EQ(CreateReportExport(QStringLiteral("TqvxNoSuchExport")), nullptr);
+}
+
+// The Excel export is the grid's record writer fed from the cell model: the
+// same rows and columns, numbers as numbers at the precision shown.
+TEST(ReportExport, XlsFromTheCellModel) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("收付一览表.xls"));
+    const LaidOutReport report = sampleReport(3);
+    QString error;
+    ASSERT_TRUE(TqvxXLSExport().Export(report, path, {}, error)) << error.toStdString();
+    const QByteArray bytes = readFile(path);
+    EXPECT_EQ(bytes, WriteReportXls(BuildCellModel(report)));
+    const auto sheet = qv::readBareStream(bytes);
+    ASSERT_TRUE(sheet);
+    const ReportCellModel model = BuildCellModel(report);
+    EXPECT_EQ(sheet->rowCount(), int(model.rows.size()));
+    EXPECT_EQ(sheet->text(0, 0), QStringLiteral("合同收付一览表 A 001 B"));
+    EXPECT_EQ(sheet->text(1, 1), QStringLiteral("客户名称"));
+    EXPECT_EQ(sheet->text(2, 0), QStringLiteral("V0001"));
+    EXPECT_EQ(sheet->cell(2, 2), QVariant(1.25));      // a number, not "1.25"
+    EXPECT_EQ(sheet->cell(4, 2), QVariant(3.5));       // the group's sum
+    EXPECT_FALSE(sheet->cell(2, 3).isValid());
+
+    // A report past the sheet's 65536 rows is refused whole.
+    ReportCellModel tall;
+    tall.columnWidths = {10};
+    tall.rows.resize(65537);
+    EXPECT_THROW(WriteReportXls(tall), qv::XlsWriteError);
 }

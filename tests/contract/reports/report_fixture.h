@@ -6,8 +6,8 @@
 #include "contract/reports/report_layout.h"
 #include "contract/reports/report_template.h"
 #include "core/recordset.h"
+#include "pdf_text.h"
 
-#include <QProcess>
 #include <QString>
 #include <gtest/gtest.h>
 
@@ -79,21 +79,6 @@ inline QStringList texts(const qv::report::ReportPage& page) {
     QStringList out;
     for (const auto& t : page.texts) out << t.text;
     return out;
-}
-
-// The text layer of a PDF as pdftotext reads it, folded: NFKC, and the
-// characters the PDF's text layer names by another code point of the same
-// glyph (CJK radicals, a traditional form) turned into the simplified ones,
-// and without blanks, which pdftotext drops or keeps between Chinese text and
-// digits as its layout guess goes.
-inline QString pdfText(const QString& path) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
-    p.waitForFinished(60000);
-    QString s = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
-    static const QString radicals = QStringLiteral("⻅见⻉贝⻋车⻓长⻔门⻘青⻙韦⻚页⻛风⻜飞⻝食⻢马⻥鱼⻦鸟⻩黄⻬齐⻮齿⻰龙⻳龟戶户");
-    for (qsizetype i = 0; i + 1 < radicals.size(); i += 2) s.replace(radicals.at(i), radicals.at(i + 1));
-    return s.remove(QLatin1Char(' '));
 }
 
 } // namespace reporttest

@@ -126,7 +126,7 @@ TEST_F(ReportComponent, PreviewOffersPrintExportPageSetupZoomAndPages) {
             EXPECT_NE(preview->action(QString::fromUtf8(text)), nullptr) << text;
         QStringList exports;
         for (QAction* a : preview->exportActions()) exports << a->text();
-        EXPECT_EQ(exports, QStringList({"PDF 文件", "HTML 文件", "JPEG 图片", "RTF 文件"}));
+        EXPECT_EQ(exports, QStringList({"PDF 文件", "Excel 文件", "HTML 文件", "JPEG 图片", "RTF 文件"}));
         preview->previewWidget()->updatePreview();
         EXPECT_EQ(preview->previewWidget()->pageCount(), 2);
         preview->action(QStringLiteral("下页"))->trigger();

@@ -1,0 +1,502 @@
+// The five report windows on both databases, driven as an operator drives
+// them: the frame's texts, dates, keys, lookups and contract list; each
+// window's rows read back through the grid's CSV export; the prints as PDF
+// files read with pdftotext; a computation stopped by closing the window.
+#include "contract/reports/report_windows.h"
+#include "contract/reports/report_preview.h"
+#include "pdf_text.h"
+#include "rows_fixture.h"
+
+#include "controls/QvPublishedEdits.h"
+#include "core/gl_defines.h"
+#include "core/pgmregistry.h"
+#include "grid/dbgridqv.h"
+#include "grid/dbgridqvdata.h"
+#include "grid/gridexport.h"
+#include "grid/gridio.h"
+#include "tests/support/testenv.h"
+
+#include "ui_report_window.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QStringDecoder>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace rptest;
+
+namespace {
+
+// A grid's rows as its CSV export writes them (GBK), one list per line.
+QList<QStringList> csv(TDBGridQv* grid) {
+    TGridDataIo io(grid->Data());
+    QBuffer buf;
+    buf.open(QIODevice::WriteOnly);
+    WriteGridToStream(csCsv, &io, &buf, true);
+    QStringDecoder gbk("GBK");
+    const QString text = gbk(buf.data());
+    QList<QStringList> out;
+    for (const QString& line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+        QStringList cells = line.split(QLatin1Char(';'));
+        for (QString& c : cells)
+            if (c.size() >= 2 && c.startsWith(QLatin1Char('"')) && c.endsWith(QLatin1Char('"'))) c = c.mid(1, c.size() - 2);
+        out << cells;
+    }
+    return out;
+}
+
+// The cells of one column (by its title) below the title line.
+QStringList column(const QList<QStringList>& rows, int index) {
+    QStringList out;
+    for (int i = 1; i < rows.size(); ++i) out << rows[i].value(index);
+    return out;
+}
+
+QString folded(const QString& s) {
+    return s.normalized(QString::NormalizationForm_KC).remove(QLatin1Char(' '));
+}
+
+} // namespace
+
+class ReportWindowsTest : public RowsTest {
+protected:
+    void SetUp() override {
+        RowsTest::SetUp();
+        if (IsSkipped()) return;
+        // A program folder of the test's own with the shipped layouts and
+        // templates (a saved layout must not reach the source tree).
+        ASSERT_TRUE(program_.isValid());
+        const QString src = qvtest::sourceProgramFolder() + QStringLiteral("/Console/RunTimeData/");
+        for (const char* sub : {"grid", "Report"}) {
+            const QString to = program_.filePath(QStringLiteral("Console/RunTimeData/") + QLatin1String(sub));
+            QDir().mkpath(to);
+            for (const QString& f : QDir(src + QLatin1String(sub)).entryList(QDir::Files))
+                QFile::copy(src + QLatin1String(sub) + QLatin1Char('/') + f, to + QLatin1Char('/') + f);
+        }
+        // The contracts fall in the year the date choice starts with.
+        exec(QStringLiteral("update ht_pact set vocdate='2025-03-01'"));
+        CurrentPactRid = 0;
+        CurrentCompanyRid = 0;
+        ui_->printFolder = printed_.path();
+    }
+    void TearDown() override {
+        CurrentPactRid = 0;
+        CurrentCompanyRid = 0;
+        RowsTest::TearDown();
+    }
+
+    QVariant windowEnv() {
+        return artest::bag({{"DBconnStr", connStr()},
+                    {"SvrPath", QString(program_.path() + QLatin1Char('/'))},
+                    {"ClientPath", QString(program_.path() + QLatin1Char('/'))},
+                    {"Company", QStringLiteral("华东机电")},
+                    {"OprName", QStringLiteral("张三")},
+                    {"Server", QStringLiteral("")}});
+    }
+    template <class W> std::unique_ptr<W> open(bool afterShow = true) {
+        auto w = std::make_unique<W>();
+        w->SetGlobalParamstr(windowEnv());
+        w->SetNavParamstr(artest::bag({{"JobCode", QStringLiteral("")}}));
+        w->Init();
+        w->show();
+        if (afterShow) w->AfterShow();
+        return w;
+    }
+    // Moves the contract list to the row of a contract number, as a click does.
+    static void moveTo(TQvReportWindow& w, const QString& vocno) {
+        TDBGridQv* g = w.grd_ht_pact;
+        for (int i = 1; i <= g->GetRecordCount(); ++i) {
+            g->Data()->DataSet()->setRecNo(i);
+            if (g->Data()->DataSet()->value(QStringLiteral("ht_pact_vocno")).toString() == vocno) {
+                g->SetViewEmpty(false);
+                g->GotoRecord(i);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no contract " << vocno.toStdString();
+    }
+    static QStringList vocnos(TQvReportWindow& w) {
+        QStringList out;
+        if (qv::RecordSet* rs = w.grd_ht_pact->DataSet())
+            for (int i = 1; i <= rs->recordCount(); ++i) {
+                rs->setRecNo(i);
+                out << rs->value(QStringLiteral("ht_pact_vocno")).toString();
+            }
+        return out;
+    }
+    static void tick(TQvReportWindow& w, const QString& vocno) {
+        moveTo(w, vocno);
+        w.grd_ht_pact->SetFieldValue(QStringLiteral("ht_pact_check"), true);
+    }
+    // The folded text of the n-th PDF printed (from 0).
+    QString printedText(int n) {
+        if (ui_->printJobs.size() <= n) {
+            ADD_FAILURE() << "print job " << n << " missing";
+            return {};
+        }
+        return reporttest::pdfText(ui_->printJobs[n].file).remove(QLatin1Char('\n'));
+    }
+    // Runs 打印 with the preview answered by printing from it.
+    void printFromPreview(QPushButton* print) {
+        ui_->onDialog = [](QDialog& d) {
+            if (auto* p = qobject_cast<TqvxPreviewDialog*>(&d)) p->action(QStringLiteral("打印"))->trigger();
+            return 0;
+        };
+        print->click();
+        ui_->onDialog = {};
+    }
+
+    qv::ScopedScriptedServices ui_;
+    QTemporaryDir program_;
+    QTemporaryDir printed_;
+};
+QVTEST_ON_BOTH_DATABASES(ReportWindowsTest);
+
+// The frame as the operator first sees it: its texts and hints, 本年 at
+// start, the date choices on the clock's day, 新查询, and the keys.
+TEST_P(ReportWindowsTest, FrameTextsDatesAndKeys) {
+    const auto w = open<Tfrm_ht_exchange_rpt>();
+    EXPECT_EQ(w->lb_custom->text(), QStringLiteral("请输入查询条件"));
+    EXPECT_TRUE(w->lb_custom->font().bold());
+    EXPECT_EQ(w->spb_clear->text(), QStringLiteral("新查询(&N)"));
+    EXPECT_EQ(w->spb_clear->toolTip(), QStringLiteral("清除当前查询条件，重新开始"));
+    EXPECT_EQ(w->ui->rg_date->title(), QStringLiteral("日期(&D)"));
+    QStringList items;
+    for (QRadioButton* rb : w->rg_date) items << rb->text();
+    EXPECT_EQ(items, qv::report::DateChoiceItems());
+    EXPECT_EQ(w->dat_begdate->EditLabelCaption(), QStringLiteral("从(&B)："));
+    EXPECT_EQ(w->dat_enddate->EditLabelCaption(), QStringLiteral("至(&E)："));
+    EXPECT_EQ(w->prp_voctype->EditLabelCaption(), QStringLiteral("合同类型"));
+    EXPECT_EQ(w->lkp_saler->EditLabelCaption(), QStringLiteral("销售员"));
+    EXPECT_EQ(w->lkp_salecomp->EditLabelCaption(), QStringLiteral("客户名称"));
+    EXPECT_EQ(w->lkp_purcomp->EditLabelCaption(), QStringLiteral("供应商"));
+    EXPECT_EQ(w->btn_query->text(), QStringLiteral("查询合同"));
+    EXPECT_EQ(w->btn_query->toolTip(), QStringLiteral("按F3查询"));
+    EXPECT_EQ(w->btn_exchange->text(), QStringLiteral("查询结算合计"));
+    EXPECT_EQ(w->btn_exchange->toolTip(), QStringLiteral("根据设定的条件，查询所有符合条件的合同的结算总计"));
+    EXPECT_EQ(w->ui->lbl_pactlist->text(), QStringLiteral("  合同列表"));
+    EXPECT_EQ(w->grd_ht_pact->toolTip(), QStringLiteral("单击任一合同，查询结算信息."));
+    EXPECT_EQ(w->btn_print->toolTip(), QStringLiteral("打印"));
+    EXPECT_EQ(w->btn_printsel->text(), QStringLiteral("打印选中"));
+    EXPECT_EQ(w->btn_help->toolTip(), QStringLiteral("查看帮助(F1)"));
+    EXPECT_EQ(w->btn_exit->toolTip(), QStringLiteral("按ESC退出"));
+    EXPECT_EQ(w->st_info_panel0->text(), QStringLiteral("系统提示:"));
+    EXPECT_EQ(w->st_info_panel1->text(), QStringLiteral("已就绪."));
+    EXPECT_EQ(w->pgc_result->tabText(0), QStringLiteral("合同结算表"));
+    // The money cells.
+    EXPECT_EQ(w->grd_ht_pact->CurrencySymBol(), QStringLiteral("￥"));
+    EXPECT_TRUE(w->grd_ht_pact->HideZeros());
+    EXPECT_EQ(w->grd_ht_pact->CurNegativeFontColor(), QColor(Qt::red));
+
+    // The clock reads Sunday 2025-01-12.
+    EXPECT_TRUE(w->rg_date[qv::report::DateChoiceThisYear]->isChecked());
+    EXPECT_EQ(w->dat_begdate->Text(), QStringLiteral("2025-01-01"));
+    EXPECT_EQ(w->dat_enddate->Text(), QStringLiteral("2025-12-31"));
+    struct Case {
+        int index;
+        const char *from, *to;
+    };
+    for (const Case& c : {Case{2, "2025-01-12", "2025-01-18"}, Case{3, "2025-01-05", "2025-01-11"},
+                          Case{5, "2024-12-01", "2024-12-31"}, Case{7, "2024-01-01", "2024-12-31"}}) {
+        w->rg_date[c.index]->click();
+        EXPECT_EQ(w->dat_begdate->Text(), QLatin1String(c.from)) << c.index;
+        EXPECT_EQ(w->dat_enddate->Text(), QLatin1String(c.to)) << c.index;
+    }
+    w->spb_clear->click();
+    EXPECT_TRUE(w->rg_date[0]->isChecked());
+    EXPECT_EQ(w->dat_begdate->Text(), QStringLiteral("2025-01-12"));
+    EXPECT_EQ(w->dat_enddate->Text(), QStringLiteral("2025-01-12"));
+
+    // F1 opens the shared help page, F3 queries, Esc closes.
+    w->activateWindow();
+    w->lkp_saler->setFocus();
+    QTest::keyClick(w->lkp_saler, Qt::Key_F1);
+    ASSERT_FALSE(ui_->openedUrls.isEmpty());
+    EXPECT_TRUE(ui_->openedUrls.last().toLocalFile().endsWith(QStringLiteral("/Help/frm_ht_araplist_mtn.html")));
+    EXPECT_TRUE(QFile::exists(qvtest::sourceProgramFolder() + QStringLiteral("/Help/frm_ht_araplist_mtn.html")));
+    w->st_info_panel1->clear();
+    QTest::keyClick(w->lkp_saler, Qt::Key_F3);
+    EXPECT_EQ(w->st_info_panel1->text(), QStringLiteral("已就绪."));
+    // An empty date blocks the query with the edit's own warning.
+    w->dat_begdate->SetValue(QString());
+    const int shown = int(ui_->messages.size());
+    w->btn_query->click();
+    EXPECT_EQ(ui_->messages.size(), shown + 1);
+    QTest::keyClick(w->lkp_saler, Qt::Key_Escape);
+    EXPECT_FALSE(w->isVisible());
+}
+
+// The contract list: open contracts of the dates only; the lookups by name
+// and by key; a typed text reaches the SQL only quoted.
+TEST_P(ReportWindowsTest, ContractListAndLookups) {
+    const int obrien = addCompany(QStringLiteral("O'Brien"));
+    const int saler = addPerson(QStringLiteral("王五"));
+    const int closed = addPact(QStringLiteral("HT-C"));
+    exec(QStringLiteral("update ht_pact set vocstate='关闭' where rid=:r"), {{"r", closed}});
+    exec(QStringLiteral("update ht_pact set salecomp=:c, saler=:s where rid=:r"), {{"c", obrien}, {"s", saler}, {"r", pact}});
+    exec(QStringLiteral("update ht_pact set vocdate='2025-03-01'"));
+    const auto w = open<Tfrm_ht_billandar_rpt>();
+    EXPECT_EQ(vocnos(*w), (QStringList{QStringLiteral("HT-1"), QStringLiteral("HT-2")}));
+    EXPECT_TRUE(w->grd_ht_pact->IsViewEmpty());
+
+    // A customer typed: the search with exactly one hit sets key and text.
+    w->lkp_salecomp->set_QueryCode(QStringLiteral("O'Bri"));
+    w->lkp_salecomp->OnCallByEnter()(w->lkp_salecomp, QStringLiteral("O'Bri"));
+    EXPECT_EQ(w->lkp_salecomp->GetKeyValue().toInt(), obrien);
+    EXPECT_EQ(w->lkp_salecomp->AftLabel()->Text(), QStringLiteral("O'Brien"));
+    EXPECT_TRUE(qv::LookupField::Of(w->lkp_salecomp)->SearchText.isEmpty());
+    w->btn_query->click();
+    EXPECT_EQ(vocnos(*w), QStringList{QStringLiteral("HT-1")});
+
+    // Typed texts are data: a quote or an attempt at SQL lists nothing and
+    // changes nothing.
+    w->lkp_salecomp->SetKeyValue(QVariant());
+    EXPECT_EQ(w->lkp_salecomp->AftLabel()->Text(), QStringLiteral("请选择"));
+    for (const QString& text : {QStringLiteral("O'Brien"), QStringLiteral("x'); drop table ht_pact; --")}) {
+        w->lkp_salecomp->set_QueryCode(text);
+        w->btn_query->click();
+        EXPECT_EQ(vocnos(*w), text.startsWith(QLatin1Char('O')) ? QStringList{QStringLiteral("HT-1")} : QStringList())
+            << text.toStdString();
+    }
+    EXPECT_EQ(count(QStringLiteral("ht_pact")), 3);
+
+    // The dates bound the list; the salesperson by key with its name.
+    w->lkp_salecomp->set_QueryCode(QString());
+    w->lkp_saler->SetKeyValue(saler);
+    EXPECT_EQ(w->lkp_saler->AftLabel()->Text(), QStringLiteral("王五"));
+    w->lkp_saler->SetKeyValue(0); // a stored 0 is no salesperson
+    EXPECT_FALSE(w->lkp_saler->GetKeyValue().isValid());
+    w->lkp_saler->SetKeyValue(saler);
+    w->btn_query->click();
+    EXPECT_EQ(vocnos(*w), QStringList{QStringLiteral("HT-1")});
+    w->rg_date[0]->click(); // today, 2025-01-12: before the contracts' date
+    w->btn_query->click();
+    EXPECT_TRUE(vocnos(*w).isEmpty());
+}
+
+// 收付一览表: the contract moved to fills both tabs; 打印 previews the details
+// with the company and the operator of the run.
+TEST_P(ReportWindowsTest, ReceiptsAndPaymentsOverview) {
+    write({{'R', "设备款", "1000"}, {'R', "安装款", "200"}, {'r', "设备款", "600"}, {'r', "服务费", "50"}});
+    const auto w = open<Tfrm_ht_araplist_rpt>();
+    EXPECT_EQ(w->pgc_result->tabText(0), QStringLiteral("收付一览表合计"));
+    EXPECT_EQ(w->pgc_result->tabText(1), QStringLiteral("收付一览表明细"));
+    EXPECT_EQ(w->pgc_result->currentIndex(), 0);
+    w->btn_print->click(); // nothing to print yet
+    EXPECT_TRUE(ui_->dialogTitles.isEmpty());
+    moveTo(*w, QStringLiteral("HT-1"));
+    const QList<QStringList> sums = csv(w->grd_ht_araplist_sum);
+    ASSERT_EQ(sums.size(), 3);
+    // Groups in code-point order of their type (安 before 设, 服 before 设);
+    // the balances on record 1.
+    EXPECT_EQ(sums[1].mid(0, 4), (QStringList{"安装款", "￥200.00", "服务费", "￥50.00"})) << sums[1].join('|').toStdString();
+    EXPECT_EQ(sums[2].mid(0, 4), (QStringList{"设备款", "￥1,000.00", "设备款", "￥600.00"})) << sums[2].join('|').toStdString();
+    EXPECT_TRUE(sums[1].contains(QStringLiteral("￥550.00")));
+    EXPECT_FALSE(sums[2].contains(QStringLiteral("￥550.00")));
+    EXPECT_EQ(csv(w->grd_ht_araplist_dtl).size(), 3);
+
+    printFromPreview(w->btn_print);
+    ASSERT_EQ(ui_->dialogTitles.size(), 1);
+    const QString text = printedText(0);
+    for (const char* e : {"合同收付一览表", "单位:华东机电", "制表人:张三", "1,000.00", "600.00", "1,200.00", "650.00"})
+        EXPECT_TRUE(text.contains(folded(QString::fromUtf8(e)))) << e << "\n" << text.toStdString();
+
+    // Another contract without rows empties both tabs.
+    moveTo(*w, QStringLiteral("HT-2"));
+    EXPECT_EQ(csv(w->grd_ht_araplist_sum).size(), 1);
+    EXPECT_EQ(csv(w->grd_ht_araplist_dtl).size(), 1);
+    // The contract current in the contract window is shown after opening.
+    CurrentPactRid = pact;
+    const auto again = open<Tfrm_ht_araplist_rpt>();
+    EXPECT_EQ(csv(again->grd_ht_araplist_sum).size(), 3);
+}
+
+// The detail lists: the frame's panel cut down to one date, the amounts of
+// every open contract, the customer preset from the contract window; 打印
+// does nothing.
+TEST_P(ReportWindowsTest, ReceivableDetailLists) {
+    write({{'R', "设备费", "1000", "2007-01-10"}, {'R', "安装费", "500", "2007-03-01"}, {'r', "设备费", "400", "2007-01-20"},
+           {'P', "设备款", "800", "2007-01-05", "0", 1}, {'p', "设备款", "300", "2007-01-06", "0", 1},
+           {'R', "其它", "1000", "2007-01-05", "0", 1}, {'r', "其它", "200", "2007-01-06", "0", 1}});
+    const int closed = addPact(QStringLiteral("HT-C"));
+    exec(QStringLiteral("update ht_pact set vocstate='关闭' where rid=:r"), {{"r", closed}});
+    {
+        const auto w = open<Tfrm_ht_ardtl_rpt>(false);
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("应收待收明细表"));
+        EXPECT_EQ(w->dat_begdate->EditLabelCaption(), QStringLiteral("日期"));
+        EXPECT_EQ(w->dat_begdate->Text(), QStringLiteral("2025-01-12"));
+        EXPECT_EQ(w->btn_query->text(), QStringLiteral("查询"));
+        EXPECT_FALSE(w->dat_enddate->isVisible());
+        EXPECT_FALSE(w->ui->rg_date->isVisible());
+        EXPECT_FALSE(w->prp_voctype->isVisible());
+        EXPECT_FALSE(w->lkp_purcomp->isVisible());
+        EXPECT_TRUE(w->lkp_salecomp->isVisible());
+        EXPECT_EQ(w->grd_ht_pact->objectName(), QStringLiteral("grd_ht_ardtl"));
+        w->AfterShow();
+        EXPECT_EQ(vocnos(*w), (QStringList{QStringLiteral("HT-1"), QStringLiteral("HT-2")}));
+        w->dat_begdate->SetValue(QStringLiteral("2007-02-01"));
+        w->btn_query->click();
+        EXPECT_EQ(w->st_info_panel1->text(), QStringLiteral("已就绪."));
+        EXPECT_EQ(w->ProgressBar, nullptr);
+        const QList<QStringList> rows = csv(w->grd_ht_pact);
+        const QStringList titles = rows[0];
+        auto value = [&](const char* title, int row) { return rows[row].value(titles.indexOf(QString::fromUtf8(title))); };
+        ASSERT_EQ(rows.size(), 3);
+        QStringList first;
+        for (const char* t : {"到期应收|设备款", "到期应收|安装款", "到期应收|其它款", "到期应收|小计", "未到期应收", "应收合计"}) first << value(t, 1);
+        EXPECT_EQ(first, (QStringList{"￥600.00", "￥0.00", "￥0.00", "￥600.00", "￥500.00", "￥1,100.00"})) << rows[1].join('|').toStdString();
+        w->btn_print->click();
+        EXPECT_TRUE(ui_->dialogTitles.isEmpty());
+        EXPECT_TRUE(ui_->printJobs.isEmpty());
+    }
+    {
+        // The customer of the contract window's current company.
+        const int customer = addCompany(QStringLiteral("甲方"));
+        exec(QStringLiteral("update ht_pact set salecomp=:c where rid=:r"), {{"c", customer}, {"r", other}});
+        CurrentCompanyRid = customer;
+        const auto w = open<Tfrm_ht_arapdtl_rpt>(false);
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("应收应付明细表"));
+        EXPECT_TRUE(w->lkp_purcomp->isVisible());
+        w->dat_begdate->SetValue(QStringLiteral("2007-02-01"));
+        w->AfterShow();
+        EXPECT_EQ(w->lkp_salecomp->AftLabel()->Text(), QStringLiteral("甲方"));
+        EXPECT_EQ(vocnos(*w), QStringList{QStringLiteral("HT-2")});
+        const QList<QStringList> rows = csv(w->grd_ht_pact);
+        ASSERT_EQ(rows.size(), 2);
+        const QStringList titles = rows[0];
+        auto value = [&](const char* title) { return rows[1].value(titles.indexOf(QString::fromUtf8(title))); };
+        EXPECT_EQ(value("到期未结|应收"), QStringLiteral("￥800.00")) << titles.join('|').toStdString();
+        EXPECT_EQ(value("到期未结|应付"), QStringLiteral("￥500.00"));
+        EXPECT_EQ(value("到期未结|差额"), QStringLiteral("￥300.00"));
+    }
+}
+
+// Closing a detail list while it computes stops the computation at the next
+// contract and closes the window after; meanwhile the panel and the toolbar
+// take no input.
+TEST_P(ReportWindowsTest, ClosingStopsTheComputation) {
+    for (int i = 0; i < 30; ++i) addPact(QStringLiteral("HT-X%1").arg(i));
+    auto w = open<Tfrm_ht_arapdtl_rpt>(false);
+    QPointer<Tfrm_ht_arapdtl_rpt> alive(w.get());
+    bool panelOff = false, toolOff = false;
+    int valueAtClose = -1;
+    // The close comes from the event loop once the computation runs.
+    auto* timer = new QTimer(w.get());
+    timer->setInterval(0);
+    QObject::connect(timer, &QTimer::timeout, w.get(), [&, timer] {
+        if (!w->Busy() || !w->ProgressBar || w->ProgressBar->value() < 1) return;
+        timer->stop();
+        panelOff = !w->ui->pnl_filter->isEnabled();
+        toolOff = !w->ui->pnl_tool->isEnabled();
+        valueAtClose = w->ProgressBar ? w->ProgressBar->value() : -1;
+        w->close();
+        EXPECT_TRUE(w->isVisible()); // not while the computation runs
+    });
+    timer->start();
+    w->AfterShow();
+    EXPECT_TRUE(panelOff);
+    EXPECT_TRUE(toolOff);
+    EXPECT_GE(valueAtClose, 1);
+    EXPECT_TRUE(w->ui->pnl_filter->isEnabled());
+    QApplication::processEvents();
+    EXPECT_FALSE(w->isVisible());
+    w.release(); // the window frees itself once closed
+    QTest::qWait(0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+}
+
+// 合同结算表: one contract's statement, the totals of the filter, 打印 and
+// 打印选中 (one print job per ticked contract, after which previews stay
+// non-modal).
+TEST_P(ReportWindowsTest, SettlementStatement) {
+    const int saler = addPerson(QStringLiteral("李四"));
+    exec(QStringLiteral("update ht_pact set saler=:s where rid=:r"), {{"s", saler}, {"r", pact}});
+    write({{'R', "设备款", "1170"}, {'R', "安装款", "100"}, {'R', "设备款", "117", "", "0", 1}});
+    const auto w = open<Tfrm_ht_exchange_rpt>();
+    moveTo(*w, QStringLiteral("HT-1"));
+    EXPECT_EQ(w->pgc_result->tabText(0), QStringLiteral("合同结算表 - 编号: HT-1 "));
+    EXPECT_EQ(w->SalesmanName, QStringLiteral("李四"));
+    QList<QStringList> rows = csv(w->grd_ht_exchange);
+    ASSERT_GE(rows.size(), 7);
+    EXPECT_EQ(rows[1].mid(0, 2), (QStringList{"设备款", "￥1,170.00"}));
+    EXPECT_EQ(rows[2].mid(2, 2), (QStringList{"增值税", "￥170.00"})) << rows[2].join('|').toStdString();
+    EXPECT_EQ(rows[2].mid(7, 2), (QStringList{"税负", "￥7.00"})) << rows[2].join('|').toStdString();
+
+    printFromPreview(w->btn_print);
+    EXPECT_TRUE(w->Report->PreviewOptions.Modal);
+    QString text = printedText(0);
+    for (const char* e : {"合同结算表-编号:HT-1", "销售员:李四", "合同日期:2025-01-01至2025-12-31", "170.00", "税负"})
+        EXPECT_TRUE(text.contains(folded(QString::fromUtf8(e)))) << e << "\n" << text.toStdString();
+
+    // The totals over both contracts of the list.
+    w->btn_exchange->click();
+    EXPECT_EQ(w->pgc_result->tabText(0), QStringLiteral("合同结算表-所有符合条件的合同结算总计"));
+    rows = csv(w->grd_ht_exchange);
+    EXPECT_EQ(rows[1].mid(0, 2), (QStringList{"设备款", "￥1,287.00"}));
+    EXPECT_TRUE(w->TotalsWhere.contains(QStringLiteral("ht_pact.vocstate<>'关闭'")));
+
+    // 打印选中: nothing ticked prints nothing; two ticked, two jobs, no preview.
+    const int jobs = int(ui_->printJobs.size());
+    w->btn_printsel->click();
+    EXPECT_EQ(ui_->printJobs.size(), jobs);
+    tick(*w, QStringLiteral("HT-1"));
+    tick(*w, QStringLiteral("HT-2"));
+    const int dialogs = int(ui_->dialogTitles.size());
+    w->btn_printsel->click();
+    ASSERT_EQ(ui_->printJobs.size(), jobs + 2);
+    EXPECT_EQ(ui_->dialogTitles.size(), dialogs);
+    EXPECT_FALSE(ui_->printJobs[jobs].showDialog);
+    EXPECT_TRUE(printedText(jobs).contains(folded(QStringLiteral("合同结算表 - 编号: HT-1  "))));
+    EXPECT_TRUE(printedText(jobs + 1).contains(QStringLiteral("117.00")));
+    EXPECT_EQ(w->ProgressBar, nullptr);
+    EXPECT_FALSE(w->Report->PreviewOptions.Modal);
+}
+
+// 往来对账及催款函: the statement with the arrears in the caption, the letter
+// printed with the customer, the arrears and the date; 打印选中 of two.
+TEST_P(ReportWindowsTest, StatementOfAccount) {
+    const int customer = addCompany(QStringLiteral("乙方公司"));
+    exec(QStringLiteral("update ht_pact set salecomp=:c, tmoney=1000"), {{"c", customer}});
+    write({{'R', "设备款", "1000", "2025-01-10"}, {'r', "设备款", "400", "2025-01-11"},
+           {'R', "安装款", "300", "2025-02-01"}, {'R', "设备款", "50", "2025-01-01", "0", 1}});
+    const auto w = open<Tfrm_ht_billandar_rpt>();
+    EXPECT_EQ(w->grd_ht_pact->toolTip(), QStringLiteral("单击任一合同，查询对账信息."));
+    moveTo(*w, QStringLiteral("HT-1"));
+    EXPECT_EQ(w->pgc_result->tabText(0), QStringLiteral("往来对账及催款 - 合同编号: HT-1  累积欠款: 600.00 "));
+    EXPECT_EQ(w->CustomerName, QStringLiteral("乙方公司"));
+    EXPECT_EQ(w->ArrearsText, QStringLiteral("600.00"));
+    const QList<QStringList> rows = csv(w->grd_ht_billandar);
+    ASSERT_EQ(rows.size(), 14);
+    EXPECT_EQ(column(rows, 5).mid(0, 4), (QStringList{"验收:", "", "应收合计:", "￥600"}));
+
+    printFromPreview(w->btn_print);
+    const QString text = printedText(0);
+    for (const char* e : {"致:乙方公司", "截至2025年1月12日", "人民币600.00元", "1,000.00", "300.00", "400.00"})
+        EXPECT_TRUE(text.contains(folded(QString::fromUtf8(e)))) << e << "\n" << text.toStdString();
+
+    tick(*w, QStringLiteral("HT-1"));
+    tick(*w, QStringLiteral("HT-2"));
+    w->btn_printsel->click();
+    ASSERT_EQ(ui_->printJobs.size(), 3);
+    EXPECT_TRUE(printedText(2).contains(QStringLiteral("人民币50.00元"))) << printedText(2).toStdString();
+    EXPECT_EQ(w->pgc_result->tabText(0), QStringLiteral("往来对账及催款 - 合同编号: HT-2  累积欠款: 50.00 "));
+}
+
+// The launcher finds the five windows by their class names.
+TEST(ReportWindowsRegistry, FiveWindows) {
+    RegisterReportWindows();
+    for (const char* name : {"Tfrm_ht_araplist_rpt", "Tfrm_ht_ardtl_rpt", "Tfrm_ht_arapdtl_rpt", "Tfrm_ht_exchange_rpt",
+                             "Tfrm_ht_billandar_rpt"})
+        EXPECT_TRUE(qv::IsProgramWindowRegistered(QString::fromLatin1(name))) << name;
+}
