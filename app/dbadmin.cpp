@@ -570,6 +570,9 @@ bool isProgramSqliteFile(const QString& file) {
 void restoreEmbeddedDatabase(const QString& backupFile, const QString& target) {
     if (!isProgramSqliteFile(backupFile)) throw DbError(QStringLiteral("不是本系统的数据库备份文件: ") + backupFile);
     const QString temp = tempNameBeside(target);
+    // The connections kept open on the old file would keep its log from
+    // being folded in and removed.
+    closeIdleConnections();
     try {
         backupSqliteDatabase(backupFile, temp);
         // What the old file's log holds goes into the old file, and the log

@@ -4,6 +4,7 @@
 #include "app/console_frm.h"
 #include "core/connstr.h"
 #include "core/dberror.h"
+#include "core/dpo_connect.h"
 #include "core/services.h"
 
 #include <QDir>
@@ -66,8 +67,10 @@ ShippedDatabase createShippedDatabase(const QString& programFolder, QStringList&
     installServices(std::move(previous));
 
     if (!ok) return ShippedDatabase::Failed;
-    // Every connection is closed by now, so the write-ahead log has gone into
-    // the file; a log left beside it would mean the file alone is incomplete.
+    // Every connection is closed now (the ones kept open between operations
+    // too), so the write-ahead log has gone into the file; a log left beside
+    // it would mean the file alone is incomplete.
+    closeIdleConnections();
     if (QFileInfo::exists(built + QStringLiteral("-wal")) &&
         QFileInfo(built + QStringLiteral("-wal")).size() > 0) {
         messages << QStringLiteral("数据库日志未写入数据库文件: ") + built;

@@ -101,7 +101,7 @@ QSqlDatabase acquire(const QString& connStr) {
         QSqlDatabase db = QSqlDatabase::database(best, false);
         // No probe (a round trip per operation): the first statement shows
         // whether the server still answers, and runOnPooled reconnects then.
-        if (db.isOpen()) {
+        if (db.isOpen() && SqlDialect::of(db).stillCurrent(db)) {
             Entry& e = entries[best];
             e.idle = false;
             e.ownerAlive = true;

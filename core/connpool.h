@@ -1,15 +1,17 @@
-// Server connections kept open between operations.
+// Connections kept open between operations.
 //
 // Every operation opens and closes a connection of its own. Opening a server
-// connection costs a new server process and several round trips, so a closed
-// server connection of the user-interface thread stays open here, idle, and
-// the next operation on the same connection string takes it over. What an
-// operation sees is unchanged: it gets a connection outside any transaction
-// (a transaction left open is rolled back when the connection is closed), and
-// a connection that no longer answers is replaced by a new one when its first
-// statement finds it gone (a server that is gone raises there).
-// The embedded database is opened anew every time (that costs next to nothing
-// and keeps a deleted or replaced file from going unnoticed).
+// connection costs a new server process and several round trips; opening the
+// embedded file reads its schema, and closing the last connection of a file
+// folds its log into it and syncs it, which costs more than the operation's
+// own write. So a closed connection of the user-interface thread stays open
+// here, idle, and the next operation on the same connection string takes it
+// over. What an operation sees is unchanged: it gets a connection outside any
+// transaction (a transaction left open is rolled back when the connection is
+// closed); a server connection that no longer answers is replaced by a new one
+// when its first statement finds it gone (a server that is gone raises
+// there), and an embedded file that was replaced or removed since the
+// connection opened is opened anew (so a restore is never missed).
 #pragma once
 
 #include <QSqlDatabase>

@@ -88,6 +88,9 @@ public:
     // operation (see core/connpool.h), and whether a kept one still answers.
     virtual bool keepsIdleConnections() const { return false; }
     virtual bool answers(const QSqlDatabase& db) const { return false; }
+    // Whether a kept connection still reaches the database its string names
+    // (an embedded file may have been replaced or removed since it opened).
+    virtual bool stillCurrent(const QSqlDatabase& db) const { return true; }
 
 protected:
     // The type name where this database differs (floats, money, booleans,
@@ -123,6 +126,9 @@ public:
     SqlOutcome run(const QSqlDatabase& db, const QString& sql, const SqlParams& params) const override;
     qint64 runScript(const QSqlDatabase& db, const QString& sql) const override;
     bool inTransaction(const QSqlDatabase& db) const override;
+    bool keepsIdleConnections() const override { return true; }
+    bool answers(const QSqlDatabase& db) const override;
+    bool stillCurrent(const QSqlDatabase& db) const override;
 
     // Why the file is not a database of this program, judged by its header
     // without opening it; empty when it may be opened.
@@ -150,6 +156,7 @@ public:
     QString keyLockSql(const QString& lockName) const override;
     bool supportsUpdateReturning() const override { return true; }
     QStringList sessionSetupSql() const override;
+    void prepareSession(const QSqlDatabase& db) const override;
     void configure(const ConnectionParams& params, QSqlDatabase& db) const override;
     QString openFailure(const QSqlDatabase& db, const QString& driverText) const override;
     SqlOutcome run(const QSqlDatabase& db, const QString& sql, const SqlParams& params) const override;

@@ -5,8 +5,11 @@
 #include "core/sqlnative.h"
 #include "core/sqltokens.h"
 
+#include <QAtomicInteger>
+#include <QMutex>
 #include <QSqlDatabase>
 #include <libpq-fe.h>
+#include <unordered_map>
 
 namespace qv {
 
@@ -180,9 +183,97 @@ private:
     int ncol_ = 0;
 };
 
+// Statements a connection runs again and again (an operation's key test, its
+// insert, the dictionary's update) are parsed and planned once per
+// connection: the second run of a text prepares it under a name of its own,
+// and later runs only bind and execute. Each name is taken once in the
+// process's life, so a name always means the same text; a connection's cache
+// starts empty when it opens (prepareSession) and whenever its server process
+// differs from the one the cache was made on.
+class StatementCache {
+public:
+    struct Plan {
+        QByteArray text;   // with $n placeholders
+        QStringList names; // the placeholder of each $n
+        QByteArray name;   // empty until prepared
+    };
+    // The text's plan on this connection; `prepare` is set when the caller is
+    // to prepare it under plan.name now (and report back with prepared()).
+    Plan lookup(PGconn* c, const QString& sql, bool* prepare) {
+        *prepare = false;
+        QMutexLocker lock(&mutex_);
+        Conn& conn = of(c);
+        auto it = conn.plans.find(sql);
+        if (it == conn.plans.end()) {
+            Plan plan;
+            plan.text = pgText(sql, &plan.names);
+            if (conn.plans.size() >= kMaxPlans || !worthKeeping(sql)) return plan;
+            it = conn.plans.insert(sql, Entry{plan, 0});
+        }
+        if (it->plan.name.isEmpty() && ++it->runs >= 2) {
+            it->plan.name = "qv_s" + QByteArray::number(++counter_);
+            *prepare = true;
+        }
+        return it->plan;
+    }
+    // The statement could not be prepared or its prepared form failed in a
+    // way a new plan may mend (a table changed under it): planned anew next time.
+    void forget(PGconn* c, const QString& sql) {
+        QMutexLocker lock(&mutex_);
+        of(c).plans.remove(sql);
+    }
+    void reset(PGconn* c) {
+        QMutexLocker lock(&mutex_);
+        conns_.erase(c);
+    }
+
+private:
+    static constexpr qsizetype kMaxPlans = 256;
+    static constexpr size_t kMaxConnections = 32;
+    struct Entry {
+        Plan plan;
+        int runs = 0;
+    };
+    struct Conn {
+        int backend = 0;
+        QHash<QString, Entry> plans;
+    };
+    // Only statements whose plan stays valid: never a session or schema
+    // statement, and no "*" list, whose rows change shape with the table.
+    static bool worthKeeping(const QString& sql) {
+        if (QString(sql).remove(QLatin1String("(*)")).contains(QLatin1Char('*'))) return false;
+        const QStringView head = QStringView(sql).trimmed().left(7);
+        for (const char* word : {"select", "insert", "update", "delete", "with"})
+            if (head.startsWith(QLatin1String(word), Qt::CaseInsensitive)) return true;
+        return false;
+    }
+    Conn& of(PGconn* c) {
+        const int backend = PQbackendPID(c);
+        auto it = conns_.find(c);
+        if (it == conns_.end() || it->second.backend != backend) {
+            // Forgetting costs only a new plan: names are never taken twice.
+            if (it == conns_.end() && conns_.size() >= kMaxConnections) conns_.clear();
+            Conn& fresh = conns_[c];
+            fresh = Conn{backend, {}};
+            return fresh;
+        }
+        return it->second;
+    }
+    QMutex mutex_;
+    std::unordered_map<PGconn*, Conn> conns_;
+    quint64 counter_ = 0;
+};
+
+StatementCache& statementCache() {
+    static StatementCache cache;
+    return cache;
+}
+
 SqlOutcome runPg(PGconn* c, const QString& sql, const SqlParams& params) {
-    QStringList names;
-    const QByteArray text = pgText(sql, &names);
+    bool prepare = false;
+    const StatementCache::Plan plan = statementCache().lookup(c, sql, &prepare);
+    const QStringList& names = plan.names;
+    const QByteArray& text = plan.text;
     const ParamLookup lookup(params);
     std::vector<NativeValue> values;
     values.reserve(names.size());
@@ -206,9 +297,27 @@ SqlOutcome runPg(PGconn* c, const QString& sql, const SqlParams& params) {
         types.push_back(v.kind == NativeValue::Blob ? Oid(ByteaOid) : Oid(0));
     }
     const int n = int(values.size());
-    if (!PQsendQueryParams(c, text.constData(), n, n ? types.data() : nullptr, n ? ptrs.data() : nullptr,
-                           n ? lengths.data() : nullptr, n ? formats.data() : nullptr, 0))
-        throw DbError(pgMessage(c, nullptr));
+    bool prepared = !plan.name.isEmpty();
+    if (prepared && std::find(types.begin(), types.end(), Oid(ByteaOid)) != types.end()) {
+        // A value's type is fixed when the statement is prepared: blobs are
+        // sent with each run instead.
+        if (prepare) statementCache().forget(c, sql);
+        prepared = false;
+    } else if (prepare) {
+        ResultGuard g;
+        g.reset(PQprepare(c, plan.name.constData(), text.constData(), n, n ? types.data() : nullptr));
+        if (PQresultStatus(g.res) != PGRES_COMMAND_OK) {
+            statementCache().forget(c, sql);
+            throw DbError(pgMessage(c, g.res));
+        }
+    }
+    const int sent =
+        prepared ? PQsendQueryPrepared(c, plan.name.constData(), n, n ? ptrs.data() : nullptr,
+                                       n ? lengths.data() : nullptr, n ? formats.data() : nullptr, 0)
+                 : PQsendQueryParams(c, text.constData(), n, n ? types.data() : nullptr,
+                                     n ? ptrs.data() : nullptr, n ? lengths.data() : nullptr,
+                                     n ? formats.data() : nullptr, 0);
+    if (!sent) throw DbError(pgMessage(c, nullptr));
     // Row by row: the rows never sit in memory twice (libpq's copy and the record set).
     PQsetSingleRowMode(c);
 
@@ -235,6 +344,13 @@ SqlOutcome runPg(PGconn* c, const QString& sql, const SqlParams& params) {
             break;
         default:
             error = pgMessage(c, res);
+            if (prepared) {
+                // 0A000: a cached plan whose rows changed shape; 26000: a
+                // statement name the server no longer knows.
+                const char* state = PQresultErrorField(res, PG_DIAG_SQLSTATE);
+                if (state && (qstrcmp(state, "0A000") == 0 || qstrcmp(state, "26000") == 0))
+                    statementCache().forget(c, sql);
+            }
             break;
         }
     }
@@ -290,6 +406,11 @@ QString PostgresDialect::keyLockSql(const QString& lockName) const {
     QString name = lockName.toLower();
     name.replace(QLatin1Char('\''), QLatin1String("''"));
     return QStringLiteral("SELECT pg_advisory_xact_lock(20160, hashtext('%1'))").arg(name);
+}
+
+void PostgresDialect::prepareSession(const QSqlDatabase& db) const {
+    statementCache().reset(native::pgHandle(db));
+    SqlDialect::prepareSession(db);
 }
 
 QStringList PostgresDialect::sessionSetupSql() const {

@@ -368,6 +368,23 @@ bool SqliteDialect::inTransaction(const QSqlDatabase& db) const {
     return h && sqlite3_get_autocommit(h) == 0;
 }
 
+bool SqliteDialect::answers(const QSqlDatabase& db) const {
+    // A file does not hang up: a statement that failed failed for itself.
+    return native::sqliteHandle(db) != nullptr;
+}
+
+bool SqliteDialect::stillCurrent(const QSqlDatabase& db) const {
+    // A restore renames a new file over the old one, and a removed folder
+    // takes the file with it: a connection kept open would go on with the
+    // old file. The open handle keeps the old file's inode in use, so a new
+    // file under the name always differs from it.
+    sqlite3* h = native::sqliteHandle(db);
+    if (!h) return false;
+    int moved = 0;
+    if (sqlite3_file_control(h, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK) return false;
+    return moved == 0;
+}
+
 sqlite3* SqliteDialect::handle(const QSqlDatabase& db) {
     if (sqlite3* h = native::sqliteHandle(db)) return h;
     throw DbError(QStringLiteral("数据库连接没有打开"));

@@ -220,18 +220,21 @@ void EntityDpo::Insert() {
     LockTable();
     ChkAk(msg::opInsert);
     ChkNotNull(msg::opInsert);
-    ChkAkUniqueForInsert(msg::opInsert);
 
     qint64 rid = 0;
     qint64 lastOrder = 0;
-    // Two subselects, so that each maximum is read from its index.
-    const RecordSetPtr mx =
-        probe(SqlStatement{QStringLiteral("select (select max(rid) from ") + desc_.table +
-                               QStringLiteral(") as rid, (select max(orderno) from ") + desc_.table +
-                               QStringLiteral(") as orderno "),
-                           {}});
+    // The key test and both maximums in one statement (one round trip), each
+    // a subselect of its own so that it is read from its index.
+    SqlStatement head{QStringLiteral("select (select max(rid) from ") + desc_.table +
+                          QStringLiteral(") as rid, (select max(orderno) from ") + desc_.table +
+                          QStringLiteral(") as orderno, (select rid from ") + desc_.table + QLatin1Char(' ') +
+                          akClause() + QStringLiteral(" limit 1) as taken "),
+                      {}};
+    bindAk(head);
+    const RecordSetPtr mx = probe(head);
     if (mx->recordCount() > 0) {
         mx->first();
+        if (!isEmptyValue(mx->value(2))) throw DbError(msg::akDuplicate(L, msg::opInsert));
         if (!isEmptyValue(mx->value(0))) rid = variantToInt(mx->value(0));
         if (!isEmptyValue(mx->value(1))) lastOrder = variantToInt(mx->value(1));
     }

@@ -14,6 +14,7 @@
 #include <QMutex>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <optional>
 #include <unistd.h>
 
@@ -74,11 +75,16 @@ QByteArray bytesOf(const QString& path) {
 QString newDatabase(const QString& path, int rows) {
     const QString cs = QStringLiteral("Provider=QSQLITE;Data Source=") + path;
     createEmbeddedDatabase(cs);
-    Tdpo_connect c(cs);
-    execSql(c.GetConnection(), QStringLiteral("create table t (rid integer primary key, name varchar(100))"));
-    for (int i = 0; i < rows; ++i)
+    {
+        Tdpo_connect c(cs);
         execSql(c.GetConnection(),
-                QStringLiteral("insert into t values (%1, '%2')").arg(i).arg(QString(90, 'n')));
+                QStringLiteral("create table t (rid integer primary key, name varchar(100))"));
+        for (int i = 0; i < rows; ++i)
+            execSql(c.GetConnection(),
+                    QStringLiteral("insert into t values (%1, '%2')").arg(i).arg(QString(90, 'n')));
+    }
+    // As the program leaves it at exit: no connection open, the log folded in.
+    closeIdleConnections();
     return cs;
 }
 
@@ -143,10 +149,13 @@ QString readAsNobody(const QTemporaryDir& dir, const QString& path, const QStrin
     if (getuid() == 0 && !nobody.active()) return QStringLiteral("cannot drop the file rights of root");
     if (QFile probe(path); !probe.open(QIODevice::ReadOnly))
         return QStringLiteral("the temporary folder is closed to others");
-    Tdpo_connect c(cs);
-    c.BeginTrans(TxMode::Read);
-    EXPECT_EQ(scalar(c, QStringLiteral("select max(rid) from t")), 7);
-    c.CommitTrans();
+    {
+        Tdpo_connect c(cs);
+        c.BeginTrans(TxMode::Read);
+        EXPECT_EQ(scalar(c, QStringLiteral("select max(rid) from t")), 7);
+        c.CommitTrans();
+    }
+    closeIdleConnections();
     return QString();
 }
 
@@ -160,6 +169,7 @@ TEST(EmbeddedDatabase, AReadOnlyDatabaseIsReadWithoutBeingWritten) {
         Tdpo_connect c(cs);
         readSql(c.GetConnection(), QStringLiteral("PRAGMA journal_mode=DELETE"));
     }
+    closeIdleConnections();
     const QByteArray before = bytesOf(path);
     if (const QString skip = readAsNobody(dir, path, cs); !skip.isEmpty()) GTEST_SKIP() << skip.toStdString();
     EXPECT_EQ(bytesOf(path), before);
@@ -184,6 +194,7 @@ TEST(EmbeddedDatabase, AWalDatabaseInAReadOnlyFolderIsRead) {
         EXPECT_EQ(readSql(c.GetConnection(), QStringLiteral("PRAGMA journal_mode"))->value(0).toString(),
                   QStringLiteral("wal"));
     }
+    closeIdleConnections();
     ASSERT_FALSE(QFileInfo::exists(path + QStringLiteral("-wal")));
     const QByteArray before = bytesOf(path);
     if (const QString skip = readAsNobody(dir, path, cs); !skip.isEmpty()) GTEST_SKIP() << skip.toStdString();
@@ -191,6 +202,46 @@ TEST(EmbeddedDatabase, AWalDatabaseInAReadOnlyFolderIsRead) {
     EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-wal")));
     EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-shm")));
     QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7700));
+}
+
+// The embedded file's connection is kept open between operations too; a
+// file replaced under it (as a restore does) or removed is never read or
+// written through the old connection.
+TEST(EmbeddedDatabase, AKeptConnectionNeverOutlivesItsFile) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/kept.db");
+    const QString cs = newDatabase(path, 3);
+    const auto count = [&] {
+        Tdpo_connect c(cs);
+        return scalar(c, QStringLiteral("select count(*) from t"));
+    };
+    EXPECT_EQ(count(), 3);
+    {
+        Tdpo_connect c(cs);
+        c.BeginTrans();
+        execSql(c.GetConnection(), QStringLiteral("insert into t values (100, 'x')"));
+        // Gone without commit: the next operation starts clean.
+    }
+    EXPECT_EQ(count(), 3);
+
+    // Replaced by renaming another database over it, with the kept connection open.
+    const QString other = dir.path() + QStringLiteral("/other.db");
+    newDatabase(other, 5);
+    EXPECT_EQ(count(), 3);
+    ASSERT_EQ(std::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()), 0);
+    EXPECT_EQ(count(), 5);
+    {
+        Tdpo_connect c(cs);
+        execSql(c.GetConnection(), QStringLiteral("insert into t values (100, 'x')"));
+    }
+    closeIdleConnections();
+    EXPECT_EQ(count(), 6); // the write went into the new file
+
+    // Removed: opening fails as for a file that never was.
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral("-wal"));
+    QFile::remove(path + QStringLiteral("-shm"));
+    EXPECT_THROW(count(), DbError);
 }
 
 TEST_P(Connection, TransactionsCommitRollBackAndSurviveTheExecutor) {
@@ -340,6 +391,55 @@ TEST_F(ServerConnectionCache, AConnectionThatNoLongerAnswersIsReplaced) {
     Tdpo_connect conn(db->connStr());
     EXPECT_NE(backend(conn), first);
     EXPECT_EQ(scalar(conn, QStringLiteral("select count(*) from t")), 0);
+}
+
+// Statements run again are planned once per server process; each run still
+// takes its own values, and a table that changes under a kept plan or a
+// server process that is replaced costs no more than one failed statement.
+TEST_F(ServerConnectionCache, StatementsRunAgainKeepTheirMeaning) {
+    db->exec(QStringLiteral("create table v (rid integer primary key, name varchar(20))"));
+    db->exec(QStringLiteral("insert into v values (1, 'a'), (2, 'b'), (3, 'c')"));
+    const QString sql = QStringLiteral("select name from v where rid = :rid");
+    const auto nameOf = [&](Tdpo_connect& c, int rid) {
+        return readSql(c.GetConnection(), sql, {{QStringLiteral(":rid"), rid}})->value(0).toString();
+    };
+    qlonglong first = 0;
+    {
+        Tdpo_connect c(db->connStr());
+        first = backend(c);
+        for (int round = 0; round < 4; ++round)
+            for (int rid = 1; rid <= 3; ++rid)
+                EXPECT_EQ(nameOf(c, rid), QString(QLatin1Char(char('a' + rid - 1))));
+        c.BeginTrans();
+        EXPECT_EQ(execSql(c.GetConnection(), QStringLiteral("update v set name = :n where rid = :rid"),
+                          {{QStringLiteral(":n"), QStringLiteral("x")}, {QStringLiteral(":rid"), 1}}),
+                  1);
+        EXPECT_EQ(execSql(c.GetConnection(), QStringLiteral("update v set name = :n where rid = :rid"),
+                          {{QStringLiteral(":n"), QStringLiteral("y")}, {QStringLiteral(":rid"), 2}}),
+                  1);
+        EXPECT_EQ(nameOf(c, 1), QStringLiteral("x"));
+        c.CommitTrans();
+        EXPECT_EQ(nameOf(c, 2), QStringLiteral("y"));
+    }
+    db->exec(QStringLiteral("alter table v alter column name type varchar(40)"));
+    {
+        Tdpo_connect c(db->connStr());
+        ASSERT_EQ(backend(c), first); // the connection that holds the plan
+        try {
+            nameOf(c, 3);
+        } catch (const DbError&) {
+            // a plan made for the old column may be refused once
+        }
+        EXPECT_EQ(nameOf(c, 3), QStringLiteral("c"));
+    }
+    {
+        Tdpo_connect admin(adminConnStr());
+        readSql(admin.GetConnection(), QStringLiteral("select pg_terminate_backend(%1)").arg(first));
+    }
+    Tdpo_connect c(db->connStr());
+    EXPECT_EQ(nameOf(c, 1), QStringLiteral("x")); // a new server process, planned anew
+    EXPECT_NE(backend(c), first);
+    EXPECT_EQ(nameOf(c, 2), QStringLiteral("y"));
 }
 
 TEST_F(ServerConnectionCache, IdleConnectionsCanBeClosedForDatabaseLevelWork) {
