@@ -7,7 +7,6 @@
 #include "controls/QvPublishedEdits.h"
 #include "controls/xSPbPrc.h"
 #include "grid/dbgridqv.h"
-#include "grid/gridexport.h"
 #include "grid/gridio.h"
 #include "grid/import/DBImport.h"
 #include "grid/import/QvImpExp.h"
@@ -115,11 +114,6 @@ TQvListWindow::TQvListWindow(QWidget* owner, ListWindowDesc desc)
     connect(gridWidget_, &TDBGridQv::OnMoveUp, this, &TQvListWindow::OnGridMoveUp);
     connect(gridWidget_, &TDBGridQv::OnMoveDown, this, &TQvListWindow::OnGridMoveDown);
     connect(gridWidget_, &TDBGridQv::OnFormatSave, this, &TQvListWindow::OnGridFormatSave);
-    // The exports read the list through the data side until the widget has a face of its own.
-    gridIo_ = std::make_unique<TGridDataIo>(grid_);
-    connect(gridWidget_, &TDBGridQv::OnExcelItem, this, [this] {
-        GuardedCall(this, [this] { GridSaveAsExcel(gridIo_.get()); });
-    });
 
     auto click = [this](ListButton which, void (TQvListWindow::*handler)(QObject*)) {
         if (QPushButton* b = Button(which))
@@ -460,7 +454,7 @@ void TQvListWindow::btn_Excel_OnDropDown(int Value) {
         loadExcel_->Execute();
     } else if (Value == 1) {
         loadExcel_->SetColumns(*grid_->Columns());
-        loadExcel_->SetDataSource(gridIo_.get());
+        loadExcel_->SetDataSource(gridWidget_->Io());
         GuardedCall(this, [this] { loadExcel_->ExportGrid(); });
     }
 }

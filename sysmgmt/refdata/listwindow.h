@@ -246,6 +246,5 @@ private:
     TQvEdit* edtFilter_ = nullptr;
     TQvImpExp* loadExcel_ = nullptr;
     // What the exports read the list through.
-    std::unique_ptr<TGridIo> gridIo_;
     bool deleting_ = false;
 };

@@ -441,7 +441,7 @@ TEST_P(MasterWindowsTest, ExcelExportImportsBackOntoItsRows) {
     // The grid's own Excel item writes the same list.
     const QString again = dir.filePath(QStringLiteral("again.xls"));
     ui->fileAnswers = {again};
-    Q_EMIT w->GridWidget()->OnExcelItem();
+    w->GridWidget()->ExcelItemClick();
     ASSERT_TRUE(QFile::exists(again));
     EXPECT_EQ(QFileInfo(again).size(), QFileInfo(file).size());
 
