@@ -312,7 +312,7 @@ void TQvListWindow::btn_deleteClick(QObject* Sender) {
         ErrCode = 0;
         ErrMsg.clear();
         Result = QVariant();
-        if (facade_.Delete(GlobalParamstr, rid, ErrCode, ErrMsg, Result) == 0) {
+        if (facade_.Delete(GlobalParamstr, rid, ErrCode, ErrMsg, Result) == 0 || !DeletedRowGone()) {
             all = false;
             break;
         }
@@ -383,7 +383,7 @@ void TQvListWindow::btn_print_OnDropDown(int Value) {
 }
 
 bool TQvListWindow::ImportRows(qv::RecordSet& rows, const std::function<void(int, int)>& progress) {
-    if (rows.recordCount() == 0) return false;
+    if (rows.recordCount() == 0 && !desc_.ImportAsksWhenEmpty) return false;
     if (ShowInfo(QStringLiteral("将列表中的数据导入到数据库中吗?"), MB_OKCANCEL | MB_ICONEXCLAMATION) != qv::IdOk)
         return false;
     rows.first();
@@ -401,6 +401,7 @@ bool TQvListWindow::ImportRows(qv::RecordSet& rows, const std::function<void(int
         rows.deleteRecord();
     }
     ShowInfo(QStringLiteral("数据导入完毕"), MB_OK | MB_ICONINFORMATION);
+    if (desc_.ImportReloadsAll) clearConditions();
     RefreshGrid();
     return true;
 }

@@ -50,9 +50,13 @@ template <class Cio> ListFacade listFacadeOf(const QString& server) {
         return cio->Update(e, rid, v, c, m, r);
     };
     f.Delete = [cio](const QVariant& e, int rid, int& c, QString& m, QVariant& r) { return cio->Delete(e, rid, c, m, r); };
-    f.ExchgOrdNo = [cio](const QVariant& e, int a, int b, int& o1, int& o2, int& c, QString& m, QVariant& r) {
-        return cio->ExchgOrdNo(e, a, b, o1, o2, c, m, r);
-    };
+    // A table without a display order of its own has no ExchgOrdNo.
+    if constexpr (requires(Cio& c, const QVariant& v, int i, int& o, QString& m, QVariant& r) {
+                      c.ExchgOrdNo(v, i, i, o, o, o, m, r);
+                  })
+        f.ExchgOrdNo = [cio](const QVariant& e, int a, int b, int& o1, int& o2, int& c, QString& m, QVariant& r) {
+            return cio->ExchgOrdNo(e, a, b, o1, o2, c, m, r);
+        };
     // A table that is never imported has no LoadExcel.
     if constexpr (requires(Cio& c, const QVariant& v, int& i, QString& m, QVariant& r) { c.LoadExcel(v, v, i, m, r); })
         f.LoadExcel = [cio](const QVariant& e, const QVariant& v, int& c, QString& m, QVariant& r) {
@@ -97,6 +101,10 @@ struct ListWindowDesc {
     bool FixedAtRefresh = true;
     // A condition every query of the list keeps (joined to the others by AND).
     QString FixedWhere;
+    // The import asks its question also for an empty list, and its closing
+    // reload lists the whole list, whatever query listed it before.
+    bool ImportAsksWhenEmpty = false;
+    bool ImportReloadsAll = false;
 
     // The grid name of a column: "<table>_" + column.
     QString GridName(const QString& column) const;
@@ -169,6 +177,10 @@ protected:
     // Whether the delete loop may delete the current row; a table that keeps
     // some rows says why for the row and the loop goes on with the next.
     virtual bool MayDeleteRow() { return true; }
+    // Whether the row the facade's delete answered with 1 is gone (Result is
+    // the operation's); a table whose delete may keep the row says why, and
+    // the loop stops there with the row listed.
+    virtual bool DeletedRowGone() { return true; }
 
 public:
     // The dialog's 确认 while adding or modifying.
