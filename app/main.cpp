@@ -4,6 +4,7 @@
 #include "contract/master/master_windows.h"
 #include "contract/reports/report_export.h"
 #include "sysmgmt/office/office_windows.h"
+#include "sysmgmt/refdata/refdata_windows.h"
 #include "sysmgmt/rights/rights_windows.h"
 
 #include <QFont>
@@ -23,6 +24,7 @@ int main(int argc, char** argv)
 
     // Every library that builds program windows makes them known to the launcher here.
     RegisterAppWindows();
+    RegisterRefdataWindows();
     RegisterRightsWindows();
     RegisterOfficeWindows();
     RegisterMasterWindows();
