@@ -129,6 +129,8 @@ void Tfrm_sm_partaker_gaf::GlossaryNewItem(const qv::FormField& field) {
     QString word;
     if (const office::GlossaryMaintainer& m = office::maintainer())
         m(EnvParams.GetData(), type, type, word);
+    else
+        MaintainGlossary(this, EnvParams.GetData(), type, type, word);
     InitField(field);
     if (!word.isEmpty()) field.SetValue(word);
 }

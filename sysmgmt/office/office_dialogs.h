@@ -28,8 +28,8 @@ namespace office {
 QString GlossaryTypeOf(const QString& column);
 
 // Opens the glossary entries of a type for maintenance (modal); Word := the
-// entry last added there, empty when none was. The executable installs the
-// glossary window; without one the new-item button only re-reads the list.
+// entry last added there, empty when none was. Without one installed the
+// glossary window opens (MaintainGlossary); tests install their own.
 using GlossaryMaintainer =
     std::function<bool(const QVariant& Env, const QString& Caption, const QString& GlossaryType, QString& Word)>;
 void SetGlossaryMaintainer(GlossaryMaintainer maintainer);
