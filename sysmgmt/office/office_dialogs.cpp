@@ -59,6 +59,12 @@ TQvGlossaryEdit* glossaryOf(const qv::FormField& field) {
     return qobject_cast<TQvGlossaryEdit*>(field.Control());
 }
 
+// The birthday is a date.
+void datesAreDates(QWidget* form) {
+    for (TQvDateTimeEdit* d : form->findChildren<TQvDateTimeEdit*>())
+        d->set_Kind(QvCtrl::dtkDate);
+}
+
 } // namespace
 
 // ---- documents ----------------------------------------------------------------
@@ -107,6 +113,7 @@ int sm_document_gbf(const QVariant& Env, const QVariant& Caption, const QVariant
 Tfrm_sm_partaker_gaf::Tfrm_sm_partaker_gaf(QWidget* owner)
     : TQvEditDialog(owner, sm_partaker_table()), ui_(std::make_unique<Ui::frm_sm_partaker_gaf>()) {
     ui_->setupUi(this);
+    datesAreDates(this);
     BindForm();
     for (const qv::FormField& f : Fields())
         if (TQvGlossaryEdit* g = glossaryOf(f))
@@ -138,6 +145,7 @@ void Tfrm_sm_partaker_gaf::GlossaryNewItem(const qv::FormField& field) {
 Tfrm_sm_partaker_gbf::Tfrm_sm_partaker_gbf(QWidget* owner)
     : TQvQueryDialog(owner, sm_partaker_table()), ui_(std::make_unique<Ui::frm_sm_partaker_gbf>()) {
     ui_->setupUi(this);
+    datesAreDates(this);
     BindForm();
     EscCancels = true;
 }

@@ -81,6 +81,7 @@ TEST_P(PartakerWindowTest, EachOperatorKeepsHisOwnContacts) {
         auto* d = qobject_cast<TQvEditDialog*>(m);
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(d->windowTitle(), QStringLiteral("增加"));
+        EXPECT_EQ(static_cast<TQvDateTimeEdit*>(field(d, "birthday").Control())->Kind(), QvCtrl::dtkDate);
         d->OkButton()->click();
         EXPECT_EQ(ui->lastText(), QStringLiteral("名称：不允许为空！"));
         field(d, "name").SetValue(QStringLiteral("丁"));
