@@ -97,9 +97,9 @@ TEST_P(SchemaUpdateTest, ADatabaseOfEarlierScriptsGetsTheMissingIndexesOnce) {
 }
 
 // The documents' category came with the document window: a document table
-// without it gets the column, its documents an empty category.
+// without it gets the column; its documents have no category.
 TEST_P(SchemaUpdateTest, ADocumentTableOfEarlierScriptsGetsItsCategory) {
-    const QRegularExpression column(QStringLiteral("\\s*hkind varchar\\(200\\) default '',"));
+    const QRegularExpression column(QStringLiteral("\\s*hkind varchar\\(200\\),"));
     makeDatabase(shippedScripts(), [](const QString&) { return false; },
                  [&](const QString& s) { return QString(s).remove(column); });
     db().exec(QStringLiteral("insert into sm_document(rid,orderno,fno,usedcnt) values(1,1,'WD1',0)"));
@@ -107,11 +107,11 @@ TEST_P(SchemaUpdateTest, ADocumentTableOfEarlierScriptsGetsItsCategory) {
     const SchemaUpdate update = updateSchema(db().connStr(), shippedScripts());
     EXPECT_EQ(update.failure, QString());
     EXPECT_EQ(update.statements,
-              QStringList{QStringLiteral("alter table sm_document add column hkind varchar(200) default ''")});
-    const RecordSetPtr row = query(QStringLiteral("select hkind from sm_document"));
+              QStringList{QStringLiteral("alter table sm_document add column hkind varchar(200)")});
+    const RecordSetPtr row = query(QStringLiteral("select fno, hkind from sm_document"));
     ASSERT_EQ(row->recordCount(), 1);
-    EXPECT_FALSE(isNull(row->value(0)));
-    EXPECT_EQ(row->value(0).toString(), QString());
+    EXPECT_EQ(row->value(0).toString(), QStringLiteral("WD1"));
+    EXPECT_EQ(row->value(1).toString(), QString());
 }
 
 TEST_P(SchemaUpdateTest, MissingColumnsAreAddedWithTheirDefaultsAndMissingTablesLeftAlone) {
