@@ -1,9 +1,11 @@
 // The counterparty window at 100 and 100,000 rows on the embedded database:
-// the time to open it (definition, composed query, rows into the grid), and
+// the time to open it up to its first screen painted (definition, composed
+// query, rows into the grid, the grid widget drawn), and
 // what an add costs the window beyond the insert operation's own time (the
 // written row fetched again and appended; nothing may grow with the list).
 //
-// Run: build/bench/masterwindow_bench [rows…]   (default: 100 100000)
+// Run: build/bench/masterwindow_bench [rows…]   (default: 100 100000);
+// on two cores: taskset -c 0,1 build/bench/masterwindow_bench
 #include "contract/master/ht_company.h"
 #include "contract/master/master_tables.h"
 #include "contract/master/master_windows.h"
@@ -35,6 +37,8 @@ QVariant envFor(const QString& file) {
 void fill(const QString& file, int rows) {
     sqlite3* db = nullptr;
     sqlite3_open(file.toUtf8().constData(), &db);
+    // A database file with its header written: the connection refuses an empty file.
+    sqlite3_exec(db, "PRAGMA user_version = 1", nullptr, nullptr, nullptr);
     sqlite3_close(db);
     TQvParameters env;
     env.SetData(envFor(file));
@@ -83,8 +87,11 @@ void run(int rows) {
     w.SetGlobalParamstr(envFor(file));
     w.SetNavParamstr(QVariant());
     w.Init();
+    const double initMs = double(t.nsecsElapsed()) / 1e6;
     w.show();
     QApplication::processEvents();
+    const double listMs = double(t.nsecsElapsed()) / 1e6 - initMs;
+    w.repaint(); // the first screen, drawn now rather than when the loop gets to it
     const double openMs = double(t.nsecsElapsed()) / 1e6;
 
     const int adds = 50;
@@ -95,8 +102,10 @@ void run(int rows) {
         w.DoInsert(nullptr);
         addMs += double(t.nsecsElapsed()) / 1e6;
     }
-    std::printf("%8d rows: open %8.1f ms (%d rows listed); add: %6.2f ms each, of which the window %6.2f ms\n", rows,
-                openMs, w.Grid()->GetRecordCount() - adds, addMs / adds, (addMs - insertMs) / adds);
+    std::printf("%8d rows: open %8.1f ms (set-up %.1f, list %.1f, first paint %.1f; %d rows listed); add: %6.2f ms "
+                "each, of which the window %6.2f ms\n",
+                rows, openMs, initMs, listMs, openMs - initMs - listMs, w.Grid()->GetRecordCount() - adds, addMs / adds,
+                (addMs - insertMs) / adds);
 }
 
 } // namespace

@@ -31,6 +31,9 @@ struct TSTColumnFilterQv {
     QString ListField;
     QStringList List;
     bool Visible = true;
+    // What the operator typed, and how the filter row shows it once applied.
+    QString Expression;
+    QString Shown;
 };
 
 enum TEditButtonStyleEh { ebsDropDownEh, ebsEllipsisEh, ebsGlyphEh, ebsUpDownEh, ebsPlusEh, ebsMinusEh };

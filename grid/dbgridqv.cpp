@@ -2,7 +2,9 @@
 
 #include "controls/QvCurrencyEdit.h"
 #include "controls/xSPbPrc.h"
+#include "grid/dbgridqvio.h"
 #include "grid/griddelegate.h"
+#include "grid/gridfilterrow.h"
 #include "grid/gridfooterstrip.h"
 #include "grid/gridheaders.h"
 #include "grid/gridtext.h"
@@ -30,6 +32,7 @@ TDBGridQv::TDBGridQv(QWidget* parent)
                dgConfirmDelete | dgCancelOnExit;
 
     strip_ = new TGridFooterStrip(this);
+    filterRow_ = new TGridFilterRow(this);
     model_ = new TDBGridQvModel(data_.get(), &format_, this);
     titleHeader_ = new TGridTitleHeader(this);
     indicator_ = new TGridIndicatorHeader(this);
@@ -61,6 +64,10 @@ TDBGridQv::TDBGridQv(QWidget* parent)
     connect(data_.get(), &TDBGridQvData::OnNavigate, this, &TDBGridQv::OnNavigate);
     connect(data_.get(), &TDBGridQvData::OnSortChanged, this, &TDBGridQv::OnSortChanged);
     connect(data_->Columns(), &TDBGridColumnsQv::Updated, this, &TDBGridQv::onColumnsUpdated);
+    // Marking rows ends a selection of cells, columns or everything.
+    connect(SelectedRows(), &TBookmarkListQv::Changed, this, [this] {
+        if (SelectedRows()->GetCount() > 0) cellSelection_ = TGridSelection();
+    });
     connect(titleHeader_, &QHeaderView::sectionResized, this, &TDBGridQv::onSectionResized);
     // What the operator does with the titles must not let a failure out into Qt.
     connect(titleHeader_, &QHeaderView::sectionMoved, this, [this](int logical, int from, int to) {
@@ -328,12 +335,22 @@ void TDBGridQv::placeStrip() {
     // layout knows only the headers' margins, so the rest is put right here.
     QMargins m = viewportMargins();
     const int strip = StripHeight();
-    if (m.bottom() != strip) {
+    // The filter row stands between the titles and the data rows.
+    const int filter = stFilterVisible_ ? RowPitch() + 1 : 0;
+    const int titles = !titleHeader_->isHidden() ? titleHeader_->height() : 0;
+    if (m.bottom() != strip || m.top() != titles + filter) {
         m.setBottom(strip);
+        m.setTop(titles + filter);
         setViewportMargins(m);
     }
     const QRect vg = viewport()->geometry();
     const int vhWidth = !indicator_->isHidden() ? indicator_->width() : 0;
+    if (filter > 0) {
+        if (!titleHeader_->isHidden()) titleHeader_->move(titleHeader_->x(), vg.top() - filter - titles);
+        filterRow_->setGeometry(isRightToLeft() ? vg.left() : vg.left() - vhWidth, vg.top() - filter,
+                                vg.width() + vhWidth, filter);
+        filterRow_->raise();
+    }
     // Right-to-left reading puts the indicator column at the right edge.
     const bool rtl = isRightToLeft();
     if (!indicator_->isHidden())

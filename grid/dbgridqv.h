@@ -12,6 +12,7 @@
 
 #include "grid/dbgridqvdata.h"
 #include "grid/dbgridqvmodel.h"
+#include "grid/gridio.h"
 #include "grid/headtree.h"
 
 #include <QColor>
@@ -29,6 +30,7 @@ class TDBGridQvDelegate;
 class TGridTitleHeader;
 class TGridIndicatorHeader;
 class TGridFooterStrip;
+class TGridFilterRow;
 class QMenu;
 class TDesignQv_frm;
 class QAction;
@@ -50,6 +52,16 @@ enum TGridOption : unsigned {
     dgMultiSelect = 1u << 12,
 };
 using TGridOptions = unsigned;
+
+// The edit actions the grid's keys may run on its selection.
+enum TGridEditAction : unsigned {
+    geaCutEh = 1u << 0,
+    geaCopyEh = 1u << 1,
+    geaPasteEh = 1u << 2,
+    geaDeleteEh = 1u << 3,
+    geaSelectAllEh = 1u << 4,
+};
+using TGridEditActions = unsigned;
 
 // What one cell is drawn with; handed to OnGetCellParams and OnGetFooterParams,
 // which may change it before the cell is painted.
@@ -134,6 +146,8 @@ class TDBGridQv : public QTableView {
     Q_PROPERTY(bool Flat READ Flat WRITE setFlat)
     Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE setReadOnly)
     Q_PROPERTY(unsigned Options READ Options WRITE setOptions)
+    Q_PROPERTY(unsigned EditActions READ EditActions WRITE setEditActions)
+    Q_PROPERTY(bool STFilterVisible READ STFilterVisible WRITE setSTFilterVisible)
     // ---- the record menu's items ----
     Q_PROPERTY(bool _DelMuVisible READ DelMuVisible WRITE set_DelMuVisible)
     Q_PROPERTY(bool _CopyMuVisible READ CopyMuVisible WRITE set_CopyMuVisible)
@@ -441,6 +455,52 @@ public:
     // Fits a column to its title, its widest shown text and its footers.
     void OptimizeColumnWidth(int column);
 
+    // ---- The filter row (gridfilterrow.cpp) ----------------------------------------
+    // STFilter: Local is stored only; Visible shows the row under the titles.
+    bool STFilterLocal = false;
+    bool STFilterVisible() const { return stFilterVisible_; }
+    void setSTFilterVisible(bool on);
+    TGridFilterRow* FilterRow() const { return filterRow_; }
+    // Every column's filter expression through the record set (AND between
+    // columns); a value that does not fit its field throws EGridError and
+    // changes no filter.
+    void ApplyFilterRow();
+    // The column shown at x of a strip as wide as the grid (frozen columns
+    // first), -1 when none.
+    int StripColumnAt(const QWidget* strip, int x) const;
+
+    // ---- Export, clipboard and the selection kinds (dbgridqvio.cpp) ------------------
+    // The grid as its exports, imports and clipboard operations see it.
+    TGridIo* Io() const;
+    // "另存为": Excel, text or web page by the chosen filter.
+    void SaveAs();
+    // The record menu's "Execl 文件(&E)".
+    void ExcelItemClick();
+    // What the keys may do: copy and select-all for every grid; cut, paste and
+    // delete only where they are allowed and the grid edits its own rows.
+    TGridEditActions EditActions() const { return editActions_; }
+    void setEditActions(TGridEditActions actions) { editActions_ = actions; }
+    bool EditsOwnRows() const;
+    bool CanCopySelection() const;
+    bool CanCut() const;
+    bool CanPaste() const;
+    bool CanDeleteSelection() const;
+    void CopySelection();
+    void CutSelection();
+    void PasteClipboard();
+    void DeleteSelection();
+    // The selection: a rectangle of cells, whole columns or everything, else
+    // the marked rows. Choosing one kind clears the others.
+    TGridSelection Selection() const;
+    // Visible-column positions and record numbers, in any order.
+    void SelectCellRectangle(int left, int topRecNo, int right, int bottomRecNo);
+    void SelectColumns(const std::vector<TColumnQv*>& columns);
+    void SelectAllCells();
+    // The rows were changed behind the grid's back: model, sums and view follow.
+    void RowsChangedOutside();
+    // Makes the column (column index) current.
+    void SetCurrentColumn(int column) { moveToColumn(column); }
+
     // ---- Pop-up menus (dbgridqv_menus.cpp) -------------------------------------------
     QMenu* RecordMenu() const { return recordMenu_; }
     QMenu* ColumnMenu() const { return columnMenu_; }
@@ -507,6 +567,9 @@ protected:
     void changeEvent(QEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void focusInEvent(QFocusEvent* event) override;
+    // Leaving the grid posts a pending edit, or cancels an untouched new row
+    // with dgCancelOnExit; a refused post takes the focus back.
+    void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -566,6 +629,13 @@ private:
     void extendSelection(int recNo);
     void toggleCheckOnSelected(const QString& fieldName);
     void deleteFromGrid();
+    void showCellSelection();
+    void copyFromAbove();
+    bool openFilterEditor(int column);
+    void leaveEditing();
+    void extendCellRectangle(int toColumn, int toRecNo);
+    // Runs a step that changes rows and lets the model follow, also on failure.
+    void afterRowsChanged(const std::function<void()>& step);
     void titlePressed(int column, Qt::MouseButton button);
     void placeholderPressed();
     void leaveViewEmptyQuietly();
@@ -580,6 +650,8 @@ private:
     TGridTitleHeader* titleHeader_ = nullptr;
     TGridIndicatorHeader* indicator_ = nullptr;
     TGridFooterStrip* strip_ = nullptr;
+    TGridFilterRow* filterRow_ = nullptr;
+    bool stFilterVisible_ = false;
     std::unique_ptr<TQvCurrencyEdit> painter_;
     bool painterSynced_ = false;
     CurrencyOptions cur_;
@@ -605,6 +677,11 @@ private:
     QList<QPixmap> titleImages_;
     bool flat_ = false;
     TGridOptions options_ = 0;
+    TGridEditActions editActions_ = geaCopyEh | geaSelectAllEh;
+    TGridSelection cellSelection_;
+    int rectAnchorColumn_ = 0;
+    int rectAnchorRecNo_ = 1;
+    mutable std::unique_ptr<TGridIo> io_;
 
     std::unique_ptr<THeadTreeNode> titleRoot_;
     std::vector<THeadTreeNode*> leaves_;

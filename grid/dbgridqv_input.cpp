@@ -5,9 +5,11 @@
 #include "core/services.h"
 #include "controls/xSPbPrc.h"
 #include "grid/dbgridqv.h"
+#include "grid/gridfilterrow.h"
 #include "grid/gridfooterstrip.h"
 #include "grid/gridheaders.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QDrag>
 #include <QKeyEvent>
@@ -83,11 +85,13 @@ void TDBGridQv::SelectAll() {
 }
 
 void TDBGridQv::ClearSelection() {
+    cellSelection_ = TGridSelection();
     SelectedRows()->UnmarkAll();
     syncCurrentIndex();
 }
 
 void TDBGridQv::ShowMarkedRows() {
+    if (cellSelection_.kind != gstNon) return showCellSelection();
     const TBookmarkListQv* list = SelectedRows();
     const qv::RecordSet* rs = DataSet();
     if (!selectionModel() || !rs || list->GetCount() < 2) return;
@@ -106,6 +110,35 @@ void TDBGridQv::ShowMarkedRows() {
         while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1) ++j;
         sel.select(model_->index(rows[i], 0), model_->index(rows[j], lastColumn));
         i = j + 1;
+    }
+    ++syncing_;
+    selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect);
+    --syncing_;
+    viewport()->update();
+}
+
+void TDBGridQv::showCellSelection() {
+    const qv::RecordSet* rs = DataSet();
+    if (!selectionModel() || !rs) return;
+    const int rows = model_->rowCount(), columns = model_->columnCount();
+    if (rows == 0 || columns == 0) return;
+    QItemSelection sel;
+    switch (cellSelection_.kind) {
+    case gstRectangle: {
+        const std::vector<TColumnQv*> shown = VisibleColumns();
+        const std::vector<TColumnQv*> range = columnRange(shown, cellSelection_.left, cellSelection_.right);
+        const int top = rs->viewIndexOf(cellSelection_.top), bottom = rs->viewIndexOf(cellSelection_.bottom);
+        if (range.empty() || top < 0 || bottom < 0) break;
+        for (TColumnQv* c : range)
+            sel.select(model_->index(top, c->Index()), model_->index(bottom, c->Index()));
+        break;
+    }
+    case gstColumns:
+        for (TColumnQv* c : cellSelection_.columns)
+            sel.select(model_->index(0, c->Index()), model_->index(rows - 1, c->Index()));
+        break;
+    default:
+        sel.select(model_->index(0, 0), model_->index(rows - 1, columns - 1));
     }
     ++syncing_;
     selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect);
@@ -176,6 +209,7 @@ void TDBGridQv::moveToRecord(int recNo, bool extend) {
     } else {
         rs->setRecNo(recNo);
         anchorRecNo_ = recNo;
+        cellSelection_ = TGridSelection();
         if (SelectedRows()->GetCount() > 1) SelectedRows()->UnmarkAll();
         if (SelectedRows()->Linked()) {
             SelectedRows()->UnmarkAll();
@@ -275,6 +309,59 @@ void TDBGridQv::deleteFromGrid() {
     }
 }
 
+void TDBGridQv::focusOutEvent(QFocusEvent* event) {
+    QTableView::focusOutEvent(event);
+    // The focus going to the grid's own editors is no leaving.
+    const QWidget* to = QApplication::focusWidget();
+    if (to && isAncestorOf(to)) return;
+    GuardedCall(this, [&] { leaveEditing(); });
+}
+
+void TDBGridQv::leaveEditing() {
+    qv::RecordSet* rs = DataSet();
+    if (!rs || rs->state() == qv::EditState::Browse) return;
+    bool untouched = rs->state() == qv::EditState::Insert;
+    for (int f = 0; untouched && f < rs->fieldCount(); ++f) untouched = rs->isNull(f);
+    if (untouched && HasOption(dgCancelOnExit)) {
+        rs->cancel();
+    } else {
+        try {
+            rs->post();
+        } catch (...) {
+            setFocus();
+            throw;
+        }
+    }
+    data_->dataChanged();
+}
+
+bool TDBGridQv::openFilterEditor(int column) {
+    // The current column's filter cell, else the first one shown.
+    auto filtered = [&](int i) {
+        return i >= 0 && i < Columns()->Count() && !isColumnHidden(i) && Columns()->GetColumn(i)->STFilter.Visible;
+    };
+    int at = filtered(column) ? column : -1;
+    for (int i = 0; at < 0 && i < Columns()->Count(); ++i)
+        if (filtered(i)) at = i;
+    if (at < 0) return false;
+    filterRow_->OpenEditor(at);
+    return true;
+}
+
+void TDBGridQv::copyFromAbove() {
+    // Ctrl+': the current column takes the value of the record shown above.
+    qv::RecordSet* rs = DataSet();
+    const int row = CurrentViewRow();
+    const int column = currentIndex().column();
+    if (!rs || row < 1 || column < 0 || !HasOption(dgEditing) || ReadOnly()) return;
+    TColumnQv* c = model_->ColumnAt(column);
+    if (!c || c->GetField() < 0 || !c->CanEditNow(false)) return;
+    const QVariant above = rs->cellValue(rs->bookmarkAt(row - 1), c->GetField());
+    model_->setData(model_->index(row, column), above, Qt::EditRole);
+    rs->setRecNo(row + 1);
+    data_->dataChanged();
+}
+
 bool TDBGridQv::handleKey(QKeyEvent* event) {
     const int key = event->key();
     const Qt::KeyboardModifiers mods = event->modifiers();
@@ -312,10 +399,32 @@ bool TDBGridQv::handleKey(QKeyEvent* event) {
             moveToColumn(stepColumn(model_->columnCount(), -1));
             return true;
         case Qt::Key_Delete:
-            deleteFromGrid();
+            // An editing grid clears or deletes its selection; else as before.
+            if (!shift && CanDeleteSelection())
+                DeleteSelection();
+            else
+                deleteFromGrid();
             return true;
         case Qt::Key_A:
-            if (HasOption(dgMultiSelect)) SelectAll();
+            if (editActions_ & geaSelectAllEh) {
+                if (HasOption(dgMultiSelect))
+                    SelectAll();
+                else
+                    SelectAllCells();
+            }
+            return true;
+        case Qt::Key_Apostrophe:
+            copyFromAbove();
+            return true;
+        case Qt::Key_C:
+        case Qt::Key_Insert:
+            CopySelection();
+            return true;
+        case Qt::Key_V:
+            PasteClipboard();
+            return true;
+        case Qt::Key_X:
+            CutSelection();
             return true;
         default:
             return false;
@@ -339,10 +448,15 @@ bool TDBGridQv::handleKey(QKeyEvent* event) {
         return true;
     }
     case Qt::Key_Escape:
-        SelectedRows()->UnmarkAll();
-        syncCurrentIndex();
+        // Pending changes and the selection go; the key then goes on to the
+        // window, whose cancel button Esc presses.
+        if (rs && rs->state() != qv::EditState::Browse) {
+            rs->cancel();
+            data_->dataChanged();
+        }
+        ClearSelection();
         repaintAll();
-        return true;
+        return false;
     case Qt::Key_PageUp:
     case Qt::Key_PageDown: {
         if (!rows) return true;
@@ -373,19 +487,41 @@ bool TDBGridQv::handleKey(QKeyEvent* event) {
         } else {
             if (!shift) SelectedRows()->UnmarkAll();
             const int next = stepColumn(column, dir);
-            if (next >= 0) moveToColumn(next);
+            if (next < 0) return true;
+            // Shift without row marking selects a rectangle of cells.
+            if (shift && !HasOption(dgMultiSelect) && rows && !IsViewEmpty()) extendCellRectangle(next, rs->recNo());
+            moveToColumn(next);
         }
         return true;
     }
     case Qt::Key_Up:
-        stepUp(shift);
+    case Qt::Key_Down: {
+        if (key == Qt::Key_Up && stFilterVisible_ && (!rows || rs->recNo() == 1) && openFilterEditor(column))
+            return true;
+        const bool rectangle = shift && !HasOption(dgMultiSelect) && !HasOption(dgRowSelect) && rows;
+        if (rectangle && !IsViewEmpty()) {
+            const int to = std::clamp(rs->recNo() + (key == Qt::Key_Down ? 1 : -1), 1, rs->recordCount());
+            extendCellRectangle(column, to);
+            const TGridSelection keep = cellSelection_;
+            moveToRecord(to, false);
+            cellSelection_ = keep;
+            ShowMarkedRows();
+            return true;
+        }
+        if (key == Qt::Key_Up)
+            stepUp(shift);
+        else
+            stepDown(shift);
         return true;
-    case Qt::Key_Down:
-        stepDown(shift);
-        return true;
+    }
     case Qt::Key_Delete:
-        // The grid deletes nothing itself: its window decides.
+        // The grid deletes nothing itself: its window decides. Shift cuts the
+        // selection of a grid that edits its own rows first.
+        if (shift) CutSelection();
         Q_EMIT OnDelRecord();
+        return true;
+    case Qt::Key_Insert:
+        if (shift) PasteClipboard();
         return true;
     case Qt::Key_Space: {
         // A check cell steps its value: Shift backwards.

@@ -94,7 +94,10 @@ void TDBGridQv::buildMenus() {
     recordMenu_->addSeparator();
     QMenu* saveAs = recordMenu_->addMenu(QStringLiteral("另存为"));
     QAction* excel = saveAs->addAction(QStringLiteral("Execl 文件(&E)"));
-    connect(excel, &QAction::triggered, this, &TDBGridQv::OnExcelItem);
+    connect(excel, &QAction::triggered, this, [this] {
+        GuardedCall(this, [&] { ExcelItemClick(); });
+        Q_EMIT OnExcelItem();
+    });
     connect(recordMenu_, &QMenu::aboutToShow, this, [this, sum, nav] {
         sum->setChecked(FooterRowCount() > 0);
         // The navigate items of every definition load, in load order.

@@ -25,26 +25,7 @@ QRect TGridFooterStrip::FooterRowRect(int row) const {
 }
 
 int TGridFooterStrip::ColumnAt(int x) const {
-    const int indicator = !grid_->IndicatorHeader()->isHidden() ? grid_->IndicatorHeader()->width() : 0;
-    const QHeaderView* header = grid_->horizontalHeader();
-    if (grid_->isRightToLeft()) {
-        if (x >= width() - indicator) return -1;
-    } else {
-        x -= indicator;
-    }
-    if (x < 0) return -1;
-    const int frozen = grid_->FrozenColumnCount();
-    const int count = std::min(grid_->Columns()->Count(), header->count());
-    auto inside = [&](int i) {
-        const int left = grid_->ColumnViewportX(i);
-        return !header->isSectionHidden(i) && x >= left && x < left + header->sectionSize(i);
-    };
-    for (int i = 0; i < frozen; ++i)
-        if (inside(i)) return i;
-    if (frozen > 0 && x < grid_->FrozenWidth()) return -1;
-    for (int i = frozen; i < count; ++i)
-        if (inside(i)) return i;
-    return -1;
+    return grid_->StripColumnAt(this, x);
 }
 
 bool TGridFooterStrip::event(QEvent* event) {

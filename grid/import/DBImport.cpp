@@ -2,16 +2,13 @@
 
 #include "core/services.h"
 #include "core/utl_public.h"
-#include "grid/dbgridqvdata.h"
+#include "grid/dbgridqv.h"
 #include "grid/gridworkbook.h"
-#include "grid/import/stagingview.h"
 #include "ui_DBImport.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QHeaderView>
 #include <QProgressBar>
-#include <QTableView>
 
 struct TfrmImport::Busy {
     TfrmImport* form;
@@ -24,35 +21,36 @@ struct TfrmImport::Busy {
     }
 };
 
-TfrmImport::TfrmImport(QWidget* parent)
-    : QDialog(parent), ui_(std::make_unique<Ui::TfrmImport>()), grid_(std::make_unique<TDBGridQvData>()) {
+TfrmImport::TfrmImport(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TfrmImport>()) {
     ui_->setupUi(this);
-    grid_->setObjectName(QStringLiteral("grdimport"));
-    grid_->set_UseMultiTitle(false);
-    grid_->set_QueryAfterInit(true);
-    grid_->set_UseEmptyRow(true);
-    grid_->set_AddAfterForceEmptyRow(true);
-    grid_->set_UseSumRow(false);
-    grid_->DrawMemoText = true;
-    io_ = std::make_unique<TGridDataIo>(grid_.get());
-    io_->look.name = grid_->objectName();
-    view_ = new QTableView(ui_->gridHost);
-    view_->setObjectName(QStringLiteral("grdimport"));
-    auto* model = new TStagingModel(grid_.get(), view_);
-    view_->setModel(model);
-    // The columns keep the widths the list grid gave them.
-    connect(model, &QAbstractItemModel::modelReset, this, [this] {
-        int section = 0;
-        for (int i = 0; i < grid_->Columns()->Count(); ++i)
-            if (const TColumnQv* c = grid_->Columns()->GetColumn(i); c->Visible())
-                view_->setColumnWidth(section++, c->Width());
-    });
-    view_->setAlternatingRowColors(true);
-    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-    // Rows alternate in cream (clCream), the grid lines grey, as the grid draws them.
-    view_->setStyleSheet(QStringLiteral("QTableView { gridline-color: gray; alternate-background-color: #FFFBF0; }"));
-    ui_->gridLayout->addWidget(view_);
+    grdimport_ = new TDBGridQv(ui_->gridHost);
+    grdimport_->setObjectName(QStringLiteral("grdimport"));
+    grdimport_->set_UseMultiTitle(false);
+    grdimport_->set_QueryAfterInit(true);
+    grdimport_->set_UseEmptyRow(true);
+    grdimport_->set_AddAfterForceEmptyRow(true);
+    grdimport_->set_OrderVisible(false);
+    grdimport_->set_CopyMuVisible(false);
+    grdimport_->set_MoveUpMuVisible(false);
+    grdimport_->set_MoveDownMuVisible(false);
+    grdimport_->set_NavMuVisible(false);
+    grdimport_->set_UseSumRow(false);
+    grdimport_->FixGridlinecolor = QColor(128, 128, 128);
+    grdimport_->Gridlinecolor = QColor(128, 128, 128);
+    grdimport_->FooterDisplayStyle = false;
+    grdimport_->setShowBmp(false);
+    grdimport_->UseMenu = true;
+    grdimport_->setRowColorFlag(true);
+    grdimport_->setRowTwoColor(QColor(255, 251, 240));
+    grdimport_->setDrawMemoText(true);
+    grdimport_->setFooterColor(grdimport_->palette().color(QPalette::Base));
+    grdimport_->setCurDeciNumber(2);
+    grdimport_->setCurrencySymBol(QStringLiteral("￥"));
+    grdimport_->setCurrencySymBolAlained(false);
+    // The staged rows are the operator's to correct before they are written:
+    // every edit action works on them.
+    grdimport_->setEditActions(geaCutEh | geaCopyEh | geaPasteEh | geaDeleteEh | geaSelectAllEh);
+    ui_->gridLayout->addWidget(grdimport_);
     // What fails inside reaches the operator as an error box, after the
     // window has given its buttons back.
     auto guarded = [](auto step) {
@@ -136,7 +134,7 @@ void TfrmImport::OpenImportFile() {
     struct Done {
         TfrmImport* form;
         ~Done() {
-            form->grid_->SetControlsEnabled(true);
+            form->grdimport_->SetControlsEnabled(true);
             form->ui_->sbPanel0->clear();
         }
     } done{this};
@@ -156,12 +154,12 @@ void TfrmImport::OpenImportFile() {
     }
     ui_->sbPanel0->setText(QStringLiteral("正在打开Excel, 请稍候..."));
     QCoreApplication::processEvents();
-    grid_->SetControlsEnabled(false);
+    grdimport_->SetControlsEnabled(false);
     ImportIntoGrid(
-        kind, io_.get(), fileName, true,
+        kind, grdimport_->Io(), fileName, true,
         [this](TDBGridImportASXls* s, int total, int current) { ReadProgress(s, total, current); },
         [this](TDBGridImportASXls* s, const QString& text) { StatusText(s, text); });
-    if (grid_->GetRecordCount() > 0) grid_->GotoRecord(1);
+    if (grdimport_->GetRecordCount() > 0) grdimport_->GotoRecord(1);
 }
 
 bool TfrmImport::IsExcelFile(const QString& fileName) {
@@ -204,10 +202,18 @@ void TfrmImport::btn_insertClick() {
 }
 
 void TfrmImport::btn_exitClick() {
-    grid_->ClearData();
+    grdimport_->ClearData();
     QDialog::reject();
 }
 
 void TfrmImport::reject() {
     btn_exitClick();
+}
+
+TDBGridQvData* TfrmImport::grdimport() const {
+    return grdimport_->Data();
+}
+
+TGridIo* TfrmImport::grdimportIo() const {
+    return grdimport_->Io();
 }

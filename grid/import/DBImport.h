@@ -12,7 +12,7 @@
 #include <memory>
 
 
-class QTableView;
+class TDBGridQv;
 class TDBGridImportASXls;
 class TDBGridQvData;
 class QToolButton;
@@ -31,8 +31,10 @@ public:
     std::function<void(QObject* sender)> ImportCallback;
 
     // The staging grid: its data and its face for the readers.
-    TDBGridQvData* grdimport() const { return grid_.get(); }
-    TGridDataIo* grdimportIo() const { return io_.get(); }
+    TDBGridQvData* grdimport() const;
+    TGridIo* grdimportIo() const;
+    // The staging grid's widget.
+    TDBGridQv* StagingGrid() const { return grdimport_; }
 
     void SetDialogTitle(const QString& text) { dialogTitle_ = text; }
     QString DialogTitle() const { return dialogTitle_; }
@@ -49,7 +51,6 @@ public:
     // The status panel texts and the progress bar (nullptr outside an operation).
     QString PanelText(int panel) const;
     QProgressBar* ProgressBar() const { return bar_; }
-    QTableView* StagingView() const { return view_; }
     QToolButton* btnOpen() const;
     QToolButton* btn_insert() const;
     QToolButton* btn_exit() const;
@@ -67,9 +68,7 @@ private:
     void freeBar();
 
     std::unique_ptr<Ui::TfrmImport> ui_;
-    std::unique_ptr<TDBGridQvData> grid_;
-    std::unique_ptr<TGridDataIo> io_;
-    QTableView* view_ = nullptr;
+    TDBGridQv* grdimport_ = nullptr;
     QPointer<QProgressBar> bar_;
     QString dialogTitle_;
     QRect panel1Rect_;

@@ -7,7 +7,7 @@
 #include "core/recordset.h"
 #include "core/services.h"
 #include "core/utl_public.h"
-#include "grid/columnqv.h"
+#include "grid/dbgridqv.h"
 #include "grid/dbgridqvdata.h"
 #include "grid/import/QvImpExp.h"
 #include "sysmgmt/office/doccategories.h"
@@ -66,7 +66,11 @@ Tfrm_sm_document_mtn::Tfrm_sm_document_mtn(QWidget* owner) : TQvListWindow(owner
     btn_print = barButton(ButtonBar(), 3, "btn_print", QStringLiteral("列表"));
     btn_output = barButton(ButtonBar(), 4, "btn_output", QStringLiteral("导出"));
     btn_input = barButton(ButtonBar(), 0, "btn_input", QStringLiteral("导入"));
-    connect(btn_input, &QPushButton::clicked, this, [this] { GuardedCall(this, [this] { btn_inputClick(); }); });
+    connect(btn_input, &QPushButton::clicked, this, [this] { btn_Excel_OnDropDown(0); });
+    connect(btn_output, &QPushButton::clicked, this, [this] { btn_Excel_OnDropDown(1); });
+    // The rows of the list are dragged onto the tree; an import recounts it.
+    GridWidget()->setDragEnabled(true);
+    connect(LoadExcel(), &TImpExp::OnImport, this, [this] { GuardedCall(this, [this] { QueryAllTreeItemCount(); }); });
 
     // The list's own widgets move to the right of the category tree.
     QVBoxLayout* frame = FrameLayout();
@@ -231,24 +235,9 @@ void Tfrm_sm_document_mtn::TreeClick() {
     TreeFilter = Grid()->GetFilter();
 }
 
-QStringList Tfrm_sm_document_mtn::searchColumns() const {
-    QStringList out;
-    const qv::RecordSetPtr rows = Grid()->GetRecordset();
-    if (!rows) return out;
-    const TDBGridColumnsQv* columns = Grid()->Columns();
-    for (int i = 0; i < columns->Count(); ++i) {
-        const TColumnQv* c = (*columns)[i];
-        if (!c->Visible() || c->SqlField.isEmpty()) continue;
-        const int field = rows->fieldIndex(c->FieldName());
-        if (field >= 0 && rows->data()->defs()[std::size_t(field)].kind == qv::FieldKind::Text)
-            out << c->FieldName();
-    }
-    return out;
-}
-
 void Tfrm_sm_document_mtn::edt_filterChange() {
     if (!Grid()->GetRecordset()) return;
-    Grid()->SetFilter(office::SearchFilter(searchColumns(), edt_filter->text(), TreeFilter));
+    Grid()->SetFilter(office::SearchFilter(SearchColumns(), edt_filter->text(), TreeFilter));
     Grid()->SetFiltered(true);
 }
 
@@ -407,26 +396,4 @@ bool Tfrm_sm_document_mtn::DeletedRowGone() {
     ShowInfo(QStringLiteral("文档[%1]正在使用，不能删除!").arg(kept->value(QStringLiteral("fno")).toString().trimmed()),
              MB_ICONEXCLAMATION);
     return false;
-}
-
-void Tfrm_sm_document_mtn::btn_inputClick() {
-    if (!LoadExcel) {
-        LoadExcel = new TQvImpExp(this);
-        connect(LoadExcel, &TImpExp::OnImport, this, [this](QObject*) {
-            if (qv::RecordSet* rows = LoadExcel->ImportDataSet()) GuardedCall(this, [this, rows] { LoadExcelImport(*rows); });
-        });
-    }
-    LoadExcel->SetColumns(*Grid()->Columns());
-    if (const qv::RecordSetPtr rows = Grid()->GetRecordset()) LoadExcel->SetFieldDefs(rows->data()->defs());
-    LoadExcel->ClearImport();
-    LoadExcel->SetTitle(Desc().ImportTitle);
-    LoadExcel->Execute();
-}
-
-bool Tfrm_sm_document_mtn::LoadExcelImport(qv::RecordSet& rows) {
-    const bool done = ImportRows(rows, [this](int total, int current) {
-        if (LoadExcel) LoadExcel->Progress(total, current);
-    });
-    if (done) QueryAllTreeItemCount();
-    return done;
 }

@@ -15,7 +15,6 @@ class QPushButton;
 class QStatusBar;
 class TQvCheckBoxTreeView;
 class TQvEdit;
-class TQvImpExp;
 class TQvTreeNode;
 class Tcio_sm_datadic_desc;
 class Tcio_sm_document;
@@ -50,8 +49,6 @@ public:
     void NewKind();
     // "删除分类": the selected node, when it has no children, after a question.
     void DelKind();
-    // The staged rows of the import window, one new document each.
-    bool LoadExcelImport(qv::RecordSet& rows);
 
     // The filter the last node click left.
     QString TreeFilter;
@@ -71,15 +68,12 @@ protected:
 private:
     TQvTreeNode* addNode(TQvTreeNode* parent, const QString& caption, const QString& path, int id);
     TQvTreeNode* childByCaption(TQvTreeNode* parent, const QString& caption) const;
-    // The grid field holding a document's category, and the search columns.
+    // The grid field holding a document's category.
     QString filterField() const;
-    QStringList searchColumns() const;
     void setStateText(const QString& text);
-    void btn_inputClick();
 
     std::unique_ptr<Tcio_sm_document> cio_;
     std::unique_ptr<Tcio_sm_datadic_desc> cio_datadic_;
-    TQvImpExp* LoadExcel = nullptr;
     QLabel* statePanel_ = nullptr;
     QProgressBar* progress_ = nullptr;
 };

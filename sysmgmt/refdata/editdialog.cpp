@@ -1,5 +1,7 @@
 #include "sysmgmt/refdata/editdialog.h"
 
+#include "controls/ClassCtrls.h"
+#include "controls/QvFloatEdit.h"
 #include "controls/QvMemoryCombo.h"
 #include "sysmgmt/refdata/entity.h"
 #include "sysmgmt/refdata/ufo_datadic.h"
@@ -26,6 +28,8 @@ void TQvEditDialog::BindForm() {
     if (btnCancel_) connect(btnCancel_, &QPushButton::clicked, this, &TQvEditDialog::reject);
     qv::makeButtonsPlain(this);
     for (const qv::FormField& f : fields_) {
+        // A number field offers its calculator on the button at its right.
+        if (auto* number = qobject_cast<TQvCustomDBFloatEdit*>(f.Control())) number->EditButton()->set_Visible(true);
         if (TQvMemoryEdit* pick = f.PickListControl())
             pick->setOnEnter([this, f](QObject*) { PickListEntered(f); });
     }

@@ -4,7 +4,13 @@
 #include "core/ufo_QvDbGrid.h"
 #include "core/ufo_public.h"
 #include "core/utl_public.h"
-#include "grid/dbgridqvdata.h"
+#include "controls/QvPublishedEdits.h"
+#include "controls/xSPbPrc.h"
+#include "grid/dbgridqv.h"
+#include "grid/gridexport.h"
+#include "grid/gridio.h"
+#include "grid/import/DBImport.h"
+#include "grid/import/QvImpExp.h"
 #include "sysmgmt/refdata/editdialog.h"
 #include "sysmgmt/refdata/entity.h"
 #include "sysmgmt/refdata/listwindow_bar.h"
@@ -32,7 +38,7 @@ QString ListWindowDesc::GridFileName() const {
 }
 
 TQvListWindow::TQvListWindow(QWidget* owner, ListWindowDesc desc)
-    : TQvForm(owner), desc_(std::move(desc)), grid_(std::make_unique<TDBGridQvData>()) {
+    : TQvForm(owner), desc_(std::move(desc)) {
     auto* top = new QVBoxLayout(this);
     top->setContentsMargins(0, 0, 0, 0);
     top->setSpacing(0);
@@ -54,10 +60,9 @@ TQvListWindow::TQvListWindow(QWidget* owner, ListWindowDesc desc)
                                                 [this](int value) { btn_print_OnDropDown(value); });
     }
     if (desc_.Buttons & lbExcel) {
-        // Import and export come with the import component and the grid
-        // export; until then the two entries are offered and do nothing.
         btnExcel_ = qv::listbar::makeDropButton(buttonBar_, QStringLiteral("btn_Excel"), QStringLiteral("Excel"),
-                                                QStringLiteral("Excel导入导出"), {});
+                                                QStringLiteral("Excel导入导出"),
+                                                [this](int value) { btn_Excel_OnDropDown(value); });
     }
     addButton(lbHelp, QStringLiteral("帮助"), QStringLiteral("查看帮助(F1)"));
     addButton(lbExit, QStringLiteral("退出"), QStringLiteral("按ESC退出"));
@@ -69,19 +74,56 @@ TQvListWindow::TQvListWindow(QWidget* owner, ListWindowDesc desc)
     pnlNav->hide();
     pnlChild_ = new QWidget(pnlNav);
     pnlChild_->setObjectName(QStringLiteral("pnl_child"));
+    if (!desc_.SearchLabel.isEmpty()) {
+        // The edit's caption sits at its left, in the margin kept for it.
+        auto* pnlSearch = new QWidget(this);
+        pnlSearch->setObjectName(QStringLiteral("pnl_search"));
+        auto* strip = new QHBoxLayout(pnlSearch);
+        edtFilter_ = new TQvEdit(pnlSearch);
+        edtFilter_->setObjectName(QStringLiteral("edt_filter"));
+        edtFilter_->set_EditLabelCaption(desc_.SearchLabel);
+        edtFilter_->set_Empty(true);
+        edtFilter_->setMinimumWidth(240);
+        strip->setContentsMargins(edtFilter_->fontMetrics().horizontalAdvance(desc_.SearchLabel) + 12, 3, 4, 3);
+        strip->addWidget(edtFilter_);
+        strip->addStretch(1);
+        top->addWidget(pnlSearch);
+        connect(edtFilter_, &QLineEdit::textChanged, this, &TQvListWindow::edt_filterChange);
+        edtFilter_->installEventFilter(this);
+    }
     auto* pnlFrm = new QWidget(this);
     pnlFrm->setObjectName(QStringLiteral("pnl_frm"));
     frameLayout_ = new QVBoxLayout(pnlFrm);
     frameLayout_->setContentsMargins(0, 0, 0, 0);
+    gridWidget_ = new TDBGridQv(pnlFrm);
+    gridWidget_->setObjectName(QStringLiteral("grd_") + desc_.Table->table);
+    grid_ = gridWidget_->Data();
+    frameLayout_->addWidget(gridWidget_, 1);
     top->addWidget(pnlFrm, 1);
 
     resize(800, 500);
+    SetUpListGrid(gridWidget_, true);
     grid_->set_UseEmptyRow(true);
     grid_->set_AddAfterForceEmptyRow(true);
     grid_->set_QueryAfterInit(true);
     grid_->set_UseSumRow(false);
     grid_->set_UseMultiTitle(false);
-    connect(grid_.get(), &TDBGridQvData::OnDataScroll, this, &TQvListWindow::OnGridScroll);
+    gridWidget_->installEventFilter(this);
+    connect(gridWidget_, &TDBGridQv::OnDataScroll, this, &TQvListWindow::OnGridScroll);
+    connect(gridWidget_, &TDBGridQv::OnDelRecord, this, &TQvListWindow::OnGridDelete);
+    connect(gridWidget_, &TDBGridQv::OnKeyUp, this, [this](int key, Qt::KeyboardModifiers) { OnGridKeyUp(key); });
+    connect(gridWidget_, &TDBGridQv::OnDblClick, this, &TQvListWindow::OnGridDblClick);
+    connect(gridWidget_, &TDBGridQv::OnMoveUp, this, &TQvListWindow::OnGridMoveUp);
+    connect(gridWidget_, &TDBGridQv::OnMoveDown, this, &TQvListWindow::OnGridMoveDown);
+    connect(gridWidget_, &TDBGridQv::OnFormatSave, this, &TQvListWindow::OnGridFormatSave);
+    // The exports read the list through the data side until the widget has a face of its own.
+    gridIo_ = std::make_unique<TGridDataIo>(grid_);
+    connect(gridWidget_, &TDBGridQv::OnExcelItem, this, [this] {
+        GuardedCall(this, [this] { GridSaveAsExcel(gridIo_.get()); });
+    });
+    loadExcel_ = new TQvImpExp(this);
+    loadExcel_->setObjectName(QStringLiteral("LoadExcel"));
+    connect(loadExcel_, &TImpExp::OnImport, this, &TQvListWindow::LoadExcelImport);
 
     auto click = [this](ListButton which, void (TQvListWindow::*handler)(QObject*)) {
         if (QPushButton* b = Button(which))
@@ -98,6 +140,23 @@ TQvListWindow::TQvListWindow(QWidget* owner, ListWindowDesc desc)
 }
 
 TQvListWindow::~TQvListWindow() = default;
+
+void SetUpListGrid(TDBGridQv* grid, bool multiSelect) {
+    grid->setOptions(dgTitles | dgIndicator | dgColumnResize | dgColLines | dgRowLines | dgRowSelect |
+                     dgAlwaysShowSelection | (multiSelect ? dgMultiSelect : 0u));
+    grid->UseMenu = true;
+    grid->set_OrderVisible(false);
+    grid->set_CopyMuVisible(false);
+    grid->set_NavMuVisible(false);
+    grid->setRowColorFlag(true);
+    grid->setRowTwoColor(QColor(255, 251, 240));
+    grid->Gridlinecolor = QColor(128, 128, 128);
+    grid->setCurDeciNumber(2);
+    grid->setCurrencySymBol(QStringLiteral("￥"));
+    grid->setCurShowNegativeFont(true);
+    grid->setCurShowNegativeSign(false);
+    grid->setCurZeroEmpty(true);
+}
 
 QPushButton* TQvListWindow::addButton(ListButton which, const QString& caption, const QString& hint) {
     if (!(desc_.Buttons & which)) return nullptr;
@@ -165,6 +224,7 @@ void TQvListWindow::RefreshGrid() {
     grid_->LoadRecordset(rows);
     grid_->SetViewEmpty(true);
     grd_SetEdit();
+    gridWidget_->setFocus(Qt::OtherFocusReason);
     grd_SetButtonState();
 }
 
@@ -382,6 +442,34 @@ void TQvListWindow::btn_print_OnDropDown(int Value) {
     Q_UNUSED(rows);
 }
 
+void TQvListWindow::btn_Excel_OnDropDown(int Value) {
+    if (Value == 0) {
+        loadExcel_->SetColumns(*grid_->Columns());
+        const qv::RecordSetPtr rows = grid_->GetRecordset();
+        loadExcel_->SetFieldDefs(rows ? rows->fieldDefs() : qv::FieldDefs{});
+        loadExcel_->ClearImport();
+        loadExcel_->SetTitle(desc_.ImportTitle);
+        loadExcel_->Execute();
+    } else if (Value == 1) {
+        loadExcel_->SetColumns(*grid_->Columns());
+        loadExcel_->SetDataSource(gridIo_.get());
+        GuardedCall(this, [this] { loadExcel_->ExportGrid(); });
+    }
+}
+
+void TQvListWindow::LoadExcelImport() {
+    qv::RecordSet* rows = loadExcel_->ImportDataSet();
+    if (!rows) return;
+    // The staged list is not repainted row by row, and follows again on every way out.
+    TDBGridQvData* staging = loadExcel_->Form()->grdimport();
+    staging->SetControlsEnabled(false);
+    struct Again {
+        TDBGridQvData* g;
+        ~Again() { g->SetControlsEnabled(true); }
+    } again{staging};
+    ImportRows(*rows, [this](int total, int current) { loadExcel_->Progress(total, current); });
+}
+
 bool TQvListWindow::ImportRows(qv::RecordSet& rows, const std::function<void(int, int)>& progress) {
     if (rows.recordCount() == 0 && !desc_.ImportAsksWhenEmpty) return false;
     if (ShowInfo(QStringLiteral("将列表中的数据导入到数据库中吗?"), MB_OKCANCEL | MB_ICONEXCLAMATION) != qv::IdOk)
@@ -406,6 +494,36 @@ bool TQvListWindow::ImportRows(qv::RecordSet& rows, const std::function<void(int
     return true;
 }
 
+QStringList TQvListWindow::SearchColumns() const {
+    QStringList out;
+    const qv::RecordSetPtr rows = grid_->GetRecordset();
+    if (!rows) return out;
+    TDBGridColumnsQv* columns = grid_->Columns();
+    for (int i = 0; i < columns->Count(); ++i) {
+        const TColumnQv* c = columns->GetColumn(i);
+        if (!c->Visible() || c->SqlField.isEmpty()) continue;
+        const int f = rows->fieldIndex(c->FieldName());
+        if (f < 0 || rows->fieldDef(f).kind != qv::FieldKind::Text) continue;
+        out << c->FieldName();
+    }
+    return out;
+}
+
+QString TQvListWindow::BuildFilterText(const QString& text) const {
+    if (text.isEmpty()) return {};
+    QString pattern = text;
+    pattern.replace(QLatin1Char('\''), QStringLiteral("''"));
+    QStringList terms;
+    for (const QString& column : SearchColumns())
+        terms << column + QStringLiteral(" LIKE '%") + pattern + QStringLiteral("%'");
+    return terms.join(QStringLiteral(" OR "));
+}
+
+void TQvListWindow::edt_filterChange() {
+    grid_->SetFilter(BuildFilterText(edtFilter_->text()));
+    grid_->SetFiltered(true);
+}
+
 void TQvListWindow::btn_helpClick(QObject*) {
     OpenHelpPage(ProgramFolderText(EnvParams.GetParam(QStringLiteral("ClientPath")).toString()), desc_.JobName);
 }
@@ -428,6 +546,20 @@ void TQvListWindow::keyReleaseEvent(QKeyEvent* e) {
         return;
     }
     TQvForm::keyReleaseEvent(e);
+}
+
+bool TQvListWindow::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        const bool press = e->type() == QEvent::KeyPress;
+        const int key = k->key();
+        if (k->modifiers() == Qt::NoModifier &&
+            (press ? (key == Qt::Key_F3 || key == Qt::Key_Escape) : key == Qt::Key_F1)) {
+            press ? keyPressEvent(k) : keyReleaseEvent(k);
+            return true;
+        }
+    }
+    return TQvForm::eventFilter(watched, e);
 }
 
 void TQvListWindow::OnGridScroll() {

@@ -5,11 +5,12 @@
 // its description (ListWindowDesc) on this template; what a table's window
 // does differently is written in its own class.
 //
-// The list is the grid's data (TDBGridQvData): the window fills it through
-// the grid's composed SQL and the generic query, and reads the current row,
-// the selection and the up/down state from it. The grid widget that shows it
-// calls OnGridScroll, OnGridDelete, OnGridKeyUp, OnGridDblClick, OnGridMoveUp,
-// OnGridMoveDown and OnGridFormatSave from its events.
+// The list is a grid widget (TDBGridQv) in the window's frame; the window
+// fills its data (TDBGridQvData) through the grid's composed SQL and the
+// generic query, and reads the current row, the selection and the up/down
+// state from it. The widget's events call OnGridScroll, OnGridDelete,
+// OnGridKeyUp, OnGridDblClick, OnGridMoveUp, OnGridMoveDown and
+// OnGridFormatSave.
 #pragma once
 
 #include "core/QvForm.h"
@@ -22,9 +23,13 @@
 class QHBoxLayout;
 class QPushButton;
 class QVBoxLayout;
+class TDBGridQv;
 class TDBGridQvData;
 class TQvDropButton;
 class TQvEditDialog;
+class TQvEdit;
+class TQvImpExp;
+class TGridIo;
 
 namespace qv {
 struct TableDesc;
@@ -64,6 +69,12 @@ template <class Cio> ListFacade listFacadeOf(const QString& server) {
         };
     return f;
 }
+
+// The settings every list of a maintenance window or a selection dialog
+// shares: whole-row selection (several rows when multiSelect), cream
+// alternate rows, the record menu without order, copy, move and navigation
+// items, amounts with "￥" and 2 decimals, negatives in red, zero empty.
+void SetUpListGrid(TDBGridQv* grid, bool multiSelect);
 
 using QueryDialogEntry =
     std::function<int(const QVariant& Env, const QVariant& Caption, const QVariant& Values, QVariant& Result)>;
@@ -105,6 +116,9 @@ struct ListWindowDesc {
     // reload lists the whole list, whatever query listed it before.
     bool ImportAsksWhenEmpty = false;
     bool ImportReloadsAll = false;
+    // The label of the search strip under the buttons, whose text narrows the
+    // loaded rows as it is typed; empty: no strip.
+    QString SearchLabel;
 
     // The grid name of a column: "<table>_" + column.
     QString GridName(const QString& column) const;
@@ -121,11 +135,16 @@ public:
     void GetRetParamstr(QVariant& Data) override;
 
     const ListWindowDesc& Desc() const { return desc_; }
-    TDBGridQvData* Grid() const { return grid_.get(); }
+    // The grid's data, and the widget that shows it.
+    TDBGridQvData* Grid() const { return grid_; }
+    TDBGridQv* GridWidget() const { return gridWidget_; }
     TQvEditDialog* Dialog() const { return dialog_; }
     QPushButton* Button(ListButton which) const;
     TQvDropButton* PrintButton() const { return btnPrint_; }
     TQvDropButton* ExcelButton() const { return btnExcel_; }
+    TQvEdit* SearchEdit() const { return edtFilter_; }
+    // The import component (LoadExcel): its import window and the export.
+    TQvImpExp* LoadExcel() const { return loadExcel_; }
 
     // ---- the window's operations ----
     void RefreshGrid();
@@ -140,12 +159,25 @@ public:
     void btn_queryClick(QObject* Sender);
     void btn_helpClick(QObject* Sender);
     void btn_print_OnDropDown(int Value);
+    // 0 "导入": the import window over the list's columns; 1 "导出": the list
+    // through the grid's save-as.
+    void btn_Excel_OnDropDown(int Value);
+    // The import window's 导入: its staged rows through ImportRows.
+    void LoadExcelImport();
     // 1 after a confirmed combined query (its answer is the grid's conditions), 2 cancelled.
     int SetBlurFieldsToGridMacro();
     // Writes the import list's rows, one facade call each; rows written leave
     // the list, the first that fails stays first in it. True when all went in.
     bool ImportRows(qv::RecordSet& rows, const std::function<void(int Total, int Current)>& progress = {});
     bool AfterHotkeyPress(QObject* Sender);
+    // The search strip's filter over the loaded rows: every shown text column
+    // the definition reads from the database, like '%text%', joined by OR;
+    // empty for an empty text.
+    QString BuildFilterText(const QString& text) const;
+    // The columns the search text is looked for in: the visible text columns
+    // that the definition reads from a field.
+    QStringList SearchColumns() const;
+    void edt_filterChange();
     void SetFocusToFirstEdit(QObject* Sender = nullptr);
 
     // ---- what the grid widget's events call ----
@@ -171,6 +203,8 @@ protected:
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
+    // The window sees F3, Esc and F1 before the grid and the search strip do.
+    bool eventFilter(QObject* watched, QEvent* e) override;
     // Where a table's own buttons go (after 查询 … 退出 are placed).
     QHBoxLayout* ButtonBar() const { return buttonBar_; }
     QVBoxLayout* FrameLayout() const { return frameLayout_; }
@@ -202,7 +236,8 @@ private:
     QList<QPair<QString, QVariant>> conditions_;
 
     ListWindowDesc desc_;
-    std::unique_ptr<TDBGridQvData> grid_;
+    TDBGridQv* gridWidget_ = nullptr;
+    TDBGridQvData* grid_ = nullptr; // gridWidget_->Data()
     TQvEditDialog* dialog_ = nullptr;
     ListFacade facade_;
     QHBoxLayout* buttonBar_ = nullptr;
@@ -211,5 +246,9 @@ private:
     QList<QPair<ListButton, QPushButton*>> buttons_;
     TQvDropButton* btnPrint_ = nullptr;
     TQvDropButton* btnExcel_ = nullptr;
+    TQvEdit* edtFilter_ = nullptr;
+    TQvImpExp* loadExcel_ = nullptr;
+    // What the exports read the list through.
+    std::unique_ptr<TGridIo> gridIo_;
     bool deleting_ = false;
 };

@@ -30,4 +30,8 @@ void setEnabled(TQvDropButton* button, bool on) {
     button->set_Enabled(on);
 }
 
+bool enabled(const TQvDropButton* button) {
+    return button->Enabled();
+}
+
 } // namespace qv::listbar

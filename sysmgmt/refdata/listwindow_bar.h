@@ -15,5 +15,6 @@ TQvDropButton* makeDropButton(QBoxLayout* bar, const QString& name, const QStrin
 void addEntry(TQvDropButton* button, const QString& caption, int value);
 int entryCount(const TQvDropButton* button);
 void setEnabled(TQvDropButton* button, bool on);
+bool enabled(const TQvDropButton* button);
 
 } // namespace qv::listbar

@@ -3,7 +3,7 @@
 #include "core/recordset.h"
 #include "core/ufo_QvDbGrid.h"
 #include "core/utl_public.h"
-#include "grid/dbgridqvdata.h"
+#include "grid/dbgridqv.h"
 #include "sysmgmt/refdata/entity.h"
 
 #include <QHBoxLayout>
@@ -21,7 +21,7 @@ QString SelectDialogDesc::GridFileName() const {
 }
 
 TQvSelectDialog::TQvSelectDialog(QWidget* owner, SelectDialogDesc desc)
-    : QDialog(owner), desc_(std::move(desc)), grid_(std::make_unique<TDBGridQvData>()) {
+    : QDialog(owner), desc_(std::move(desc)) {
     setWindowTitle(desc_.Caption);
     resize(420, 340);
     auto* top = new QVBoxLayout(this);
@@ -45,7 +45,20 @@ TQvSelectDialog::TQvSelectDialog(QWidget* owner, SelectDialogDesc desc)
     top->addWidget(pnlButton);
     auto* pnlFrm = new QWidget(this);
     pnlFrm->setObjectName(QStringLiteral("pnl_frm"));
+    auto* frame = new QVBoxLayout(pnlFrm);
+    frame->setContentsMargins(0, 0, 0, 0);
+    gridWidget_ = new TDBGridQv(pnlFrm);
+    gridWidget_->setObjectName(QStringLiteral("grd_") + desc_.Table->table);
+    grid_ = gridWidget_->Data();
+    SetUpListGrid(gridWidget_, false);
+    frame->addWidget(gridWidget_);
     top->addWidget(pnlFrm, 1);
+    gridWidget_->installEventFilter(this);
+    connect(gridWidget_, &TDBGridQv::OnKeyDown, this, [this](int key, Qt::KeyboardModifiers) {
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) OnGridEnter();
+    });
+    connect(gridWidget_, &TDBGridQv::OnDblClick, this, &TQvSelectDialog::OnGridEnter);
+    connect(gridWidget_, &TDBGridQv::OnFormatSave, this, &TQvSelectDialog::OnGridFormatSave);
     connect(btnOk_, &QPushButton::clicked, this, &TQvSelectDialog::btn_okClick);
     connect(btnQuery_, &QPushButton::clicked, this, &TQvSelectDialog::btn_qryblurClick);
     connect(btnCancel_, &QPushButton::clicked, this, &TQvSelectDialog::btn_cancelClick);
@@ -108,6 +121,7 @@ void TQvSelectDialog::btn_qryblurClick() {
     if (!RunGridQuery(EnvParams.GetData(), sql, rows)) return;
     grid_->LoadRecordset(rows);
     grid_->GotoRecord(1);
+    gridWidget_->setFocus(Qt::OtherFocusReason);
 }
 
 QVariant TQvSelectDialog::BuildResult() {
@@ -129,6 +143,22 @@ void TQvSelectDialog::OnGridFormatSave() {
     } catch (const std::exception& e) {
         ShowInfo(QString::fromUtf8(e.what()), MB_OK | MB_ICONINFORMATION);
     }
+}
+
+void TQvSelectDialog::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    gridWidget_->setFocus(Qt::OtherFocusReason);
+}
+
+bool TQvSelectDialog::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if ((k->key() == Qt::Key_F3 && k->modifiers() == Qt::NoModifier) || k->key() == Qt::Key_Escape) {
+            keyPressEvent(k);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, e);
 }
 
 void TQvSelectDialog::keyPressEvent(QKeyEvent* e) {

@@ -3,8 +3,8 @@
 // combined query, and the rid of the row the user confirms, checked to still
 // exist. A dialog is its description (SelectDialogDesc) on this template.
 //
-// The list is the grid's data; the grid widget that shows it calls
-// OnGridEnter (Enter and a double click) and OnGridFormatSave.
+// The list is a grid widget in the dialog's frame; Enter and a double click
+// in it call OnGridEnter, its layout save OnGridFormatSave.
 #pragma once
 
 #include "core/QvParameters.h"
@@ -15,6 +15,7 @@
 #include <memory>
 
 class QPushButton;
+class TDBGridQv;
 class TDBGridQvData;
 
 struct SelectDialogDesc {
@@ -37,7 +38,8 @@ public:
     TQvSelectDialog(QWidget* owner, SelectDialogDesc desc);
     ~TQvSelectDialog() override;
 
-    TDBGridQvData* Grid() const { return grid_.get(); }
+    TDBGridQvData* Grid() const { return grid_; }
+    TDBGridQv* GridWidget() const { return gridWidget_; }
     QPushButton* OkButton() const { return btnOk_; }
     QPushButton* QueryButton() const { return btnQuery_; }
     QPushButton* CancelButton() const { return btnCancel_; }
@@ -62,11 +64,14 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    // F3 and Esc reach the dialog before the grid.
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-
     SelectDialogDesc desc_;
-    std::unique_ptr<TDBGridQvData> grid_;
+    TDBGridQv* gridWidget_ = nullptr;
+    TDBGridQvData* grid_ = nullptr; // gridWidget_->Data()
     QPushButton* btnOk_;
     QPushButton* btnQuery_;
     QPushButton* btnCancel_;

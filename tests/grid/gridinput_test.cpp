@@ -1,6 +1,8 @@
 // The list grid under the operator's hands: keys, presses, the wheel, marked
 // rows, the two pop-up menus with their input boxes and the column dialog.
+#include "core/QvParameters.h"
 #include "core/services.h"
+#include "core/ufo_QvDbGrid.h"
 #include "grid/dbgridqv.h"
 #include "grid/designfieldqv_frm.h"
 #include "grid/gridfooterstrip.h"
@@ -8,6 +10,8 @@
 #include "tests/grid/gridtest.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
@@ -368,11 +372,25 @@ TEST_F(GridInput, ColumnDialogListsDisplayableColumnsAndAppliesOnlyOnOk) {
 
 TEST_F(GridInput, LayoutChangedByTheColumnMenuSurvivesASaveAndReload) {
     load(2);
+    // The layout goes where a list window keeps it: the server file store.
+    QTemporaryDir store;
+    const QString name = QStringLiteral("Console\\RunTimeData\\grid\\grd_t.txt");
+    const QString onDisk = store.path() + QStringLiteral("/Console/RunTimeData/grid/grd_t.txt");
+    QDir(store.path()).mkpath(QStringLiteral("Console/RunTimeData/grid"));
+    {
+        QFile f(onDisk);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old");
+    }
+    TQvParameters bag;
+    bag.SetParam(QStringLiteral("SvrPath"), QString(store.path() + u'/'));
+    const QVariant env = bag.GetData();
     QByteArray saved;
     QObject::connect(grid.get(), &TDBGridQv::OnFormatSave, [&] {
         QVariant out;
         grid->SaveGridDefinition(out);
         saved = out.toByteArray();
+        EXPECT_TRUE(SaveServerFile(env, name, saved));
     });
     pressTitle(1, Qt::RightButton);
     fake->inputAnswers = {QStringLiteral("利率"), QStringLiteral("3")};
@@ -387,8 +405,13 @@ TEST_F(GridInput, LayoutChangedByTheColumnMenuSurvivesASaveAndReload) {
     grid->MenuItem(QStringLiteral("格式保存(&S)"))->trigger();
     ASSERT_FALSE(saved.isEmpty());
 
+    // As after a restart: a new grid reads the stored file.
+    grid.reset();
+    QVariant stored;
+    ASSERT_TRUE(LoadServerFile(env, name, stored));
+    EXPECT_EQ(stored.toByteArray(), saved);
     TDBGridQv again;
-    again.LoadGridDefinition(saved);
+    again.LoadGridDefinition(stored);
     ASSERT_EQ(again.Columns()->Count(), 3);
     const TColumnQv* code = again.Columns()->GetColumn(0);
     const TColumnQv* rate = again.Columns()->GetColumn(1);

@@ -2,7 +2,7 @@
 // generated rows.
 //
 //   gridshow [--rows N] [--money] [--plain] [--empty] [--sorted] [--edit] [--frozen N]
-//            [--scroll] [--vertical] [--rtl] [--bmp] [--shot FILE]
+//            [--scroll] [--vertical] [--rtl] [--bmp] [--filter] [--columns] [--shot FILE]
 //
 // --money draws the money lines, --plain leaves the titles ungrouped, --empty
 // leaves the view on the placeholder row, --sorted marks two columns sorted;
@@ -10,8 +10,9 @@
 // the customer column, a recently-typed list and a plus button on the code
 // column; --frozen freezes the first N columns, --scroll scrolls to the right
 // end; --vertical turns the quantity and check titles upright, --rtl reads
-// right to left, --bmp shows the corner bitmap; --shot saves a picture of the
-// window once it is shown and quits.
+// right to left, --bmp shows the corner bitmap; --filter shows the filter row
+// with a filter on the quantity column; --columns opens the column-visibility
+// dialog; --shot saves a picture of the window once it is shown and quits.
 #include "grid/dbgridqv.h"
 
 #include <QApplication>
@@ -117,7 +118,13 @@ int main(int argc, char** argv) {
         grid->Columns()->GetColumn(5)->Title()->setSortMarker(smDownEh);
         grid->ApplyLayout();
     }
+    if (option("--filter")) {
+        grid->setSTFilterVisible(true);
+        grid->Columns()->GetColumn(3)->STFilter.Expression = QStringLiteral(">3");
+        grid->ApplyFilterRow();
+    }
     window.show();
+    if (option("--columns")) QTimer::singleShot(200, [grid] { grid->ShowColumnDialog(); });
     if (option("--scroll"))
         QTimer::singleShot(100, [grid] { grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum()); });
 

@@ -2,7 +2,8 @@
 // operator drives it: the list on opening, add (the dialog stays open), the
 // required name, modify in place, the combined query, a fixed kind from the
 // navigation bag, up/down that lasts, and deleting selected rows up to the
-// first refusal. The grid's data side stands in for the grid widget.
+// first refusal; the grid widget's clicks and keys, the search strip and
+// the Excel entries.
 #include "master_fixture.h"
 
 #include "contract/master/master_windows.h"
@@ -10,13 +11,21 @@
 #include "core/pgmregistry.h"
 #include "core/recordset.h"
 #include "core/services.h"
+#include "controls/ClassCtrls.h"
+#include "controls/QvPublishedEdits.h"
+#include "grid/dbgridqv.h"
 #include "grid/dbgridqvdata.h"
+#include "grid/import/DBImport.h"
+#include "grid/import/QvImpExp.h"
 #include "sysmgmt/refdata/editdialog.h"
+#include "sysmgmt/refdata/listwindow_bar.h"
 #include "sysmgmt/refdata/querydialog.h"
 #include "tests/support/modal.h"
 #include "tests/support/testenv.h"
 
+#include <QFileInfo>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace mtest;
@@ -24,7 +33,8 @@ using namespace mtest;
 class MasterWindowsTest : public MasterTest {
 protected:
     QVariant windowEnv() {
-        return bag({{"DBconnStr", connStr()}, {"SvrPath", qvtest::sourceProgramFolder()}});
+        return bag({{"DBconnStr", connStr()}, {"SvrPath", qvtest::sourceProgramFolder()},
+                    {"ClientPath", qvtest::sourceProgramFolder()}});
     }
     std::unique_ptr<Tfrm_ht_company_mtn> open(const QVariant& nav = QVariant()) {
         auto w = std::make_unique<Tfrm_ht_company_mtn>();
@@ -52,6 +62,12 @@ protected:
             w.Grid()->GotoRecord(r);
         }
         w.Grid()->SetViewEmpty(false);
+    }
+    // The middle of a data row's name cell in the grid widget (row from 0).
+    static QPoint nameCell(TQvListWindow& w, int row) {
+        TDBGridQv* g = w.GridWidget();
+        const int column = g->FindColumnIndex(w.Desc().GridName(QStringLiteral("hname")));
+        return g->visualRect(g->Model()->index(row, column)).center();
     }
     static const qv::FormField& field(TQvEditDialog* d, const char* column) {
         return *d->Field(QString::fromLatin1(column));
@@ -297,8 +313,220 @@ TEST_P(MasterWindowsTest, SelectionDialogs) {
     });
     EXPECT_EQ(ht_company_sel(windowEnv(), QString(), params, result), 2);
 
-    qvtest::onNextModal([](QWidget* m) { static_cast<TQvSelectDialog*>(m)->OkButton()->click(); });
+    // Enter in the grid confirms.
+    qvtest::onNextModal([](QWidget* m) {
+        auto* d = static_cast<TQvSelectDialog*>(m);
+        EXPECT_EQ(d->focusWidget(), d->GridWidget());
+        QTest::keyClick(d->GridWidget(), Qt::Key_Return);
+    });
     EXPECT_EQ(ht_person_sel(windowEnv(), QStringLiteral("无此人"), bag({}), result), 1);
     answer.SetData(result);
     EXPECT_EQ(answer.Count(), 0);
+}
+
+// The list is the grid widget's: a click makes a row current and fills the
+// dialog, a double click opens 修改 on it, Del asks once (press and
+// release) and deletes the current row when it is selected.
+TEST_P(MasterWindowsTest, GridWidgetDrivesTheWindow) {
+    qv::ScopedScriptedServices ui;
+    for (const char* n : {"一", "二", "三"})
+        add(companyStack(), bag({{"hname", QString::fromUtf8(n)}}));
+    const auto w = open();
+    ASSERT_NE(w->GridWidget(), nullptr);
+    EXPECT_EQ(w->GridWidget()->Data(), w->Grid());
+    EXPECT_TRUE(w->GridWidget()->isVisible());
+    EXPECT_EQ(w->GridWidget()->parentWidget()->objectName(), QStringLiteral("pnl_frm"));
+    EXPECT_EQ(w->focusWidget(), w->GridWidget());
+    QApplication::processEvents();
+
+    QTest::mouseClick(w->GridWidget()->viewport(), Qt::LeftButton, Qt::NoModifier, nameCell(*w, 1));
+    EXPECT_EQ(w->Grid()->GetCurrentRecNo(), 2);
+    EXPECT_FALSE(w->Grid()->IsViewEmpty());
+    EXPECT_TRUE(w->Button(lbUpdate)->isEnabled());
+    EXPECT_EQ(field(w->Dialog(), "hname").Value(), QVariant(QStringLiteral("二")));
+
+    bool opened = false;
+    qvtest::onNextModal([&](QWidget* m) {
+        opened = true;
+        EXPECT_EQ(m->windowTitle(), QStringLiteral("修改[单位设置(客户/供应商)]"));
+        static_cast<TQvEditDialog*>(m)->CancelButton()->click();
+    });
+    QTest::mouseDClick(w->GridWidget()->viewport(), Qt::LeftButton, Qt::NoModifier, nameCell(*w, 1));
+    EXPECT_TRUE(opened);
+
+    ui->answers = {qv::IdCancel};
+    QTest::keyClick(w->GridWidget(), Qt::Key_Delete);
+    ASSERT_EQ(ui->messages.size(), 1);
+    EXPECT_EQ(ui->messages.first().text, QStringLiteral("是否真的要删除所选记录?"));
+    EXPECT_EQ(count(QStringLiteral("ht_company")), 3);
+    QTest::keyClick(w->GridWidget(), Qt::Key_Delete);
+    EXPECT_EQ(ui->messages.size(), 2);
+    EXPECT_EQ(names(*w), (QStringList{QStringLiteral("一"), QStringLiteral("三")}));
+    EXPECT_EQ(count(QStringLiteral("ht_company")), 2);
+
+    // The window sees F3 and Esc before the grid does.
+    opened = false;
+    qvtest::onNextModal([&](QWidget* m) {
+        opened = qobject_cast<TQvQueryDialog*>(m) != nullptr;
+        static_cast<TQvQueryDialog*>(m)->btn_cancelClick();
+    });
+    QTest::keyClick(w->GridWidget(), Qt::Key_F3);
+    EXPECT_TRUE(opened);
+    QTest::keyClick(w->GridWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(w->isVisible());
+}
+
+// The search strip narrows the loaded rows at each keystroke over the shown
+// text columns, a quote included, and shows them all again when emptied.
+TEST_P(MasterWindowsTest, SearchStripFiltersTheLoadedRows) {
+    qv::ScopedScriptedServices ui;
+    add(companyStack(), bag({{"hname", QStringLiteral("北京'甲")}, {"addr", QStringLiteral("东城")}}));
+    add(companyStack(), bag({{"hname", QStringLiteral("上海乙")}, {"addr", QStringLiteral("北京路")}}));
+    add(companyStack(), bag({{"hname", QStringLiteral("广州丙")}}));
+    ListWindowDesc desc = masterWindowDesc(QStringLiteral("ht_company"));
+    desc.SearchLabel = QStringLiteral("单位搜索");
+    TQvListWindow w(nullptr, desc);
+    w.SetGlobalParamstr(windowEnv());
+    w.SetNavParamstr(bag({}));
+    w.Init();
+    w.show();
+    TQvEdit* edit = w.SearchEdit();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->EditLabelCaption(), QStringLiteral("单位搜索"));
+    auto shown = [&] {
+        QStringList out;
+        qv::RecordSet* rs = w.Grid()->DataSet();
+        for (rs->first(); !rs->eof(); rs->next()) out << rs->value(QStringLiteral("ht_company_hname")).toString();
+        return out;
+    };
+    edit->setText(QStringLiteral("北"));
+    EXPECT_EQ(shown().size(), 2);
+    edit->setText(QStringLiteral("北京"));
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("北京'甲"), QStringLiteral("上海乙")}));
+    edit->setText(QStringLiteral("京'甲"));
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("北京'甲")}));
+    edit->clear();
+    EXPECT_EQ(shown().size(), 3);
+    EXPECT_TRUE(ui->messages.isEmpty());
+    EXPECT_EQ(TQvListWindow(nullptr, masterWindowDesc(QStringLiteral("ht_person"))).SearchEdit(), nullptr);
+}
+
+// 导出 writes the list through the save-as chooser; 导入, in the import
+// window titled for the table, reads that file back onto the same rows,
+// changed since, and the list shows what the last query listed.
+TEST_P(MasterWindowsTest, ExcelExportImportsBackOntoItsRows) {
+    qv::ScopedScriptedServices ui;
+    add(companyStack(), bag({{"hname", QStringLiteral("甲'一")}, {"comptype", QStringLiteral("客户")},
+                             {"credit", 12.5}}));
+    add(companyStack(), bag({{"hname", QStringLiteral("乙二")}, {"comptype", QStringLiteral("供应商")}}));
+    add(companyStack(), bag({{"hname", QStringLiteral("丙三")}, {"comptype", QStringLiteral("客户")}}));
+    const auto w = open();
+    qvtest::onNextModal([](QWidget* m) {
+        auto* d = static_cast<TQvQueryDialog*>(m);
+        d->Fields().at(qv::indexOfField(d->Fields(), QStringLiteral("comptype"))).SetValue(QStringLiteral("客户"));
+        d->btn_okClick();
+    });
+    w->Button(lbQuery)->click();
+    ASSERT_EQ(names(*w), (QStringList{QStringLiteral("甲'一"), QStringLiteral("丙三")}));
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("单位.xls"));
+    ui->fileAnswers = {file};
+    ui->filterAnswers = {QStringLiteral("Excel文件(*.xls)")};
+    w->btn_Excel_OnDropDown(1);
+    ASSERT_TRUE(QFile::exists(file));
+
+    exec(QStringLiteral("update ht_company set addr='改过', credit=0 where rid=1"));
+    // An add between the query and the import: its row fetch leaves the query in force.
+    qvtest::onNextModal([&](QWidget* m) {
+        auto* d = static_cast<TQvEditDialog*>(m);
+        field(d, "hname").SetValue(QStringLiteral("丁四"));
+        field(d, "comptype").SetValue(QStringLiteral("供应商"));
+        d->OkButton()->click();
+        d->CancelButton()->click();
+    });
+    w->Button(lbInsert)->click();
+    qvtest::onNextModal([&](QWidget* m) {
+        auto* f = qobject_cast<TfrmImport*>(m);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->windowTitle(), QStringLiteral("单位设置(客户/供应商)数据导入"));
+        ui->fileAnswers = {file};
+        ui->filterAnswers = {QStringLiteral("Excel文件(*.xls)")};
+        f->OpenImportFile();
+        EXPECT_EQ(w->LoadExcel()->ImportDataSet()->recordCount(), 2);
+        f->btn_insertClick();
+        EXPECT_EQ(w->LoadExcel()->ImportDataSet()->recordCount(), 0);
+        f->reject();
+    });
+    w->btn_Excel_OnDropDown(0);
+    EXPECT_EQ(ui->lastText(), QStringLiteral("数据导入完毕"));
+    EXPECT_EQ(count(QStringLiteral("ht_company")), 4);
+    EXPECT_EQ(scalar(QStringLiteral("select addr from ht_company where rid=1")).toString(), QString());
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("select credit from ht_company where rid=1")).toDouble(), 12.5);
+    EXPECT_EQ(names(*w), (QStringList{QStringLiteral("甲'一"), QStringLiteral("丙三")}));
+}
+
+// Each of the three windows, opened by its class name: the dialog's caption
+// after the pressed button, the one required field (a product without a
+// name saves), the import window's title, the float edits' calculator
+// button, and F1 and 帮助 opening the shipped page of its job.
+TEST_P(MasterWindowsTest, EachWindowItsTextsHelpAndRequiredField) {
+    RegisterMasterWindows();
+    struct Case {
+        const char* window;
+        const char* table;
+        const char* suffix;
+        const char* required; // column, and its message
+        const char* message;
+        const char* importTitle;
+    };
+    const Case cases[] = {
+        {"Tfrm_ht_company_mtn", "ht_company", "[单位设置(客户/供应商)]", "hname", "名称：不允许为空！",
+         "单位设置(客户/供应商)数据导入"},
+        {"Tfrm_ht_person_mtn", "ht_person", "[销售员设置]", "hname", "姓名：不允许为空！", "销售员设置数据导入"},
+        {"Tfrm_ht_product_mtn", "ht_product", "[产品设置]", "hcode", "编码：不允许为空！", "产品设置数据导入"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        qv::ScopedScriptedServices ui;
+        std::unique_ptr<TQvForm> form(qv::CreateProgramWindow(QString::fromLatin1(c.window), nullptr));
+        auto* w = qobject_cast<TQvListWindow*>(form.get());
+        ASSERT_NE(w, nullptr);
+        w->SetGlobalParamstr(windowEnv());
+        w->SetNavParamstr(bag({}));
+        w->Init();
+        w->show();
+        EXPECT_FALSE(qv::listbar::enabled(w->PrintButton()));
+        qvtest::onNextModal([&](QWidget* m) {
+            auto* d = static_cast<TQvEditDialog*>(m);
+            EXPECT_EQ(d->windowTitle(), QStringLiteral("增加") + QString::fromUtf8(c.suffix));
+            d->OkButton()->click();
+            EXPECT_EQ(ui->lastText(), QString::fromUtf8(c.message));
+            d->Field(QString::fromLatin1(c.required))->SetValue(QStringLiteral("X1"));
+            d->OkButton()->click();
+            for (TQvFloatEdit* f : d->findChildren<TQvFloatEdit*>()) {
+                EXPECT_TRUE(f->EditButton()->Visible()) << f->objectName().toStdString();
+                EXPECT_EQ(f->EditButton()->GlyphKind(), gkCalc);
+            }
+            d->CancelButton()->click();
+        });
+        w->Button(lbInsert)->click();
+        EXPECT_EQ(count(QString::fromLatin1(c.table)), 1);
+        EXPECT_EQ(w->Grid()->GetRecordCount(), 1);
+
+        qvtest::onNextModal([&](QWidget* m) {
+            EXPECT_EQ(m->windowTitle(), QString::fromUtf8(c.importTitle));
+            static_cast<QDialog*>(m)->reject();
+        });
+        w->btn_Excel_OnDropDown(0);
+
+        const QString page = QStringLiteral("/Help/") + w->Desc().JobName + QStringLiteral(".html");
+        w->Button(lbHelp)->click();
+        QTest::keyClick(w, Qt::Key_F1);
+        ASSERT_EQ(ui->openedUrls.size(), 2);
+        for (const QUrl& url : ui->openedUrls) {
+            EXPECT_TRUE(url.toLocalFile().endsWith(page)) << url.toString().toStdString();
+            EXPECT_TRUE(QFileInfo::exists(url.toLocalFile()));
+        }
+    }
 }

@@ -4,6 +4,7 @@
 // drive with a stub OnImport.
 #include "core/gbk.h"
 #include "core/services.h"
+#include "grid/dbgridqv.h"
 #include "grid/dbgridqvdata.h"
 #include "grid/import/DBImport.h"
 #include "grid/import/QvImpExp.h"
@@ -193,6 +194,35 @@ TEST(ImportWindow, EscapeClosesAndEmptiesTheStagingRows) {
     ASSERT_EQ(imp.ImportDataSet()->recordCount(), 1);
     imp.Form()->show();
     QTest::keyClick(imp.Form(), Qt::Key_Escape);
+    EXPECT_FALSE(imp.Form()->isVisible());
+    EXPECT_EQ(imp.ImportDataSet()->recordCount(), 0);
+}
+
+TEST(ImportWindow, TheStagingGridShowsTheRowsAndPassesEscToTheWindow) {
+    qv::ScopedScriptedServices fake;
+    TestGrid list = listGrid();
+    TImpExp imp;
+    prepare(imp, list);
+    TDBGridQv* staging = imp.Form()->StagingGrid();
+    ASSERT_TRUE(staging);
+    EXPECT_EQ(staging->objectName(), QStringLiteral("grdimport"));
+    EXPECT_EQ(staging->Columns()->Count(), 2);
+    EXPECT_EQ(staging->RowTwoColor(), QColor(255, 251, 240));
+    EXPECT_FALSE(staging->UseSumRow());
+    EXPECT_FALSE(staging->CopyMuVisible());
+    EXPECT_EQ(staging->CurrencySymBol(), QStringLiteral("￥"));
+    // The operator corrects staged rows in place and pastes into them.
+    EXPECT_TRUE(staging->EditsOwnRows());
+    EXPECT_TRUE(staging->EditActions() & geaPasteEh);
+    imp.ImportDataSet()->appendRow();
+    imp.ImportDataSet()->appendRow();
+    staging->RowsChangedOutside();
+    EXPECT_EQ(staging->Model()->rowCount(), 2);
+    EXPECT_EQ(imp.Form()->grdimportIo()->DataSet(), imp.ImportDataSet());
+
+    imp.Form()->show();
+    staging->setFocus();
+    QTest::keyClick(staging, Qt::Key_Escape);
     EXPECT_FALSE(imp.Form()->isVisible());
     EXPECT_EQ(imp.ImportDataSet()->recordCount(), 0);
 }

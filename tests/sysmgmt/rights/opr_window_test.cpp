@@ -1,9 +1,9 @@
 // The operator window, its add/edit dialog and its combined query, driven as
-// an administrator drives them on both databases. The grid's data side stands
-// in for the grid widget.
+// an administrator drives them on both databases.
 #include "rights_fixture.h"
 
 #include "core/utl_public.h"
+#include "grid/dbgridqv.h"
 #include "grid/dbgridqvdata.h"
 #include "sysmgmt/rights/sm_opr_dialogs.h"
 #include "sysmgmt/refdata/listwindow_bar.h"
@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 
 using namespace rtest;
 
@@ -284,13 +285,18 @@ TEST_P(OprWindowTest, DoubleClickOpensTheRightsWindow) {
         return count(QStringLiteral("sm_opr_subsystem where opr=%1").arg(opr));
     };
     const auto w = open();
-    pick(*w, 2);
     QString shown;
     qvtest::onNextModal([&](QWidget* m) {
         shown = QString::fromLatin1(m->metaObject()->className());
         m->close();
     });
-    w->OnGridDblClick();
+    // zhang's row, double-clicked in the list.
+    TDBGridQv* g = w->GridWidget();
+    QApplication::processEvents();
+    const QPoint cell = g->visualRect(g->Model()->index(1, g->FindColumnIndex(QStringLiteral("sm_opr_code")))).center();
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+    QTest::mouseDClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+    EXPECT_EQ(w->Grid()->GetCurrentRecNo(), 2);
     EXPECT_EQ(shown, QStringLiteral("Tfrm_sm_opr_subsystem_mtn"));
     EXPECT_EQ(heldBy(zhang), 2);
     EXPECT_EQ(heldBy(admin), 1);

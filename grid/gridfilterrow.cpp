@@ -1,0 +1,316 @@
+#include "grid/gridfilterrow.h"
+
+#include "controls/xSPbPrc.h"
+#include "grid/dbgridqv.h"
+#include "grid/gridheaders.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <algorithm>
+
+namespace {
+
+bool isNumberKind(qv::FieldKind k) {
+    using K = qv::FieldKind;
+    return k == K::SmallInt || k == K::Integer || k == K::LargeInt || k == K::Word || k == K::Float || k == K::Bcd ||
+           k == K::Currency;
+}
+bool isDateKind(qv::FieldKind k) {
+    return k == qv::FieldKind::Date || k == qv::FieldKind::DateTime;
+}
+
+QDate readDate(const QString& text) {
+    for (const QString& format : {QStringLiteral("yyyy-M-d"), QStringLiteral("yyyy/M/d"), QStringLiteral("yyyy.M.d"),
+                                  QLocale().dateFormat(QLocale::ShortFormat)}) {
+        const QDate d = QDate::fromString(text, format);
+        if (d.isValid()) return d;
+    }
+    return {};
+}
+
+QString quoted(const QString& v) {
+    return QLatin1Char('\'') + QString(v).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+}
+
+QString unquoted(QString v) {
+    v = v.trimmed();
+    if (v.size() >= 2 && v.startsWith(QLatin1Char('\'')) && v.endsWith(QLatin1Char('\'')))
+        v = v.mid(1, v.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+    return v;
+}
+
+} // namespace
+
+TSTFilterExpression ParseFilterExpression(const QString& text, qv::FieldKind kind) {
+    TSTFilterExpression e;
+    QString rest = text.trimmed();
+    if (rest.isEmpty()) return e;
+    static const char* const ops[] = {"<>", ">=", "<=", "=", ">", "<", "~"};
+    for (const char* op : ops) {
+        if (rest.startsWith(QLatin1String(op))) {
+            e.op = QString::fromLatin1(op);
+            rest = rest.mid(e.op.size()).trimmed();
+            break;
+        }
+    }
+    if (rest.startsWith(QLatin1Char('(')) && rest.endsWith(QLatin1Char(')'))) {
+        // A list: its values split at commas outside quotes.
+        const QString inner = rest.mid(1, rest.size() - 2);
+        QString part;
+        bool inQuote = false;
+        for (QChar ch : inner) {
+            if (ch == QLatin1Char('\'')) inQuote = !inQuote;
+            if (ch == QLatin1Char(',') && !inQuote) {
+                e.values << unquoted(part);
+                part.clear();
+            } else {
+                part += ch;
+            }
+        }
+        e.values << unquoted(part);
+        if (e.op.isEmpty()) e.op = QStringLiteral("=");
+    } else {
+        e.values << unquoted(rest);
+    }
+    e.values.removeAll(QString());
+    if (e.values.isEmpty()) return {};
+    for (QString& v : e.values) {
+        if (isNumberKind(kind)) {
+            bool ok = false;
+            const double d = QLocale::c().toDouble(QString(v).remove(QLatin1Char(',')), &ok);
+            if (!ok) throw EGridError(QStringLiteral("'%1' is not a number").arg(v));
+            v = QString::number(d, 'g', 15);
+        } else if (isDateKind(kind)) {
+            const QDate d = readDate(v);
+            if (!d.isValid()) throw EGridError(QStringLiteral("'%1' is not a date").arg(v));
+            v = d.toString(Qt::ISODate);
+        }
+    }
+    if (e.op.isEmpty())
+        e.op = !isNumberKind(kind) && !isDateKind(kind) &&
+                       e.values.first().contains(QRegularExpression(QStringLiteral("[%_]")))
+                   ? QStringLiteral("~")
+                   : QStringLiteral("=");
+    return e;
+}
+
+QString ShowFilterExpression(const TSTFilterExpression& e, qv::FieldKind kind) {
+    if (e.empty()) return {};
+    QStringList shown;
+    for (const QString& v : e.values) {
+        if (isNumberKind(kind))
+            shown << v;
+        else if (isDateKind(kind))
+            shown << QLocale().toString(QDate::fromString(v, Qt::ISODate), QLocale::ShortFormat);
+        else
+            shown << quoted(v);
+    }
+    const QString values = shown.size() > 1 ? QLatin1Char('(') + shown.join(QLatin1Char(',')) + QLatin1Char(')') : shown.first();
+    return e.op + QLatin1Char(' ') + values;
+}
+
+QString FilterTextOf(const QString& field, const TSTFilterExpression& e, qv::FieldKind kind) {
+    if (e.empty()) return {};
+    const QString op = e.op == QLatin1String("~") ? QStringLiteral("LIKE") : e.op;
+    QStringList parts;
+    for (const QString& v : e.values) {
+        const QString literal = isNumberKind(kind) ? v
+                                : isDateKind(kind) ? QLatin1Char('#') + v + QLatin1Char('#')
+                                                   : quoted(v);
+        parts << QStringLiteral("[%1] %2 %3").arg(field, op, literal);
+    }
+    // Any value of a list; with <> none of them.
+    const QString join = e.op == QLatin1String("<>") ? QStringLiteral(" AND ") : QStringLiteral(" OR ");
+    return parts.size() > 1 ? QLatin1Char('(') + parts.join(join) + QLatin1Char(')') : parts.first();
+}
+
+// ---- TGridFilterRow ----------------------------------------------------------------------------
+
+TGridFilterRow::TGridFilterRow(TDBGridQv* grid) : QWidget(grid), grid_(grid) {
+    hide();
+}
+
+int TGridFilterRow::ColumnAt(int x) const {
+    return grid_->StripColumnAt(this, x);
+}
+
+QRect TGridFilterRow::CellRect(int column) const {
+    const int indicator = !grid_->IndicatorHeader()->isHidden() ? grid_->IndicatorHeader()->width() : 0;
+    const int left = grid_->ColumnViewportX(column);
+    const int w = grid_->horizontalHeader()->sectionSize(column);
+    const int x = grid_->isRightToLeft() ? width() - indicator - left - w : indicator + left;
+    return QRect(x, 0, w, height());
+}
+
+void TGridFilterRow::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QColor fill = grid_->FixedColor().lighter(100 + 8 * 10);
+    p.fillRect(rect(), grid_->FixedColor());
+    const QHeaderView* header = grid_->horizontalHeader();
+    const int count = std::min(grid_->Columns()->Count(), header->count());
+    const int frozen = grid_->FrozenColumnCount();
+    // Scrolling columns first, the frozen band over them.
+    auto paintColumn = [&](int i) {
+        if (header->isSectionHidden(i)) return;
+        TColumnQv* c = grid_->Columns()->GetColumn(i);
+        const QRect cell = CellRect(i);
+        p.fillRect(cell.adjusted(0, 0, -1, -1), fill);
+        p.setPen(grid_->DataLineColor());
+        p.drawLine(cell.topRight(), cell.bottomRight());
+        p.drawLine(cell.bottomLeft(), cell.bottomRight());
+        if (!c->STFilter.Visible) return;
+        p.setPen(QColor(0, 0, 255));
+        p.drawText(cell.adjusted(2, 0, -3, -1), Qt::AlignVCenter | Qt::AlignLeft, c->STFilter.Shown);
+    };
+    for (int i = frozen; i < count; ++i) paintColumn(i);
+    if (frozen > 0) {
+        const int indicator = !grid_->IndicatorHeader()->isHidden() ? grid_->IndicatorHeader()->width() : 0;
+        p.fillRect(QRect(grid_->isRightToLeft() ? width() - indicator - grid_->FrozenWidth() : indicator, 0,
+                         grid_->FrozenWidth(), height()),
+                   grid_->FixedColor());
+        for (int i = 0; i < frozen; ++i) paintColumn(i);
+    }
+}
+
+void TGridFilterRow::mousePressEvent(QMouseEvent* event) {
+    const int column = ColumnAt(event->position().toPoint().x());
+    if (column < 0 || !grid_->Columns()->GetColumn(column)->STFilter.Visible) return;
+    GuardedCall(grid_, [&] { OpenEditor(column); });
+}
+
+void TGridFilterRow::OpenEditor(int column) {
+    if (!editor_) {
+        editor_ = new QLineEdit(this);
+        editor_->setFrame(false);
+        editor_->installEventFilter(this);
+    }
+    editedColumn_ = column;
+    editor_->setGeometry(CellRect(column).adjusted(0, 0, -1, -1));
+    editor_->setText(grid_->Columns()->GetColumn(column)->STFilter.Shown);
+    editor_->selectAll();
+    editor_->show();
+    editor_->setFocus();
+}
+
+void TGridFilterRow::CloseEditor() {
+    if (!editor_ || editor_->isHidden()) return;
+    editor_->hide();
+    editedColumn_ = -1;
+    grid_->setFocus();
+}
+
+void TGridFilterRow::applyEditor() {
+    TColumnQv* c = grid_->Columns()->GetColumn(editedColumn_);
+    const int first = grid_->horizontalScrollBar()->value();
+    struct Keep {
+        TGridFilterRow* row;
+        int first;
+        ~Keep() {
+            row->grid_->horizontalScrollBar()->setValue(first);
+            if (row->editedColumn_ >= 0) row->editor_->setGeometry(row->CellRect(row->editedColumn_).adjusted(0, 0, -1, -1));
+            row->update();
+        }
+    } keep{this, first};
+    c->STFilter.Expression = editor_->text();
+    grid_->ApplyFilterRow();
+}
+
+bool TGridFilterRow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != editor_) return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusOut) {
+        CloseEditor();
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        GuardedCall(grid_, [&] { applyEditor(); });
+        return true;
+    case Qt::Key_Escape:
+        CloseEditor();
+        return true;
+    case Qt::Key_Down:
+        // Down leaves the filter row onto the first record shown.
+        CloseEditor();
+        grid_->GotoRecord(1);
+        return true;
+    case Qt::Key_Up:
+        return true;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: {
+        const int dir = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier) ? -1 : 1;
+        for (int i = editedColumn_ + dir; i >= 0 && i < grid_->Columns()->Count(); i += dir) {
+            TColumnQv* c = grid_->Columns()->GetColumn(i);
+            if (c->Visible() && c->STFilter.Visible) {
+                OpenEditor(i);
+                break;
+            }
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// ---- The grid's side ---------------------------------------------------------------------------
+
+int TDBGridQv::StripColumnAt(const QWidget* strip, int x) const {
+    const int indicator = !IndicatorHeader()->isHidden() ? IndicatorHeader()->width() : 0;
+    const QHeaderView* header = horizontalHeader();
+    if (isRightToLeft()) {
+        if (x >= strip->width() - indicator) return -1;
+    } else {
+        x -= indicator;
+    }
+    if (x < 0) return -1;
+    const int frozen = FrozenColumnCount();
+    const int count = std::min(Columns()->Count(), header->count());
+    auto inside = [&](int i) {
+        const int left = ColumnViewportX(i);
+        return !header->isSectionHidden(i) && x >= left && x < left + header->sectionSize(i);
+    };
+    for (int i = 0; i < frozen; ++i)
+        if (inside(i)) return i;
+    if (frozen > 0 && x < FrozenWidth()) return -1;
+    for (int i = frozen; i < count; ++i)
+        if (inside(i)) return i;
+    return -1;
+}
+
+
+void TDBGridQv::setSTFilterVisible(bool on) {
+    if (stFilterVisible_ == on) return;
+    stFilterVisible_ = on;
+    if (!on) filterRow_->CloseEditor();
+    filterRow_->setVisible(on);
+    updateGeometries();
+    repaintAll();
+}
+
+void TDBGridQv::ApplyFilterRow() {
+    const qv::RecordSet* rs = DataSet();
+    if (!rs) return;
+    // Everything is read first: one value that does not fit changes nothing.
+    QStringList parts;
+    std::vector<std::pair<TColumnQv*, QString>> shown;
+    for (int i = 0; i < Columns()->Count(); ++i) {
+        TColumnQv* c = Columns()->GetColumn(i);
+        const int f = c->GetField();
+        if (f < 0 || !c->STFilter.Visible) continue;
+        const qv::FieldKind kind = rs->fieldDef(f).kind;
+        const TSTFilterExpression e = ParseFilterExpression(c->STFilter.Expression, kind);
+        shown.emplace_back(c, ShowFilterExpression(e, kind));
+        const QString text = FilterTextOf(rs->fieldDef(f).name, e, kind);
+        if (!text.isEmpty()) parts << text;
+    }
+    data_->SetFilter(parts.join(QStringLiteral(" AND ")));
+    for (auto& [c, text] : shown) c->STFilter.Shown = text;
+    filterRow_->update();
+}

@@ -1,0 +1,58 @@
+// The grid's filter row (shown with STFilter visible): under the titles each
+// column's filter expression, typed into an editor opened by a press on its
+// cell; Enter applies every column's filter through the record set.
+//
+// An expression is an optional operator (=, <>, >, <, >=, <=, or ~ for a
+// pattern with % and _), then one value, or a list of values in parentheses
+// separated by "," (any of them). Without an operator a value is compared for
+// equality, a text holding % or _ as a pattern.
+#pragma once
+
+#include "core/recordset.h"
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+class TDBGridQv;
+class QLineEdit;
+
+struct TSTFilterExpression {
+    QString op; // "=", "<>", ">", "<", ">=", "<=", "~"
+    QStringList values;
+    bool empty() const { return values.isEmpty(); }
+};
+
+// Reads an expression for a field of the kind; throws EGridError naming what
+// does not fit (a number or date that does not read). Blank text: empty.
+TSTFilterExpression ParseFilterExpression(const QString& text, qv::FieldKind kind);
+// How the filter row shows it: numbers as numbers, dates in the short date
+// format, other values in single quotes, a list in parentheses.
+QString ShowFilterExpression(const TSTFilterExpression& e, qv::FieldKind kind);
+// The record set's filter text of a field's expression.
+QString FilterTextOf(const QString& field, const TSTFilterExpression& e, qv::FieldKind kind);
+
+class TGridFilterRow : public QWidget {
+    Q_OBJECT
+public:
+    explicit TGridFilterRow(TDBGridQv* grid);
+    // The column whose cell is at x (frozen columns first), -1 when none.
+    int ColumnAt(int x) const;
+    QRect CellRect(int column) const;
+    // Opens the editor on a column's cell with its expression.
+    void OpenEditor(int column);
+    void CloseEditor();
+    QLineEdit* Editor() const { return editor_; }
+    int EditedColumn() const { return editedColumn_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void applyEditor();
+    TDBGridQv* grid_;
+    QLineEdit* editor_ = nullptr;
+    int editedColumn_ = -1;
+};

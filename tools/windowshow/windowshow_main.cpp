@@ -1,0 +1,96 @@
+// Shows one program window, as the launcher opens it, over a database file.
+//
+//   windowshow CLASS DBFILE [--caption TEXT] [--nav KEY=VALUE] [--rows N]
+//
+// CLASS is a registered window class (Tfrm_ht_company_mtn, Tfrm_sm_opr_mtn, …);
+// DBFILE an SQLite database with the program's tables (the build's
+// program/Console/inidb/qvipact.db, copied first: the window writes to it);
+// --rows adds N counterparties, salespersons and products before the window
+// opens; --nav hands the window a navigation-bag entry.
+#include "contract/master/master_windows.h"
+#include "core/QvForm.h"
+#include "core/QvParameters.h"
+#include "core/dpo_connect.h"
+#include "core/pgmregistry.h"
+#include "core/sqlexec.h"
+#include "sysmgmt/rights/rights_windows.h"
+
+#include <QApplication>
+#include <QFont>
+#include <cstdio>
+
+namespace {
+
+void addRows(const QString& connStr, int rows) {
+    Tdpo_connect c(connStr);
+    QSqlDatabase db = c.GetConnection();
+    qv::execSql(db, QStringLiteral("BEGIN"));
+    const QStringList kinds = {QStringLiteral("客户"), QStringLiteral("供应商")};
+    for (int i = 1; i <= rows; ++i) {
+        const qv::SqlParams p = {{QStringLiteral("r"), 100000 + i},
+                                 {QStringLiteral("n"), QStringLiteral("北京第%1机械有限公司").arg(i)},
+                                 {QStringLiteral("k"), kinds.at(i % 2)},
+                                 {QStringLiteral("c"), QStringLiteral("P%1").arg(i, 4, 10, QLatin1Char('0'))}};
+        qv::execSql(db,
+                    QStringLiteral("insert into ht_company (rid, orderno, hname, hcode, firstpy, comptype, hkind, harea, "
+                                   "htrade, addr, pstlcd, relman, tel, fax, email, http, bank, accounts, taxno, setmode, "
+                                   "setmoney, credit, hstate, remark) values (:r, :r, :n, :c, 'BJ', :k, '', '北京', "
+                                   "'机械', '朝阳区建国路88号', '100020', '王经理', '010-65001234', '', '', '', "
+                                   "'工商银行', '', '', '', '人民币', 50000, '', '')"),
+                    p);
+        qv::execSql(db,
+                    QStringLiteral("insert into ht_person (rid, orderno, hname, hsex, hkind, dept, duty, offtel, pritel, "
+                                   "mobile, email, MSN, homeaddr, remark, custom1, custom2, custom3, custom4) values "
+                                   "(:r, :r, :n, '男', '', '销售部', '经理', '', '', '13900000000', '', '', '', '', '', "
+                                   "'', '', '')"),
+                    {{QStringLiteral("r"), 100000 + i}, {QStringLiteral("n"), QStringLiteral("张%1").arg(i)}});
+        qv::execSql(db,
+                    QStringLiteral("insert into ht_product (rid, orderno, hcode, hname, hspec, htype, firstpy, hkind, "
+                                   "uom, minqty, maxqty, warehouse, warepos, remark, custom1, custom2, custom3, "
+                                   "custom4) values (:r, :r, :c, '离心泵', 'IS80-65', 'A', 'LXB', '泵', '台', 1, "
+                                   "100, '一号库', 'A-01', '', '', '', '', '')"),
+                    {{QStringLiteral("r"), 100000 + i}, {QStringLiteral("c"), QStringLiteral("P%1").arg(i, 4, 10, QLatin1Char('0'))}});
+    }
+    qv::execSql(db, QStringLiteral("COMMIT"));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    app.setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 9));
+    const QStringList args = app.arguments();
+    if (args.size() < 3) {
+        std::fprintf(stderr, "windowshow CLASS DBFILE [--caption TEXT] [--nav KEY=VALUE] [--rows N]\n");
+        return 2;
+    }
+    const QString connStr =
+        QStringLiteral("Provider=QSQLITE;Data Source=%1;Persist Security Info=False;").arg(args.at(2));
+    TQvParameters env;
+    env.SetParam(QStringLiteral("DBconnStr"), connStr);
+    env.SetParam(QStringLiteral("SvrPath"), QStringLiteral(QV_SOURCE_DIR "/program"));
+    env.SetParam(QStringLiteral("ClientPath"), QStringLiteral(QV_SOURCE_DIR "/program"));
+    env.SetParam(QStringLiteral("Opr"), 1);
+    TQvParameters nav;
+    nav.SetParam(QStringLiteral("JobCode"), QStringLiteral(""));
+    QString caption;
+    for (int i = 3; i + 1 < args.size(); i += 2) {
+        if (args.at(i) == QLatin1String("--caption")) caption = args.at(i + 1);
+        else if (args.at(i) == QLatin1String("--nav"))
+            nav.SetParam(args.at(i + 1).section(QLatin1Char('='), 0, 0), args.at(i + 1).section(QLatin1Char('='), 1));
+        else if (args.at(i) == QLatin1String("--rows")) addRows(connStr, args.at(i + 1).toInt());
+    }
+    RegisterMasterWindows();
+    RegisterRightsWindows();
+    TQvForm* w = qv::CreateProgramWindow(args.at(1), nullptr);
+    if (!w) {
+        std::fprintf(stderr, "no window class %s\n", qPrintable(args.at(1)));
+        return 2;
+    }
+    w->SetGlobalParamstr(env.GetData());
+    w->SetNavParamstr(nav.GetData());
+    if (!caption.isEmpty()) w->setWindowTitle(caption);
+    w->Init();
+    w->show();
+    return app.exec();
+}
