@@ -22,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
@@ -305,15 +306,20 @@ void Tfrm_sm_document_mtn::TreeDragDrop(TQvTreeNode* node) {
     if (node && UpdateKindForDrop(node) == 1) QueryAllTreeItemCount();
 }
 
+bool Tfrm_sm_document_mtn::fromList(const QMimeData* mime) const {
+    // The grid's row drag names the grid it comes from.
+    const QString format = QStringLiteral("application/x-qv-gridrows");
+    return mime && mime->hasFormat(format) && mime->data(format) == QByteArray::number(quintptr(GridWidget()));
+}
+
 bool Tfrm_sm_document_mtn::eventFilter(QObject* watched, QEvent* e) {
     if (watched != Tree_hkind->viewport()) return TQvListWindow::eventFilter(watched, e);
     if (e->type() == QEvent::DragEnter || e->type() == QEvent::DragMove) {
         auto* d = static_cast<QDragMoveEvent*>(e);
         const QPoint at = d->position().toPoint();
         TQvTreeNode* node = Tree_hkind->GetNodeAt(at.x(), at.y());
-        // Only rows of the list, while one of them is current.
-        const bool fromList = d->source() && d->source()->inherits("TDBGridQv");
-        if (fromList && node && Grid()->IsDataActive() && Grid()->GetRecordCount() > 0 && !Grid()->IsViewEmpty()) {
+        // Only rows of this window's list, while one of them is current.
+        if (fromList(d->mimeData()) && node && Grid()->IsDataActive() && Grid()->GetRecordCount() > 0 && !Grid()->IsViewEmpty()) {
             Tree_hkind->SetSelection(node);
             d->acceptProposedAction();
         } else {
@@ -325,7 +331,7 @@ bool Tfrm_sm_document_mtn::eventFilter(QObject* watched, QEvent* e) {
         auto* d = static_cast<QDropEvent*>(e);
         const QPoint at = d->position().toPoint();
         TQvTreeNode* node = Tree_hkind->GetNodeAt(at.x(), at.y());
-        if (!node || !d->source() || !d->source()->inherits("TDBGridQv")) return true;
+        if (!node || !fromList(d->mimeData())) return true;
         d->acceptProposedAction();
         GuardedCall(this, [this, node] { TreeDragDrop(node); });
         return true;

@@ -10,6 +10,7 @@
 #include <memory>
 
 class QLabel;
+class QMimeData;
 class QProgressBar;
 class QPushButton;
 class QStatusBar;
@@ -68,6 +69,8 @@ protected:
 private:
     TQvTreeNode* addNode(TQvTreeNode* parent, const QString& caption, const QString& path, int id);
     TQvTreeNode* childByCaption(TQvTreeNode* parent, const QString& caption) const;
+    // Whether a drag carries rows of this window's list.
+    bool fromList(const QMimeData* mime) const;
     // The grid field holding a document's category.
     QString filterField() const;
     void setStateText(const QString& text);

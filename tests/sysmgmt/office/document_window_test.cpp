@@ -11,6 +11,7 @@
 #include "controls/QvPublishedEdits.h"
 #include "core/recordset.h"
 #include "core/services.h"
+#include "grid/dbgridqv.h"
 #include "grid/dbgridqvdata.h"
 #include "sysmgmt/office/office_dialogs.h"
 #include "sysmgmt/office/sm_document.h"
@@ -19,6 +20,8 @@
 #include "tests/support/modal.h"
 #include "tests/support/testenv.h"
 
+#include <QDropEvent>
+#include <QMimeData>
 #include <QPushButton>
 
 using namespace oftest;
@@ -185,7 +188,22 @@ TEST_P(DocumentWindowTest, ADropFilesTheSelectedRows) {
     w->Grid()->SelectedRows()->MarkCurrent(true);
     w->Grid()->SetViewEmpty(false);
     ASSERT_EQ(w->Grid()->SelectedRows()->GetCount(), 2);
-    w->TreeDragDrop(node(*w, QStringLiteral("A\\B")));
+    // The grid's row drag dropped on the node: the tree takes rows of its own list only.
+    TQvTreeNode* target = node(*w, QStringLiteral("A\\B"));
+    QCoreApplication::processEvents();
+    const QPoint at = w->Tree_hkind->visualItemRect(target).center();
+    auto drop = [&](const QByteArray& from) {
+        QMimeData mime;
+        mime.setData(QStringLiteral("application/x-qv-gridrows"), from);
+        // As a drag delivers it: entering, then the drop.
+        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w->Tree_hkind->viewport(), &enter);
+        QDropEvent e(QPointF(at), Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w->Tree_hkind->viewport(), &e);
+    };
+    drop(QByteArray::number(quintptr(w.get())));
+    EXPECT_EQ(shown(*w).size(), 4) << "not rows of this list";
+    drop(QByteArray::number(quintptr(w->GridWidget())));
     EXPECT_EQ(shown(*w), (QStringList{QStringLiteral("2"), QStringLiteral("4")}));
     EXPECT_EQ(tree(*w), (QStringList{QStringLiteral("所有(4)"), QStringLiteral("-A(2)"), QStringLiteral("--B(2)"),
                                      QStringLiteral("-C(2)")}));
