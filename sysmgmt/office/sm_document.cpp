@@ -14,6 +14,8 @@ const TableDesc& sm_document_table() {
             .text(QStringLiteral("content"), QStringLiteral("文件内容"), 0)
             .text(QStringLiteral("flag"), QStringLiteral("归档标志"), 20)
             .integer(QStringLiteral("usedcnt"), QStringLiteral("使用记数"))
+            // The category path ("合同\\销售"), a value of the dictionary "文档分类".
+            .text(QStringLiteral("hkind"), QStringLiteral("文档分类"), 200)
             .key({QStringLiteral("fno")});
         return d;
     }();

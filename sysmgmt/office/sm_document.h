@@ -1,6 +1,7 @@
 // The document store (sm_document): documents numbered from the sequence
 // "文档编号", with a file name, the file's content, an archive flag and a use
-// count. A document in use (use count not 0) is kept when it is deleted.
+// count, and its category path. A document in use (use count not 0) is kept
+// when it is deleted.
 #pragma once
 
 #include "sysmgmt/office/numbered_bfo.h"
@@ -22,6 +23,7 @@ public:
     QV_DPO_COLUMN(content)
     QV_DPO_COLUMN(flag)
     QV_DPO_COLUMN(usedcnt)
+    QV_DPO_COLUMN(hkind)
 };
 
 // Insert gives a new document a number that no document holds yet.

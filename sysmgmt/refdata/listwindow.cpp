@@ -363,7 +363,7 @@ void TQvListWindow::btn_deleteClick(QObject* Sender) {
         ErrCode = 0;
         ErrMsg.clear();
         Result = QVariant();
-        if (facade_.Delete(GlobalParamstr, rid, ErrCode, ErrMsg, Result) == 0) {
+        if (facade_.Delete(GlobalParamstr, rid, ErrCode, ErrMsg, Result) == 0 || !DeletedRowGone()) {
             all = false;
             break;
         }
@@ -473,7 +473,7 @@ void TQvListWindow::LoadExcelImport() {
 }
 
 bool TQvListWindow::ImportRows(qv::RecordSet& rows, const std::function<void(int, int)>& progress) {
-    if (rows.recordCount() == 0) return false;
+    if (rows.recordCount() == 0 && !desc_.ImportAsksWhenEmpty) return false;
     if (ShowInfo(QStringLiteral("将列表中的数据导入到数据库中吗?"), MB_OKCANCEL | MB_ICONEXCLAMATION) != qv::IdOk)
         return false;
     rows.first();
@@ -491,25 +491,33 @@ bool TQvListWindow::ImportRows(qv::RecordSet& rows, const std::function<void(int
         rows.deleteRecord();
     }
     ShowInfo(QStringLiteral("数据导入完毕"), MB_OK | MB_ICONINFORMATION);
+    if (desc_.ImportReloadsAll) clearConditions();
     RefreshGrid();
     return true;
 }
 
-QString TQvListWindow::BuildFilterText(const QString& text) const {
-    if (text.isEmpty()) return {};
+QStringList TQvListWindow::SearchColumns() const {
+    QStringList out;
     const qv::RecordSetPtr rows = grid_->GetRecordset();
-    if (!rows) return {};
-    QString pattern = text;
-    pattern.replace(QLatin1Char('\''), QStringLiteral("''"));
-    QStringList terms;
+    if (!rows) return out;
     TDBGridColumnsQv* columns = grid_->Columns();
     for (int i = 0; i < columns->Count(); ++i) {
         const TColumnQv* c = columns->GetColumn(i);
         if (!c->Visible() || c->SqlField.isEmpty()) continue;
         const int f = rows->fieldIndex(c->FieldName());
         if (f < 0 || rows->fieldDef(f).kind != qv::FieldKind::Text) continue;
-        terms << c->FieldName() + QStringLiteral(" LIKE '%") + pattern + QStringLiteral("%'");
+        out << c->FieldName();
     }
+    return out;
+}
+
+QString TQvListWindow::BuildFilterText(const QString& text) const {
+    if (text.isEmpty()) return {};
+    QString pattern = text;
+    pattern.replace(QLatin1Char('\''), QStringLiteral("''"));
+    QStringList terms;
+    for (const QString& column : SearchColumns())
+        terms << column + QStringLiteral(" LIKE '%") + pattern + QStringLiteral("%'");
     return terms.join(QStringLiteral(" OR "));
 }
 

@@ -119,6 +119,10 @@ struct ListWindowDesc {
     bool FixedAtRefresh = true;
     // A condition every query of the list keeps (joined to the others by AND).
     QString FixedWhere;
+    // The import asks its question also for an empty list, and its closing
+    // reload lists the whole list, whatever query listed it before.
+    bool ImportAsksWhenEmpty = false;
+    bool ImportReloadsAll = false;
     // The label of the search strip under the buttons, whose text narrows the
     // loaded rows as it is typed; empty: no strip.
     QString SearchLabel;
@@ -178,6 +182,9 @@ public:
     // the definition reads from the database, like '%text%', joined by OR;
     // empty for an empty text.
     QString BuildFilterText(const QString& text) const;
+    // The columns the search text is looked for in: the visible text columns
+    // that the definition reads from a field.
+    QStringList SearchColumns() const;
     void edt_filterChange();
     void SetFocusToFirstEdit(QObject* Sender = nullptr);
 
@@ -212,6 +219,10 @@ protected:
     // Whether the delete loop may delete the current row; a table that keeps
     // some rows says why for the row and the loop goes on with the next.
     virtual bool MayDeleteRow() { return true; }
+    // Whether the row the facade's delete answered with 1 is gone (Result is
+    // the operation's); a table whose delete may keep the row says why, and
+    // the loop stops there with the row listed.
+    virtual bool DeletedRowGone() { return true; }
 
 public:
     // The dialog's 确认 while adding or modifying.

@@ -11,6 +11,7 @@
 #include "tests/support/testenv.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -34,9 +35,10 @@ bool addedLater(const QString& statement) {
 
 class SchemaUpdateTest : public qvtest::DbTest {
 protected:
-    // Runs the scripts of a folder, leaving out the statements `skip` names;
-    // the statements left out.
-    QStringList makeDatabase(const QString& folder, const std::function<bool(const QString&)>& skip) {
+    // Runs the scripts of a folder, leaving out the statements `skip` names
+    // and running the others as `edit` makes them; the statements left out.
+    QStringList makeDatabase(const QString& folder, const std::function<bool(const QString&)>& skip,
+                             const std::function<QString(const QString&)>& edit = {}) {
         Tdpo_connect c(db().connStr());
         QStringList skipped;
         for (const QString& name : listMatchingFiles(folder, QLatin1String(kCreateSqlPattern))) {
@@ -46,7 +48,7 @@ protected:
                 if (skip(s))
                     skipped << s;
                 else
-                    execSql(c.GetConnection(), TranslateSql(s, c.dialect()));
+                    execSql(c.GetConnection(), TranslateSql(edit ? edit(s) : s, c.dialect()));
             }
         }
         return skipped;
@@ -92,6 +94,24 @@ TEST_P(SchemaUpdateTest, ADatabaseOfEarlierScriptsGetsTheMissingIndexesOnce) {
     EXPECT_EQ(second.failure, QString());
     EXPECT_EQ(second.statements, QStringList());
     EXPECT_EQ(indexNames(), names);
+}
+
+// The documents' category came with the document window: a document table
+// without it gets the column; its documents have no category.
+TEST_P(SchemaUpdateTest, ADocumentTableOfEarlierScriptsGetsItsCategory) {
+    const QRegularExpression column(QStringLiteral("\\s*hkind varchar\\(200\\),"));
+    makeDatabase(shippedScripts(), [](const QString&) { return false; },
+                 [&](const QString& s) { return QString(s).remove(column); });
+    db().exec(QStringLiteral("insert into sm_document(rid,orderno,fno,usedcnt) values(1,1,'WD1',0)"));
+
+    const SchemaUpdate update = updateSchema(db().connStr(), shippedScripts());
+    EXPECT_EQ(update.failure, QString());
+    EXPECT_EQ(update.statements,
+              QStringList{QStringLiteral("alter table sm_document add column hkind varchar(200)")});
+    const RecordSetPtr row = query(QStringLiteral("select fno, hkind from sm_document"));
+    ASSERT_EQ(row->recordCount(), 1);
+    EXPECT_EQ(row->value(0).toString(), QStringLiteral("WD1"));
+    EXPECT_EQ(row->value(1).toString(), QString());
 }
 
 TEST_P(SchemaUpdateTest, MissingColumnsAreAddedWithTheirDefaultsAndMissingTablesLeftAlone) {

@@ -100,11 +100,12 @@ TEST_P(DocumentTest, UpdateWritesOnlyItsColumns) {
         add(bag({{QStringLiteral("content"), QStringLiteral("x")}, {QStringLiteral("usedcnt"), 2}}));
     Tcio_sm_document facade;
     Out o;
-    ASSERT_EQ(facade.Update(env(), rid, bag({{QStringLiteral("hkind"), QStringLiteral("合同\\销售")}}),
+    ASSERT_EQ(facade.Update(env(), rid, bag({{QStringLiteral("category"), QStringLiteral("合同\\销售")}}),
                             o.code, o.msg, o.result),
               1)
         << o.msg.toStdString();
     EXPECT_EQ(scalar(QStringLiteral("select content from sm_document")).toString(), QStringLiteral("x"));
+    EXPECT_EQ(scalar(QStringLiteral("select hkind from sm_document")).toString(), QString());
 
     ASSERT_EQ(facade.Update(env(), rid,
                             bag({{QStringLiteral("content"), QStringLiteral("y")},
@@ -115,6 +116,32 @@ TEST_P(DocumentTest, UpdateWritesOnlyItsColumns) {
     EXPECT_EQ(columnOf(o.result, QStringLiteral("content")), QStringList{QStringLiteral("y")});
     EXPECT_EQ(columnOf(o.result, QStringLiteral("usedcnt")), QStringList{QStringLiteral("0")});
     EXPECT_EQ(columnOf(o.result, QStringLiteral("fno")), QStringList{QStringLiteral("WD0000000001")});
+}
+
+// The category path is a column: insert, import and update write it, and a
+// document without one has the empty path.
+TEST_P(DocumentTest, TheCategoryIsStored) {
+    const QString sales = QStringLiteral("合同\\销售");
+    add(bag({{QStringLiteral("content"), QStringLiteral("a")}, {QStringLiteral("hkind"), sales}}));
+    const int plain = add(bag({{QStringLiteral("content"), QStringLiteral("b")}}));
+    Tcio_sm_document facade;
+    Out o;
+    ASSERT_EQ(facade.LoadExcel(env(), bag({{QStringLiteral("content"), QStringLiteral("c")},
+                                           {QStringLiteral("hkind"), QStringLiteral("合同")}}),
+                               o.code, o.msg, o.result),
+              1)
+        << o.msg.toStdString();
+    EXPECT_EQ(selectColumn(QStringLiteral("select hkind from sm_document order by rid"), QStringLiteral("hkind")),
+              (QStringList{sales, QString(), QStringLiteral("合同")}));
+
+    // A drop sends the content with the new path.
+    ASSERT_EQ(facade.Update(env(), plain,
+                            bag({{QStringLiteral("content"), QStringLiteral("b")}, {QStringLiteral("hkind"), sales}}),
+                            o.code, o.msg, o.result),
+              1)
+        << o.msg.toStdString();
+    EXPECT_EQ(columnOf(o.result, QStringLiteral("hkind")), QStringList{sales});
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from sm_document where hkind like '合同%'")).toInt(), 3);
 }
 
 // Without its sequence no document is written, and the text says which
