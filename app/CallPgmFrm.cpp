@@ -62,6 +62,15 @@ void TPgmFrm::discardFailed() {
     delete form_.data();
 }
 
+void FitSubWindow(QMdiArea* Host, QMdiSubWindow* Sub) {
+    if (!Host || !Sub) return;
+    const QSize area = Host->viewport()->size();
+    const QRect frame = Sub->geometry();
+    const int x = std::max(0, std::min(frame.x(), area.width() - frame.width()));
+    const int y = std::max(0, std::min(frame.y(), area.height() - frame.height()));
+    if (x != frame.x() || y != frame.y()) Sub->move(x, y);
+}
+
 void TPgmFrm::ShowMDIFrm() {
     if (!form_) return;
     try {
@@ -82,6 +91,7 @@ void TPgmFrm::ShowMDIFrm() {
         QObject::connect(form_, &QObject::destroyed, sub, &QObject::deleteLater);
         sub->show();
         if (sized && form_ && form_->size() != wanted) sub->resize(sub->size() - form_->size() + wanted);
+        FitSubWindow(host, sub);
     } else {
         form_->show();
     }

@@ -14,7 +14,13 @@
 #include <vector>
 
 class QMdiArea;
+class QMdiSubWindow;
 class TPgmFrms;
+
+// Moves a window just placed in the work area up and left as far as needed
+// for all of it to be seen; a window larger than the area keeps its top-left
+// corner in view.
+void FitSubWindow(QMdiArea* Host, QMdiSubWindow* Sub);
 
 class TPgmFrm {
 public:

@@ -95,6 +95,7 @@ Tfrm_DeskTop::Tfrm_DeskTop(TQvDeskTop* Desk, QWidget* parent) : QMainWindow(pare
         sub->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(window, &QObject::destroyed, sub, &QObject::deleteLater);
         sub->show();
+        FitSubWindow(mdi_, sub);
     });
 }
 

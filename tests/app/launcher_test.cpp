@@ -154,6 +154,24 @@ TEST_F(Launcher, DeletingAnItemLeavesItsWindowAndAClosedMdiWindowFreesItself) {
     EXPECT_TRUE(area.subWindowList().isEmpty());
 }
 
+TEST_F(Launcher, EveryWindowOpensWhollyInsideTheWorkArea) {
+    QMdiArea area;
+    area.resize(800, 600);
+    area.show();
+    TPgmFrms frms(&area);
+    // The area places each new window beside or below the others, which for
+    // windows of half its size runs out of the area from the second on.
+    for (int i = 0; i < 3; ++i) {
+        TPgmFrm* item = open(frms, QStringLiteral("Tfrm_probe_mtn"), QStringLiteral("探针"));
+        ASSERT_NE(item, nullptr);
+        item->QvForm()->resize(500, 380);
+        item->ShowMDIFrm();
+    }
+    ASSERT_EQ(area.subWindowList().size(), 3);
+    for (QMdiSubWindow* sub : area.subWindowList())
+        EXPECT_TRUE(area.viewport()->rect().contains(sub->geometry())) << sub->geometry().x() << "," << sub->geometry().y();
+}
+
 TEST_F(Launcher, AWindowWhoseInitThrowsIsFreedAndTheExceptionReachesTheOpener) {
     QMdiArea area;
     area.show();
