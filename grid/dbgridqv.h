@@ -31,6 +31,7 @@ class TGridTitleHeader;
 class TGridIndicatorHeader;
 class TGridFooterStrip;
 class TGridFilterRow;
+class QDrag;
 class QMenu;
 class TDesignQv_frm;
 class QAction;
@@ -579,6 +580,9 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Runs the row drag the first move after a press started; the drag's
+    // mime data names this grid as its source.
+    virtual void execRowDrag(QDrag* drag);
 
 private:
     struct CurrencyOptions {
@@ -695,6 +699,9 @@ private:
     int anchorRecNo_ = 0;
     int pressedRecNo_ = 0;
     bool pendingDrag_ = false;
+    // The pending drag began on an already marked row: a release without a
+    // move settles the marks then.
+    bool dragFromMarked_ = false;
     int wheelRest_ = 0;
     QMenu* recordMenu_ = nullptr;
     QMenu* columnMenu_ = nullptr;

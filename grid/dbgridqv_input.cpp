@@ -201,7 +201,7 @@ void TDBGridQv::moveToRecord(int recNo, bool extend) {
     qv::RecordSet* rs = DataSet();
     if (!rs || rs->isEmpty()) return;
     recNo = std::clamp(recNo, 1, rs->recordCount());
-    const bool wasEmpty = data_->viewEmpty_;
+    const bool wasEmpty = data_->ViewEmptyFlag();
     leaveViewEmptyQuietly();
     if (extend && HasOption(dgMultiSelect)) {
         if (wasEmpty || anchorRecNo_ < 1) anchorRecNo_ = rs->recNo();
@@ -466,7 +466,7 @@ bool TDBGridQv::handleKey(QKeyEvent* event) {
         int page = visibleDataRows();
         if (FooterRowCount() > 0) page = std::max(1, page - FooterRowCount() - 1);
         if (!shift) SelectedRows()->UnmarkAll();
-        if (data_->viewEmpty_ && key == Qt::Key_PageDown) return true;
+        if (data_->ViewEmptyFlag() && key == Qt::Key_PageDown) return true;
         moveToRecord(rs->recNo() + (key == Qt::Key_PageDown ? page : -page), shift);
         return true;
     }
@@ -625,10 +625,14 @@ void TDBGridQv::mousePressEvent(QMouseEvent* event) {
                     rs->setRecNo(recNo);
                     if (button == Qt::LeftButton && dragEnabled() && SelectedRows()->IsCurrentMarked() &&
                         SelectedRows()->GetCount() > 0) {
-                        pendingDrag_ = true; // a drag of the marked rows at the first move
+                        // A drag of the marked rows at the first move; the marks stay.
+                        pendingDrag_ = dragFromMarked_ = true;
                     } else {
                         moveToRecord(recNo, false);
                         if (multi && button == Qt::LeftButton) SelectedRows()->MarkCurrent(true);
+                        // Automatic drag mode: any row pressed drags at the first move.
+                        pendingDrag_ = button == Qt::LeftButton && dragEnabled();
+                        dragFromMarked_ = false;
                     }
                 }
                 pressedRecNo_ = recNo;
@@ -656,14 +660,16 @@ void TDBGridQv::mouseMoveEvent(QMouseEvent* event) {
         mime->setData(QStringLiteral("application/x-qv-gridrows"), QByteArray::number(quintptr(this)));
         auto* drag = new QDrag(this);
         drag->setMimeData(mime);
-        drag->exec(Qt::CopyAction | Qt::MoveAction);
+        execRowDrag(drag);
         return;
     }
     event->accept();
 }
 
+void TDBGridQv::execRowDrag(QDrag* drag) { drag->exec(Qt::CopyAction | Qt::MoveAction); }
+
 void TDBGridQv::mouseReleaseEvent(QMouseEvent* event) {
-    if (pendingDrag_) {
+    if (pendingDrag_ && dragFromMarked_) {
         // Released without a move: a Ctrl click toggles, a plain one leaves
         // only this row marked.
         pendingDrag_ = false;
@@ -675,6 +681,7 @@ void TDBGridQv::mouseReleaseEvent(QMouseEvent* event) {
             syncCurrentIndex();
         });
     }
+    pendingDrag_ = false;
     if (event->button() == Qt::LeftButton) {
         const QModelIndex at = indexAt(event->position().toPoint());
         if (at.isValid() && at.column() < Columns()->Count()) Q_EMIT OnCellClick(Columns()->GetColumn(at.column()));

@@ -806,6 +806,10 @@ bool TDBGridQvData::IsViewEmpty() {
     return useEmptyRow_ ? viewEmpty_ : false;
 }
 
+bool TDBGridQvData::ViewEmptyFlag() const {
+    return viewEmpty_ && (useEmptyRow_ || !IsDataActive() || internal_->isEmpty());
+}
+
 void TDBGridQvData::SetViewEmpty(bool on) {
     if (!IsDataActive()) return;
     viewEmpty_ = on;

@@ -177,7 +177,9 @@ public:
     void set_UseMultiTitle(bool on);
     bool IsViewEmpty();
     void SetViewEmpty(bool on);
-    bool ViewEmptyFlag() const { return viewEmpty_; }
+    // The flag as the grid shows it: without a placeholder row a stored flag
+    // does not count while there are rows, as IsViewEmpty has it.
+    bool ViewEmptyFlag() const;
     void SetControlsEnabled(bool on);
     bool ControlsEnabled() const { return controlsEnabled_; }
     void DoDataScroll();

@@ -89,9 +89,8 @@ void TQvSelectDialog::InitDialog(const QVariant& Env, const QString& SearchText,
 }
 
 void TQvSelectDialog::showFirstRow() {
-    // No placeholder row here: the first row is current, and shown as current.
+    // No placeholder row here: the first row is current.
     grid_->GotoRecord(1);
-    grid_->SetViewEmpty(false);
 }
 
 void TQvSelectDialog::grd_SetRid() {

@@ -424,7 +424,12 @@ TEST_F(GridData, ViewEmptyStateAndMoveAvailability) {
     grid->set_UseEmptyRow(false);
     EXPECT_EQ(grid->EmptyRowCount(), 0);
     EXPECT_FALSE(grid->IsViewEmpty()); // without the empty row the flag does not count
+    EXPECT_FALSE(grid->ViewEmptyFlag()); // nor where it is drawn: the current row shows as current
     EXPECT_EQ(grid->GetFieldValue(QStringLiteral("rid")), QVariant(5));
+    grid->ClearData();
+    EXPECT_TRUE(grid->ViewEmptyFlag()); // no rows: empty however the grid is set
+    loadFive();
+    grid->set_UseEmptyRow(true);
 
     QSignalSpy scroll(grid.get(), &TDBGridQvData::OnDataScroll);
     QSignalSpy changed(grid.get(), &TDBGridQvData::DataChanged);

@@ -11,6 +11,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDrag>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QMenu>
 #include <QSignalSpy>
@@ -24,6 +26,24 @@ using qv::FieldKind;
 
 namespace {
 
+// Records the row drags it would run instead of entering the drag loop.
+class DragRecordingGrid : public TDBGridQv {
+public:
+    struct Drag {
+        QObject* source;
+        QByteArray rows;
+        int marked;
+    };
+    std::vector<Drag> drags;
+
+protected:
+    void execRowDrag(QDrag* drag) override {
+        drags.push_back({drag->source(), drag->mimeData()->data(QStringLiteral("application/x-qv-gridrows")),
+                         SelectedRows()->GetCount()});
+        drag->deleteLater();
+    }
+};
+
 class GridInput : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -35,7 +55,7 @@ protected:
                  {"field", "t.rate"}, {"canbealignment", flags}, {"canbesort", flags}, {"canbesum", flags},
                  {"canbedisplay", flags}}) +
             col({{"name", "chk"}, {"label", "选"}, {"datatype", "布尔"}, {"columntype", "选中"}});
-        grid = std::make_unique<TDBGridQv>();
+        grid = std::make_unique<DragRecordingGrid>();
         grid->resize(600, 300);
         grid->LoadGridDefinition(gridtest::definition(columns, QStringLiteral("select $Columns from t")));
         ASSERT_EQ(grid->Columns()->Count(), 3);
@@ -214,6 +234,40 @@ TEST_F(GridInput, PressesChooseRowsMenusAndThePlaceholder) {
     EXPECT_GT(scroll.count(), before);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, grid->viewport()->height() - 3));
     EXPECT_EQ(recNo(), 2);
+}
+
+TEST_F(GridInput, PressedRowsDragAtTheFirstMoveInAutomaticDragMode) {
+    auto& drags = static_cast<DragRecordingGrid*>(grid.get())->drags;
+    const QByteArray self = QByteArray::number(quintptr(grid.get()));
+    auto dragFrom = [&](int row, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QTest::mousePress(grid->viewport(), Qt::LeftButton, m, cell(row, 0));
+        QTest::mouseMove(grid->viewport(), cell(row, 0) + QPoint(0, 30));
+        QTest::mouseRelease(grid->viewport(), Qt::LeftButton, m, cell(row, 0) + QPoint(0, 30));
+    };
+    load(5);
+    dragFrom(1); // without automatic drag mode nothing drags
+    EXPECT_TRUE(drags.empty());
+    grid->setDragEnabled(true);
+    // A list without marked rows: the press moves there and drags that row.
+    dragFrom(2);
+    ASSERT_EQ(drags.size(), 1u);
+    EXPECT_EQ(drags[0].source, grid.get());
+    EXPECT_EQ(drags[0].rows, self);
+    EXPECT_EQ(recNo(), 3);
+    // Marked rows stay marked through a drag from one of them.
+    grid->setOptions(grid->Options() | dgMultiSelect | dgRowSelect);
+    key(Qt::Key_Escape);
+    for (int row : {0, 3}) pressRow(row, Qt::LeftButton, Qt::ControlModifier);
+    ASSERT_EQ(grid->SelectedRows()->GetCount(), 2);
+    drags.clear();
+    dragFrom(3);
+    ASSERT_EQ(drags.size(), 1u);
+    EXPECT_EQ(drags[0].marked, 2);
+    // A press released without a move on a marked row leaves only that row marked.
+    pressRow(0);
+    EXPECT_EQ(grid->SelectedRows()->GetCount(), 1);
+    EXPECT_EQ(recNo(), 1);
+    EXPECT_EQ(drags.size(), 1u);
 }
 
 TEST_F(GridInput, WheelMovesOneRecordPerNotchAndAlwaysNotifies) {

@@ -823,3 +823,35 @@ TEST_F(GridEditing, ExtraEditButtonsStandLeftOfTheMainOne) {
 }
 
 } // namespace
+
+TEST(GridWidgetNoPlaceholder, FirstRowOfAGridWithoutPlaceholderIsDrawnCurrent) {
+    // Two grids over the same rows: one whose operator chose the first row,
+    // one without a placeholder row, where the first row is current at once.
+    const QString columns =
+        col({{"name", "code"}, {"label", "编号"}, {"datatype", "字符"}, {"length", "20"}, {"field", "t.code"}});
+    auto make = [&](bool placeholder) {
+        auto g = std::make_unique<TDBGridQv>();
+        g->resize(300, 200);
+        g->LoadGridDefinition(gridtest::definition(columns, QStringLiteral("select $Columns from t")));
+        g->setOptions(g->Options() | dgAlwaysShowSelection | dgRowSelect);
+        g->set_UseEmptyRow(placeholder);
+        g->LoadRecordset(qv::toVariant(gridtest::rows({FieldDef(QStringLiteral("code"), FieldKind::Text, 20)},
+                                                      {{QStringLiteral("a")}, {QStringLiteral("b")}})));
+        if (placeholder) g->SetViewEmpty(false);
+        g->SetCurrentRecNo(1);
+        g->show();
+        QApplication::processEvents();
+        return g;
+    };
+    auto chosen = make(true);
+    auto plain = make(false);
+    auto firstCellPixel = [](TDBGridQv* g) {
+        const QRect r = g->visualRect(g->Model()->index(0, 0));
+        return g->grab().toImage().pixelColor(g->viewport()->mapTo(g, QPoint(r.left() + 2, r.top() + 2)));
+    };
+    EXPECT_FALSE(plain->IsViewEmpty());
+    EXPECT_NE(firstCellPixel(chosen.get()), chosen->RowOneColor());
+    EXPECT_EQ(firstCellPixel(plain.get()), firstCellPixel(chosen.get()));
+    QTest::keyClick(plain.get(), Qt::Key_PageDown); // pages from that row, too
+    EXPECT_EQ(plain->GetCurrentRecNo(), 2);
+}
