@@ -11,7 +11,58 @@ QHash<QString, SelectionEntry>& selections() {
     return entries;
 }
 
+QHash<QString, LookupOps>& lookups() {
+    static QHash<QString, LookupOps> entries;
+    return entries;
+}
+
+const LookupOps* registeredLookup(const QString& table) {
+    const auto it = lookups().constFind(table);
+    return it == lookups().constEnd() ? nullptr : &*it;
+}
+
 } // namespace
+
+void RegisterLookup(const QString& table, LookupOps ops) {
+    if (ops.PropertyStr || ops.Search || ops.Default)
+        lookups().insert(table, std::move(ops));
+    else
+        lookups().remove(table);
+}
+
+void LookupPropertyStr(const QString& table, const QVariant& Rid, const QVariant& Env, QString& Text) {
+    const LookupOps* ops = registeredLookup(table);
+    if (ops && ops->PropertyStr)
+        ops->PropertyStr(Rid, Env, Text);
+    else
+        Text = QStringLiteral("请选择");
+}
+
+int LookupSearch(const QString& table, const QVariant& Env, const QString& SearchText, const QVariant& Params,
+                 QVariant& Result) {
+    Result = QVariant();
+    const LookupOps* ops = registeredLookup(table);
+    if (!ops || !ops->Search) return 2;
+    return ops->Search(Env, SearchText, Params, Result);
+}
+
+void LookupDefault(const QString& table, const QVariant& Env, QVariant& Rid) {
+    Rid = QVariant();
+    const LookupOps* ops = registeredLookup(table);
+    if (ops && ops->Default) ops->Default(Env, Rid);
+}
+
+LookupOps RegisteredLookupOps(const QString& table) {
+    LookupOps ops;
+    ops.PropertyStr = [table](const QVariant& Rid, const QVariant& Env, QString& Text) {
+        LookupPropertyStr(table, Rid, Env, Text);
+    };
+    ops.Search = [table](const QVariant& Env, const QString& SearchText, const QVariant& Params, QVariant& Result) {
+        return LookupSearch(table, Env, SearchText, Params, Result);
+    };
+    ops.Default = [table](const QVariant& Env, QVariant& Rid) { LookupDefault(table, Env, Rid); };
+    return ops;
+}
 
 void RegisterSelection(const QString& name, SelectionEntry entry) {
     if (entry)

@@ -8,6 +8,7 @@
 #include "core/QvParameters.h"
 #include "core/recordset.h"
 #include "sysmgmt/refdata/entity_dpo.h"
+#include "sysmgmt/refdata/lookupfield.h"
 
 #include <QString>
 #include <QVariant>
@@ -28,6 +29,24 @@ void RegisterSelection(const QString& name, SelectionEntry entry);
 // counts as cancelled (2, Result unassigned).
 int CallSelection(const QString& name, const QVariant& Env, const QString& SearchText, const QVariant& Params,
                   QVariant& Result);
+
+// The lookups of a table that lives in a library above the dialogs that show
+// it (the receivables, referred to by a fee): that library registers the
+// table's display text, search and default row under the table name at start,
+// and the dialogs below reach them by name. The ops' SearchParams are unused.
+// Registering ops without any operation forgets the name.
+void RegisterLookup(const QString& table, LookupOps ops);
+// Text := the registered display text; "请选择" while nothing is registered.
+void LookupPropertyStr(const QString& table, const QVariant& Rid, const QVariant& Env, QString& Text);
+// The registered search; with nothing registered it counts as cancelled (2,
+// Result unassigned).
+int LookupSearch(const QString& table, const QVariant& Env, const QString& SearchText, const QVariant& Params,
+                 QVariant& Result);
+// Rid := the registered default row; unassigned while nothing is registered.
+void LookupDefault(const QString& table, const QVariant& Env, QVariant& Rid);
+// Ops for a lookup field that reach the registry at each call, so a field
+// built before the registration still finds it.
+LookupOps RegisteredLookupOps(const QString& table);
 
 // Base of the lookup objects `Tufo_X` that offer lookups: it keeps the outputs
 // of the last display-text or default call. Each lookup calls the facade of

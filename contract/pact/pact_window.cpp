@@ -1,5 +1,6 @@
 #include "contract/pact/pact_window.h"
 
+#include "contract/pact/pact_details.h"
 #include "contract/pact/ht_pact.h"
 #include "contract/pact/pact_dialogs.h"
 #include "contract/master/ufo_lookup.h"
@@ -760,4 +761,5 @@ void Tfrm_ht_pact_mtn::keyReleaseEvent(QKeyEvent* e) {
 void RegisterPactWindows() {
     qv::RegisterProgramWindow<Tfrm_ht_pact_mtn>(QStringLiteral("Tfrm_ht_pact_mtn"));
     qv::RegisterSelection(QStringLiteral("ht_pact_sel"), ht_pact_sel);
+    RegisterPactDetailWindows();
 }

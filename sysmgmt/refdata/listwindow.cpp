@@ -193,9 +193,28 @@ void TQvListWindow::Init() {
 
 void TQvListWindow::showEvent(QShowEvent* e) {
     TQvForm::showEvent(e);
-    if (e->spontaneous()) return;
+    if (e->spontaneous() || !desc_.JobCodeColumn.isEmpty()) return;
     clearConditions();
     RefreshGrid();
+}
+
+void TQvListWindow::AfterShow() {
+    TQvForm::AfterShow();
+    if (desc_.JobCodeColumn.isEmpty()) return;
+    QApplication::processEvents();
+    clearConditions();
+    const QString job = FixedParams.GetParam(QStringLiteral("JobCode")).toString();
+    if (!job.isEmpty()) setCondition(desc_.JobCodeColumn, job);
+    if (!grid_->QueryAfterInit()) return;
+    RefreshGrid();
+    if (grid_->GetRecordCount() != 0) return;
+    // A row with nothing listed yet gets its first line at once.
+    if (!job.isEmpty())
+        if (const qv::FormField* field = dialog_->Field(desc_.JobCodeColumn)) {
+            field->Reset();
+            field->SetValue(job.toInt());
+        }
+    if (QPushButton* insert = Button(lbInsert)) insert->click();
 }
 
 void TQvListWindow::applyFixedWhere() {
@@ -203,7 +222,7 @@ void TQvListWindow::applyFixedWhere() {
 }
 
 void TQvListWindow::RefreshGrid() {
-    if (desc_.FixedAtRefresh)
+    if (desc_.FixedAtRefresh && desc_.JobCodeColumn.isEmpty())
         for (int i = 0; i < FixedParams.Count(); ++i)
             setCondition(FixedParams.ParamNames(i), FixedParams.ParamValues(i));
     QString sql;

@@ -117,6 +117,13 @@ struct ListWindowDesc {
     QString ImportTitle;
     // Whether the navigation bag's entries become conditions at every refresh.
     bool FixedAtRefresh = true;
+    // A window opened for one row of another table (a contract): the column
+    // that the navigation bag's JobCode (that row's rid as text, empty for
+    // all rows) is a condition on. The first query then runs after the
+    // window has shown, and only when the grid definition asks for it; a
+    // list it leaves empty opens the add dialog at once, this column preset
+    // to JobCode. The navigation bag is then never a condition of a refresh.
+    QString JobCodeColumn;
     // A condition every query of the list keeps (joined to the others by AND).
     QString FixedWhere;
     // The import asks its question also for an empty list, and its closing
@@ -139,6 +146,7 @@ public:
     ~TQvListWindow() override;
 
     void Init() override;
+    void AfterShow() override;
     void GetRetParamstr(QVariant& Data) override;
 
     const ListWindowDesc& Desc() const { return desc_; }

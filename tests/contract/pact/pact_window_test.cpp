@@ -4,6 +4,7 @@
 // and delete, the query that replaces every condition, the detail buttons,
 // and the lookup fields with their pickers.
 #include "pact_fixture.h"
+#include "pact_widgets.h"
 
 #include "contract/master/master_windows.h"
 #include "contract/pact/pact_dialogs.h"
@@ -27,19 +28,9 @@ using namespace ptest;
 
 namespace {
 
-QString s(const char* text) {
-    return QString::fromUtf8(text);
-}
-
-// The rows a grid shows (its filter applied), one field each.
+// The rows a grid shows (its filter applied), one field each, sorted.
 QStringList shown(TDBGridQv* grid, const char* field) {
-    QStringList out;
-    qv::RecordSet* rs = grid->DataSet();
-    if (!rs) return out;
-    const int at = rs->recNo();
-    for (rs->first(); !rs->eof(); rs->next())
-        out << rs->value(QString::fromLatin1(field)).toString();
-    if (at > 0) rs->setRecNo(at);
+    QStringList out = inOrder(grid, field);
     out.sort();
     return out;
 }
@@ -55,10 +46,6 @@ void clickRow(TDBGridQv* grid, const char* field, const QString& value) {
     grid->GotoRecord(n);
     grid->SetViewEmpty(false);
     grid->DoDataScroll();
-}
-
-TQvCustomDBlookUpEdit* lookup(QWidget* dialog, const char* name) {
-    return dialog->findChild<TQvCustomDBlookUpEdit*>(QString::fromLatin1(name));
 }
 
 TQvTreeNode* nodeOf(TQvCheckBoxTreeView* tree, const QString& caption) {

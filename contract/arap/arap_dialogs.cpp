@@ -1,0 +1,167 @@
+#include "contract/arap/arap_dialogs.h"
+
+#include "contract/arap/ht_pactapar.h"
+#include "contract/arap/ht_pactfeeinc.h"
+#include "contract/arap/ufo_ht_pactapar.h"
+#include "contract/arap/ufo_ht_pactfeeinc.h"
+#include "controls/QvMemoryCombo.h"
+#include "controls/QvPublishedEdits.h"
+#include "core/services.h"
+#include "ui_frm_ht_pactapar_gaf.h"
+#include "ui_frm_ht_pactfeeinc_gaf.h"
+
+namespace {
+
+QString dateText(const QDate& d) {
+    return d.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+void dateFields(QWidget* form) {
+    for (TQvDateTimeEdit* d : form->findChildren<TQvDateTimeEdit*>()) {
+        d->set_Kind(QvCtrl::dtkDate);
+        d->set_DateKind(QvCtrl::dsYYYYMMDD);
+        d->setAttribute(Qt::WA_InputMethodEnabled, false);
+    }
+}
+
+// The three lookups of a column on a lookup object's member functions.
+template <class Ufo>
+qv::LookupOps lookupOps(Ufo* u, void (Ufo::*text)(const QVariant&, const QVariant&, QString&),
+                        int (Ufo::*search)(const QVariant&, const QString&, const QVariant&, QVariant&),
+                        void (Ufo::*byDefault)(const QVariant&, QVariant&)) {
+    qv::LookupOps ops;
+    ops.PropertyStr = [u, text](const QVariant& rid, const QVariant& env, QString& t) {
+        (u->*text)(rid, env, t);
+    };
+    ops.Search = [u, search](const QVariant& env, const QString& s, const QVariant& params,
+                             QVariant& result) { return (u->*search)(env, s, params, result); };
+    ops.Default = [u, byDefault](const QVariant& env, QVariant& rid) { (u->*byDefault)(env, rid); };
+    return ops;
+}
+
+QString text(const QVariant& v) {
+    return v.isValid() ? v.toString() : QString();
+}
+
+} // namespace
+
+TArapEditDialog::TArapEditDialog(QWidget* owner, const qv::TableDesc& table, ArapSides sides)
+    : TQvEditDialog(owner, table), sides_(std::move(sides)) {}
+
+void TArapEditDialog::BindToggle() {
+    const qv::FormField* f = Field(QStringLiteral("rectype"));
+    if (!f) return;
+    TQvMemoryEdit* pick = f->PickListControl();
+    pick->setOnChange([this](QObject* sender) { prp_rectypeChange(sender); });
+    pick->set_OnValueChanged([this](QObject*, const QVariant&) { ToggleRecordType(); });
+}
+
+void TArapEditDialog::BindContract(qv::ContractLookup* lookups) {
+    BindLookup(QStringLiteral("vocno"),
+               lookupOps(lookups, &qv::ContractLookup::GetVocnoPropertyStr, &qv::ContractLookup::SearchVocno,
+                         &qv::ContractLookup::GetVocnoDefault));
+}
+
+void TArapEditDialog::prp_rectypeChange(QObject*) {
+    ToggleRecordType();
+}
+
+void TArapEditDialog::ToggleRecordType() {
+    for (const QString& column : {sides_.incomeTypeColumn, sides_.paymentTypeColumn})
+        if (const qv::FormField* f = Field(column))
+            if (!f->PickListControl()->Disable()) f->PickListControl()->set_Disable(true);
+    for (const QString& column : sides_.incomeAmounts + sides_.paymentAmounts)
+        if (const qv::FormField* f = Field(column)) f->Control()->setEnabled(true);
+    const qv::FormField* rectype = Field(QStringLiteral("rectype"));
+    // The shown text, not _Value: reading _Value would file every half-typed
+    // text in the list of a pick list that takes new values.
+    const QString type = rectype ? rectype->PickListControl()->Text() : QString();
+    if (type.compare(sides_.incomeType, Qt::CaseInsensitive) == 0)
+        lockSide(sides_.paymentTypeColumn, sides_.paymentAmounts);
+    else
+        lockSide(sides_.incomeTypeColumn, sides_.incomeAmounts);
+}
+
+void TArapEditDialog::lockSide(const QString& typeColumn, const QStringList& amounts) {
+    if (const qv::FormField* f = Field(typeColumn)) {
+        TQvMemoryEdit* pick = f->PickListControl();
+        pick->set_Disable(false);
+        pick->ClearText();
+        pick->SetItemIndex(-1);
+    }
+    for (const QString& column : amounts)
+        if (const qv::FormField* f = Field(column)) {
+            f->Control()->setEnabled(false);
+            f->Reset();
+        }
+}
+
+void TArapEditDialog::DefaultEmptyDate() {
+    const qv::FormField* f = Field(QStringLiteral("tdate"));
+    // Ten years on; a day the target month lacks (29 February) becomes its last day.
+    if (f && text(f->Value()).isEmpty()) f->SetValue(dateText(qv::services().now().date().addYears(10)));
+}
+
+void TArapEditDialog::InsertBag(TQvParameters& bag) {
+    FieldsToBag(bag, false);
+    bag.SetParam(QStringLiteral("lastdate"), dateText(qv::services().now().date()));
+}
+
+void TArapEditDialog::UpdateBag(TQvParameters& bag) const {
+    FieldsToBag(bag, true);
+}
+
+// ---- receivables and payables ----------------------------------------------------------------
+
+Tfrm_ht_pactapar_gaf::Tfrm_ht_pactapar_gaf(QWidget* owner)
+    : TArapEditDialog(owner, ht_pactapar_table(),
+                      {QStringLiteral("应收帐款"),
+                       QStringLiteral("inctype"),
+                       {QStringLiteral("armoney")},
+                       QStringLiteral("feetype"),
+                       {QStringLiteral("apmoney")}}),
+      ui_(std::make_unique<Ui::frm_ht_pactapar_gaf>()) {
+    ui_->setupUi(this);
+    dateFields(this);
+    BindForm();
+    BindToggle();
+}
+
+Tfrm_ht_pactapar_gaf::~Tfrm_ht_pactapar_gaf() = default;
+
+void Tfrm_ht_pactapar_gaf::CreateHelpers() {
+    ufo_ = std::make_unique<Tufo_ht_pactapar>(EnvParams.GetParam(QStringLiteral("Server")).toString());
+    BindContract(ufo_.get());
+}
+
+// ---- received and paid ----------------------------------------------------------------------
+
+Tfrm_ht_pactfeeinc_gaf::Tfrm_ht_pactfeeinc_gaf(QWidget* owner)
+    : TArapEditDialog(owner, ht_pactfeeinc_table(),
+                      {QStringLiteral("已收"),
+                       QStringLiteral("inctype"),
+                       {QStringLiteral("incmoney"), QStringLiteral("incvocmoney")},
+                       QStringLiteral("feetype"),
+                       {QStringLiteral("feemoney"), QStringLiteral("feevocmoney")}}),
+      ui_(std::make_unique<Ui::frm_ht_pactfeeinc_gaf>()) {
+    ui_->setupUi(this);
+    dateFields(this);
+    BindForm();
+    BindToggle();
+}
+
+Tfrm_ht_pactfeeinc_gaf::~Tfrm_ht_pactfeeinc_gaf() = default;
+
+void Tfrm_ht_pactfeeinc_gaf::CreateHelpers() {
+    ufo_ = std::make_unique<Tufo_ht_pactfeeinc>(EnvParams.GetParam(QStringLiteral("Server")).toString());
+    BindContract(ufo_.get());
+    BindLookup(QStringLiteral("relapar"),
+               lookupOps(ufo_.get(), &Tufo_ht_pactfeeinc::GetRelaparPropertyStr,
+                         &Tufo_ht_pactfeeinc::SearchRelapar, &Tufo_ht_pactfeeinc::GetRelaparDefault));
+}
+
+void Tfrm_ht_pactfeeinc_gaf::InsertBag(TQvParameters& bag) {
+    TArapEditDialog::InsertBag(bag);
+    if (text(bag.GetParam(QStringLiteral("relapar"))).isEmpty())
+        bag.SetParam(QStringLiteral("relapar"), QStringLiteral("0"));
+}

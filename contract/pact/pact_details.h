@@ -1,0 +1,57 @@
+// The windows of a contract's details: its product lines (ht_pactproduct),
+// opened from the contract window for the current contract or from the main
+// window for every contract, with their add/edit and combined-query dialogs.
+#pragma once
+
+#include "sysmgmt/refdata/editdialog.h"
+#include "sysmgmt/refdata/listwindow.h"
+#include "sysmgmt/refdata/querydialog.h"
+
+#include <memory>
+
+class Tufo_ht_pactproduct;
+namespace Ui {
+class frm_ht_pactproduct_gaf;
+class frm_ht_pactproduct_gbf;
+} // namespace Ui
+
+class Tfrm_ht_pactproduct_gaf : public TQvEditDialog {
+    Q_OBJECT
+public:
+    explicit Tfrm_ht_pactproduct_gaf(QWidget* owner);
+    ~Tfrm_ht_pactproduct_gaf() override;
+    // The line's contract and product lookups, from the global bag's "Server".
+    void CreateHelpers() override;
+
+private:
+    std::unique_ptr<Ui::frm_ht_pactproduct_gaf> ui_;
+    std::unique_ptr<Tufo_ht_pactproduct> ufo_;
+};
+
+class Tfrm_ht_pactproduct_gbf : public TQvQueryDialog {
+    Q_OBJECT
+public:
+    explicit Tfrm_ht_pactproduct_gbf(QWidget* owner);
+    ~Tfrm_ht_pactproduct_gbf() override;
+
+protected:
+    void CreateHelpers() override;
+
+private:
+    std::unique_ptr<Ui::frm_ht_pactproduct_gbf> ui_;
+    std::unique_ptr<Tufo_ht_pactproduct> ufo_;
+};
+
+// The combined query of product lines: 1 after OK with Result the entered
+// values by column, 2 otherwise.
+int ht_pactproduct_gbf(const QVariant& Env, const QVariant& Caption, const QVariant& Values, QVariant& Result);
+
+ListWindowDesc pactProductWindowDesc();
+
+class Tfrm_ht_pactproduct_mtn : public TQvListWindow {
+public:
+    explicit Tfrm_ht_pactproduct_mtn(QWidget* owner = nullptr) : TQvListWindow(owner, pactProductWindowDesc()) {}
+};
+
+// Makes the detail windows known to the launcher.
+void RegisterPactDetailWindows();

@@ -1,0 +1,252 @@
+// The add/edit dialogs of receivables and of receipts on both databases: the
+// record-type toggle for every kind of record type, the date default, what an
+// add and an edit send, and the receivable lookup of a receipt.
+#include "arap_fixture.h"
+
+#include "contract/arap/arap_dialogs.h"
+#include "contract/master/ufo_lookup.h"
+#include "controls/QvLookUpEdit.h"
+#include "controls/QvMemoryCombo.h"
+#include "core/services.h"
+#include "sysmgmt/refdata/lookupfield.h"
+
+#include <QCoreApplication>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <vector>
+
+using namespace artest;
+
+namespace {
+
+QString s(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+QString param(const TQvParameters& b, const char* key) {
+    const QVariant v = b.GetParam(QString::fromLatin1(key));
+    return v.isValid() ? v.toString() : QStringLiteral("<none>");
+}
+
+} // namespace
+
+class ArapDialogsTest : public ArapTest {
+protected:
+    template <class Dialog> std::unique_ptr<Dialog> dialog(const QVariant& fixed = QVariant()) {
+        auto d = std::make_unique<Dialog>(nullptr);
+        d->SetGlobalParams(env());
+        d->SetFixedParams(fixed);
+        d->CreateHelpers();
+        d->InitFields();
+        return d;
+    }
+    static const qv::FormField& field(TQvEditDialog& d, const char* column) {
+        const qv::FormField* f = d.Field(QString::fromLatin1(column));
+        EXPECT_NE(f, nullptr) << column;
+        return *f;
+    }
+    static bool enabled(TQvEditDialog& d, const char* column) {
+        return field(d, column).Control()->isEnabled();
+    }
+    static QString value(TQvEditDialog& d, const char* column) {
+        const QVariant v = field(d, column).Value();
+        return v.isValid() ? v.toString() : QString();
+    }
+};
+QVTEST_ON_BOTH_DATABASES(ArapDialogsTest);
+
+namespace {
+
+// One dialog's two sides: the record type of its income side, and the type
+// and amount columns of each side.
+struct Sides {
+    const char* name;
+    std::function<std::unique_ptr<TArapEditDialog>(ArapDialogsTest&)> make;
+    const char* income;
+    std::vector<const char*> incomeSide;  // type first
+    std::vector<const char*> paymentSide; // type first
+};
+
+} // namespace
+
+// Each record type empties and locks the other side and frees its own; a
+// later change frees the locked side again, still empty.
+TEST_P(ArapDialogsTest, RecordTypeTogglesTheSides) {
+    const std::vector<Sides> dialogs{
+        {"receivable",
+         [](ArapDialogsTest&) { return std::unique_ptr<TArapEditDialog>(new Tfrm_ht_pactapar_gaf(nullptr)); },
+         "应收帐款",
+         {"inctype", "armoney"},
+         {"feetype", "apmoney"}},
+        {"receipt",
+         [](ArapDialogsTest&) {
+             return std::unique_ptr<TArapEditDialog>(new Tfrm_ht_pactfeeinc_gaf(nullptr));
+         },
+         "已收",
+         {"inctype", "incmoney", "incvocmoney"},
+         {"feetype", "feemoney", "feevocmoney"}},
+    };
+    struct TypeCase {
+        const char* what;
+        QString rectype;
+        bool incomeSide;
+    };
+    for (const Sides& sides : dialogs) {
+        SCOPED_TRACE(sides.name);
+        auto d = sides.make(*this);
+        d->SetGlobalParams(env());
+        d->CreateHelpers();
+        d->InitFields();
+        const std::vector<TypeCase> types{
+            {"income", s(sides.income), true},
+            {"payment", s(sides.income) == s("已收") ? s("已付") : s("应付帐款"), false},
+            {"other text", s("其他"), false},
+            {"none", QString(), false},
+        };
+        for (const TypeCase& c : types) {
+            SCOPED_TRACE(c.what);
+            for (const auto* side : {&sides.incomeSide, &sides.paymentSide})
+                for (size_t i = 0; i < side->size(); ++i) {
+                    field(*d, (*side)[i]).Control()->setEnabled(true);
+                    field(*d, (*side)[i]).SetValue(i == 0 ? QVariant(s("类型")) : QVariant(12.5));
+                }
+            field(*d, "rectype").PickListControl()->SetText(c.rectype);
+            d->ToggleRecordType();
+            const auto& kept = c.incomeSide ? sides.incomeSide : sides.paymentSide;
+            const auto& locked = c.incomeSide ? sides.paymentSide : sides.incomeSide;
+            for (const char* column : kept) {
+                EXPECT_TRUE(enabled(*d, column)) << column;
+                EXPECT_FALSE(value(*d, column).isEmpty()) << column;
+            }
+            for (const char* column : locked) {
+                EXPECT_FALSE(enabled(*d, column)) << column;
+                EXPECT_TRUE(value(*d, column).isEmpty()) << column;
+            }
+        }
+        // From the income type to the payment type: the payment side is free
+        // again and stays empty.
+        field(*d, "rectype").PickListControl()->SetText(s(sides.income));
+        d->ToggleRecordType();
+        field(*d, "rectype").SetValue(s("其他"));
+        d->prp_rectypeChange(nullptr);
+        for (const char* column : sides.paymentSide) {
+            EXPECT_TRUE(enabled(*d, column)) << column;
+            EXPECT_TRUE(value(*d, column).isEmpty()) << column;
+        }
+        for (const char* column : sides.incomeSide)
+            EXPECT_FALSE(enabled(*d, column)) << column;
+    }
+}
+
+// The record type's own events run the toggle: typing a type locks the other side.
+TEST_P(ArapDialogsTest, TypingARecordTypeToggles) {
+    auto d = dialog<Tfrm_ht_pactapar_gaf>();
+    TQvMemoryEdit* rectype = field(*d, "rectype").PickListControl();
+    auto type = [&](const char* text) {
+        rectype->lineEdit()->clear();
+        // Chinese arrives committed by the input method.
+        QInputMethodEvent e;
+        e.setCommitString(s(text));
+        QCoreApplication::sendEvent(rectype->lineEdit(), &e);
+    };
+    type("应收帐款");
+    EXPECT_FALSE(enabled(*d, "apmoney"));
+    EXPECT_TRUE(enabled(*d, "armoney"));
+    type("应付帐款");
+    EXPECT_TRUE(enabled(*d, "apmoney"));
+    EXPECT_FALSE(enabled(*d, "armoney"));
+}
+
+// An empty date becomes ten years on (29 February to 28 February); a date set stays.
+TEST_P(ArapDialogsTest, EmptyDateTakesTenYearsAhead) {
+    qv::ScopedScriptedServices ui;
+    ui->clock = QDateTime(QDate(2024, 2, 29), QTime(9, 0));
+    auto apar = dialog<Tfrm_ht_pactapar_gaf>();
+    auto feeinc = dialog<Tfrm_ht_pactfeeinc_gaf>();
+    for (TArapEditDialog* d :
+         {static_cast<TArapEditDialog*>(apar.get()), static_cast<TArapEditDialog*>(feeinc.get())}) {
+        d->DefaultEmptyDate();
+        EXPECT_EQ(value(*d, "tdate"), s("2034-02-28"));
+        field(*d, "tdate").SetValue(s("2025-01-02"));
+        d->DefaultEmptyDate();
+        EXPECT_EQ(value(*d, "tdate"), s("2025-01-02"));
+    }
+}
+
+// An add sends the fields holding a value and today's lastdate; an edit sends
+// every field (a cleared one empty) and no lastdate. A receipt added without
+// a receivable settles "0"; one edited without keeps it empty. The add's bag
+// is what the table's insert takes.
+TEST_P(ArapDialogsTest, InsertAndUpdateBags) {
+    qv::ScopedScriptedServices ui;
+    ui->clock = QDateTime(QDate(2024, 5, 6), QTime(9, 0));
+    auto apar = dialog<Tfrm_ht_pactapar_gaf>();
+    field(*apar, "vocno").SetValue(pact);
+    field(*apar, "rectype").SetValue(s("应收帐款"));
+    field(*apar, "armoney").SetValue(100.5);
+    field(*apar, "hname").SetValue(s("首付款"));
+    TQvParameters b;
+    apar->InsertBag(b);
+    EXPECT_EQ(param(b, "vocno"), QString::number(pact));
+    EXPECT_EQ(param(b, "hname"), s("首付款"));
+    EXPECT_EQ(param(b, "lastdate"), s("2024-05-06"));
+    EXPECT_EQ(param(b, "remark"), s("<none>"));
+    const int rid = add(ht_pactapar_insert, b.GetData());
+    EXPECT_EQ(scalar(QStringLiteral("select hname from ht_pactapar where rid=%1").arg(rid)).toString(),
+              s("首付款"));
+
+    field(*apar, "hname").Reset();
+    apar->UpdateBag(b);
+    EXPECT_EQ(param(b, "hname"), QString());
+    EXPECT_EQ(param(b, "custom6"), QString());
+    EXPECT_EQ(param(b, "lastdate"), s("<none>"));
+    EXPECT_EQ(param(b, "vocno"), QString::number(pact));
+
+    auto feeinc = dialog<Tfrm_ht_pactfeeinc_gaf>();
+    field(*feeinc, "vocno").SetValue(pact);
+    field(*feeinc, "rectype").SetValue(s("已收"));
+    feeinc->InsertBag(b);
+    EXPECT_EQ(param(b, "relapar"), s("0"));
+    EXPECT_EQ(param(b, "lastdate"), s("2024-05-06"));
+    const int receipt = add(ht_pactfeeinc_insert, b.GetData());
+    EXPECT_EQ(scalar(QStringLiteral("select relapar from ht_pactfeeinc where rid=%1").arg(receipt)).toInt(),
+              0);
+    feeinc->UpdateBag(b);
+    EXPECT_EQ(param(b, "relapar"), QString());
+    field(*feeinc, "relapar").SetValue(rid);
+    feeinc->InsertBag(b);
+    EXPECT_EQ(param(b, "relapar"), QString::number(rid));
+}
+
+// A receipt's receivable is found among every contract's rows: a text that
+// one row of another contract holds settles it at once, the typed text kept,
+// and the after-label shows the row's name and invoice number.
+TEST_P(ArapDialogsTest, ReceivableLookupSearchesEveryContract) {
+    const int first = addApar(pact, s("预付款"), s("FP-001"));
+    const int second = addApar(other, s("尾款"), s("FP-777"));
+    auto d = dialog<Tfrm_ht_pactfeeinc_gaf>();
+    field(*d, "vocno").SetValue(pact);
+    auto* edit = qobject_cast<TQvCustomDBlookUpEdit*>(field(*d, "relapar").Control());
+    qv::LookupField* lookup = qv::LookupField::Of(edit);
+    ASSERT_NE(lookup, nullptr);
+    int pickerCalls = 0;
+    qv::RegisterSelection(QStringLiteral("ht_pactapar_sel"),
+                          [&](const QVariant&, const QString&, const QVariant&, QVariant&) {
+                              ++pickerCalls;
+                              return 2;
+                          });
+    lookup->OnCallByEnter(s("777"));
+    EXPECT_EQ(pickerCalls, 0);
+    EXPECT_EQ(edit->GetKeyValue().toInt(), second);
+    EXPECT_EQ(edit->text(), s("777"));
+    EXPECT_TRUE(edit->AftLabel()->Text().contains(s("尾款")));
+    // Several rows ask the picker; cancelling it changes nothing.
+    lookup->OnCallByEnter(s("FP"));
+    EXPECT_EQ(pickerCalls, 1);
+    EXPECT_EQ(edit->GetKeyValue().toInt(), second);
+    qv::RegisterSelection(QStringLiteral("ht_pactapar_sel"), {});
+    (void)first;
+}
