@@ -1,8 +1,16 @@
 #include "contract/pact/pact_details.h"
 
+#include "contract/master/ufo_lookup.h"
+#include "contract/pact/ht_pactfee.h"
 #include "contract/pact/ht_pactproduct.h"
+#include "contract/pact/pact_dialogs.h"
+#include "contract/pact/ufo_ht_pactfee.h"
 #include "contract/pact/ufo_ht_pactproduct.h"
+#include "controls/QvLookUpEdit.h"
 #include "core/pgmregistry.h"
+#include "core/services.h"
+#include "ui_frm_ht_pactfee_gaf.h"
+#include "ui_frm_ht_pactfee_gbf.h"
 #include "ui_frm_ht_pactproduct_gaf.h"
 #include "ui_frm_ht_pactproduct_gbf.h"
 
@@ -32,7 +40,36 @@ template <class Dialog> void bindProductLookups(Dialog* d, std::unique_ptr<Tufo_
                   lookupOps<U>(ufo.get(), &U::GetItemPropertyStr, &U::SearchItem, &U::GetItemDefault));
 }
 
+// Both fee dialogs: the fee's contract and its receivable or payable.
+template <class Dialog> void bindFeeLookups(Dialog* d, std::unique_ptr<Tufo_ht_pactfee>& ufo) {
+    ufo = std::make_unique<Tufo_ht_pactfee>(d->EnvParams.GetParam(QStringLiteral("Server")).toString());
+    using U = Tufo_ht_pactfee;
+    d->BindLookup(QStringLiteral("vocno"),
+                  lookupOps<U>(ufo.get(), &U::GetVocnoPropertyStr, &U::SearchVocno, &U::GetVocnoDefault));
+    d->BindLookup(QStringLiteral("relapar"),
+                  lookupOps<U>(ufo.get(), &U::GetRelaparPropertyStr, &U::SearchRelapar, &U::GetRelaparDefault));
+}
+
+const QString kReceivables = QStringLiteral("ht_pactapar");
+
+QString today() {
+    return qv::services().now().date().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
 } // namespace
+
+void Tufo_ht_pactfee::GetRelaparPropertyStr(const QVariant& Rid, const QVariant& Env, QString& Text) {
+    qv::LookupPropertyStr(kReceivables, Rid, Env, Text);
+}
+
+int Tufo_ht_pactfee::SearchRelapar(const QVariant& Env, const QString& SearchText, const QVariant& Params,
+                                   QVariant& Result) {
+    return qv::LookupSearch(kReceivables, Env, SearchText, Params, Result);
+}
+
+void Tufo_ht_pactfee::GetRelaparDefault(const QVariant& Env, QVariant& Rid) {
+    qv::LookupDefault(kReceivables, Env, Rid);
+}
 
 Tfrm_ht_pactproduct_gaf::Tfrm_ht_pactproduct_gaf(QWidget* owner)
     : TQvEditDialog(owner, ht_pactproduct_table()), ui_(std::make_unique<Ui::frm_ht_pactproduct_gaf>()) {
@@ -62,6 +99,45 @@ int ht_pactproduct_gbf(const QVariant& Env, const QVariant& Caption, const QVari
     return RunQueryDialog<Tfrm_ht_pactproduct_gbf>(Env, Caption, Values, Result);
 }
 
+Tfrm_ht_pactfee_gaf::Tfrm_ht_pactfee_gaf(QWidget* owner)
+    : TQvEditDialog(owner, ht_pactfee_table()), ui_(std::make_unique<Ui::frm_ht_pactfee_gaf>()) {
+    ui_->setupUi(this);
+    dateFields(this);
+    // The link to a receivable or payable is carried, never shown or entered.
+    ui_->lkp_relapar->hide();
+    BindForm();
+    for (const qv::FormField& f : Fields())
+        if (f.Column() != QLatin1String("relapar")) FocusColumns << f.Column();
+}
+
+Tfrm_ht_pactfee_gaf::~Tfrm_ht_pactfee_gaf() = default;
+
+void Tfrm_ht_pactfee_gaf::CreateHelpers() {
+    bindFeeLookups(this, ufo_);
+}
+
+void Tfrm_ht_pactfee_gaf::FieldsFilled() {
+    if (const qv::FormField* date = Field(QStringLiteral("tdate")); date && date->Value().toString().isEmpty())
+        date->SetValue(today());
+}
+
+Tfrm_ht_pactfee_gbf::Tfrm_ht_pactfee_gbf(QWidget* owner)
+    : TQvQueryDialog(owner, ht_pactfee_table()), ui_(std::make_unique<Ui::frm_ht_pactfee_gbf>()) {
+    ui_->setupUi(this);
+    dateFields(this);
+    BindForm();
+}
+
+Tfrm_ht_pactfee_gbf::~Tfrm_ht_pactfee_gbf() = default;
+
+void Tfrm_ht_pactfee_gbf::CreateHelpers() {
+    bindFeeLookups(this, ufo_);
+}
+
+int ht_pactfee_gbf(const QVariant& Env, const QVariant& Caption, const QVariant& Values, QVariant& Result) {
+    return RunQueryDialog<Tfrm_ht_pactfee_gbf>(Env, Caption, Values, Result);
+}
+
 ListWindowDesc pactProductWindowDesc() {
     ListWindowDesc d;
     d.JobName = QStringLiteral("frm_ht_pactproduct_mtn");
@@ -74,9 +150,34 @@ ListWindowDesc pactProductWindowDesc() {
     d.PrintEntries = {QStringLiteral("一览表")};
     d.FixedAtRefresh = false;
     d.JobCodeColumn = QStringLiteral("vocno");
+    d.QueryOnShow = false;
+    return d;
+}
+
+ListWindowDesc pactFeeWindowDesc() {
+    ListWindowDesc d;
+    const QString caption = QStringLiteral("合同费用");
+    d.JobName = QStringLiteral("frm_ht_pactfee_mtn");
+    d.Table = &ht_pactfee_table();
+    d.CaptionSuffix = QLatin1Char('[') + caption + QLatin1Char(']');
+    d.MakeDialog = [](QWidget* owner) -> TQvEditDialog* { return new Tfrm_ht_pactfee_gaf(owner); };
+    d.MakeFacade = [](const QString& server) { return listFacadeOf<Tcio_ht_pactfee>(server); };
+    d.Query = ht_pactfee_gbf;
+    const QString folder = QStringLiteral("Console\\RunTimeData\\Report\\");
+    d.PrintTemplates = {folder + caption + QStringLiteral("一览表.rept"), folder + caption + QStringLiteral("档案卡.rept")};
+    d.ImportTitle = caption + QStringLiteral("数据导入");
+    d.JobCodeColumn = QStringLiteral("vocno");
+    // A fee not linked to a receivable or payable is stored with the link 0,
+    // which the insert requires; the date of entry goes with it.
+    d.CompleteInsertBag = [](TQvParameters& bag) {
+        if (bag.GetParam(QStringLiteral("relapar")).toString().isEmpty())
+            bag.SetParam(QStringLiteral("relapar"), QStringLiteral("0"));
+        bag.SetParam(QStringLiteral("lastdate"), today());
+    };
     return d;
 }
 
 void RegisterPactDetailWindows() {
     qv::RegisterProgramWindow<Tfrm_ht_pactproduct_mtn>(QStringLiteral("Tfrm_ht_pactproduct_mtn"));
+    qv::RegisterProgramWindow<Tfrm_ht_pactfee_mtn>(QStringLiteral("Tfrm_ht_pactfee_mtn"));
 }

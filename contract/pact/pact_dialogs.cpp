@@ -32,7 +32,8 @@ const PactReference kReferences[] = {
      &Tufo_ht_pact::GetPurcompDefault, "供应商"},
 };
 
-// Both dialogs show dates as yyyy-mm-dd.
+} // namespace
+
 void dateFields(QWidget* form) {
     for (TQvDateTimeEdit* d : form->findChildren<TQvDateTimeEdit*>()) {
         d->set_Kind(QvCtrl::dtkDate);
@@ -40,6 +41,8 @@ void dateFields(QWidget* form) {
         d->setAttribute(Qt::WA_InputMethodEnabled, false);
     }
 }
+
+namespace {
 
 QString quoted(const QString& text) {
     return QLatin1Char('\'') + qv::sqlLiteralBody(text) + QLatin1Char('\'');

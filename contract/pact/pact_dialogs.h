@@ -21,6 +21,9 @@ class frm_ht_pact_gbf;
 // The three operations of a reference column of ht_pact ("relvocno", "saler",
 // "salecomp", "purcomp") on a lookup object. The buyer's search keeps to
 // customers and the seller's to suppliers when `byKind` is on.
+// The contract dialogs show dates as yyyy-mm-dd, typed without an input method.
+void dateFields(QWidget* form);
+
 qv::LookupOps pactLookupOps(Tufo_ht_pact& ufo, const QString& column, bool byKind);
 
 class Tfrm_ht_pact_gaf : public TQvEditDialog {

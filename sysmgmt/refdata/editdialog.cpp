@@ -135,6 +135,7 @@ void TQvEditDialog::RowToFields(const std::function<QVariant(const QString& grid
         f.Reset();
         if (row) f.SetValue(row(prefix + f.Column()));
     }
+    FieldsFilled();
 }
 
 void TQvEditDialog::SetFocusToFirstEdit() {

@@ -70,6 +70,8 @@ public:
     // field "<table>_" + column after a reset, or is only reset when `row` is
     // empty (no data row is current).
     void RowToFields(const std::function<QVariant(const QString& gridField)>& row);
+    // What a table's dialog adds once its fields were reset or filled from a row.
+    virtual void FieldsFilled() {}
     // Focuses the first enabled field that can take the focus; only while the
     // dialog is showing.
     void SetFocusToFirstEdit();

@@ -193,7 +193,7 @@ void TQvListWindow::Init() {
 
 void TQvListWindow::showEvent(QShowEvent* e) {
     TQvForm::showEvent(e);
-    if (e->spontaneous() || !desc_.JobCodeColumn.isEmpty()) return;
+    if (e->spontaneous() || !desc_.QueryOnShow) return;
     clearConditions();
     RefreshGrid();
 }
@@ -329,6 +329,7 @@ void TQvListWindow::restoreConditions() {
 void TQvListWindow::DoInsert(QObject*) {
     if (!dialog_->ChkEditNotNull()) return;
     dialog_->FieldsToBag(BloParams, false);
+    if (desc_.CompleteInsertBag) desc_.CompleteInsertBag(BloParams);
     ErrCode = 0;
     ErrMsg.clear();
     Result = QVariant();

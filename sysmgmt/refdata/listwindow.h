@@ -123,7 +123,12 @@ struct ListWindowDesc {
     // window has shown, and only when the grid definition asks for it; a
     // list it leaves empty opens the add dialog at once, this column preset
     // to JobCode. The navigation bag is then never a condition of a refresh.
+    // The query on showing (QueryOnShow) still runs first unless turned off.
     QString JobCodeColumn;
+    // Whether showing the window runs a query of its own (before AfterShow's).
+    bool QueryOnShow = true;
+    // Completes the bag of an insert after the fields were read into it.
+    std::function<void(TQvParameters& bag)> CompleteInsertBag;
     // A condition every query of the list keeps (joined to the others by AND).
     QString FixedWhere;
     // The import asks its question also for an empty list, and its closing

@@ -6,6 +6,7 @@
 #include "pact_widgets.h"
 
 #include "contract/master/master_windows.h"
+#include "contract/master/ufo_lookup.h"
 #include "contract/pact/pact_details.h"
 #include "contract/pact/pact_window.h"
 #include "controls/QvLookUpEdit.h"
@@ -38,8 +39,8 @@ protected:
         return bag({{"DBconnStr", connStr()}, {"SvrPath", qvtest::sourceProgramFolder()}});
     }
     // As the launcher opens it: Init, show, AfterShow.
-    std::unique_ptr<Tfrm_ht_pactproduct_mtn> open(const QString& jobCode) {
-        auto w = std::make_unique<Tfrm_ht_pactproduct_mtn>();
+    template <class Window = Tfrm_ht_pactproduct_mtn> std::unique_ptr<Window> open(const QString& jobCode) {
+        auto w = std::make_unique<Window>();
         w->SetGlobalParamstr(windowEnv());
         w->SetNavParamstr(bag({{"JobCode", jobCode}}));
         w->Init();
@@ -156,4 +157,80 @@ TEST_P(DetailWindowTest, QueryExchangeAndDelete) {
     w->Button(lbDown)->click();
     const auto again = open(QString::number(p1));
     EXPECT_EQ(remarks(*again), (QStringList{s("二"), s("一")}));
+}
+
+// The fee window: opened for a contract without fees the add dialog comes at
+// once with the contract and today's payment date; a fee saved so goes in
+// with the link 0, today's date and today's lastdate. An update sends an
+// empty link and keeps lastdate; 增加 on a linked fee copies its link.
+TEST_P(DetailWindowTest, FeesPresetTheDateAndTheLink) {
+    qv::ScopedScriptedServices ui;
+    ui->clock = QDateTime(QDate(2025, 3, 4), QTime(9, 0));
+    // The receivables library's lookups, as it registers them at start.
+    exec(QStringLiteral("insert into ht_pactapar (rid, orderno, vocno, hname, vocnum) values (7, 1, :p, 'AR', 'R-7')"),
+         {{"p", p2}});
+    qv::LookupOps receivables;
+    receivables.PropertyStr = [](const QVariant& rid, const QVariant&, QString& text) {
+        text = rid.toInt() == 7 ? s("AR:R-7") : s("请选择");
+    };
+    qv::RegisterLookup(QStringLiteral("ht_pactapar"), receivables);
+    bool seen = false;
+    qvtest::onNextModal([&](QWidget* m) {
+        seen = true;
+        auto* d = qobject_cast<Tfrm_ht_pactfee_gaf*>(m);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->windowTitle(), s("增加[合同费用]"));
+        EXPECT_EQ(lookup(d, "lkp_vocno")->GetKeyValue().toInt(), p1);
+        EXPECT_EQ(d->Field(QStringLiteral("tdate"))->Value().toString(), s("2025-03-04"));
+        EXPECT_FALSE(lookup(d, "lkp_relapar")->isVisible());
+        EXPECT_NE(QApplication::focusWidget(), lookup(d, "lkp_relapar"));
+        d->OkButton()->click();
+        d->CancelButton()->click();
+    });
+    const auto w = open<Tfrm_ht_pactfee_mtn>(QString::number(p1));
+    ASSERT_TRUE(seen);
+    const qv::RecordSetPtr fee = query(QStringLiteral("select relapar, tdate, lastdate from ht_pactfee"));
+    ASSERT_EQ(fee->recordCount(), 1);
+    fee->first();
+    EXPECT_EQ(fee->value(QStringLiteral("relapar")).toInt(), 0);
+    EXPECT_EQ(fee->value(QStringLiteral("tdate")).toString(), s("2025-03-04"));
+    EXPECT_EQ(fee->value(QStringLiteral("lastdate")).toString(), s("2025-03-04"));
+
+    // A linked fee of another contract, listed from the toolbar; 增加 on it
+    // starts from its link, and the new fee keeps it.
+    add(ht_pactfee_insert, bag({{"vocno", p2}, {"relapar", 7}, {"hname", s("运费")}}));
+    ui->clock = QDateTime(QDate(2025, 3, 9), QTime(9, 0));
+    const auto all = open<Tfrm_ht_pactfee_mtn>(QString());
+    EXPECT_EQ(inOrder(all->GridWidget(), "ht_pactfee_hname").size(), 2);
+    all->GridWidget()->GotoRecord(2);
+    all->GridWidget()->SetViewEmpty(false);
+    all->GridWidget()->DoDataScroll();
+    qvtest::onNextModal([&](QWidget* m) {
+        auto* d = static_cast<Tfrm_ht_pactfee_gaf*>(m);
+        EXPECT_EQ(lookup(d, "lkp_relapar")->GetKeyValue().toInt(), 7);
+        EXPECT_EQ(lookup(d, "lkp_relapar")->AftLabel()->Text(), s("AR:R-7"));
+        EXPECT_EQ(d->Field(QStringLiteral("tdate"))->Value().toString(), s("2025-03-09"));
+        d->OkButton()->click();
+        d->CancelButton()->click();
+    });
+    all->Button(lbInsert)->click();
+    EXPECT_EQ(count(QStringLiteral("ht_pactfee where relapar=7")), 2);
+
+    // 修改 on the first fee (link 0): the link goes as an empty text, lastdate stays.
+    all->GridWidget()->GotoRecord(1);
+    all->GridWidget()->SetViewEmpty(false);
+    all->GridWidget()->DoDataScroll();
+    qvtest::onNextModal([&](QWidget* m) {
+        auto* d = static_cast<Tfrm_ht_pactfee_gaf*>(m);
+        EXPECT_FALSE(lookup(d, "lkp_relapar")->GetKeyValue().isValid());
+        d->findChild<TQvEdit*>(QStringLiteral("edt_hname"))->SetValue(s("改"));
+        d->OkButton()->click();
+    });
+    all->Button(lbUpdate)->click();
+    const qv::RecordSetPtr changed =
+        query(QStringLiteral("select relapar, lastdate from ht_pactfee where hname='改'"));
+    ASSERT_EQ(changed->recordCount(), 1);
+    changed->first();
+    EXPECT_EQ(changed->value(QStringLiteral("lastdate")).toString(), s("2025-03-04"));
+    qv::RegisterLookup(QStringLiteral("ht_pactapar"), {});
 }
