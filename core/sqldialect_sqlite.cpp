@@ -10,6 +10,11 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QUrl>
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <vector>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -90,6 +95,78 @@ Store storeFor(FieldKind k) {
     }
 }
 
+// Rows read ahead of the record set: cells one after another in blocks that
+// are never moved, each cell its type, its length and its bytes.
+class RowSpool {
+public:
+    struct Cell {
+        int type;
+        const char* bytes;
+        std::size_t len;
+        std::int64_t integer() const {
+            std::int64_t v;
+            std::memcpy(&v, bytes, sizeof v);
+            return v;
+        }
+        double real() const {
+            double v;
+            std::memcpy(&v, bytes, sizeof v);
+            return v;
+        }
+    };
+
+    void put(int type, const void* bytes, std::size_t len) {
+        const std::size_t need = sizeof(Head) + len;
+        if (blocks_.empty() || blocks_.back().size - blocks_.back().used < need) {
+            // Blocks start small, so that the many one-row reads stay small.
+            const std::size_t last = blocks_.empty() ? 0 : blocks_.back().size;
+            Block nb;
+            nb.size = std::max(std::min(MaxBlock, std::max<std::size_t>(4096, last * 2)), need);
+            nb.data.reset(new char[nb.size]);
+            blocks_.push_back(std::move(nb));
+        }
+        Block& b = blocks_.back();
+        const Head h{std::uint32_t(type), std::uint32_t(len)};
+        std::memcpy(b.data.get() + b.used, &h, sizeof h);
+        if (len) std::memcpy(b.data.get() + b.used + sizeof h, bytes, len);
+        b.used += need;
+    }
+
+    class Reader {
+    public:
+        explicit Reader(const RowSpool& s) : s_(s) {}
+        Cell next() {
+            while (pos_ >= s_.blocks_[block_].used) {
+                ++block_;
+                pos_ = 0;
+            }
+            const char* p = s_.blocks_[block_].data.get() + pos_;
+            Head h;
+            std::memcpy(&h, p, sizeof h);
+            pos_ += sizeof h + h.len;
+            return {int(h.type), p + sizeof h, h.len};
+        }
+
+    private:
+        const RowSpool& s_;
+        std::size_t block_ = 0;
+        std::size_t pos_ = 0;
+    };
+
+private:
+    struct Head {
+        std::uint32_t type;
+        std::uint32_t len;
+    };
+    struct Block {
+        std::unique_ptr<char[]> data;
+        std::size_t size = 0;
+        std::size_t used = 0;
+    };
+    static constexpr std::size_t MaxBlock = std::size_t(1) << 20;
+    std::vector<Block> blocks_;
+};
+
 RecordSetPtr readSqliteRows(sqlite3* h, sqlite3_stmt* st, int ncol) {
     int rc = sqlite3_step(st);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) throwSqlite(h);
@@ -124,49 +201,69 @@ RecordSetPtr readSqliteRows(sqlite3* h, sqlite3_stmt* st, int ncol) {
     for (const FieldDef& d : defs)
         stores.push_back(storeFor(d.kind));
 
-    RecordSetPtr rs = RecordSet::create(std::move(defs));
-    RecordSet& r = *rs;
+    // The rows are taken into a spool first and stored once their number is
+    // known: a record set grown row by row would copy and zero-fill every
+    // column each time its capacity doubles.
+    RowSpool spool;
+    std::uint32_t rows = 0;
     while (rc == SQLITE_ROW) {
-        const Bookmark b = r.appendRow();
         for (int c = 0; c < ncol; ++c) {
             const int type = sqlite3_column_type(st, c);
-            if (type == SQLITE_NULL) continue;
-            switch (stores[c]) {
-            case Store::Text:
-                if (type == SQLITE_BLOB) {
-                    r.setCellBytes(b, c,
-                                   QByteArray(static_cast<const char*>(sqlite3_column_blob(st, c)),
-                                              sqlite3_column_bytes(st, c)));
-                } else {
-                    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-                    r.setCellText(b, c, std::string_view(text, size_t(sqlite3_column_bytes(st, c))));
-                }
-                break;
-            case Store::Number:
-                if (type == SQLITE_INTEGER) {
-                    r.setCellInt(b, c, sqlite3_column_int64(st, c));
-                } else if (type == SQLITE_FLOAT) {
-                    r.setCellDouble(b, c, sqlite3_column_double(st, c));
-                } else {
-                    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-                    r.setCellText(b, c, std::string_view(text, size_t(sqlite3_column_bytes(st, c))));
-                }
-                break;
-            case Store::Parsed: {
-                const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-                r.setCellText(b, c, std::string_view(text, size_t(sqlite3_column_bytes(st, c))));
-                break;
-            }
-            case Store::Blob:
-                r.setCellBytes(b, c,
-                               QByteArray(static_cast<const char*>(sqlite3_column_blob(st, c)),
-                                          sqlite3_column_bytes(st, c)));
-                break;
+            if (type == SQLITE_NULL) {
+                spool.put(type, nullptr, 0);
+            } else if (stores[c] == Store::Number && type == SQLITE_INTEGER) {
+                const sqlite3_int64 v = sqlite3_column_int64(st, c);
+                spool.put(type, &v, sizeof v);
+            } else if (stores[c] == Store::Number && type == SQLITE_FLOAT) {
+                const double v = sqlite3_column_double(st, c);
+                spool.put(type, &v, sizeof v);
+            } else if (stores[c] == Store::Blob || (stores[c] == Store::Text && type == SQLITE_BLOB)) {
+                const void* bytes = sqlite3_column_blob(st, c);
+                spool.put(type, bytes, std::size_t(sqlite3_column_bytes(st, c)));
+            } else {
+                const unsigned char* text = sqlite3_column_text(st, c);
+                spool.put(type, text, std::size_t(sqlite3_column_bytes(st, c)));
             }
         }
+        ++rows;
         rc = sqlite3_step(st);
     }
     if (rc != SQLITE_DONE) throwSqlite(h);
+
+    RecordSetPtr rs = RecordSet::create(std::move(defs));
+    RecordSet& r = *rs;
+    r.reserveRows(rows);
+    RowSpool::Reader in(spool);
+    for (std::uint32_t row = 0; row < rows; ++row) {
+        const Bookmark b = r.appendRow();
+        for (int c = 0; c < ncol; ++c) {
+            const RowSpool::Cell cell = in.next();
+            const int type = cell.type;
+            if (type == SQLITE_NULL) continue;
+            switch (stores[c]) {
+            case Store::Text:
+                if (type == SQLITE_BLOB)
+                    r.setCellBytes(b, c, QByteArray(cell.bytes, qsizetype(cell.len)));
+                else
+                    r.setCellText(b, c, std::string_view(cell.bytes, cell.len));
+                break;
+            case Store::Number:
+                if (type == SQLITE_INTEGER)
+                    r.setCellInt(b, c, cell.integer());
+                else if (type == SQLITE_FLOAT)
+                    r.setCellDouble(b, c, cell.real());
+                else
+                    r.setCellText(b, c, std::string_view(cell.bytes, cell.len));
+                break;
+            case Store::Parsed:
+                r.setCellText(b, c, std::string_view(cell.bytes, cell.len));
+                break;
+            case Store::Blob:
+                r.setCellBytes(b, c, QByteArray(cell.bytes, qsizetype(cell.len)));
+                break;
+            }
+        }
+    }
     settle(r);
     return rs;
 }
