@@ -6,6 +6,7 @@
 
 #include "contract/arap/arap_dialogs.h"
 #include "contract/arap/arap_windows.h"
+#include "contract/master/ufo_lookup.h"
 #include "contract/pact/pact_window.h"
 #include "controls/QvLookUpEdit.h"
 #include "core/services.h"
@@ -110,4 +111,29 @@ TEST_P(ArapWindowTest, ReceiptAddedWithoutReceivableSettlesNoneAndEmptiesTheDial
     const int rid = scalar(QStringLiteral("select max(rid) from ht_pactfeeinc")).toInt();
     EXPECT_EQ(cell(QStringLiteral("ht_pactfeeinc"), "relapar", rid).toInt(), 0);
     EXPECT_EQ(cell(QStringLiteral("ht_pactfeeinc"), "rectype", rid).toString(), ptest::s("已收"));
+}
+
+// The fee dialogs below reach the receivables through the registry: the
+// display text is name and invoice number, a single match settles at once,
+// and several open the registered picker.
+TEST_P(ArapWindowTest, RegisteredReceivableLookup) {
+    qv::ScopedScriptedServices ui;
+    addApar(pact, ptest::s("预付款"), ptest::s("FP-001"));
+    const int second = addApar(other, ptest::s("尾款"), ptest::s("FP-777"));
+    QString text;
+    qv::LookupPropertyStr(QStringLiteral("ht_pactapar"), second, env(), text);
+    EXPECT_EQ(text, ptest::s("尾款:FP-777"));
+    QVariant result;
+    EXPECT_EQ(qv::LookupSearch(QStringLiteral("ht_pactapar"), env(), ptest::s("777"), QVariant(), result), 1);
+    TQvParameters b;
+    b.SetData(result);
+    EXPECT_EQ(b.GetParam(QStringLiteral("rid")).toInt(), second);
+    bool picked = false;
+    qvtest::onNextModal([&](QWidget* m) {
+        picked = true;
+        EXPECT_EQ(m->windowTitle(), ptest::s("合同应收应付选择"));
+        static_cast<QDialog*>(m)->reject();
+    });
+    EXPECT_EQ(qv::LookupSearch(QStringLiteral("ht_pactapar"), env(), ptest::s("FP"), QVariant(), result), 2);
+    EXPECT_TRUE(picked);
 }
