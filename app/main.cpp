@@ -1,6 +1,7 @@
 #include "app/QvApplication.h"
 #include "app/app_windows.h"
 #include "app/programrun.h"
+#include "contract/arap/arap_windows.h"
 #include "contract/master/master_windows.h"
 #include "contract/pact/pact_window.h"
 #include "contract/reports/report_export.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv)
     RegisterOfficeWindows();
     RegisterMasterWindows();
     RegisterPactWindows();
+    RegisterArapWindows();
     RegisterReportWindows();
     // The report exports, found by their class names.
     qv::report::RegisterReportExports();

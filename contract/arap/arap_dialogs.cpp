@@ -8,7 +8,9 @@
 #include "controls/QvPublishedEdits.h"
 #include "core/services.h"
 #include "ui_frm_ht_pactapar_gaf.h"
+#include "ui_frm_ht_pactapar_gbf.h"
 #include "ui_frm_ht_pactfeeinc_gaf.h"
+#include "ui_frm_ht_pactfeeinc_gbf.h"
 
 namespace {
 
@@ -39,6 +41,17 @@ qv::LookupOps lookupOps(Ufo* u, void (Ufo::*text)(const QVariant&, const QVarian
     return ops;
 }
 
+// The lookups of a row's contract.
+qv::LookupOps contractOps(qv::ContractLookup* u) {
+    return lookupOps(u, &qv::ContractLookup::GetVocnoPropertyStr, &qv::ContractLookup::SearchVocno,
+                     &qv::ContractLookup::GetVocnoDefault);
+}
+
+qv::LookupOps relaparOps(Tufo_ht_pactfeeinc* u) {
+    return lookupOps(u, &Tufo_ht_pactfeeinc::GetRelaparPropertyStr, &Tufo_ht_pactfeeinc::SearchRelapar,
+                     &Tufo_ht_pactfeeinc::GetRelaparDefault);
+}
+
 QString text(const QVariant& v) {
     return v.isValid() ? v.toString() : QString();
 }
@@ -57,9 +70,7 @@ void TArapEditDialog::BindToggle() {
 }
 
 void TArapEditDialog::BindContract(qv::ContractLookup* lookups) {
-    BindLookup(QStringLiteral("vocno"),
-               lookupOps(lookups, &qv::ContractLookup::GetVocnoPropertyStr, &qv::ContractLookup::SearchVocno,
-                         &qv::ContractLookup::GetVocnoDefault));
+    BindLookup(QStringLiteral("vocno"), contractOps(lookups));
 }
 
 void TArapEditDialog::prp_rectypeChange(QObject*) {
@@ -103,12 +114,25 @@ void TArapEditDialog::DefaultEmptyDate() {
 }
 
 void TArapEditDialog::InsertBag(TQvParameters& bag) {
+    // A date emptied after the dialog offered one is offered again, not saved empty.
+    DefaultEmptyDate();
     FieldsToBag(bag, false);
     bag.SetParam(QStringLiteral("lastdate"), dateText(qv::services().now().date()));
 }
 
-void TArapEditDialog::UpdateBag(TQvParameters& bag) const {
+void TArapEditDialog::UpdateBag(TQvParameters& bag) {
     FieldsToBag(bag, true);
+}
+
+void TArapEditDialog::RowToFields(const std::function<QVariant(const QString& gridField)>& row) {
+    if (row || !KeepsValuesWithoutRow) TQvEditDialog::RowToFields(row);
+    ToggleRecordType();
+    DefaultEmptyDate();
+}
+
+void TArapEditDialog::showEvent(QShowEvent* e) {
+    ToggleRecordType();
+    TQvEditDialog::showEvent(e);
 }
 
 // ---- receivables and payables ----------------------------------------------------------------
@@ -121,6 +145,7 @@ Tfrm_ht_pactapar_gaf::Tfrm_ht_pactapar_gaf(QWidget* owner)
                        QStringLiteral("feetype"),
                        {QStringLiteral("apmoney")}}),
       ui_(std::make_unique<Ui::frm_ht_pactapar_gaf>()) {
+    KeepsValuesWithoutRow = true;
     ui_->setupUi(this);
     dateFields(this);
     BindForm();
@@ -155,13 +180,67 @@ Tfrm_ht_pactfeeinc_gaf::~Tfrm_ht_pactfeeinc_gaf() = default;
 void Tfrm_ht_pactfeeinc_gaf::CreateHelpers() {
     ufo_ = std::make_unique<Tufo_ht_pactfeeinc>(EnvParams.GetParam(QStringLiteral("Server")).toString());
     BindContract(ufo_.get());
-    BindLookup(QStringLiteral("relapar"),
-               lookupOps(ufo_.get(), &Tufo_ht_pactfeeinc::GetRelaparPropertyStr,
-                         &Tufo_ht_pactfeeinc::SearchRelapar, &Tufo_ht_pactfeeinc::GetRelaparDefault));
+    BindLookup(QStringLiteral("relapar"), relaparOps(ufo_.get()));
 }
 
 void Tfrm_ht_pactfeeinc_gaf::InsertBag(TQvParameters& bag) {
     TArapEditDialog::InsertBag(bag);
     if (text(bag.GetParam(QStringLiteral("relapar"))).isEmpty())
         bag.SetParam(QStringLiteral("relapar"), QStringLiteral("0"));
+}
+
+// ---- combined queries and the receivable picker ------------------------------------------------
+
+Tfrm_ht_pactapar_gbf::Tfrm_ht_pactapar_gbf(QWidget* owner)
+    : TQvQueryDialog(owner, ht_pactapar_table()), ui_(std::make_unique<Ui::frm_ht_pactapar_gbf>()) {
+    ui_->setupUi(this);
+    dateFields(this);
+    BindForm();
+}
+
+Tfrm_ht_pactapar_gbf::~Tfrm_ht_pactapar_gbf() = default;
+
+void Tfrm_ht_pactapar_gbf::CreateHelpers() {
+    ufo_ = std::make_unique<Tufo_ht_pactapar>(EnvParams.GetParam(QStringLiteral("Server")).toString());
+    BindLookup(QStringLiteral("vocno"), contractOps(ufo_.get()));
+}
+
+Tfrm_ht_pactfeeinc_gbf::Tfrm_ht_pactfeeinc_gbf(QWidget* owner)
+    : TQvQueryDialog(owner, ht_pactfeeinc_table()), ui_(std::make_unique<Ui::frm_ht_pactfeeinc_gbf>()) {
+    ui_->setupUi(this);
+    dateFields(this);
+    BindForm();
+}
+
+Tfrm_ht_pactfeeinc_gbf::~Tfrm_ht_pactfeeinc_gbf() = default;
+
+void Tfrm_ht_pactfeeinc_gbf::CreateHelpers() {
+    ufo_ = std::make_unique<Tufo_ht_pactfeeinc>(EnvParams.GetParam(QStringLiteral("Server")).toString());
+    BindLookup(QStringLiteral("vocno"), contractOps(ufo_.get()));
+    BindLookup(QStringLiteral("relapar"), relaparOps(ufo_.get()));
+}
+
+int ht_pactapar_gbf(const QVariant& Env, const QVariant& Caption, const QVariant& Values, QVariant& Result) {
+    return RunQueryDialog<Tfrm_ht_pactapar_gbf>(Env, Caption, Values, Result);
+}
+
+int ht_pactfeeinc_gbf(const QVariant& Env, const QVariant& Caption, const QVariant& Values,
+                      QVariant& Result) {
+    return RunQueryDialog<Tfrm_ht_pactfeeinc_gbf>(Env, Caption, Values, Result);
+}
+
+SelectDialogDesc pactaparSelectDesc() {
+    SelectDialogDesc d;
+    d.Table = &ht_pactapar_table();
+    d.Caption = QStringLiteral("合同应收应付选择");
+    d.Query = [](const QVariant& env, int rid, int& code, QString& msg, QVariant& result) {
+        return Tcio_ht_pactapar().Query(env, rid, code, msg, result);
+    };
+    d.QueryDialog = ht_pactapar_gbf;
+    return d;
+}
+
+int ht_pactapar_sel(const QVariant& Env, const QString& SearchText, const QVariant& Params,
+                    QVariant& Result) {
+    return RunSelectDialog(pactaparSelectDesc(), Env, SearchText, Params, Result);
 }

@@ -5,6 +5,8 @@
 #pragma once
 
 #include "sysmgmt/refdata/editdialog.h"
+#include "sysmgmt/refdata/querydialog.h"
+#include "sysmgmt/refdata/selectdialog.h"
 
 #include <QStringList>
 #include <memory>
@@ -17,6 +19,8 @@ class Tufo_ht_pactfeeinc;
 namespace Ui {
 class frm_ht_pactapar_gaf;
 class frm_ht_pactfeeinc_gaf;
+class frm_ht_pactapar_gbf;
+class frm_ht_pactfeeinc_gbf;
 } // namespace Ui
 
 // The two sides of a record type: `incomeType` names the value of rectype that
@@ -45,14 +49,19 @@ public:
     void prp_rectypeChange(QObject* Sender);
     // An empty date (tdate) becomes the date ten years from today.
     void DefaultEmptyDate();
-    // What an add sends: the fields that hold a value and today as lastdate.
-    virtual void InsertBag(TQvParameters& bag);
+    // What an add sends: the fields that hold a value (an empty date first
+    // defaulted) and today as lastdate.
+    void InsertBag(TQvParameters& bag) override;
     // What an edit sends: every field, a cleared one as an empty text; no lastdate.
-    void UpdateBag(TQvParameters& bag) const;
+    void UpdateBag(TQvParameters& bag) override;
+    // A row's values with the toggle after the record type and the date
+    // default after the date.
+    void RowToFields(const std::function<QVariant(const QString& gridField)>& row) override;
 
 protected:
     // Hooks the record type's events; the table's class calls it after BindForm.
     void BindToggle();
+    void showEvent(QShowEvent* e) override;
     // The contract field (vocno) on the lookup object's contract lookups.
     void BindContract(qv::ContractLookup* lookups);
 
@@ -60,6 +69,11 @@ private:
     void lockSide(const QString& typeColumn, const QStringList& amounts);
 
     ArapSides sides_;
+
+public:
+    // With no row current: whether the dialog keeps what it holds (the
+    // receivable dialog) rather than being emptied.
+    bool KeepsValuesWithoutRow = false;
 };
 
 class Tfrm_ht_pactapar_gaf : public TArapEditDialog {
@@ -91,3 +105,40 @@ private:
     std::unique_ptr<Ui::frm_ht_pactfeeinc_gaf> ui_;
     std::unique_ptr<Tufo_ht_pactfeeinc> ufo_;
 };
+
+// The combined queries: 1 after OK with Result the entered values by column,
+// 2 otherwise.
+class Tfrm_ht_pactapar_gbf : public TQvQueryDialog {
+    Q_OBJECT
+public:
+    explicit Tfrm_ht_pactapar_gbf(QWidget* owner);
+    ~Tfrm_ht_pactapar_gbf() override;
+
+protected:
+    void CreateHelpers() override;
+
+private:
+    std::unique_ptr<Ui::frm_ht_pactapar_gbf> ui_;
+    std::unique_ptr<Tufo_ht_pactapar> ufo_;
+};
+
+class Tfrm_ht_pactfeeinc_gbf : public TQvQueryDialog {
+    Q_OBJECT
+public:
+    explicit Tfrm_ht_pactfeeinc_gbf(QWidget* owner);
+    ~Tfrm_ht_pactfeeinc_gbf() override;
+
+protected:
+    void CreateHelpers() override;
+
+private:
+    std::unique_ptr<Ui::frm_ht_pactfeeinc_gbf> ui_;
+    std::unique_ptr<Tufo_ht_pactfeeinc> ufo_;
+};
+
+int ht_pactapar_gbf(const QVariant& Env, const QVariant& Caption, const QVariant& Values, QVariant& Result);
+int ht_pactfeeinc_gbf(const QVariant& Env, const QVariant& Caption, const QVariant& Values, QVariant& Result);
+
+// The receivable picker "合同应收应付选择": every contract's rows.
+SelectDialogDesc pactaparSelectDesc();
+int ht_pactapar_sel(const QVariant& Env, const QString& SearchText, const QVariant& Params, QVariant& Result);

@@ -66,10 +66,13 @@ public:
     // The bag := the fields' values by column name. An empty field gives no
     // entry; for an update it gives the empty text, so the column is emptied.
     void FieldsToBag(TQvParameters& bag, bool forUpdate) const;
+    // What an add and an edit send; a table's dialog adds its own entries.
+    virtual void InsertBag(TQvParameters& bag) { FieldsToBag(bag, false); }
+    virtual void UpdateBag(TQvParameters& bag) { FieldsToBag(bag, true); }
     // Every field the owner did not fix takes the row's value of the grid
     // field "<table>_" + column after a reset, or is only reset when `row` is
     // empty (no data row is current).
-    void RowToFields(const std::function<QVariant(const QString& gridField)>& row);
+    virtual void RowToFields(const std::function<QVariant(const QString& gridField)>& row);
     // What a table's dialog adds once its fields were reset or filled from a row.
     virtual void FieldsFilled() {}
     // Focuses the first enabled field that can take the focus; only while the

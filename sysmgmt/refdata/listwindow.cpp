@@ -328,7 +328,7 @@ void TQvListWindow::restoreConditions() {
 
 void TQvListWindow::DoInsert(QObject*) {
     if (!dialog_->ChkEditNotNull()) return;
-    dialog_->FieldsToBag(BloParams, false);
+    dialog_->InsertBag(BloParams);
     if (desc_.CompleteInsertBag) desc_.CompleteInsertBag(BloParams);
     ErrCode = 0;
     ErrMsg.clear();
@@ -349,7 +349,7 @@ void TQvListWindow::DoInsert(QObject*) {
 void TQvListWindow::DoUpdate(QObject*) {
     if (grid_->IsViewEmpty() || !dialog_->ChkEditNotNull()) return;
     grd_SetRID();
-    dialog_->FieldsToBag(BloParams, true);
+    dialog_->UpdateBag(BloParams);
     ErrCode = 0;
     ErrMsg.clear();
     Result = QVariant();
