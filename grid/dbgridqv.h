@@ -466,6 +466,9 @@ public:
     // columns); a value that does not fit its field throws EGridError and
     // changes no filter.
     void ApplyFilterRow();
+    // Enter in the filter row: OnApplyFilter when connected (then the sums
+    // are taken again), else ApplyFilterRow.
+    void DoApplyFilter();
     // The column shown at x of a strip as wide as the grid (frozen columns
     // first), -1 when none.
     int StripColumnAt(const QWidget* strip, int x) const;
@@ -552,6 +555,9 @@ Q_SIGNALS:
     void OnXMLInitError(const QString& message);
     void OnNavigate(TQvEvent* item, const QString& pgmLabel, const QString& pgmName, const QString& pgmPara);
     void OnSortChanged(const QString& colName, TSortMarkerEh sortMark);
+    // Enter in the filter row stored the edited column's expression; a
+    // connected handler filters instead of the grid (ApplyFilterRow).
+    void OnApplyFilter();
     // Before a data cell or footer cell is drawn (connect directly).
     void OnGetCellParams(TColumnQv* column, TColCellParamsQv& params);
     void OnGetFooterParams(TColumnQv* column, int footerRow, TColCellParamsQv& params);

@@ -372,6 +372,8 @@ bool TDBGridQv::handleKey(QKeyEvent* event) {
     qv::RecordSet* rs = DataSet();
     const bool rows = rs && !rs->isEmpty();
     const int column = std::max(0, currentIndex().column());
+    // Ctrl+Up goes into the filter row from any record.
+    if (ctrl && key == Qt::Key_Up && stFilterVisible_ && rs && openFilterEditor(column)) return true;
     if (ctrl) {
         if (!shift && (key == Qt::Key_PageUp || key == Qt::Key_PageDown || key == Qt::Key_End ||
                        key == Qt::Key_Home || key == Qt::Key_Up || key == Qt::Key_Down))

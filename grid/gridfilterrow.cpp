@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMetaMethod>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -216,7 +217,7 @@ void TGridFilterRow::applyEditor() {
         }
     } keep{this, first};
     c->STFilter.Expression = editor_->text();
-    grid_->ApplyFilterRow();
+    grid_->DoApplyFilter();
 }
 
 bool TGridFilterRow::eventFilter(QObject* watched, QEvent* event) {
@@ -292,6 +293,16 @@ void TDBGridQv::setSTFilterVisible(bool on) {
     filterRow_->setVisible(on);
     updateGeometries();
     repaintAll();
+}
+
+void TDBGridQv::DoApplyFilter() {
+    if (isSignalConnected(QMetaMethod::fromSignal(&TDBGridQv::OnApplyFilter))) {
+        Q_EMIT OnApplyFilter();
+        if (SumList()->Active()) SumList()->RecalcAll();
+        filterRow_->update();
+    } else {
+        ApplyFilterRow();
+    }
 }
 
 void TDBGridQv::ApplyFilterRow() {

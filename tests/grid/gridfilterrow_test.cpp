@@ -127,3 +127,26 @@ TEST_F(FilterRow, AClickOpensTheEditorAndEnterAppliesThroughTheRecordSet) {
     QTest::keyClick(grid.get(), Qt::Key_Up);
     EXPECT_TRUE(row->Editor()->isVisible());
 }
+
+TEST_F(FilterRow, CtrlUpEntersFromAnyRecordAndAHandlerFiltersInsteadOfTheGrid) {
+    grid->setSTFilterVisible(true);
+    QApplication::processEvents();
+    TGridFilterRow* row = grid->FilterRow();
+    grid->SetViewEmpty(false);
+    grid->GotoRecord(3);
+    grid->setFocus();
+    QTest::keyClick(grid.get(), Qt::Key_Up); // a plain Up moves the record
+    EXPECT_FALSE(row->Editor() && row->Editor()->isVisible());
+    EXPECT_EQ(grid->GetCurrentRecNo(), 2);
+    QTest::keyClick(grid.get(), Qt::Key_Up, Qt::ControlModifier);
+    ASSERT_TRUE(row->Editor() && row->Editor()->isVisible());
+
+    std::vector<QString> asked;
+    QObject::connect(grid.get(), &TDBGridQv::OnApplyFilter, [&] {
+        asked.push_back(grid->Columns()->GetColumn(row->EditedColumn())->STFilter.Expression);
+    });
+    row->Editor()->setText(QStringLiteral("c2"));
+    QTest::keyClick(row->Editor(), Qt::Key_Return);
+    EXPECT_EQ(asked, std::vector<QString>{QStringLiteral("c2")});
+    EXPECT_EQ(grid->GetRecordCount(), 6); // the handler filters, not the grid
+}

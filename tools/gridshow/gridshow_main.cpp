@@ -21,6 +21,10 @@
 #include "grid/import/QvImpExp.h"
 
 #include <QApplication>
+#include <QDockWidget>
+#include <QDragEnterEvent>
+#include <QLabel>
+#include <QMimeData>
 #include <QFont>
 #include <QMainWindow>
 #include <QScrollBar>
@@ -35,6 +39,31 @@ QString column(const char* name, const char* label, const char* type, int width,
              QString::fromUtf8(extra));
 }
 } // namespace
+
+// A drop target beside the grid: shows which grid a row drag came from and
+// how many rows it marked, as a window's category tree would read them.
+class DropLabel : public QLabel {
+public:
+    explicit DropLabel(TDBGridQv* grid) : QLabel(QStringLiteral("拖到这里")), grid_(grid) {
+        setAcceptDrops(true);
+        setMinimumSize(160, 120);
+        setAlignment(Qt::AlignCenter);
+    }
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* e) override {
+        if (e->mimeData()->hasFormat(kFormat)) e->acceptProposedAction();
+    }
+    void dropEvent(QDropEvent* e) override {
+        const bool ours = e->mimeData()->data(kFormat) == QByteArray::number(quintptr(grid_));
+        setText(QStringLiteral("%1: %2 / %3").arg(ours ? QStringLiteral("grid") : QStringLiteral("?")).arg(grid_->GetCurrentRecNo()).arg(grid_->SelectedRows()->GetCount()));
+        e->acceptProposedAction();
+    }
+
+private:
+    static inline const QString kFormat = QStringLiteral("application/x-qv-gridrows");
+    TDBGridQv* grid_;
+};
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -144,6 +173,12 @@ int main(int argc, char** argv) {
         form->StatusText(nullptr, QStringLiteral("完成."));
         imp.Execute();
         return 0;
+    }
+    if (option("--drag")) {
+        grid->setDragEnabled(true);
+        auto* dock = new QDockWidget(&window);
+        dock->setWidget(new DropLabel(grid));
+        window.addDockWidget(Qt::RightDockWidgetArea, dock);
     }
     window.show();
     if (option("--columns")) QTimer::singleShot(200, [grid] { grid->ShowColumnDialog(); });
