@@ -12,6 +12,7 @@
 // window (Tfrm_ht_company_mtn, …) the search strip with that label.
 #include "contract/master/master_windows.h"
 #include "contract/master/ufo_lookup.h"
+#include "contract/pact/pact_window.h"
 #include "core/QvForm.h"
 #include "core/QvParameters.h"
 #include "core/dpo_connect.h"
@@ -22,6 +23,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QTimer>
 #include <cstdio>
 
 namespace {
@@ -90,6 +92,7 @@ int main(int argc, char** argv) {
     RegisterRefdataWindows();
     RegisterMasterWindows();
     RegisterRightsWindows();
+    RegisterPactWindows();
     if (args.at(1).endsWith(QLatin1String("_sel"))) {
         QVariant result;
         const int ret = qv::CallSelection(args.at(1), env.GetData(), text, nav.GetData(), result);
@@ -115,5 +118,7 @@ int main(int argc, char** argv) {
     if (!caption.isEmpty()) w->setWindowTitle(caption);
     w->Init();
     w->show();
+    // As the launcher does for the windows that ask for it.
+    QTimer::singleShot(0, w, [w] { w->AfterShow(); });
     return app.exec();
 }

@@ -234,3 +234,43 @@ TEST_P(DetailWindowTest, FeesPresetTheDateAndTheLink) {
     EXPECT_EQ(changed->value(QStringLiteral("lastdate")).toString(), s("2025-03-04"));
     qv::RegisterLookup(QStringLiteral("ht_pactapar"), {});
 }
+
+// Fees listed here, exported and imported again, update themselves (their
+// link 0 is no receivable to check); a row naming a receivable that does not
+// exist stops the import there, the rows before it stored and gone from the list.
+TEST_P(DetailWindowTest, FeesExportedAndImportedAgain) {
+    qv::ScopedScriptedServices ui;
+    add(ht_pactfee_insert, bag({{"vocno", p1}, {"relapar", 0}, {"hname", s("运费")}}));
+    add(ht_pactfee_insert, bag({{"vocno", p1}, {"relapar", 0}, {"hname", s("保险")}}));
+    const auto w = open<Tfrm_ht_pactfee_mtn>(QString::number(p1));
+    const qv::RecordSetPtr exported = w->GridWidget()->DataSet()->copy();
+    ASSERT_EQ(exported->recordCount(), 2);
+    for (exported->first(); !exported->eof(); exported->next()) {
+        exported->edit();
+        exported->setValue(QStringLiteral("ht_pactfee_remark"), s("再导入"));
+        exported->post();
+    }
+    EXPECT_TRUE(w->ImportRows(*exported));
+    EXPECT_EQ(ui->lastText(), s("数据导入完毕"));
+    EXPECT_EQ(count(QStringLiteral("ht_pactfee")), 2);
+    EXPECT_EQ(count(QStringLiteral("ht_pactfee where remark='再导入'")), 2);
+
+    const qv::RecordSetPtr list = w->GridWidget()->DataSet()->copyStructure();
+    const struct {
+        const char* name;
+        int relapar;
+    } lines[] = {{"新一", 0}, {"坏", 99}, {"新二", 0}};
+    for (const auto& l : lines) {
+        list->append();
+        list->setValue(QStringLiteral("ht_pactfee_vocno"), p1);
+        list->setValue(QStringLiteral("ht_pactfee_relapar"), l.relapar);
+        list->setValue(QStringLiteral("ht_pactfee_hname"), s(l.name));
+        list->post();
+    }
+    EXPECT_FALSE(w->ImportRows(*list));
+    EXPECT_EQ(list->recordCount(), 2);
+    list->first();
+    EXPECT_EQ(list->value(QStringLiteral("ht_pactfee_hname")).toString(), s("坏"));
+    EXPECT_EQ(count(QStringLiteral("ht_pactfee")), 3);
+    EXPECT_EQ(count(QStringLiteral("ht_pactfee where hname='新一'")), 1);
+}
