@@ -23,11 +23,10 @@ const LookupOps* registeredLookup(const QString& table) {
 
 } // namespace
 
-void RegisterLookup(const QString& table, LookupOps ops) {
-    if (ops.PropertyStr || ops.Search || ops.Default)
-        lookups().insert(table, std::move(ops));
-    else
-        lookups().remove(table);
+LookupOps RegisterLookup(const QString& table, LookupOps ops) {
+    LookupOps previous = lookups().take(table);
+    if (ops.PropertyStr || ops.Search || ops.Default) lookups().insert(table, std::move(ops));
+    return previous;
 }
 
 void LookupPropertyStr(const QString& table, const QVariant& Rid, const QVariant& Env, QString& Text) {
@@ -64,11 +63,10 @@ LookupOps RegisteredLookupOps(const QString& table) {
     return ops;
 }
 
-void RegisterSelection(const QString& name, SelectionEntry entry) {
-    if (entry)
-        selections().insert(name, std::move(entry));
-    else
-        selections().remove(name);
+SelectionEntry RegisterSelection(const QString& name, SelectionEntry entry) {
+    SelectionEntry previous = selections().take(name);
+    if (entry) selections().insert(name, std::move(entry));
+    return previous;
 }
 
 int CallSelection(const QString& name, const QVariant& Env, const QString& SearchText, const QVariant& Params,

@@ -23,8 +23,9 @@ using SelectionEntry = std::function<int(const QVariant& Env, const QString& Sea
                                          const QVariant& Params, QVariant& Result)>;
 
 // Makes the dialog known under its entry name ("ht_person_sel"); an empty entry
-// forgets the name.
-void RegisterSelection(const QString& name, SelectionEntry entry);
+// forgets the name. Returns the entry the name had before (empty for none), so
+// that whoever replaces one for a while can put it back.
+SelectionEntry RegisterSelection(const QString& name, SelectionEntry entry);
 // Shows the dialog of that name. A name nobody registered shows nothing and
 // counts as cancelled (2, Result unassigned).
 int CallSelection(const QString& name, const QVariant& Env, const QString& SearchText, const QVariant& Params,
@@ -34,8 +35,9 @@ int CallSelection(const QString& name, const QVariant& Env, const QString& Searc
 // it (the receivables, referred to by a fee): that library registers the
 // table's display text, search and default row under the table name at start,
 // and the dialogs below reach them by name. The ops' SearchParams are unused.
-// Registering ops without any operation forgets the name.
-void RegisterLookup(const QString& table, LookupOps ops);
+// Registering ops without any operation forgets the name. Returns the ops the
+// name had before (without any operation for none).
+LookupOps RegisterLookup(const QString& table, LookupOps ops);
 // Text := the registered display text; "请选择" while nothing is registered.
 void LookupPropertyStr(const QString& table, const QVariant& Rid, const QVariant& Env, QString& Text);
 // The registered search; with nothing registered it counts as cancelled (2,

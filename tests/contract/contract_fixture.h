@@ -3,6 +3,7 @@
 // small stand-ins of the tables of other libraries, and readers of results.
 #pragma once
 
+#include "contract/master/ufo_lookup.h"
 #include "core/QvParameters.h"
 #include "core/dpo_connect.h"
 #include "core/sqldialect.h"
@@ -35,6 +36,37 @@ inline QStringList columnOf(const QVariant& result, const QString& column) {
         out << rs->value(column).toString();
     return out;
 }
+
+// A selection dialog replaced (or, with an empty entry, taken away) for one
+// scope and put back after it. The registry outlives a test: a real picker
+// left registered by an earlier test would open modally with nobody to close
+// it, and a test that forgot a name would take it from the tests after it.
+class ScopedSelection {
+public:
+    ScopedSelection(const QString& name, qv::SelectionEntry entry)
+        : name_(name), previous_(qv::RegisterSelection(name, std::move(entry))) {}
+    ~ScopedSelection() { qv::RegisterSelection(name_, std::move(previous_)); }
+    ScopedSelection(const ScopedSelection&) = delete;
+    ScopedSelection& operator=(const ScopedSelection&) = delete;
+
+private:
+    QString name_;
+    qv::SelectionEntry previous_;
+};
+
+// The same for a table's registered lookups.
+class ScopedLookup {
+public:
+    ScopedLookup(const QString& table, qv::LookupOps ops)
+        : table_(table), previous_(qv::RegisterLookup(table, std::move(ops))) {}
+    ~ScopedLookup() { qv::RegisterLookup(table_, std::move(previous_)); }
+    ScopedLookup(const ScopedLookup&) = delete;
+    ScopedLookup& operator=(const ScopedLookup&) = delete;
+
+private:
+    QString table_;
+    qv::LookupOps previous_;
+};
 
 class ContractTest : public qvtest::DbTest {
 protected:

@@ -233,11 +233,11 @@ TEST_P(ArapDialogsTest, ReceivableLookupSearchesEveryContract) {
     qv::LookupField* lookup = qv::LookupField::Of(edit);
     ASSERT_NE(lookup, nullptr);
     int pickerCalls = 0;
-    qv::RegisterSelection(QStringLiteral("ht_pactapar_sel"),
-                          [&](const QVariant&, const QString&, const QVariant&, QVariant&) {
-                              ++pickerCalls;
-                              return 2;
-                          });
+    const cttest::ScopedSelection picker(QStringLiteral("ht_pactapar_sel"),
+                                         [&](const QVariant&, const QString&, const QVariant&, QVariant&) {
+                                             ++pickerCalls;
+                                             return 2;
+                                         });
     lookup->OnCallByEnter(s("777"));
     EXPECT_EQ(pickerCalls, 0);
     EXPECT_EQ(edit->GetKeyValue().toInt(), second);
@@ -247,6 +247,5 @@ TEST_P(ArapDialogsTest, ReceivableLookupSearchesEveryContract) {
     lookup->OnCallByEnter(s("FP"));
     EXPECT_EQ(pickerCalls, 1);
     EXPECT_EQ(edit->GetKeyValue().toInt(), second);
-    qv::RegisterSelection(QStringLiteral("ht_pactapar_sel"), {});
     (void)first;
 }

@@ -47,10 +47,14 @@ TEST(LookupRegistry, RegisteredOpsAreReachedByNameEvenFromOpsTakenBefore) {
     early.Default(QVariant(), rid);
     EXPECT_EQ(rid.toInt(), 9);
 
-    // Another table stays unregistered; forgetting the name restores the hint.
+    // Another table stays unregistered; forgetting the name hands back what
+    // was registered and restores the hint.
     qv::LookupPropertyStr(QStringLiteral("ht_other"), 1, QVariant(), text);
     EXPECT_EQ(text, QStringLiteral("请选择"));
-    qv::RegisterLookup(kTable, {});
+    const qv::LookupOps previous = qv::RegisterLookup(kTable, {});
+    ASSERT_TRUE(previous.PropertyStr);
+    previous.PropertyStr(3, QVariant(), text);
+    EXPECT_EQ(text, QStringLiteral("甲公司:R3"));
     early.PropertyStr(12, QVariant(), text);
     EXPECT_EQ(text, QStringLiteral("请选择"));
     EXPECT_EQ(early.Search(QVariant(), QString(), QVariant(), result), 2);

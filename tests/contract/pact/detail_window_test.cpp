@@ -173,7 +173,7 @@ TEST_P(DetailWindowTest, FeesPresetTheDateAndTheLink) {
     receivables.PropertyStr = [](const QVariant& rid, const QVariant&, QString& text) {
         text = rid.toInt() == 7 ? s("AR:R-7") : s("请选择");
     };
-    qv::RegisterLookup(QStringLiteral("ht_pactapar"), receivables);
+    const cttest::ScopedLookup registered(QStringLiteral("ht_pactapar"), receivables);
     bool seen = false;
     qvtest::onNextModal([&](QWidget* m) {
         seen = true;
@@ -232,7 +232,6 @@ TEST_P(DetailWindowTest, FeesPresetTheDateAndTheLink) {
     ASSERT_EQ(changed->recordCount(), 1);
     changed->first();
     EXPECT_EQ(changed->value(QStringLiteral("lastdate")).toString(), s("2025-03-04"));
-    qv::RegisterLookup(QStringLiteral("ht_pactapar"), {});
 }
 
 // Fees listed here, exported and imported again, update themselves (their

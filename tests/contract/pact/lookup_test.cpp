@@ -23,19 +23,17 @@ struct ScriptedPicker {
     QString searchText;
     QVariant params;
 
+    cttest::ScopedSelection registered;
+
     explicit ScriptedPicker(const QString& entry, int ans = 1, const QVariant& rid = QVariant())
-        : name(entry), answer(ans), chosen(rid) {
-        qv::RegisterSelection(name,
-                              [this](const QVariant&, const QString& text, const QVariant& p, QVariant& r) {
-                                  ++calls;
-                                  searchText = text;
-                                  params = p;
-                                  if (answer == 1 && chosen.isValid())
-                                      r = bag({{QStringLiteral("rid"), chosen}});
-                                  return answer;
-                              });
-    }
-    ~ScriptedPicker() { qv::RegisterSelection(name, {}); }
+        : name(entry), answer(ans), chosen(rid),
+          registered(entry, [this](const QVariant&, const QString& text, const QVariant& p, QVariant& r) {
+              ++calls;
+              searchText = text;
+              params = p;
+              if (answer == 1 && chosen.isValid()) r = bag({{QStringLiteral("rid"), chosen}});
+              return answer;
+          }) {}
 };
 
 QString bagValue(const QVariant& data, const char* key) {
@@ -143,7 +141,9 @@ TEST_P(LookupTest, SearchesSettleOrAsk) {
         EXPECT_EQ(lineLookup.SearchItem(e, QStringLiteral("泵"), bag({}), result), 1);
         EXPECT_EQ(bagValue(result, "rid"), QString::number(product));
     }
-    // A dialog no library has registered shows nothing and counts as cancelled.
+    // A dialog no library has registered shows nothing and counts as cancelled
+    // (whatever the tests before this one registered).
+    const cttest::ScopedSelection none(QStringLiteral("ht_pact_sel"), {});
     QVariant result;
     EXPECT_EQ(pactLookup.SearchRelvocno(e, QString(), bag({}), result), 2);
     EXPECT_FALSE(result.isValid());
