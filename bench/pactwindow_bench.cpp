@@ -5,6 +5,7 @@
 // inside a kind tree's filter.
 //
 // Run: build/bench/pactwindow_bench [rows…]   (default: 1000 100000)
+#include "bench_window.h"
 #include "contract/master/master_tables.h"
 #include "contract/pact/pact_tables.h"
 #include "contract/pact/pact_window.h"
@@ -22,30 +23,15 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <sqlite3.h>
 
 namespace {
 
-QVariant envFor(const QString& file) {
-    TQvParameters env;
-    env.SetParam(QStringLiteral("DBconnStr"),
-                 QStringLiteral("Provider=QSQLITE;Data Source=%1;Persist Security Info=False;").arg(file));
-    env.SetParam(QStringLiteral("SvrPath"), QStringLiteral(QV_SOURCE_DIR "/program"));
-    return env.GetData();
-}
-
 void fill(const QString& file, int rows) {
-    sqlite3* db = nullptr;
-    sqlite3_open(file.toUtf8().constData(), &db);
-    sqlite3_exec(db, "PRAGMA user_version=1", nullptr, nullptr, nullptr); // a file that is a database
-    sqlite3_close(db);
+    qvbench::makeDatabase(file, refdataTables() + masterTables() + pactTables());
     TQvParameters env;
-    env.SetData(envFor(file));
+    env.SetData(qvbench::sqliteEnv(file));
     Tdpo_connect c(env.GetParam(QStringLiteral("DBconnStr")).toString());
     QSqlDatabase conn = c.GetConnection();
-    for (const qv::TableDesc* t : refdataTables() + masterTables() + pactTables())
-        for (const QString& sql : qv::createTableStatements(*t, qv::SqlDialect::of(conn)))
-            qv::execSql(conn, sql);
     const QStringList kinds{QStringLiteral("客户"), QStringLiteral("供应商"), QStringLiteral("客户\\重点")};
     qv::execSql(conn, QStringLiteral("BEGIN"));
     for (int i = 0; i < kinds.size(); ++i)
@@ -80,7 +66,7 @@ void run(int rows) {
     QElapsedTimer t;
     t.start();
     Tfrm_ht_pact_mtn w;
-    w.SetGlobalParamstr(envFor(file));
+    w.SetGlobalParamstr(qvbench::sqliteEnv(file));
     w.SetNavParamstr(QVariant());
     w.Init();
     w.show();
@@ -136,13 +122,5 @@ void run(int rows) {
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QList<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes << QString::fromLocal8Bit(argv[i]).toInt();
-    if (sizes.isEmpty()) sizes = {1000, 100000};
-    for (int n : sizes)
-        run(n);
-    return 0;
+    return qvbench::runSizes(argc, argv, {1000, 100000}, run);
 }

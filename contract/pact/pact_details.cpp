@@ -166,6 +166,8 @@ ListWindowDesc pactFeeWindowDesc() {
     const QString folder = QStringLiteral("Console\\RunTimeData\\Report\\");
     d.PrintTemplates = {folder + caption + QStringLiteral("一览表.rept"), folder + caption + QStringLiteral("档案卡.rept")};
     d.ImportTitle = caption + QStringLiteral("数据导入");
+    // A fee is found again by its position; its contract and link are checked.
+    d.ExcelKeyColumns = {QStringLiteral("orderno"), QStringLiteral("vocno"), QStringLiteral("relapar")};
     d.JobCodeColumn = QStringLiteral("vocno");
     // A fee not linked to a receivable or payable is stored with the link 0,
     // which the insert requires; the date of entry goes with it.

@@ -193,7 +193,11 @@ void TQvListWindow::Init() {
 
 void TQvListWindow::showEvent(QShowEvent* e) {
     TQvForm::showEvent(e);
-    if (e->spontaneous() || !desc_.QueryOnShow) return;
+    if (e->spontaneous() || !desc_.QueryOnShow || shownBefore_) return;
+    // Only the first showing queries: a work-area window restored from its
+    // minimized state is shown again, and it keeps what it lists (its
+    // contract, the operator's query).
+    shownBefore_ = true;
     clearConditions();
     RefreshGrid();
 }
@@ -463,17 +467,25 @@ TQvImpExp* TQvListWindow::LoadExcel() {
     return loadExcel_;
 }
 
+void TQvListWindow::setExcelColumns() {
+    loadExcel_->SetColumns(*grid_->Columns());
+    TDBGridColumnsQv* columns = loadExcel_->Form()->grdimport()->Columns();
+    for (const QString& column : desc_.ExcelKeyColumns)
+        if (const int i = columns->FindColumnIndex(desc_.GridName(column)); i >= 0)
+            columns->GetColumn(i)->setVisible(true);
+}
+
 void TQvListWindow::btn_Excel_OnDropDown(int Value) {
     LoadExcel();
     if (Value == 0) {
-        loadExcel_->SetColumns(*grid_->Columns());
+        setExcelColumns();
         const qv::RecordSetPtr rows = grid_->GetRecordset();
         loadExcel_->SetFieldDefs(rows ? rows->fieldDefs() : qv::FieldDefs{});
         loadExcel_->ClearImport();
         loadExcel_->SetTitle(desc_.ImportTitle);
         loadExcel_->Execute();
     } else if (Value == 1) {
-        loadExcel_->SetColumns(*grid_->Columns());
+        setExcelColumns();
         loadExcel_->SetDataSource(gridWidget_->Io());
         GuardedCall(this, [this] { loadExcel_->ExportGrid(); });
     }

@@ -115,6 +115,11 @@ struct ListWindowDesc {
     // The print button's entries, their values counted from 0.
     QStringList PrintEntries{QStringLiteral("一览表"), QStringLiteral("档案卡")};
     QString ImportTitle;
+    // Hidden columns that 导出 writes and 导入 reads besides the shown ones:
+    // what the import needs to find a row again and to check it (a fee's
+    // position, contract and link), so that an exported list imports onto
+    // its own rows. The list itself keeps them hidden.
+    QStringList ExcelKeyColumns;
     // Whether the navigation bag's entries become conditions at every refresh.
     bool FixedAtRefresh = true;
     // A window opened for one row of another table (a contract): the column
@@ -249,6 +254,8 @@ private:
     bool fetchRow(const QVariant& rid, QVariant& rows);
     QPushButton* addButton(ListButton which, const QString& caption, const QString& hint);
     void applyFixedWhere();
+    // The import list's columns: the list's, with its Excel key columns shown.
+    void setExcelColumns();
     // The conditions the window set since the last clear, kept so that
     // fetching one written row does not take the list's query away.
     void clearConditions();
@@ -271,4 +278,5 @@ private:
     TQvImpExp* loadExcel_ = nullptr;
     // What the exports read the list through.
     bool deleting_ = false;
+    bool shownBefore_ = false;
 };

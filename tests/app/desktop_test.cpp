@@ -4,6 +4,7 @@
 #include "tests/app/probe_form.h"
 #include "tests/app/startup_fixture.h"
 
+#include "contract/pact/pact_details.h"
 #include "controls/DBTreeView.h"
 #include "controls/QvCheckBoxTreeView.h"
 #include "controls/QvMenus.h"
@@ -12,6 +13,7 @@
 #include "core/desktop_settings.h"
 #include "core/pgmregistry.h"
 #include "core/recordset.h"
+#include "grid/dbgridqvdata.h"
 
 #include <QLabel>
 #include <QMdiArea>
@@ -185,6 +187,41 @@ TEST_F(DesktopTest, ToolbarButtonsCheckRightsExceptFeesAndTheStatementOfAccount)
             EXPECT_EQ(mdiCount(w), before);
         }
     }
+}
+
+// The fee window opened for one contract and then, still open, for another:
+// the open window only comes back to the front, with its contract and its rows.
+TEST_F(DesktopTest, AnOpenFeeWindowKeepsItsContractWhenAskedForAnother) {
+    qv::RegisterProgramWindow<Tfrm_ht_pactfee_mtn>(QStringLiteral("Tfrm_ht_pactfee_mtn"));
+    registered_ << QStringLiteral("Tfrm_ht_pactfee_mtn");
+    Tfrm_DeskTop* w = login();
+    ASSERT_NE(w, nullptr);
+    sql(QStringLiteral("insert into ht_pact (rid, orderno, vocno) values (1, 1, 'P1'), (2, 2, 'P2')"));
+    sql(QStringLiteral("insert into ht_pactfee (rid, orderno, vocno, relapar, hname) values "
+                       "(1, 1, 1, 0, '运费'), (2, 2, 2, 0, '保险')"));
+    const auto fees = [](TQvForm* form) {
+        QStringList out;
+        const qv::RecordSetPtr rs = static_cast<TQvListWindow*>(form)->Grid()->GetRecordset();
+        for (rs->first(); !rs->eof(); rs->next()) out << rs->value(QStringLiteral("ht_pactfee_hname")).toString();
+        return out;
+    };
+    TQvForm* first = w->OpenProgram(QStringLiteral("合同费用"), QStringLiteral("frm_ht_pactfee_mtn"), QVariant(),
+                                    QStringLiteral("1"), false, true);
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(fees(first), QStringList{QStringLiteral("运费")});
+    QMdiSubWindow* sub = w->MdiArea()->subWindowList().first();
+    sub->showMinimized();
+
+    EXPECT_EQ(w->OpenProgram(QStringLiteral("合同费用"), QStringLiteral("frm_ht_pactfee_mtn"), QVariant(),
+                             QStringLiteral("2"), false, true),
+              nullptr);
+    EXPECT_EQ(mdiCount(w), 1);
+    EXPECT_FALSE(sub->isMinimized());
+    EXPECT_EQ(w->MdiArea()->activeSubWindow(), sub);
+    EXPECT_EQ(static_cast<TQvListWindow*>(first)->FixedParams.GetParam(QStringLiteral("JobCode")).toString(),
+              QStringLiteral("1"));
+    EXPECT_EQ(fees(first), QStringList{QStringLiteral("运费")});
+    EXPECT_TRUE(fake_->messages.isEmpty());
 }
 
 TEST_F(DesktopTest, AnOperatorWithoutProgramsSeesTheEmptyTreeAndTheRefusalOfTheContractWindow) {

@@ -37,36 +37,24 @@ inline QStringList columnOf(const QVariant& result, const QString& column) {
     return out;
 }
 
-// A selection dialog replaced (or, with an empty entry, taken away) for one
-// scope and put back after it. The registry outlives a test: a real picker
-// left registered by an earlier test would open modally with nobody to close
-// it, and a test that forgot a name would take it from the tests after it.
-class ScopedSelection {
+// A registered selection dialog or a table's registered lookups replaced
+// (or, given an empty entry, taken away) for one scope and put back after
+// it. The registries outlive a test: a real picker left registered by an
+// earlier test would open modally with nobody to close it, and a test that
+// forgot a name would take it from the tests after it.
+template <class Entry, Entry (*Register)(const QString&, Entry)> class ScopedRegistration {
 public:
-    ScopedSelection(const QString& name, qv::SelectionEntry entry)
-        : name_(name), previous_(qv::RegisterSelection(name, std::move(entry))) {}
-    ~ScopedSelection() { qv::RegisterSelection(name_, std::move(previous_)); }
-    ScopedSelection(const ScopedSelection&) = delete;
-    ScopedSelection& operator=(const ScopedSelection&) = delete;
+    ScopedRegistration(const QString& name, Entry entry) : name_(name), previous_(Register(name, std::move(entry))) {}
+    ~ScopedRegistration() { Register(name_, std::move(previous_)); }
+    ScopedRegistration(const ScopedRegistration&) = delete;
+    ScopedRegistration& operator=(const ScopedRegistration&) = delete;
 
 private:
     QString name_;
-    qv::SelectionEntry previous_;
+    Entry previous_;
 };
-
-// The same for a table's registered lookups.
-class ScopedLookup {
-public:
-    ScopedLookup(const QString& table, qv::LookupOps ops)
-        : table_(table), previous_(qv::RegisterLookup(table, std::move(ops))) {}
-    ~ScopedLookup() { qv::RegisterLookup(table_, std::move(previous_)); }
-    ScopedLookup(const ScopedLookup&) = delete;
-    ScopedLookup& operator=(const ScopedLookup&) = delete;
-
-private:
-    QString table_;
-    qv::LookupOps previous_;
-};
+using ScopedSelection = ScopedRegistration<qv::SelectionEntry, qv::RegisterSelection>;
+using ScopedLookup = ScopedRegistration<qv::LookupOps, qv::RegisterLookup>;
 
 class ContractTest : public qvtest::DbTest {
 protected:

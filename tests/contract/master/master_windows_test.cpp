@@ -21,6 +21,7 @@
 #include "sysmgmt/refdata/listwindow_bar.h"
 #include "sysmgmt/refdata/querydialog.h"
 #include "tests/support/modal.h"
+#include "tests/sysmgmt/refdata/list_import.h"
 #include "tests/support/testenv.h"
 
 #include <QFileInfo>
@@ -455,19 +456,8 @@ TEST_P(MasterWindowsTest, ExcelExportImportsBackOntoItsRows) {
         d->CancelButton()->click();
     });
     w->Button(lbInsert)->click();
-    qvtest::onNextModal([&](QWidget* m) {
-        auto* f = qobject_cast<TfrmImport*>(m);
-        ASSERT_NE(f, nullptr);
-        EXPECT_EQ(f->windowTitle(), QStringLiteral("单位设置(客户/供应商)数据导入"));
-        ui->fileAnswers = {file};
-        ui->filterAnswers = {QStringLiteral("Excel文件(*.xls)")};
-        f->OpenImportFile();
-        EXPECT_EQ(w->LoadExcel()->ImportDataSet()->recordCount(), 2);
-        f->btn_insertClick();
-        EXPECT_EQ(w->LoadExcel()->ImportDataSet()->recordCount(), 0);
-        f->reject();
-    });
-    w->btn_Excel_OnDropDown(0);
+    rdtest::importExcelFile(*w, *ui, file, QStringLiteral("单位设置(客户/供应商)数据导入"), 2);
+    EXPECT_EQ(w->LoadExcel()->ImportDataSet()->recordCount(), 0);
     EXPECT_EQ(ui->lastText(), QStringLiteral("数据导入完毕"));
     EXPECT_EQ(count(QStringLiteral("ht_company")), 4);
     EXPECT_EQ(scalar(QStringLiteral("select addr from ht_company where rid=1")).toString(), QString());

@@ -10,15 +10,25 @@
 #include "contract/pact/pact_details.h"
 #include "contract/pact/pact_window.h"
 #include "controls/QvLookUpEdit.h"
+#include "controls/QvMemoryCombo.h"
 #include "controls/QvPublishedEdits.h"
 #include "core/services.h"
 #include "grid/dbgridqv.h"
+#include "grid/dbgridqvdata.h"
+#include "grid/import/DBImport.h"
+#include "grid/import/QvImpExp.h"
+#include "sysmgmt/refdata/lookupfield.h"
 #include "tests/support/modal.h"
+#include "tests/sysmgmt/refdata/list_import.h"
 #include "tests/support/testenv.h"
 
 #include <QDialog>
+#include <QFile>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <functional>
 #include <memory>
+#include <vector>
 
 using namespace ptest;
 
@@ -52,6 +62,17 @@ protected:
         return add(ht_pactproduct_insert, bag({{"vocno", pact}, {"item", product}, {"remark", s(remark)}}));
     }
     static QStringList remarks(TQvListWindow& w) { return inOrder(w.GridWidget(), "ht_pactproduct_remark"); }
+    static QStringList feeNames(TQvListWindow& w) { return inOrder(w.GridWidget(), "ht_pactfee_hname"); }
+    int fee(int pact, const char* name, const char* feetype = "", int relapar = 0) {
+        return add(ht_pactfee_insert,
+                   bag({{"vocno", pact}, {"relapar", relapar}, {"hname", s(name)}, {"feetype", s(feetype)}}));
+    }
+    // The operator clicks data row r (from 1).
+    static void pick(TQvListWindow& w, int r) {
+        w.GridWidget()->GotoRecord(r);
+        w.GridWidget()->SetViewEmpty(false);
+        w.GridWidget()->DoDataScroll();
+    }
 
     int p1 = 0, p2 = 0, a = 0, b = 0;
 };
@@ -272,4 +293,171 @@ TEST_P(DetailWindowTest, FeesExportedAndImportedAgain) {
     EXPECT_EQ(list->value(QStringLiteral("ht_pactfee_hname")).toString(), s("坏"));
     EXPECT_EQ(count(QStringLiteral("ht_pactfee")), 3);
     EXPECT_EQ(count(QStringLiteral("ht_pactfee where hname='新一'")), 1);
+}
+
+// 费用类型 lists the category's values most used first, and entering it
+// empty takes the most used one; the query dialog lists the same values.
+TEST_P(DetailWindowTest, FeeTypesMostUsedFirst) {
+    qv::ScopedScriptedServices ui;
+    fee(p1, "一", "杂费");
+    fee(p1, "二", "运费");
+    fee(p1, "三", "运费");
+    bool seen = false;
+    qvtest::onNextModal([&](QWidget* m) {
+        seen = true;
+        auto* d = static_cast<Tfrm_ht_pactfee_gaf*>(m);
+        TQvMemoryEdit* type = d->Field(QStringLiteral("feetype"))->PickListControl();
+        EXPECT_EQ(type->Items()->ToStringList(), (QStringList{s("运费"), s("杂费")}));
+        EXPECT_FALSE(type->HasText());
+        QApplication::setActiveWindow(d);
+        type->setFocus();
+        EXPECT_EQ(type->Text(), s("运费"));
+        d->OkButton()->click();
+        d->CancelButton()->click();
+    });
+    // A contract without fees: the add dialog at once, its fee type empty.
+    const auto w = open<Tfrm_ht_pactfee_mtn>(QString::number(p2));
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(scalar(QStringLiteral("select feetype from ht_pactfee where vocno=%1").arg(p2)).toString(), s("运费"));
+    EXPECT_EQ(uses(s("费用类型"), s("运费")), 2);
+
+    qvtest::onNextModal([&](QWidget* m) {
+        auto* d = static_cast<Tfrm_ht_pactfee_gbf*>(m);
+        const qv::FormField& type = d->Fields().at(qv::indexOfField(d->Fields(), QStringLiteral("feetype")));
+        EXPECT_EQ(type.PickListControl()->Items()->ToStringList(), (QStringList{s("运费"), s("杂费")}));
+        d->btn_cancelClick();
+    });
+    w->Button(lbQuery)->click();
+}
+
+// A delete of several fees stops at the first the database refuses (one
+// deleted meanwhile): the fees before it are gone, it and those after it stay
+// listed and stored.
+TEST_P(DetailWindowTest, ARefusedDeleteStopsTheLoop) {
+    qv::ScopedScriptedServices ui;
+    fee(p1, "一");
+    const int second = fee(p1, "二");
+    fee(p1, "三");
+    const auto w = open<Tfrm_ht_pactfee_mtn>(QString::number(p1));
+    ASSERT_EQ(feeNames(*w), (QStringList{s("一"), s("二"), s("三")}));
+    exec(QStringLiteral("delete from ht_pactfee where rid=%1").arg(second));
+    pick(*w, 1);
+    for (int r = 2; r <= 3; ++r) {
+        w->Grid()->DataSet()->setRecNo(r);
+        w->Grid()->SelectedRows()->MarkCurrent(true);
+    }
+    ASSERT_EQ(w->Grid()->SelectedRows()->GetCount(), 3);
+    w->Button(lbDelete)->click();
+    EXPECT_EQ(ui->messages.first().text, s("是否真的要删除所选记录?"));
+    EXPECT_EQ(ui->lastText(),
+              s("在按主键进行[合同费用(ht_pactfee)]的记录删除前的记录查询时，查询记录不存在，可能被别人删除!"));
+    EXPECT_EQ(feeNames(*w), (QStringList{s("二"), s("三")}));
+    EXPECT_EQ(count(QStringLiteral("ht_pactfee")), 1);
+    EXPECT_EQ(count(QStringLiteral("ht_pactfee where hname='三'")), 1);
+}
+
+// The fee query: the caller's caption, a blank 付款日期 gives no tdate, typed
+// quotes and comment markers are plain text, 关联单号 searches the
+// receivables of every contract and shows hname:vocnum, and the answer
+// replaces the contract condition unless the contract is entered.
+TEST_P(DetailWindowTest, FeeQuery) {
+    qv::ScopedScriptedServices ui;
+    fee(p1, "运'费");
+    fee(p1, "a/*b*/--c");
+    fee(p1, "普通");
+    fee(p2, "别的合同", "", 7);
+    fee(p2, "普通二");
+    QVariant searchedWith;
+    qv::LookupOps receivables;
+    receivables.PropertyStr = [](const QVariant& rid, const QVariant&, QString& text) {
+        text = rid.toInt() == 7 ? s("尾款:R-7") : s("请选择");
+    };
+    receivables.Search = [&](const QVariant&, const QString& text, const QVariant& params, QVariant& result) {
+        searchedWith = params;
+        if (text != s("R-7")) return 2;
+        result = bag({{"rid", 7}, {"SearchValue", text}});
+        return 1;
+    };
+    const cttest::ScopedLookup registered(QStringLiteral("ht_pactapar"), receivables);
+    const auto w = open<Tfrm_ht_pactfee_mtn>(QString::number(p1));
+    ASSERT_EQ(feeNames(*w).size(), 3);
+
+    const auto field = [](TQvQueryDialog* d, const char* column) -> const qv::FormField& {
+        return d->Fields().at(qv::indexOfField(d->Fields(), QString::fromLatin1(column)));
+    };
+    // Each case: what is entered, what is listed.
+    struct Case {
+        const char* what;
+        std::function<void(TQvQueryDialog*)> enter;
+        QStringList listed;
+    };
+    const std::vector<Case> cases = {
+        {"a quote", [&](TQvQueryDialog* d) { field(d, "hname").SetValue(s("运'")); }, {s("运'费")}},
+        {"comment markers", [&](TQvQueryDialog* d) { field(d, "hname").SetValue(s("/*b*/--")); },
+         {s("a/*b*/--c")}},
+        {"a quote that would end the text",
+         [&](TQvQueryDialog* d) { field(d, "hname").SetValue(s("x' OR '1'='1' --")); }, {}},
+        {"a comment that would end the statement",
+         [&](TQvQueryDialog* d) { field(d, "vocnum").SetValue(s("%' /*")); }, {}},
+        {"the receivable, of another contract",
+         [&](TQvQueryDialog* d) {
+             auto* relapar = qobject_cast<TQvCustomDBlookUpEdit*>(field(d, "relapar").Control());
+             qv::LookupField::Of(relapar)->OnCallByEnter(s("R-7"));
+             EXPECT_EQ(relapar->GetKeyValue().toInt(), 7);
+             EXPECT_EQ(relapar->AftLabel()->Text(), s("尾款:R-7"));
+         },
+         {s("别的合同")}},
+        {"the contract entered", [&](TQvQueryDialog* d) { lookup(d, "lkp_vocno")->SetKeyValue(p2); },
+         {s("别的合同"), s("普通二")}},
+        {"nothing entered", [](TQvQueryDialog*) {},
+         {s("运'费"), s("a/*b*/--c"), s("普通"), s("别的合同"), s("普通二")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool seen = false;
+        qvtest::onNextModal([&](QWidget* m) {
+            seen = true;
+            auto* d = qobject_cast<Tfrm_ht_pactfee_gbf*>(m);
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d->windowTitle(), s("请输入组合查询字段"));
+            EXPECT_TRUE(field(d, "tdate").Value().toString().isEmpty());
+            c.enter(d);
+            d->btn_okClick();
+        });
+        w->Button(lbQuery)->click();
+        ASSERT_TRUE(seen);
+        EXPECT_FALSE(w->BloParams.GetParam(QStringLiteral("tdate")).isValid());
+        EXPECT_EQ(feeNames(*w), c.listed);
+        EXPECT_TRUE(ui->messages.isEmpty()) << ui->lastText().toStdString();
+    }
+    // The receivable search is asked with its caption only: no contract narrows it.
+    TQvParameters params;
+    params.SetData(searchedWith);
+    EXPECT_EQ(params.Count(), 1);
+    EXPECT_EQ(params.GetParam(QStringLiteral("Pgmcaption")).toString(), s("请选择关联单号"));
+}
+
+// Fees entered here (link 0), written to an Excel file by 导出 and read back
+// by 导入 in "合同费用数据导入", update themselves instead of being refused or
+// copied: the file carries each fee's position, contract and link, which the
+// list does not show.
+TEST_P(DetailWindowTest, FeesThroughTheExcelFile) {
+    qv::ScopedScriptedServices ui;
+    fee(p1, "运费", "运费");
+    fee(p1, "保险", "杂费");
+    fee(p2, "别的合同");
+    const auto w = open<Tfrm_ht_pactfee_mtn>(QString::number(p1));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(s("费用.xls"));
+    ui->fileAnswers = {file};
+    ui->filterAnswers = {QStringLiteral("Excel文件(*.xls)")};
+    w->btn_Excel_OnDropDown(1);
+    ASSERT_TRUE(QFile::exists(file));
+    exec(QStringLiteral("update ht_pactfee set hname='改过', relapar=0 where vocno=%1").arg(p1));
+    rdtest::importExcelFile(*w, *ui, file, s("合同费用数据导入"), 2);
+    EXPECT_EQ(w->LoadExcel()->ImportDataSet()->recordCount(), 0);
+    EXPECT_EQ(ui->lastText(), s("数据导入完毕"));
+    EXPECT_EQ(count(QStringLiteral("ht_pactfee")), 3);
+    EXPECT_EQ(count(QStringLiteral("ht_pactfee where vocno=%1 and relapar=0").arg(p1)), 2);
+    EXPECT_EQ(feeNames(*w), (QStringList{s("运费"), s("保险")}));
 }

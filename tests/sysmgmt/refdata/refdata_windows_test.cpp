@@ -4,6 +4,7 @@
 // combined queries; the control window; the launcher's registrations and the
 // help pages. The grid's data side stands in for the grid widget.
 #include "refdata_fixture.h"
+#include "list_import.h"
 
 #include "controls/QvPublishedEdits.h"
 #include "core/pgmregistry.h"
@@ -222,18 +223,7 @@ TEST_P(RefdataWindowsTest, PostalCodesExportImport) {
     w->btn_Excel_OnDropDown(1);
     ASSERT_TRUE(QFile::exists(file));
     exec(QStringLiteral("update sm_post set country='改过' where rid=1"));
-    qvtest::onNextModal([&](QWidget* m) {
-        auto* f = qobject_cast<TfrmImport*>(m);
-        ASSERT_NE(f, nullptr);
-        EXPECT_EQ(f->windowTitle(), QStringLiteral("邮编区号数据导入"));
-        ui->fileAnswers = {file};
-        ui->filterAnswers = {QStringLiteral("Excel文件(*.xls)")};
-        f->OpenImportFile();
-        EXPECT_EQ(w->LoadExcel()->ImportDataSet()->recordCount(), 2);
-        f->btn_insertClick();
-        f->reject();
-    });
-    w->btn_Excel_OnDropDown(0);
+    rdtest::importExcelFile(*w, *ui, file, QStringLiteral("邮编区号数据导入"), 2);
     EXPECT_EQ(ui->lastText(), QStringLiteral("数据导入完毕"));
     EXPECT_EQ(count(QStringLiteral("sm_post")), 2);
     EXPECT_EQ(scalar(QStringLiteral("select country from sm_post where rid=1")).toString(), QStringLiteral("中国"));
