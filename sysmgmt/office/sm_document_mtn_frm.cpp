@@ -160,10 +160,15 @@ void Tfrm_sm_document_mtn::grd_SetButtonState() {
 }
 
 void Tfrm_sm_document_mtn::showEvent(QShowEvent* e) {
-    if (!e->spontaneous()) tree_hkind_Init();
-    // The list loads on every show, whatever the grid definition says.
+    // A work-area window restored from its minimized state is shown again; it
+    // keeps its tree, the category picked in it and what the list holds.
+    const bool first = !e->spontaneous() && !treeBuilt_;
+    if (first) tree_hkind_Init();
     TQvListWindow::showEvent(e);
-    if (!e->spontaneous()) QueryAllTreeItemCount();
+    if (first) {
+        treeBuilt_ = true;
+        QueryAllTreeItemCount();
+    }
 }
 
 // ---- the tree ------------------------------------------------------------------------

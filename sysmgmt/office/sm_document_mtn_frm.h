@@ -67,6 +67,7 @@ protected:
     bool DeletedRowGone() override;
 
 private:
+    bool treeBuilt_ = false;
     TQvTreeNode* addNode(TQvTreeNode* parent, const QString& caption, const QString& path, int id);
     TQvTreeNode* childByCaption(TQvTreeNode* parent, const QString& caption) const;
     // Whether a drag carries rows of this window's list.

@@ -126,6 +126,14 @@ TEST_P(DocumentWindowTest, TheTreeCountsAndFilters) {
     EXPECT_EQ(w->TreeFilter, QString());
     w->edt_filter->setText(QStringLiteral("WD0000000004"));
     EXPECT_EQ(shown(*w), QStringList{QStringLiteral("cd1")}) << "the number is searched";
+
+    // Minimized and restored, the window keeps the category picked and its list.
+    w->edt_filter->clear();
+    click(*w, QStringLiteral("C"));
+    w->hide();
+    w->show();
+    EXPECT_EQ(w->Tree_hkind->GetSelection(), node(*w, QStringLiteral("C")));
+    EXPECT_EQ(shown(*w), QStringList{QStringLiteral("cd1")});
 }
 
 // New categories go below the selected node, level by level; an existing
