@@ -4,51 +4,28 @@
 // and what an add costs the window beyond the insert operation's own time.
 //
 // Run: build/bench/arapwindow_bench [rows…]   (default: 1000 100000)
+#include "bench_window.h"
 #include "contract/arap/arap_tables.h"
 #include "contract/arap/arap_windows.h"
 #include "contract/master/master_tables.h"
 #include "contract/pact/pact_tables.h"
-#include "core/QvParameters.h"
-#include "core/dpo_connect.h"
-#include "core/sqldialect.h"
 #include "core/sqlexec.h"
 #include "grid/dbgridqvdata.h"
 #include "sysmgmt/refdata/editdialog.h"
-#include "sysmgmt/refdata/entity_ddl.h"
 #include "sysmgmt/refdata/refdata_tables.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <sqlite3.h>
 
 namespace {
-
-QVariant envFor(const QString& file) {
-    TQvParameters env;
-    env.SetParam(QStringLiteral("DBconnStr"),
-                 QStringLiteral("Provider=QSQLITE;Data Source=%1;Persist Security Info=False;").arg(file));
-    env.SetParam(QStringLiteral("SvrPath"), QStringLiteral(QV_SOURCE_DIR "/program"));
-    return env.GetData();
-}
 
 int contractsFor(int rows) {
     return qMax(1, rows / 100);
 }
 
-void fill(const QString& file, int rows) {
-    sqlite3* db = nullptr;
-    sqlite3_open(file.toUtf8().constData(), &db);
-    sqlite3_exec(db, "PRAGMA user_version = 1", nullptr, nullptr, nullptr); // a file that is a database
-    sqlite3_close(db);
-    TQvParameters env;
-    env.SetData(envFor(file));
-    Tdpo_connect c(env.GetParam(QStringLiteral("DBconnStr")).toString());
-    QSqlDatabase conn = c.GetConnection();
-    for (const qv::TableDesc* t : refdataTables() + masterTables() + pactTables() + arapTables())
-        for (const QString& sql : qv::createTableStatements(*t, qv::SqlDialect::of(conn)))
-            qv::execSql(conn, sql);
+void fillRows(QSqlDatabase& conn, int rows) {
     const int pacts = contractsFor(rows);
     qv::execSql(conn, QStringLiteral("BEGIN"));
     for (int i = 1; i <= pacts; ++i)
@@ -89,6 +66,11 @@ void fill(const QString& file, int rows) {
     qv::execSql(conn, QStringLiteral("COMMIT"));
 }
 
+void fill(const QString& file, int rows) {
+    qvbench::makeFile(file, refdataTables() + masterTables() + pactTables() + arapTables(),
+                      [rows](QSqlDatabase& conn) { fillRows(conn, rows); });
+}
+
 double msSince(const QElapsedTimer& t) {
     return double(t.nsecsElapsed()) / 1e6;
 }
@@ -100,7 +82,7 @@ double openWindow(TQvListWindow& w, const QString& file, const QString& jobCode)
     t.start();
     TQvParameters nav;
     nav.SetParam(QStringLiteral("JobCode"), jobCode);
-    w.SetGlobalParamstr(envFor(file));
+    w.SetGlobalParamstr(qvbench::fileEnv(file));
     w.SetNavParamstr(nav.GetData());
     w.Init();
     w.show();
@@ -159,11 +141,7 @@ void run(const char* what, ListWindowDesc desc, const QString& file, int rows) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QList<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes << QString::fromLocal8Bit(argv[i]).toInt();
-    if (sizes.isEmpty()) sizes = {1000, 100000};
-    for (int n : sizes) {
+    for (int n : qvbench::sizes(argc, argv, {1000, 100000})) {
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("bench.db"));
         fill(file, n);

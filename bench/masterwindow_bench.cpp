@@ -6,6 +6,7 @@
 //
 // Run: build/bench/masterwindow_bench [rows…]   (default: 100 100000);
 // on two cores: taskset -c 0,1 build/bench/masterwindow_bench
+#include "bench_window.h"
 #include "contract/master/ht_company.h"
 #include "contract/master/master_tables.h"
 #include "contract/master/master_windows.h"
@@ -26,38 +27,24 @@
 
 namespace {
 
-QVariant envFor(const QString& file) {
-    TQvParameters env;
-    env.SetParam(QStringLiteral("DBconnStr"),
-                 QStringLiteral("Provider=QSQLITE;Data Source=%1;Persist Security Info=False;").arg(file));
-    env.SetParam(QStringLiteral("SvrPath"), QStringLiteral(QV_SOURCE_DIR "/program"));
-    return env.GetData();
-}
-
 void fill(const QString& file, int rows) {
-    sqlite3* db = nullptr;
-    sqlite3_open(file.toUtf8().constData(), &db);
-    // A database file with its header written: the connection refuses an empty file.
-    sqlite3_exec(db, "PRAGMA user_version = 1", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-    TQvParameters env;
-    env.SetData(envFor(file));
-    Tdpo_connect c(env.GetParam(QStringLiteral("DBconnStr")).toString());
-    QSqlDatabase conn = c.GetConnection();
-    for (const qv::TableDesc* t : refdataTables() + masterTables())
-        for (const QString& sql : qv::createTableStatements(*t, qv::SqlDialect::of(conn)))
-            qv::execSql(conn, sql);
-    qv::execSql(conn, QStringLiteral("create table ht_pact (rid integer primary key, salecomp integer, purcomp integer, saler integer)"));
-    qv::execSql(conn, QStringLiteral("create table ht_pactproduct (rid integer primary key, item integer)"));
-    qv::execSql(conn, QStringLiteral("BEGIN"));
-    for (int i = 1; i <= rows; ++i)
+    qvbench::makeFile(file, refdataTables() + masterTables(), [rows](QSqlDatabase& conn) {
+        qv::execSql(conn, QStringLiteral("create table ht_pact (rid integer primary key, salecomp integer, "
+                                         "purcomp integer, saler integer)"));
         qv::execSql(conn,
-                    QStringLiteral("insert into ht_company (rid, orderno, hname, hcode, firstpy, comptype, hkind, harea, "
-                                   "htrade, addr, pstlcd, relman, tel, fax, email, http, bank, accounts, taxno, setmode, "
-                                   "setmoney, credit, hstate, remark) values (:r, :r, :n, '', '', '客户', '', '北京', '', "
-                                   "'地址', '', '', '', '', '', '', '', '', '', '', '', 0, '', '')"),
-                    {{QStringLiteral("r"), i}, {QStringLiteral("n"), QStringLiteral("单位%1").arg(i)}});
-    qv::execSql(conn, QStringLiteral("COMMIT"));
+                    QStringLiteral("create table ht_pactproduct (rid integer primary key, item integer)"));
+        qv::execSql(conn, QStringLiteral("BEGIN"));
+        for (int i = 1; i <= rows; ++i)
+            qv::execSql(
+                conn,
+                QStringLiteral(
+                    "insert into ht_company (rid, orderno, hname, hcode, firstpy, comptype, hkind, harea, "
+                    "htrade, addr, pstlcd, relman, tel, fax, email, http, bank, accounts, taxno, setmode, "
+                    "setmoney, credit, hstate, remark) values (:r, :r, :n, '', '', '客户', '', '北京', '', "
+                    "'地址', '', '', '', '', '', '', '', '', '', '', '', 0, '', '')"),
+                {{QStringLiteral("r"), i}, {QStringLiteral("n"), QStringLiteral("单位%1").arg(i)}});
+        qv::execSql(conn, QStringLiteral("COMMIT"));
+    });
 }
 
 void run(int rows) {
@@ -84,7 +71,7 @@ void run(int rows) {
     QElapsedTimer t;
     t.start();
     TQvListWindow w(nullptr, desc);
-    w.SetGlobalParamstr(envFor(file));
+    w.SetGlobalParamstr(qvbench::fileEnv(file));
     w.SetNavParamstr(QVariant());
     w.Init();
     const double initMs = double(t.nsecsElapsed()) / 1e6;
@@ -113,11 +100,7 @@ void run(int rows) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QList<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes << QString::fromLocal8Bit(argv[i]).toInt();
-    if (sizes.isEmpty()) sizes = {100, 100000};
-    for (int n : sizes)
+    for (int n : qvbench::sizes(argc, argv, {100, 100000}))
         run(n);
     return 0;
 }

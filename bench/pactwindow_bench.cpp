@@ -5,6 +5,7 @@
 // inside a kind tree's filter.
 //
 // Run: build/bench/pactwindow_bench [rows…]   (default: 1000 100000)
+#include "bench_window.h"
 #include "contract/master/master_tables.h"
 #include "contract/pact/pact_tables.h"
 #include "contract/pact/pact_window.h"
@@ -26,46 +27,39 @@
 
 namespace {
 
-QVariant envFor(const QString& file) {
-    TQvParameters env;
-    env.SetParam(QStringLiteral("DBconnStr"),
-                 QStringLiteral("Provider=QSQLITE;Data Source=%1;Persist Security Info=False;").arg(file));
-    env.SetParam(QStringLiteral("SvrPath"), QStringLiteral(QV_SOURCE_DIR "/program"));
-    return env.GetData();
-}
-
 void fill(const QString& file, int rows) {
-    sqlite3* db = nullptr;
-    sqlite3_open(file.toUtf8().constData(), &db);
-    sqlite3_exec(db, "PRAGMA user_version=1", nullptr, nullptr, nullptr); // a file that is a database
-    sqlite3_close(db);
-    TQvParameters env;
-    env.SetData(envFor(file));
-    Tdpo_connect c(env.GetParam(QStringLiteral("DBconnStr")).toString());
-    QSqlDatabase conn = c.GetConnection();
-    for (const qv::TableDesc* t : refdataTables() + masterTables() + pactTables())
-        for (const QString& sql : qv::createTableStatements(*t, qv::SqlDialect::of(conn)))
-            qv::execSql(conn, sql);
-    const QStringList kinds{QStringLiteral("客户"), QStringLiteral("供应商"), QStringLiteral("客户\\重点")};
-    qv::execSql(conn, QStringLiteral("BEGIN"));
-    for (int i = 0; i < kinds.size(); ++i)
-        qv::execSql(conn, QStringLiteral("insert into sm_datadic_desc (rid, orderno, datadictype, name) values (:r, 1, '单位类型', :n)"),
-                    {{QStringLiteral("r"), i + 1}, {QStringLiteral("n"), kinds[i]}});
-    for (int i = 1; i <= rows; ++i)
-        qv::execSql(conn,
-                    QStringLiteral("insert into ht_company (rid, orderno, hname, hcode, firstpy, comptype, harea, addr, "
-                                   "credit, hstate) values (:r, :r, :n, :c, 'D', :k, '北京', '地址', 0, '')"),
-                    {{QStringLiteral("r"), i}, {QStringLiteral("n"), QStringLiteral("单位%1").arg(i)},
-                     {QStringLiteral("c"), QStringLiteral("C%1").arg(i)}, {QStringLiteral("k"), kinds[i % 3]}});
-    for (int i = 1; i <= rows; ++i)
-        qv::execSql(conn,
-                    QStringLiteral("insert into ht_pact (rid, orderno, vocno, relvocno, voctype, saler, vocdate, salecomp, "
-                                   "purcomp, tmoney, checkdate, vocstate) values (:r, :r, :v, 0, '销售合同', 0, "
-                                   "'2025-01-12', :b, 0, 1000.5, '2035-01-12', :s)"),
-                    {{QStringLiteral("r"), i}, {QStringLiteral("v"), QStringLiteral("HT%1").arg(i)},
-                     {QStringLiteral("b"), (i * 7) % rows + 1},
-                     {QStringLiteral("s"), i % 10 == 0 ? QStringLiteral("关闭") : QStringLiteral("执行")}});
-    qv::execSql(conn, QStringLiteral("COMMIT"));
+    qvbench::makeFile(file, refdataTables() + masterTables() + pactTables(), [rows](QSqlDatabase& conn) {
+        const QStringList kinds{QStringLiteral("客户"), QStringLiteral("供应商"),
+                                QStringLiteral("客户\\重点")};
+        qv::execSql(conn, QStringLiteral("BEGIN"));
+        for (int i = 0; i < kinds.size(); ++i)
+            qv::execSql(conn,
+                        QStringLiteral("insert into sm_datadic_desc (rid, orderno, datadictype, name) values "
+                                       "(:r, 1, '单位类型', :n)"),
+                        {{QStringLiteral("r"), i + 1}, {QStringLiteral("n"), kinds[i]}});
+        for (int i = 1; i <= rows; ++i)
+            qv::execSql(
+                conn,
+                QStringLiteral(
+                    "insert into ht_company (rid, orderno, hname, hcode, firstpy, comptype, harea, addr, "
+                    "credit, hstate) values (:r, :r, :n, :c, 'D', :k, '北京', '地址', 0, '')"),
+                {{QStringLiteral("r"), i},
+                 {QStringLiteral("n"), QStringLiteral("单位%1").arg(i)},
+                 {QStringLiteral("c"), QStringLiteral("C%1").arg(i)},
+                 {QStringLiteral("k"), kinds[i % 3]}});
+        for (int i = 1; i <= rows; ++i)
+            qv::execSql(
+                conn,
+                QStringLiteral(
+                    "insert into ht_pact (rid, orderno, vocno, relvocno, voctype, saler, vocdate, salecomp, "
+                    "purcomp, tmoney, checkdate, vocstate) values (:r, :r, :v, 0, '销售合同', 0, "
+                    "'2025-01-12', :b, 0, 1000.5, '2035-01-12', :s)"),
+                {{QStringLiteral("r"), i},
+                 {QStringLiteral("v"), QStringLiteral("HT%1").arg(i)},
+                 {QStringLiteral("b"), (i * 7) % rows + 1},
+                 {QStringLiteral("s"), i % 10 == 0 ? QStringLiteral("关闭") : QStringLiteral("执行")}});
+        qv::execSql(conn, QStringLiteral("COMMIT"));
+    });
 }
 
 double msSince(const QElapsedTimer& t) {
@@ -80,7 +74,7 @@ void run(int rows) {
     QElapsedTimer t;
     t.start();
     Tfrm_ht_pact_mtn w;
-    w.SetGlobalParamstr(envFor(file));
+    w.SetGlobalParamstr(qvbench::fileEnv(file));
     w.SetNavParamstr(QVariant());
     w.Init();
     w.show();
@@ -138,11 +132,7 @@ void run(int rows) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QList<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes << QString::fromLocal8Bit(argv[i]).toInt();
-    if (sizes.isEmpty()) sizes = {1000, 100000};
-    for (int n : sizes)
+    for (int n : qvbench::sizes(argc, argv, {1000, 100000}))
         run(n);
     return 0;
 }

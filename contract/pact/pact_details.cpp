@@ -154,6 +154,8 @@ ListWindowDesc pactFeeWindowDesc() {
     d.PrintTemplates = {folder + caption + QStringLiteral("一览表.rept"), folder + caption + QStringLiteral("档案卡.rept")};
     d.ImportTitle = caption + QStringLiteral("数据导入");
     d.JobCodeColumn = QStringLiteral("vocno");
+    // As the product lines: the first list is the contract's, after showing.
+    d.QueryOnShow = false;
     // A fee not linked to a receivable or payable is stored with the link 0,
     // which the insert requires; the date of entry goes with it.
     d.CompleteInsertBag = [](TQvParameters& bag) {

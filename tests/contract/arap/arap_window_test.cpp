@@ -41,13 +41,26 @@ protected:
         return bag({{"DBconnStr", connStr()}, {"SvrPath", qvtest::sourceProgramFolder()}});
     }
     template <class Window> std::unique_ptr<Window> open(const QString& jobCode) {
-        auto w = std::make_unique<Window>();
+        return launch(std::make_unique<Window>(), jobCode);
+    }
+    // As the launcher opens a window: the bags, Init, shown, AfterShow.
+    template <class Window>
+    std::unique_ptr<Window> launch(std::unique_ptr<Window> w, const QString& jobCode) {
         w->SetGlobalParamstr(windowEnv());
         w->SetNavParamstr(bag({{"JobCode", jobCode}}));
         w->Init();
         w->show();
         w->AfterShow();
         return w;
+    }
+    // A dialog set up as its owner sets it up, without fixed values.
+    template <class Dialog> std::unique_ptr<Dialog> dialog() {
+        auto d = std::make_unique<Dialog>(nullptr);
+        d->SetGlobalParams(windowEnv());
+        d->SetFixedParams(QVariant());
+        d->CreateHelpers();
+        d->InitFields();
+        return d;
     }
     QVariant cell(const QString& table, const char* column, int rid) {
         return scalar(QStringLiteral("select %1 from %2 where rid=%3")
@@ -175,13 +188,7 @@ protected:
     }
     // A window of a description as the launcher opens it.
     std::unique_ptr<TQvListWindow> openDesc(const ListWindowDesc& desc, const QString& jobCode) {
-        auto w = std::make_unique<TQvListWindow>(nullptr, desc);
-        w->SetGlobalParamstr(windowEnv());
-        w->SetNavParamstr(bag({{"JobCode", jobCode}}));
-        w->Init();
-        w->show();
-        w->AfterShow();
-        return w;
+        return launch(std::make_unique<TQvListWindow>(nullptr, desc), jobCode);
     }
     static QStringList names(TQvListWindow& w, const WindowCase& c) {
         return ptest::inOrder(w.GridWidget(), c.grid("hname").toLatin1().constData());
@@ -387,12 +394,8 @@ TEST_P(ArapWindowPathsTest, ReceivablePickerPaths) {
     const int first = addApar(pact, ptest::s("预付款"), ptest::s("FP-001"));
     const int second = addApar(other, ptest::s("尾款"), ptest::s("FP-777"));
     const int third = addApar(other, ptest::s("质保金"), ptest::s("ZB-1"));
-    Tfrm_ht_pactfeeinc_gaf d(nullptr);
-    d.SetGlobalParams(windowEnv());
-    d.SetFixedParams(QVariant());
-    d.CreateHelpers();
-    d.InitFields();
-    TQvCustomDBlookUpEdit* edit = ptest::lookup(&d, "lkp_relapar");
+    const auto d = dialog<Tfrm_ht_pactfeeinc_gaf>();
+    TQvCustomDBlookUpEdit* edit = ptest::lookup(d.get(), "lkp_relapar");
     qv::LookupField* lookup = qv::LookupField::Of(edit);
     ASSERT_NE(lookup, nullptr);
     struct Case {
@@ -482,12 +485,8 @@ TEST_P(ArapWindowPathsTest, FeeDialogFindsAReceivable) {
     qv::ScopedScriptedServices ui;
     addApar(pact, ptest::s("预付款"), ptest::s("FP-001"));
     const int second = addApar(other, ptest::s("尾款"), ptest::s("FP-777"));
-    Tfrm_ht_pactfee_gaf d(nullptr);
-    d.SetGlobalParams(windowEnv());
-    d.SetFixedParams(QVariant());
-    d.CreateHelpers();
-    d.InitFields();
-    TQvCustomDBlookUpEdit* edit = ptest::lookup(&d, "lkp_relapar");
+    const auto d = dialog<Tfrm_ht_pactfee_gaf>();
+    TQvCustomDBlookUpEdit* edit = ptest::lookup(d.get(), "lkp_relapar");
     qv::LookupField* lookup = qv::LookupField::Of(edit);
     ASSERT_NE(lookup, nullptr);
     lookup->OnCallByEnter(ptest::s("777"));
@@ -522,13 +521,9 @@ TEST_P(ArapWindowPathsTest, FeeDialogFindsAReceivable) {
 TEST_P(ArapWindowPathsTest, LookupReadFailuresAreShown) {
     qv::ScopedScriptedServices ui;
     const int receivable = addApar(pact, ptest::s("预付款"), ptest::s("FP-001"));
-    Tfrm_ht_pactfeeinc_gaf d(nullptr);
-    d.SetGlobalParams(windowEnv());
-    d.SetFixedParams(QVariant());
-    d.CreateHelpers();
-    d.InitFields();
-    TQvCustomDBlookUpEdit* relapar = ptest::lookup(&d, "lkp_relapar");
-    TQvCustomDBlookUpEdit* vocno = ptest::lookup(&d, "lkp_vocno");
+    const auto d = dialog<Tfrm_ht_pactfeeinc_gaf>();
+    TQvCustomDBlookUpEdit* relapar = ptest::lookup(d.get(), "lkp_relapar");
+    TQvCustomDBlookUpEdit* vocno = ptest::lookup(d.get(), "lkp_vocno");
     relapar->SetKeyValue(receivable);
     vocno->SetKeyValue(pact);
     const QString relaparLabel = relapar->AftLabel()->Text();
