@@ -83,9 +83,7 @@ QColor TQvCustomControl::Color() const {
 }
 
 void TQvCustomControl::SetColor(const QColor& c) {
-    QPalette p = palette();
-    p.setColor(QPalette::Base, c);
-    setPalette(p);
+    SetFieldColor(this, c);
 }
 
 int TQvCustomControl::SelStart() const {

@@ -18,9 +18,7 @@ QColor TFieldKeeper::colour() const {
 }
 
 void TFieldKeeper::setColour(const QColor& c) {
-    QPalette p = Control()->palette();
-    p.setColor(QPalette::Base, c);
-    Control()->setPalette(p);
+    SetFieldColor(Control(), c);
 }
 
 void TFieldKeeper::ReturnFocus() {

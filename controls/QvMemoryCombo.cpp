@@ -219,9 +219,7 @@ QColor TQvCustomCombo::Color() const {
 }
 
 void TQvCustomCombo::SetColor(const QColor& c) {
-    QPalette p = palette();
-    p.setColor(QPalette::Base, c);
-    setPalette(p);
+    SetFieldColor(this, c);
 }
 
 void TQvCustomCombo::SetDroppedDown(bool v) {

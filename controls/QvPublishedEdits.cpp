@@ -168,9 +168,7 @@ QColor TQvMemo::Color() const {
 }
 
 void TQvMemo::SetColor(const QColor& c) {
-    QPalette p = palette();
-    p.setColor(QPalette::Base, c);
-    setPalette(p);
+    SetFieldColor(this, c);
 }
 
 QStringList TQvMemo::Lines() const {

@@ -108,3 +108,14 @@ QString VariantToText(const QVariant& value) {
         return value.value<qv::Currency>().toString();
     return value.toString();
 }
+
+void SetFieldColor(QWidget* control, const QColor& color) {
+    QPalette p = control->palette();
+    p.setColor(QPalette::Active, QPalette::Base, color);
+    p.setColor(QPalette::Inactive, QPalette::Base, color);
+    // The colour of a disabled field is the window's, as a locked field looks
+    // in the rest of the program (the pick lists, the buttons).
+    p.setColor(QPalette::Disabled, QPalette::Base,
+               QApplication::palette(control).color(QPalette::Disabled, QPalette::Window));
+    control->setPalette(p);
+}

@@ -1,10 +1,11 @@
 // Texts and small helpers shared by every control of the library: the Chinese
 // message texts, font metrics, the warning box the edits show, the rule that
-// tells a value change, and the text form of a value.
+// tells a value change, the text form of a value, and the field colour.
 #pragma once
 
 #include "core/services.h"
 
+#include <QColor>
 #include <QFont>
 #include <QFontMetrics>
 #include <QString>
@@ -86,3 +87,8 @@ bool IsValueChange(const QVariant& held, const QVariant& value);
 // significant digits, dates as yyyy-MM-dd, times as HH:mm:ss; unassigned and
 // null give an empty text.
 QString VariantToText(const QVariant& value);
+
+// Gives the control's field the background colour while it can be edited; a
+// disabled control keeps the style's disabled background, so that it looks
+// locked whatever colour its field was given.
+void SetFieldColor(QWidget* control, const QColor& color);

@@ -26,30 +26,15 @@ void dateFields(QWidget* form) {
     }
 }
 
-// The three lookups of a column on a lookup object's member functions.
-template <class Ufo>
-qv::LookupOps lookupOps(Ufo* u, void (Ufo::*text)(const QVariant&, const QVariant&, QString&),
-                        int (Ufo::*search)(const QVariant&, const QString&, const QVariant&, QVariant&),
-                        void (Ufo::*byDefault)(const QVariant&, QVariant&)) {
-    qv::LookupOps ops;
-    ops.PropertyStr = [u, text](const QVariant& rid, const QVariant& env, QString& t) {
-        (u->*text)(rid, env, t);
-    };
-    ops.Search = [u, search](const QVariant& env, const QString& s, const QVariant& params,
-                             QVariant& result) { return (u->*search)(env, s, params, result); };
-    ops.Default = [u, byDefault](const QVariant& env, QVariant& rid) { (u->*byDefault)(env, rid); };
-    return ops;
-}
-
 // The lookups of a row's contract.
 qv::LookupOps contractOps(qv::ContractLookup* u) {
-    return lookupOps(u, &qv::ContractLookup::GetVocnoPropertyStr, &qv::ContractLookup::SearchVocno,
-                     &qv::ContractLookup::GetVocnoDefault);
+    return qv::MemberLookupOps(u, &qv::ContractLookup::GetVocnoPropertyStr, &qv::ContractLookup::SearchVocno,
+                               &qv::ContractLookup::GetVocnoDefault);
 }
 
 qv::LookupOps relaparOps(Tufo_ht_pactfeeinc* u) {
-    return lookupOps(u, &Tufo_ht_pactfeeinc::GetRelaparPropertyStr, &Tufo_ht_pactfeeinc::SearchRelapar,
-                     &Tufo_ht_pactfeeinc::GetRelaparDefault);
+    return qv::MemberLookupOps(u, &Tufo_ht_pactfeeinc::GetRelaparPropertyStr,
+                               &Tufo_ht_pactfeeinc::SearchRelapar, &Tufo_ht_pactfeeinc::GetRelaparDefault);
 }
 
 QString text(const QVariant& v) {

@@ -18,6 +18,9 @@ ListWindowDesc arapWindowDesc(const char* job, const qv::TableDesc& table) {
     d.PrintEntries = {QStringLiteral("一览表")};
     d.FixedAtRefresh = false;
     d.JobCodeColumn = QStringLiteral("vocno");
+    // The first list comes after showing, for the contract the window was
+    // opened for; one on showing would read every contract's rows first.
+    d.QueryOnShow = false;
     return d;
 }
 

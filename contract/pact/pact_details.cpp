@@ -16,38 +16,25 @@
 
 namespace {
 
-// The three operations of one reference column on a lookup object.
-template <class Ufo>
-qv::LookupOps lookupOps(Ufo* u, void (Ufo::*text)(const QVariant&, const QVariant&, QString&),
-                        int (Ufo::*search)(const QVariant&, const QString&, const QVariant&, QVariant&),
-                        void (Ufo::*byDefault)(const QVariant&, QVariant&)) {
-    qv::LookupOps ops;
-    ops.PropertyStr = [u, text](const QVariant& rid, const QVariant& env, QString& t) { (u->*text)(rid, env, t); };
-    ops.Search = [u, search](const QVariant& env, const QString& s, const QVariant& params, QVariant& result) {
-        return (u->*search)(env, s, params, result);
-    };
-    ops.Default = [u, byDefault](const QVariant& env, QVariant& rid) { (u->*byDefault)(env, rid); };
-    return ops;
-}
-
 // Both product-line dialogs: the line's contract and product.
 template <class Dialog> void bindProductLookups(Dialog* d, std::unique_ptr<Tufo_ht_pactproduct>& ufo) {
     ufo = std::make_unique<Tufo_ht_pactproduct>(d->EnvParams.GetParam(QStringLiteral("Server")).toString());
     using U = Tufo_ht_pactproduct;
-    d->BindLookup(QStringLiteral("vocno"),
-                  lookupOps<U>(ufo.get(), &U::GetVocnoPropertyStr, &U::SearchVocno, &U::GetVocnoDefault));
-    d->BindLookup(QStringLiteral("item"),
-                  lookupOps<U>(ufo.get(), &U::GetItemPropertyStr, &U::SearchItem, &U::GetItemDefault));
+    d->BindLookup(QStringLiteral("vocno"), qv::MemberLookupOps<U>(ufo.get(), &U::GetVocnoPropertyStr,
+                                                                  &U::SearchVocno, &U::GetVocnoDefault));
+    d->BindLookup(QStringLiteral("item"), qv::MemberLookupOps<U>(ufo.get(), &U::GetItemPropertyStr,
+                                                                 &U::SearchItem, &U::GetItemDefault));
 }
 
 // Both fee dialogs: the fee's contract and its receivable or payable.
 template <class Dialog> void bindFeeLookups(Dialog* d, std::unique_ptr<Tufo_ht_pactfee>& ufo) {
     ufo = std::make_unique<Tufo_ht_pactfee>(d->EnvParams.GetParam(QStringLiteral("Server")).toString());
     using U = Tufo_ht_pactfee;
-    d->BindLookup(QStringLiteral("vocno"),
-                  lookupOps<U>(ufo.get(), &U::GetVocnoPropertyStr, &U::SearchVocno, &U::GetVocnoDefault));
+    d->BindLookup(QStringLiteral("vocno"), qv::MemberLookupOps<U>(ufo.get(), &U::GetVocnoPropertyStr,
+                                                                  &U::SearchVocno, &U::GetVocnoDefault));
     d->BindLookup(QStringLiteral("relapar"),
-                  lookupOps<U>(ufo.get(), &U::GetRelaparPropertyStr, &U::SearchRelapar, &U::GetRelaparDefault));
+                  qv::MemberLookupOps<U>(ufo.get(), &U::GetRelaparPropertyStr, &U::SearchRelapar,
+                                         &U::GetRelaparDefault));
 }
 
 const QString kReceivables = QStringLiteral("ht_pactapar");
@@ -169,6 +156,8 @@ ListWindowDesc pactFeeWindowDesc() {
     // A fee is found again by its position; its contract and link are checked.
     d.ExcelKeyColumns = {QStringLiteral("orderno"), QStringLiteral("vocno"), QStringLiteral("relapar")};
     d.JobCodeColumn = QStringLiteral("vocno");
+    // As the product lines: the first list is the contract's, after showing.
+    d.QueryOnShow = false;
     // A fee not linked to a receivable or payable is stored with the link 0,
     // which the insert requires; the date of entry goes with it.
     d.CompleteInsertBag = [](TQvParameters& bag) {

@@ -43,6 +43,23 @@ struct LookupOps {
     QList<QPair<QString, QVariant>> SearchParams;
 };
 
+// The three operations of one reference column on a lookup object's member
+// functions (Get<F>PropertyStr, Search<F>, Get<F>Default); the object must
+// outlive the ops.
+template <class Ufo>
+LookupOps MemberLookupOps(Ufo* u, void (Ufo::*text)(const QVariant&, const QVariant&, QString&),
+                          int (Ufo::*search)(const QVariant&, const QString&, const QVariant&, QVariant&),
+                          void (Ufo::*byDefault)(const QVariant&, QVariant&)) {
+    LookupOps ops;
+    ops.PropertyStr = [u, text](const QVariant& rid, const QVariant& env, QString& t) {
+        (u->*text)(rid, env, t);
+    };
+    ops.Search = [u, search](const QVariant& env, const QString& s, const QVariant& params,
+                             QVariant& result) { return (u->*search)(env, s, params, result); };
+    ops.Default = [u, byDefault](const QVariant& env, QVariant& rid) { (u->*byDefault)(env, rid); };
+    return ops;
+}
+
 class LookupField : public QObject {
     Q_OBJECT
 public:

@@ -99,6 +99,23 @@ TEST(CaptionLabel, StartsAsTheEditNameUntilAFormGivesACaption) {
 
 // ---- focus colour and stored defaults ----------------------------------------------------
 
+// A disabled field looks locked whatever colour it was given, also after
+// holding the focus colour; enabled again it shows that colour.
+TEST_F(Form, DisabledFieldKeepsTheDisabledBackground) {
+    const QColor locked = QApplication::palette(a).color(QPalette::Disabled, QPalette::Window);
+    ASSERT_NE(locked, QColor(Qt::white));
+    a->SetColor(Qt::white);
+    TestForm::focus(a);
+    TestForm::focus(b);
+    for (TQvCustomDBEdit* e : {a, b}) {
+        e->setEnabled(false);
+        EXPECT_EQ(e->palette().color(QPalette::Disabled, QPalette::Base), locked)
+            << e->objectName().toStdString();
+    }
+    a->setEnabled(true);
+    EXPECT_EQ(a->Color(), QColor(Qt::white));
+}
+
 TEST_F(Form, FocusColourWhileInsideThenTheColourFromBefore) {
     TestForm::focus(c);
     a->SetColor(QColor(0xEE, 0xEE, 0xEE));

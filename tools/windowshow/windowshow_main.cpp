@@ -1,6 +1,7 @@
 // Shows one program window, as the launcher opens it, over a database file.
 //
 //   windowshow CLASS DBFILE [--caption TEXT] [--nav KEY=VALUE] [--rows N] [--text SEARCH] [--search LABEL]
+//              [--row N] [--press CAPTION] [--grab PNGFILE]
 //
 // CLASS is a registered window class (Tfrm_ht_company_mtn, Tfrm_sm_opr_mtn, Tfrm_sm_post_mtn, …);
 // DBFILE an SQLite database with the program's tables (the build's
@@ -9,7 +10,11 @@
 // opens; --nav hands the window a navigation-bag entry. A CLASS that names a
 // selection dialog (ht_company_sel, …) opens it with the search text of
 // --text and the --nav entries as its filter bag. --search gives a master
-// window (Tfrm_ht_company_mtn, …) the search strip with that label.
+// window (Tfrm_ht_company_mtn, …) the search strip with that label. Once
+// the window has shown, --row makes its Nth row current and --press clicks
+// the button of that caption (增加, 修改, 查询), to look at its dialogs.
+// --grab saves the screen to a PNG file two seconds after start and ends.
+#include "contract/arap/arap_windows.h"
 #include "contract/master/master_windows.h"
 #include "contract/master/ufo_lookup.h"
 #include "contract/pact/pact_window.h"
@@ -18,13 +23,17 @@
 #include "core/dpo_connect.h"
 #include "core/pgmregistry.h"
 #include "core/sqlexec.h"
+#include "grid/dbgridqv.h"
 #include "sysmgmt/refdata/refdata_windows.h"
 #include "sysmgmt/rights/rights_windows.h"
 
 #include <QApplication>
 #include <QFont>
+#include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -80,7 +89,8 @@ int main(int argc, char** argv) {
     env.SetParam(QStringLiteral("Opr"), 1);
     TQvParameters nav;
     nav.SetParam(QStringLiteral("JobCode"), QStringLiteral(""));
-    QString caption, text, search;
+    QString caption, text, search, press;
+    int row = 0;
     for (int i = 3; i + 1 < args.size(); i += 2) {
         if (args.at(i) == QLatin1String("--caption")) caption = args.at(i + 1);
         else if (args.at(i) == QLatin1String("--nav"))
@@ -88,11 +98,25 @@ int main(int argc, char** argv) {
         else if (args.at(i) == QLatin1String("--rows")) addRows(connStr, args.at(i + 1).toInt());
         else if (args.at(i) == QLatin1String("--text")) text = args.at(i + 1);
         else if (args.at(i) == QLatin1String("--search")) search = args.at(i + 1);
+        else if (args.at(i) == QLatin1String("--row"))
+            row = args.at(i + 1).toInt();
+        else if (args.at(i) == QLatin1String("--press"))
+            press = args.at(i + 1);
+        else if (args.at(i) == QLatin1String("--grab")) {
+            // Fires inside whatever modal loop is running by then.
+            const QString file = args.at(i + 1);
+            QTimer::singleShot(2000, &app, [file] {
+                QGuiApplication::primaryScreen()->grabWindow(0).save(file);
+                std::fflush(stdout);
+                std::_Exit(0);
+            });
+        }
     }
     RegisterRefdataWindows();
     RegisterMasterWindows();
     RegisterRightsWindows();
     RegisterPactWindows();
+    RegisterArapWindows();
     if (args.at(1).endsWith(QLatin1String("_sel"))) {
         QVariant result;
         const int ret = qv::CallSelection(args.at(1), env.GetData(), text, nav.GetData(), result);
@@ -119,6 +143,19 @@ int main(int argc, char** argv) {
     w->Init();
     w->show();
     // As the launcher does for the windows that ask for it.
-    QTimer::singleShot(0, w, [w] { w->AfterShow(); });
+    QTimer::singleShot(0, w, [w, row, press] {
+        w->AfterShow();
+        if (auto* list = qobject_cast<TQvListWindow*>(w); list && row > 0) {
+            list->GridWidget()->GotoRecord(row);
+            list->GridWidget()->SetViewEmpty(false);
+            list->GridWidget()->DoDataScroll();
+        }
+        if (press.isEmpty()) return;
+        for (QPushButton* b : w->findChildren<QPushButton*>())
+            if (b->text() == press && b->isEnabled()) {
+                b->click();
+                return;
+            }
+    });
     return app.exec();
 }

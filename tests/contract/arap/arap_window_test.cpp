@@ -7,10 +7,13 @@
 #include "contract/arap/arap_dialogs.h"
 #include "contract/arap/arap_windows.h"
 #include "contract/master/ufo_lookup.h"
+#include "contract/pact/pact_details.h"
 #include "contract/pact/pact_window.h"
 #include "controls/QvLookUpEdit.h"
 #include "core/services.h"
 #include "grid/dbgridqv.h"
+#include "grid/dbgridqvdata.h"
+#include "sysmgmt/refdata/lookupfield.h"
 #include "tests/contract/pact/pact_widgets.h"
 #include "tests/support/modal.h"
 #include "tests/support/testenv.h"
@@ -19,7 +22,10 @@
 
 #include <QDialog>
 #include <QPushButton>
+#include <QTest>
+#include <functional>
 #include <memory>
+#include <vector>
 
 using namespace artest;
 
@@ -35,13 +41,26 @@ protected:
         return bag({{"DBconnStr", connStr()}, {"SvrPath", qvtest::sourceProgramFolder()}});
     }
     template <class Window> std::unique_ptr<Window> open(const QString& jobCode) {
-        auto w = std::make_unique<Window>();
+        return launch(std::make_unique<Window>(), jobCode);
+    }
+    // As the launcher opens a window: the bags, Init, shown, AfterShow.
+    template <class Window>
+    std::unique_ptr<Window> launch(std::unique_ptr<Window> w, const QString& jobCode) {
         w->SetGlobalParamstr(windowEnv());
         w->SetNavParamstr(bag({{"JobCode", jobCode}}));
         w->Init();
         w->show();
         w->AfterShow();
         return w;
+    }
+    // A dialog set up as its owner sets it up, without fixed values.
+    template <class Dialog> std::unique_ptr<Dialog> dialog() {
+        auto d = std::make_unique<Dialog>(nullptr);
+        d->SetGlobalParams(windowEnv());
+        d->SetFixedParams(QVariant());
+        d->CreateHelpers();
+        d->InitFields();
+        return d;
     }
     QVariant cell(const QString& table, const char* column, int rid) {
         return scalar(QStringLiteral("select %1 from %2 where rid=%3")
@@ -136,4 +155,490 @@ TEST_P(ArapWindowTest, RegisteredReceivableLookup) {
     });
     EXPECT_EQ(qv::LookupSearch(QStringLiteral("ht_pactapar"), env(), ptest::s("FP"), QVariant(), result), 2);
     EXPECT_TRUE(picked);
+}
+
+class ArapWindowPathsTest : public ArapWindowTest {
+protected:
+    // One of the two windows, as the tests below drive it.
+    struct WindowCase {
+        const char* name;
+        ListWindowDesc (*desc)();
+        QString table;
+        // A row of a contract named `hname`, settling `relapar` when it is a receipt.
+        std::function<int(int vocno, const QString& hname, int relapar)> add;
+        QString grid(const char* column) const { return table + QLatin1Char('_') + QLatin1String(column); }
+    };
+    std::vector<WindowCase> windows() {
+        return {
+            {"receivables", pactaparWindowDesc, QStringLiteral("ht_pactapar"),
+             [this](int vocno, const QString& hname, int) {
+                 return add(ht_pactapar_insert, bag({{"vocno", vocno},
+                                                     {"rectype", ptest::s("应收帐款")},
+                                                     {"hname", hname},
+                                                     {"vocnum", QString(QStringLiteral("FP-") + hname)}}));
+             }},
+            {"receipts", pactfeeincWindowDesc, QStringLiteral("ht_pactfeeinc"),
+             [this](int vocno, const QString& hname, int relapar) {
+                 return add(ht_pactfeeinc_insert, bag({{"vocno", vocno},
+                                                       {"relapar", relapar},
+                                                       {"rectype", ptest::s("已收")},
+                                                       {"hname", hname}}));
+             }},
+        };
+    }
+    // A window of a description as the launcher opens it.
+    std::unique_ptr<TQvListWindow> openDesc(const ListWindowDesc& desc, const QString& jobCode) {
+        return launch(std::make_unique<TQvListWindow>(nullptr, desc), jobCode);
+    }
+    static QStringList names(TQvListWindow& w, const WindowCase& c) {
+        return ptest::inOrder(w.GridWidget(), c.grid("hname").toLatin1().constData());
+    }
+    // The operator clicks row r, or Ctrl+clicks it into the selection.
+    static void pick(TQvListWindow& w, int r, bool add = false) {
+        if (add) {
+            w.Grid()->DataSet()->setRecNo(r);
+            w.Grid()->SelectedRows()->MarkCurrent(true);
+            w.Grid()->SetViewEmpty(false);
+            return;
+        }
+        w.GridWidget()->GotoRecord(r);
+        w.GridWidget()->SetViewEmpty(false);
+        w.GridWidget()->DoDataScroll();
+    }
+    static QStringList fieldColumns(const TQvEditDialog& d) {
+        QStringList out;
+        for (const qv::FormField& f : d.Fields())
+            out << f.Column();
+        return out;
+    }
+};
+QVTEST_ON_BOTH_DATABASES(ArapWindowPathsTest);
+
+// 修改 sends every field of the dialog, a cleared one as an empty text that
+// empties its column, and no lastdate, which keeps the date of entry. A
+// receipt whose receivable is cleared sends it empty, never "0".
+TEST_P(ArapWindowPathsTest, EditSendsEveryColumn) {
+    qv::ScopedScriptedServices ui;
+    ui->clock = QDateTime(QDate(2024, 3, 1), QTime(9, 0));
+    const int receivable = addApar(other, ptest::s("首付"));
+    for (const WindowCase& c : windows()) {
+        SCOPED_TRACE(c.name);
+        const int rid = c.add(pact, ptest::s("名称"), receivable);
+        exec(QStringLiteral("update %1 set lastdate='2020-01-01', remark='旧', vocnum='V-1' where rid=%2")
+                 .arg(c.table)
+                 .arg(rid));
+        ListWindowDesc desc = c.desc();
+        QList<TQvParameters> sent;
+        const auto real = desc.MakeFacade;
+        desc.MakeFacade = [real, &sent](const QString& server) {
+            ListFacade f = real(server);
+            const auto update = f.Update;
+            f.Update = [update, &sent](const QVariant& e, int r, const QVariant& v, int& code, QString& m,
+                                       QVariant& res) {
+                sent.append(TQvParameters());
+                sent.last().SetData(v);
+                return update(e, r, v, code, m, res);
+            };
+            return f;
+        };
+        const auto w = openDesc(desc, QString::number(pact));
+        pick(*w, 1);
+        QStringList columns;
+        qvtest::onNextModal([&](QWidget* m) {
+            auto* d = static_cast<TQvEditDialog*>(m);
+            columns = fieldColumns(*d);
+            d->Field(QStringLiteral("hname"))->Reset();
+            d->Field(QStringLiteral("remark"))->SetValue(ptest::s("新"));
+            d->OkButton()->click();
+        });
+        w->Button(lbUpdate)->click();
+        ASSERT_EQ(sent.size(), 1);
+        QStringList keys;
+        for (int i = 0; i < sent[0].Count(); ++i)
+            keys << sent[0].ParamNames(i);
+        EXPECT_EQ(keys, columns);
+        EXPECT_EQ(sent[0].GetParam(QStringLiteral("hname")).toString(), QString());
+        const qv::RecordSetPtr row = query(
+            QStringLiteral(
+                "select coalesce(hname, '') as hname, remark, vocnum, lastdate, vocno from %1 where rid=%2")
+                .arg(c.table)
+                .arg(rid));
+        ASSERT_EQ(row->recordCount(), 1);
+        row->first();
+        EXPECT_EQ(row->value(QStringLiteral("hname")).toString(), QString());
+        EXPECT_EQ(row->value(QStringLiteral("remark")).toString(), ptest::s("新"));
+        EXPECT_EQ(row->value(QStringLiteral("vocnum")).toString(), ptest::s("V-1"));
+        EXPECT_EQ(row->value(QStringLiteral("lastdate")).toString(), ptest::s("2020-01-01"));
+        EXPECT_EQ(row->value(QStringLiteral("vocno")).toInt(), pact);
+        if (c.table != QLatin1String("ht_pactfeeinc")) continue;
+
+        // The receivable cleared: sent empty, not as "0".
+        EXPECT_EQ(sent[0].GetParam(QStringLiteral("relapar")).toInt(), receivable);
+        pick(*w, 1);
+        qvtest::onNextModal([&](QWidget* m) {
+            auto* d = static_cast<TQvEditDialog*>(m);
+            d->Field(QStringLiteral("relapar"))->Reset();
+            d->OkButton()->click();
+            if (d->isVisible()) d->CancelButton()->click();
+        });
+        w->Button(lbUpdate)->click();
+        ASSERT_EQ(sent.size(), 2);
+        EXPECT_EQ(sent[1].GetParam(QStringLiteral("relapar")), QVariant(QString()));
+    }
+}
+
+// 上移 and 下移 exchange the display order, which a window opened again keeps.
+TEST_P(ArapWindowPathsTest, ExchangeLastsAfterReopening) {
+    for (const WindowCase& c : windows()) {
+        SCOPED_TRACE(c.name);
+        for (const char* n : {"一", "二", "三"})
+            c.add(pact, ptest::s(n), 0);
+        {
+            const auto w = openDesc(c.desc(), QString::number(pact));
+            pick(*w, 3);
+            EXPECT_TRUE(w->Button(lbUp)->isEnabled());
+            EXPECT_FALSE(w->Button(lbDown)->isEnabled());
+            w->Button(lbUp)->click();
+            pick(*w, 1);
+            w->Button(lbDown)->click();
+            EXPECT_EQ(names(*w, c), (QStringList{ptest::s("三"), ptest::s("一"), ptest::s("二")}));
+        }
+        const auto again = openDesc(c.desc(), QString::number(pact));
+        EXPECT_EQ(names(*again, c), (QStringList{ptest::s("三"), ptest::s("一"), ptest::s("二")}));
+        const auto all = openDesc(c.desc(), QString());
+        EXPECT_EQ(names(*all, c), (QStringList{ptest::s("三"), ptest::s("一"), ptest::s("二")}));
+    }
+}
+
+// Deleting three selected receivables when a receipt settles the second: the
+// question once, the first gone, the refusal in the usage text, and the
+// loop stopped there with the second and third still listed.
+TEST_P(ArapWindowPathsTest, DeleteStopsAtASettledReceivable) {
+    qv::ScopedScriptedServices ui;
+    const WindowCase c = windows().front();
+    c.add(pact, ptest::s("甲"), 0);
+    const int settled = c.add(pact, ptest::s("乙"), 0);
+    c.add(pact, ptest::s("丙"), 0);
+    addFeeinc(other, settled);
+    const auto w = openDesc(c.desc(), QString::number(pact));
+    for (int r = 1; r <= 3; ++r)
+        pick(*w, r, r > 1);
+    w->OnGridDelete();
+    ASSERT_EQ(ui->messages.size(), 2);
+    EXPECT_EQ(ui->messages.first().text, ptest::s("是否真的要删除所选记录?"));
+    EXPECT_EQ(ui->messages.last().text, inUse(kFeeinc, QStringLiteral("relapar")));
+    EXPECT_EQ(names(*w, c), (QStringList{ptest::s("乙"), ptest::s("丙")}));
+    EXPECT_EQ(count(QStringLiteral("ht_pactapar")), 2);
+}
+
+// An import asks first, stores row by row and stops at the first refused row,
+// which stays first in the list with the rest; a list that goes in whole ends
+// with "数据导入完毕" and the contract's list read again.
+TEST_P(ArapWindowPathsTest, ImportStopsAtTheFirstRefusedRow) {
+    qv::ScopedScriptedServices ui;
+    const int receivable = addApar(other, ptest::s("首付"));
+    for (const WindowCase& c : windows()) {
+        SCOPED_TRACE(c.name);
+        ui->messages.clear();
+        c.add(pact, ptest::s("已有"), receivable);
+        const auto w = openDesc(c.desc(), QString::number(pact));
+        const bool receipts = c.table == QLatin1String("ht_pactfeeinc");
+        auto list = [&](const std::vector<std::pair<const char*, bool>>& rows) {
+            const qv::RecordSetPtr rs = w->GridWidget()->DataSet()->copyStructure();
+            for (const auto& [name, good] : rows) {
+                rs->append();
+                // A receipt is refused for a receivable that is not there,
+                // a receivable for a contract that is not there.
+                rs->setValue(c.grid("vocno"), receipts || good ? pact : 99);
+                if (receipts) rs->setValue(c.grid("relapar"), good ? receivable : 99);
+                rs->setValue(c.grid("hname"), ptest::s(name));
+                rs->post();
+            }
+            return rs;
+        };
+        const int before = count(c.table);
+        const qv::RecordSetPtr failing = list({{"新一", true}, {"坏", false}, {"新二", true}});
+        EXPECT_FALSE(w->ImportRows(*failing));
+        ASSERT_FALSE(ui->messages.isEmpty());
+        EXPECT_EQ(ui->messages.first().text, ptest::s("将列表中的数据导入到数据库中吗?"));
+        EXPECT_EQ(ui->lastText(), receipts ? kAparMissing : kPactMissing);
+        EXPECT_EQ(failing->recordCount(), 2);
+        failing->first();
+        EXPECT_EQ(failing->value(c.grid("hname")).toString(), ptest::s("坏"));
+        EXPECT_EQ(count(c.table), before + 1);
+        EXPECT_EQ(names(*w, c), QStringList{ptest::s("已有")}); // not read again
+
+        const qv::RecordSetPtr good = list({{"新三", true}});
+        EXPECT_TRUE(w->ImportRows(*good));
+        EXPECT_EQ(ui->lastText(), ptest::s("数据导入完毕"));
+        EXPECT_EQ(good->recordCount(), 0);
+        EXPECT_EQ(names(*w, c), (QStringList{ptest::s("已有"), ptest::s("新一"), ptest::s("新三")}));
+    }
+}
+
+namespace {
+
+QStringList pickerRows(TQvSelectDialog* p) {
+    return ptest::inOrder(p->GridWidget(), "ht_pactapar_hname");
+}
+
+} // namespace
+
+// The receivable of a receipt, typed and settled with Enter: one matching row
+// of any contract settles without the picker and keeps the typed text;
+// otherwise the picker lists the rows containing the text; 确认 on an empty
+// list leaves the field without a key; 取消 changes nothing; F3 in the picker
+// runs the combined query. Each case starts from the first receivable.
+TEST_P(ArapWindowPathsTest, ReceivablePickerPaths) {
+    qv::ScopedScriptedServices ui;
+    const int first = addApar(pact, ptest::s("预付款"), ptest::s("FP-001"));
+    const int second = addApar(other, ptest::s("尾款"), ptest::s("FP-777"));
+    const int third = addApar(other, ptest::s("质保金"), ptest::s("ZB-1"));
+    const auto d = dialog<Tfrm_ht_pactfeeinc_gaf>();
+    TQvCustomDBlookUpEdit* edit = ptest::lookup(d.get(), "lkp_relapar");
+    qv::LookupField* lookup = qv::LookupField::Of(edit);
+    ASSERT_NE(lookup, nullptr);
+    struct Case {
+        const char* what;
+        QString typed;
+        QStringList listed;                             // what the picker lists
+        std::function<void(TQvSelectDialog*)> inPicker; // none: no picker expected
+        QVariant key;
+        QString text;
+        QString label;
+    };
+    const std::vector<Case> cases = {
+        {"one match", ptest::s("777"), {}, {}, second, ptest::s("777"), ptest::s("尾款:FP-777")},
+        {"several, the second confirmed",
+         ptest::s("FP"),
+         {ptest::s("预付款"), ptest::s("尾款")},
+         [](TQvSelectDialog* p) {
+             p->Grid()->GotoRecord(2);
+             p->OkButton()->click();
+         },
+         second,
+         QString(),
+         ptest::s("尾款:FP-777")},
+        {"cancelled",
+         ptest::s("FP"),
+         {ptest::s("预付款"), ptest::s("尾款")},
+         [](TQvSelectDialog* p) { p->CancelButton()->click(); },
+         first,
+         ptest::s("FP"),
+         ptest::s("预付款:FP-001")},
+        {"nothing listed, confirmed",
+         ptest::s("无此款"),
+         {},
+         [](TQvSelectDialog* p) { p->OkButton()->click(); },
+         QVariant(),
+         QString(),
+         ptest::s("请选择")},
+        {"F3 narrows the list",
+         QString(),
+         {ptest::s("预付款"), ptest::s("尾款"), ptest::s("质保金")},
+         [](TQvSelectDialog* p) {
+             qvtest::onNextModal([](QWidget* q) {
+                 auto* query = qobject_cast<Tfrm_ht_pactapar_gbf*>(q);
+                 ASSERT_NE(query, nullptr);
+                 EXPECT_EQ(query->windowTitle(), ptest::s("请输入组合查询字段"));
+                 const QList<qv::FormField>& f = query->Fields();
+                 f.at(qv::indexOfField(f, QStringLiteral("vocnum"))).SetValue(ptest::s("ZB"));
+                 query->btn_okClick();
+             });
+             QTest::keyClick(p, Qt::Key_F3);
+             EXPECT_EQ(pickerRows(p), QStringList{ptest::s("质保金")});
+             p->OkButton()->click();
+         },
+         third,
+         QString(),
+         ptest::s("质保金:ZB-1")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        edit->SetKeyValue(first);
+        edit->SetValue(c.typed);
+        bool opened = false;
+        QStringList listed;
+        if (c.inPicker)
+            qvtest::onNextModal([&](QWidget* m) {
+                opened = true;
+                auto* p = qobject_cast<TQvSelectDialog*>(m);
+                ASSERT_NE(p, nullptr);
+                EXPECT_EQ(p->windowTitle(), ptest::s("合同应收应付选择"));
+                listed = pickerRows(p);
+                c.inPicker(p);
+            });
+        lookup->OnCallByEnter(c.typed);
+        EXPECT_EQ(opened, bool(c.inPicker));
+        EXPECT_EQ(listed, c.listed);
+        EXPECT_EQ(edit->GetKeyValue(), c.key);
+        EXPECT_EQ(edit->text(), c.text);
+        EXPECT_EQ(edit->AftLabel()->Text(), c.label);
+    }
+    EXPECT_TRUE(ui->messages.isEmpty());
+}
+
+// The fee dialog of the contract library reaches the receivables through
+// the registered lookup: a single match settles at once, several open this
+// library's picker, and the chosen row shows as name and invoice number.
+TEST_P(ArapWindowPathsTest, FeeDialogFindsAReceivable) {
+    qv::ScopedScriptedServices ui;
+    addApar(pact, ptest::s("预付款"), ptest::s("FP-001"));
+    const int second = addApar(other, ptest::s("尾款"), ptest::s("FP-777"));
+    const auto d = dialog<Tfrm_ht_pactfee_gaf>();
+    TQvCustomDBlookUpEdit* edit = ptest::lookup(d.get(), "lkp_relapar");
+    qv::LookupField* lookup = qv::LookupField::Of(edit);
+    ASSERT_NE(lookup, nullptr);
+    lookup->OnCallByEnter(ptest::s("777"));
+    EXPECT_EQ(edit->GetKeyValue().toInt(), second);
+    EXPECT_EQ(edit->AftLabel()->Text(), ptest::s("尾款:FP-777"));
+
+    edit->SetKeyValue(QVariant());
+    QStringList listed;
+    qvtest::onNextModal([&](QWidget* m) {
+        auto* p = qobject_cast<TQvSelectDialog*>(m);
+        ASSERT_NE(p, nullptr);
+        listed = pickerRows(p);
+        p->Grid()->GotoRecord(2);
+        p->OkButton()->click();
+    });
+    lookup->OnCallByEnter(ptest::s("FP"));
+    EXPECT_EQ(listed, (QStringList{ptest::s("预付款"), ptest::s("尾款")}));
+    EXPECT_EQ(edit->GetKeyValue().toInt(), second);
+    EXPECT_EQ(edit->AftLabel()->Text(), ptest::s("尾款:FP-777"));
+    EXPECT_TRUE(ui->messages.isEmpty());
+
+    // A database error in the lookup is shown; the field keeps its key.
+    exec(QStringLiteral("drop table ht_pactfeeinc"));
+    exec(QStringLiteral("drop table ht_pactapar"));
+    lookup->OnCallByEnter(ptest::s("FP"));
+    EXPECT_EQ(ui->messages.size(), 1);
+    EXPECT_EQ(edit->GetKeyValue().toInt(), second);
+}
+
+// The lookups of a receipt read through operations that raise on a database
+// error: the text is shown in the error box, the field stays as it was.
+TEST_P(ArapWindowPathsTest, LookupReadFailuresAreShown) {
+    qv::ScopedScriptedServices ui;
+    const int receivable = addApar(pact, ptest::s("预付款"), ptest::s("FP-001"));
+    const auto d = dialog<Tfrm_ht_pactfeeinc_gaf>();
+    TQvCustomDBlookUpEdit* relapar = ptest::lookup(d.get(), "lkp_relapar");
+    TQvCustomDBlookUpEdit* vocno = ptest::lookup(d.get(), "lkp_vocno");
+    relapar->SetKeyValue(receivable);
+    vocno->SetKeyValue(pact);
+    const QString relaparLabel = relapar->AftLabel()->Text();
+    const QString vocnoLabel = vocno->AftLabel()->Text();
+    EXPECT_EQ(relaparLabel, ptest::s("预付款:FP-001"));
+    exec(QStringLiteral("drop table ht_pactfeeinc"));
+    exec(QStringLiteral("drop table ht_pactapar"));
+    exec(QStringLiteral("drop table ht_pact"));
+    struct Case {
+        const char* what;
+        TQvCustomDBlookUpEdit* edit;
+        QVariant key;
+        QString label;
+    };
+    for (const Case& c :
+         {Case{"receivable", relapar, receivable, relaparLabel}, Case{"contract", vocno, pact, vocnoLabel}}) {
+        SCOPED_TRACE(c.what);
+        ui->messages.clear();
+        qv::LookupField::Of(c.edit)->OnCallByEnter(ptest::s("FP"));
+        ASSERT_EQ(ui->messages.size(), 1);
+        EXPECT_FALSE(ui->messages.last().text.isEmpty());
+        EXPECT_EQ(c.edit->GetKeyValue(), c.key);
+        EXPECT_EQ(c.edit->AftLabel()->Text(), c.label);
+        c.edit->SetKeyValue(c.key.toInt() + 1);
+        EXPECT_EQ(ui->messages.size(), 2);
+    }
+}
+
+// Both combined queries: 确认 has the focus at opening; a preset column shows
+// locked and comes back; a field left or made empty gives no entry; 取消 and
+// the close box give 2 with the caller's Result as it was.
+TEST_P(ArapWindowPathsTest, QueryDialogs) {
+    qv::ScopedScriptedServices ui;
+    const QVariant caption(ptest::s("请输入组合查询字段"));
+    struct Case {
+        const char* what;
+        QueryDialogEntry query;
+    };
+    const Case cases[] = {{"receivables", ht_pactapar_gbf}, {"receipts", ht_pactfeeinc_gbf}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QVariant result = QStringLiteral("");
+        qvtest::onNextModal([&](QWidget* m) {
+            auto* d = qobject_cast<TQvQueryDialog*>(m);
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d->windowTitle(), caption.toString());
+            EXPECT_EQ(d->focusWidget(), d->OkButton());
+            TQvCustomDBlookUpEdit* vocno = ptest::lookup(d, "lkp_vocno");
+            EXPECT_FALSE(vocno->isEnabled());
+            EXPECT_EQ(vocno->GetKeyValue().toInt(), pact);
+            const QList<qv::FormField>& f = d->Fields();
+            f.at(qv::indexOfField(f, QStringLiteral("hname"))).SetValue(ptest::s("首付"));
+            f.at(qv::indexOfField(f, QStringLiteral("hname"))).Reset();
+            f.at(qv::indexOfField(f, QStringLiteral("remark"))).SetValue(ptest::s("备"));
+            QTest::keyClick(d->OkButton(), Qt::Key_Return);
+        });
+        EXPECT_EQ(c.query(windowEnv(), caption, bag({{"vocno", QString::number(pact)}}), result), 1);
+        TQvParameters answer;
+        answer.SetData(result);
+        ASSERT_EQ(answer.Count(), 2);
+        EXPECT_EQ(answer.ParamNames(0), QStringLiteral("vocno"));
+        EXPECT_EQ(answer.GetParam(QStringLiteral("vocno")).toInt(), pact);
+        EXPECT_EQ(answer.GetParam(QStringLiteral("remark")).toString(), ptest::s("备"));
+
+        struct Way {
+            const char* what;
+            std::function<void(TQvQueryDialog*)> close;
+        };
+        for (const Way& way : {Way{"取消", [](TQvQueryDialog* d) { d->CancelButton()->click(); }},
+                               Way{"close box", [](TQvQueryDialog* d) { d->close(); }}}) {
+            SCOPED_TRACE(way.what);
+            result = ptest::s("原样");
+            qvtest::onNextModal([&](QWidget* m) {
+                auto* d = static_cast<TQvQueryDialog*>(m);
+                d->Fields().first().SetValue(pact);
+                way.close(d);
+            });
+            EXPECT_EQ(c.query(windowEnv(), caption, QVariant(), result), 2);
+            EXPECT_EQ(result, QVariant(ptest::s("原样")));
+        }
+    }
+    EXPECT_TRUE(ui->messages.isEmpty());
+}
+
+// Quotes and comment markers typed in a window's combined query are looked
+// for as text on both databases: they find the row that holds them and
+// nothing else, with no error.
+TEST_P(ArapWindowPathsTest, QueryTextIsPlainText) {
+    qv::ScopedScriptedServices ui;
+    for (const WindowCase& c : windows()) {
+        SCOPED_TRACE(c.name);
+        for (const char* n : {"甲'乙", "注释 -- 后", "块/*注*/", "普通"})
+            c.add(pact, ptest::s(n), 0);
+        const auto w = openDesc(c.desc(), QString());
+        struct Typed {
+            const char* text;
+            QStringList found;
+        };
+        const Typed typed[] = {
+            {"甲'乙", {ptest::s("甲'乙")}},    {"' or '1'='1", {}},
+            {"-- ", {ptest::s("注释 -- 后")}}, {"/*", {ptest::s("块/*注*/")}},
+            {"'; drop table ht_pact; --", {}},
+        };
+        for (const Typed& t : typed) {
+            SCOPED_TRACE(t.text);
+            qvtest::onNextModal([&](QWidget* m) {
+                auto* d = static_cast<TQvQueryDialog*>(m);
+                const QList<qv::FormField>& f = d->Fields();
+                f.at(qv::indexOfField(f, QStringLiteral("hname"))).SetValue(ptest::s(t.text));
+                d->btn_okClick();
+            });
+            w->Button(lbQuery)->click();
+            EXPECT_EQ(names(*w, c), t.found);
+        }
+        EXPECT_EQ(count(QStringLiteral("ht_pact")), 2);
+    }
+    EXPECT_TRUE(ui->messages.isEmpty());
 }
