@@ -7,7 +7,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
+#include <QStyle>
 #include <QToolTip>
+
+#include <cstdlib>
 
 namespace {
 const QColor kSilver(192, 192, 192);
@@ -54,7 +57,7 @@ QRect TGridTitleHeader::NodeRect(const THeadTreeNode* node, bool unscrolled) con
         if (n->Column) {
             const int i = n->Column->Index();
             if (i < 0 || isSectionHidden(i) || i >= count()) continue;
-            const int x = unscrolled ? sectionPosition(i) : sectionViewportPosition(i);
+            const int x = unscrolled ? grid_->UnscrolledX(i) : sectionViewportPosition(i);
             left = found ? std::min(left, x) : x;
             right = found ? std::max(right, x + sectionSize(i) - 1) : x + sectionSize(i) - 1;
             found = true;
@@ -141,7 +144,7 @@ void TGridTitleHeader::paintTitle(QPainter& p, const QRect& cell, const QString&
 
 void TGridTitleHeader::paintTitles(QPainter& p, bool unscrolled) {
     const TDBGridColumnsQv* cols = grid_->Columns();
-    const int limit = unscrolled ? grid_->FrozenWidth() : viewport()->width();
+    const int limit = unscrolled && !isRightToLeft() ? grid_->FrozenWidth() : viewport()->width();
     if (grid_->UseMultiTitle() && grid_->TitleTree()->Child) {
         grid_->TitleTree()->VisitAll([&](THeadTreeNode* node) {
             const QRect r = NodeRect(node, unscrolled);
@@ -154,7 +157,7 @@ void TGridTitleHeader::paintTitles(QPainter& p, bool unscrolled) {
     }
     for (int i = 0; i < count() && i < cols->Count(); ++i) {
         if (isSectionHidden(i)) continue;
-        const QRect r(unscrolled ? sectionPosition(i) : sectionViewportPosition(i), 0, sectionSize(i), height());
+        const QRect r(unscrolled ? grid_->UnscrolledX(i) : sectionViewportPosition(i), 0, sectionSize(i), height());
         if (r.right() < 0 || r.left() > limit) continue;
         paintTitle(p, r, cols->GetColumn(i)->Title()->Caption(), i, false);
     }
@@ -167,15 +170,42 @@ void TGridTitleHeader::paintEvent(QPaintEvent*) {
     const int band = grid_->FrozenWidth();
     if (band > 0 && offset() > 0) {
         // The frozen columns' titles (and their group cells, cut at the band's edge) over the scrolled ones.
-        p.setClipRect(QRect(0, 0, band, height()));
-        p.fillRect(QRect(0, 0, band, height()), grid_->Color());
+        const QRect bandRect = grid_->FrozenBand(height());
+        p.setClipRect(bandRect);
+        p.fillRect(bandRect, grid_->Color());
         paintTitles(p, true);
     }
 }
 
-QMouseEvent TGridTitleHeader::frozenAware(const QMouseEvent& event) const {
+int TGridTitleHeader::bandShift(int x) const {
+    if (offset() <= 0 || !grid_->InFrozenBand(x)) return 0;
+    return isRightToLeft() ? offset() : -offset();
+}
+
+int TGridTitleHeader::ColumnAt(const QPoint& at) const {
+    return logicalIndexAt(at + QPoint(bandShift(at.x()), 0));
+}
+
+int TGridTitleHeader::frozenBorderAt(int x) const {
+    if (offset() <= 0 || sectionResizeMode(0) != Interactive) return -1;
+    const int grip = style()->pixelMetric(QStyle::PM_HeaderGripMargin, nullptr, this);
+    for (int i = 0; i < grid_->FrozenColumnCount(); ++i) {
+        if (isSectionHidden(i)) continue;
+        // The border at the column's end: its right side, its left one with right-to-left reading.
+        const int edge = isRightToLeft() ? grid_->UnscrolledX(i) : grid_->UnscrolledX(i) + sectionSize(i);
+        if (std::abs(x - edge) < grip) return i;
+    }
+    return -1;
+}
+
+QMouseEvent TGridTitleHeader::frozenAware(const QMouseEvent& event) {
     QPointF at = event.position();
-    if (offset() > 0 && at.x() >= 0 && at.x() < grid_->FrozenWidth()) at.setX(at.x() - offset());
+    // A press decides for the whole drag: sizing a frozen title goes on
+    // beyond the band's edge in the band's own positions.
+    if (event.type() == QEvent::MouseButtonPress || event.type() == QEvent::MouseButtonDblClick)
+        pressShift_ = bandShift(at.toPoint().x());
+    const bool dragging = event.type() == QEvent::MouseButtonRelease || event.buttons() != Qt::NoButton;
+    at.rx() += dragging ? pressShift_ : bandShift(at.toPoint().x());
     return QMouseEvent(event.type(), at, event.scenePosition(), event.globalPosition(), event.button(), event.buttons(),
                        event.modifiers(), event.pointingDevice());
 }
@@ -197,7 +227,7 @@ bool TGridTitleHeader::viewportEvent(QEvent* event) {
     if (event->type() != QEvent::ToolTip) return QHeaderView::viewportEvent(event);
     auto* help = static_cast<QHelpEvent*>(event);
     QPoint at = help->pos();
-    if (offset() > 0 && at.x() < grid_->FrozenWidth()) at.rx() -= offset();
+    at.rx() += bandShift(at.x());
     const int column = logicalIndexAt(at);
     if (column < 0 || column >= grid_->Columns()->Count()) {
         QToolTip::hideText();
@@ -219,6 +249,17 @@ bool TGridTitleHeader::viewportEvent(QEvent* event) {
 }
 
 void TGridTitleHeader::mouseMoveEvent(QMouseEvent* event) {
+    const int x = event->position().toPoint().x();
+    if (sizing_ >= 0) {
+        const int delta = isRightToLeft() ? sizingFrom_ - x : x - sizingFrom_;
+        resizeSection(sizing_, std::max(minimumSectionSize(), sizingWidth_ + delta));
+        return;
+    }
+    if (event->buttons() == Qt::NoButton && frozenBorderAt(x) >= 0) {
+        viewport()->setCursor(Qt::SplitHCursor);
+        return;
+    }
+    if (event->buttons() == Qt::NoButton && bandShift(x) != 0) viewport()->unsetCursor();
     QMouseEvent moved = frozenAware(*event);
     QHeaderView::mouseMoveEvent(&moved);
 }
@@ -229,6 +270,14 @@ void TGridTitleHeader::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void TGridTitleHeader::mousePressEvent(QMouseEvent* original) {
+    if (original->button() == Qt::LeftButton) {
+        sizing_ = frozenBorderAt(original->position().toPoint().x());
+        if (sizing_ >= 0) {
+            sizingFrom_ = original->position().toPoint().x();
+            sizingWidth_ = sectionSize(sizing_);
+            return;
+        }
+    }
     QMouseEvent moved = frozenAware(*original);
     QMouseEvent* event = &moved;
     pressInGroup_ = false;
@@ -242,6 +291,10 @@ void TGridTitleHeader::mousePressEvent(QMouseEvent* original) {
 }
 
 void TGridTitleHeader::mouseReleaseEvent(QMouseEvent* original) {
+    if (sizing_ >= 0) {
+        sizing_ = -1;
+        return;
+    }
     QMouseEvent moved = frozenAware(*original);
     QMouseEvent* event = &moved;
     if (pressInGroup_) {
