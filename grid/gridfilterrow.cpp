@@ -272,6 +272,11 @@ void TGridFilterRow::OpenEditor(int column) {
     editor_->setFocus();
 }
 
+void TGridFilterRow::FollowColumn() {
+    if (editor_ && !editor_->isHidden() && editedColumn_ >= 0)
+        editor_->setGeometry(CellRect(editedColumn_).adjusted(0, 0, -1, -1));
+}
+
 void TGridFilterRow::CloseEditor() {
     if (!editor_ || editor_->isHidden()) return;
     editor_->hide();
@@ -287,7 +292,7 @@ void TGridFilterRow::applyEditor() {
         int first;
         ~Keep() {
             row->grid_->horizontalScrollBar()->setValue(first);
-            if (row->editedColumn_ >= 0) row->editor_->setGeometry(row->CellRect(row->editedColumn_).adjusted(0, 0, -1, -1));
+            row->FollowColumn();
             row->update();
         }
     } keep{this, first};

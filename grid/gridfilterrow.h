@@ -63,6 +63,8 @@ public:
     // holding the column's choices.
     void OpenEditor(int column);
     void CloseEditor();
+    // An open editor moves with its column when the grid scrolls or resizes.
+    void FollowColumn();
     // The editor's text field, null before the first use.
     QLineEdit* Editor() const;
     QComboBox* EditorBox() const { return editor_; }

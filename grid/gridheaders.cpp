@@ -115,7 +115,8 @@ void TGridTitleHeader::paintTitle(QPainter& p, const QRect& cell, const QString&
     p.save();
     p.setFont(grid_->TitleFont());
     p.setPen(palette().color(QPalette::ButtonText));
-    p.setClipRect(cell.adjusted(1, 1, -1, -1));
+    // Inside the frozen band's clip when drawn over it.
+    p.setClipRect(cell.adjusted(1, 1, -1, -1), p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
     // A title picture stands at the text's leading side, the text beside it.
     const QPixmap image = grid_->TitleImage(c);
     if (!image.isNull()) {

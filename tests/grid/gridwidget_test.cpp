@@ -16,6 +16,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QBuffer>
+#include <QComboBox>
 #include <QImage>
 #include <QListWidget>
 #include <QPainter>
@@ -621,6 +622,43 @@ TEST_F(GridWidget, AFrozenTitleIsSizedWhileTheViewIsScrolled) {
         EXPECT_EQ(grid->Columns()->GetColumn(1)->Width(), 150);
         EXPECT_EQ(grid->Columns()->GetColumn(2)->Width(), 120);
         EXPECT_EQ(grid->FrozenWidth(), 270);
+    }
+}
+
+TEST_F(GridWidget, TheFrozenBandCoversOnlyItsOwnPartOfTitlesAndFilterRow) {
+    for (int i = 0; i < grid->Columns()->Count(); ++i)
+        grid->Columns()->GetColumn(i)->setWidth(120);
+    grid->Columns()->GetColumn(2)->Title()->setCaption(QStringLiteral("g|rate"));
+    grid->Columns()->GetColumn(3)->Title()->setCaption(QStringLiteral("g|amount"));
+    grid->set_UseMultiTitle(true);
+    grid->resize(400, 300);
+    loadThree();
+    grid->setSTFilterVisible(true);
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction == Qt::LeftToRight ? "left to right" : "right to left");
+        grid->setLayoutDirection(direction);
+        grid->setFrozenCols(0);
+        shot();
+        grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+        const QImage plain = grid->horizontalHeader()->viewport()->grab().toImage();
+        grid->setFrozenCols(2);
+        shot();
+        ASSERT_EQ(grid->horizontalScrollBar()->value(), grid->horizontalScrollBar()->maximum());
+        const QImage banded = grid->horizontalHeader()->viewport()->grab().toImage();
+        // Outside the band the titles are the scrolled ones, untouched by the frozen ones.
+        const QRect band = grid->FrozenBand(plain.height());
+        int differing = 0;
+        for (int y = 0; y < plain.height(); ++y)
+            for (int x = 0; x < plain.width(); ++x)
+                if (!band.adjusted(-1, 0, 1, 0).contains(x, y) && plain.pixel(x, y) != banded.pixel(x, y)) ++differing;
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(band.width(), 0);
+
+        // An open filter editor follows its column when the view scrolls.
+        grid->FilterRow()->OpenEditor(4);
+        grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum() - 30);
+        EXPECT_EQ(grid->FilterRow()->EditorBox()->geometry(), grid->FilterRow()->CellRect(4).adjusted(0, 0, -1, -1));
+        grid->FilterRow()->CloseEditor();
     }
 }
 

@@ -3,7 +3,7 @@
 //
 //   gridshow [--rows N] [--money] [--plain] [--empty] [--sorted] [--edit] [--frozen N]
 //            [--scroll] [--vertical] [--rtl] [--bmp] [--filter] [--columns] [--import FILE]
-//            [--width N] [--filterlist] [--menu record|column] [--down] [--shot FILE]
+//            [--width N] [--filterlist] [--menu record|column] [--down] [--shot FILE] [--screen FILE]
 //
 // --money draws the money lines, --plain leaves the titles ungrouped, --empty
 // leaves the view on the placeholder row, --sorted marks two columns sorted;
@@ -17,7 +17,8 @@
 // customers, opens its editor and drops the list down; --menu right-clicks the
 // third row or the amount title and shows that pop-up menu; --down goes to the
 // last row and presses Down twice; --import stages a workbook or text file in the import window over
-// the grid's columns and shows it; --width sets the window's width; --shot saves a picture of the window once it is shown and quits.
+// the grid's columns and shows it; --width sets the window's width; --shot saves a picture of the window once it is shown and quits;
+// --screen saves the screen's top left corner (pop-ups and dialogs included) and quits.
 #include "grid/dbgridqv.h"
 #include "grid/gridworkbook.h"
 #include "grid/import/DBImport.h"
@@ -35,6 +36,7 @@
 #include <QMimeData>
 #include <QFont>
 #include <QMainWindow>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -227,6 +229,15 @@ int main(int argc, char** argv) {
     if (option("--scroll"))
         QTimer::singleShot(100, [grid] { grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum()); });
 
+    // The whole screen, with the pop-ups and dialogs over the window.
+    const QString screen = value("--screen", QString());
+    if (!screen.isEmpty()) {
+        QTimer::singleShot(1500, [&] {
+            QGuiApplication::primaryScreen()->grabWindow(0).copy(0, 0, 1100, 660).save(screen);
+            QApplication::closeAllWindows();
+            app.quit();
+        });
+    }
     const QString shot = value("--shot", QString());
     if (!shot.isEmpty()) {
         QTimer::singleShot(500, [&] {
