@@ -105,6 +105,15 @@ void TGridTitleHeader::paintTitle(QPainter& p, const QRect& cell, const QString&
     p.fillRect(cell, grid_->FixedColor());
     PaintFixedCellFrame(p, cell, grid_->Flat());
     QRect textRect = cell.adjusted(2, 1, -2, -1);
+    if (column >= 0 && column == PressedTitle()) {
+        // A held title button: its inner edge sunk, its content one pixel down and right.
+        p.save();
+        p.setPen(kGray);
+        p.drawLine(cell.topLeft(), QPoint(cell.right() - 1, cell.top()));
+        p.drawLine(cell.topLeft(), QPoint(cell.left(), cell.bottom() - 1));
+        p.restore();
+        textRect.translate(1, 1);
+    }
     if (column >= 0) paintSortMarker(p, textRect, column);
     const TColumnQv* c = column >= 0 ? grid_->Columns()->GetColumn(column) : nullptr;
     const bool vertical = c && c->Title()->Orientation() == tohVertical;
@@ -261,6 +270,7 @@ void TGridTitleHeader::mouseMoveEvent(QMouseEvent* event) {
         return;
     }
     if (event->buttons() == Qt::NoButton && bandShift(x) != 0) viewport()->unsetCursor();
+    if (event->buttons() & Qt::LeftButton) trackPressedButton(event->position().toPoint());
     QMouseEvent moved = frozenAware(*event);
     QHeaderView::mouseMoveEvent(&moved);
 }
@@ -288,10 +298,38 @@ void TGridTitleHeader::mousePressEvent(QMouseEvent* original) {
         if (i >= 0 && std::size_t(i) < leaves.size())
             pressInGroup_ = event->position().y() < height() - leaves[std::size_t(i)]->Height;
     }
+    pressedButton_ = -1;
+    pressedInside_ = false;
+    const int column = logicalIndexAt(event->position().toPoint());
+    if (original->button() == Qt::LeftButton && !pressInGroup_ && column >= 0 && column < grid_->Columns()->Count() &&
+        grid_->Columns()->GetColumn(column)->Title()->TitleButton()) {
+        // Not on a sizing border.
+        const QRect cell = titleCell(column, nullptr);
+        const int grip = sectionResizeMode(column) == Interactive
+                             ? style()->pixelMetric(QStyle::PM_HeaderGripMargin, nullptr, this)
+                             : 0;
+        const int x = original->position().toPoint().x();
+        if (x >= cell.left() + grip && x <= cell.right() - grip) {
+            pressedButton_ = column;
+            trackPressedButton(original->position().toPoint());
+        }
+    }
     QHeaderView::mousePressEvent(event);
 }
 
+void TGridTitleHeader::trackPressedButton(const QPoint& at) {
+    const bool inside = pressedButton_ >= 0 && titleCell(pressedButton_, nullptr).contains(at);
+    if (inside == pressedInside_) return;
+    pressedInside_ = inside;
+    viewport()->update();
+}
+
 void TGridTitleHeader::mouseReleaseEvent(QMouseEvent* original) {
+    if (pressedButton_ >= 0) {
+        pressedButton_ = -1;
+        pressedInside_ = false;
+        viewport()->update();
+    }
     if (sizing_ >= 0) {
         sizing_ = -1;
         return;

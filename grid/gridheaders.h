@@ -60,6 +60,15 @@ private:
     TDBGridQv* grid_;
     // A press on the group cells above a leaf is no press of its title button.
     bool pressInGroup_ = false;
+    // The title button held down (-1: none) and whether the mouse is inside
+    // it, where it is drawn pressed.
+    int pressedButton_ = -1;
+    bool pressedInside_ = false;
+    void trackPressedButton(const QPoint& at);
+
+public:
+    // The column whose title is drawn pressed now (-1: none).
+    int PressedTitle() const { return pressedInside_ ? pressedButton_ : -1; }
 };
 
 class TGridIndicatorHeader : public QHeaderView {

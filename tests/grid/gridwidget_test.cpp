@@ -662,6 +662,51 @@ TEST_F(GridWidget, TheFrozenBandCoversOnlyItsOwnPartOfTitlesAndFilterRow) {
     }
 }
 
+TEST_F(GridWidget, AHeldTitleButtonIsDrawnPressedWhileTheMouseIsInside) {
+    loadThree();
+    shot();
+    TGridTitleHeader* titles = grid->TitleHeader();
+    QWidget* vp = titles->viewport();
+    ASSERT_TRUE(grid->Columns()->GetColumn(1)->Title()->TitleButton());
+    const QRect cell(titles->sectionViewportPosition(1), 0, titles->sectionSize(1), titles->height());
+    auto topEdge = [&] { return vp->grab().toImage().pixelColor(cell.left() + 5, cell.top()); };
+    auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, at, vp->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(vp, &e);
+    };
+    const QColor raised = topEdge();
+    send(QEvent::MouseButtonPress, cell.center(), Qt::LeftButton);
+    EXPECT_EQ(titles->PressedTitle(), 1);
+    EXPECT_EQ(topEdge(), QColor(128, 128, 128));
+    send(QEvent::MouseMove, QPoint(cell.center().x(), titles->height() + 20), Qt::LeftButton); // out of it
+    EXPECT_EQ(titles->PressedTitle(), -1);
+    EXPECT_EQ(topEdge(), raised);
+    send(QEvent::MouseMove, cell.center(), Qt::LeftButton);
+    EXPECT_EQ(titles->PressedTitle(), 1);
+    send(QEvent::MouseButtonRelease, cell.center(), Qt::NoButton);
+    EXPECT_EQ(titles->PressedTitle(), -1);
+    EXPECT_EQ(grid->Columns()->GetColumn(1)->Title()->SortMarker(), smUpEh); // and it was clicked
+    // Its sizing border is no button.
+    send(QEvent::MouseButtonPress, QPoint(cell.right() - 1, cell.center().y()), Qt::LeftButton);
+    EXPECT_EQ(titles->PressedTitle(), -1);
+    send(QEvent::MouseButtonRelease, QPoint(cell.right() - 1, cell.center().y()), Qt::NoButton);
+}
+
+TEST_F(GridWidget, TheScrollBarMovesTheViewNotTheCurrentRow) {
+    QList<QVariantList> rows;
+    for (int i = 0; i < 60; ++i) rows.append({QStringLiteral("c%1").arg(i), 1.0, money("1"), false});
+    load(rows);
+    grid->SetViewEmpty(false);
+    grid->SetCurrentRecNo(2);
+    shot();
+    QScrollBar* bar = grid->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_GT(bar->pageStep(), 1); // proportional: a page of rows
+    bar->setValue(bar->maximum());
+    EXPECT_EQ(grid->GetCurrentRecNo(), 2);
+    EXPECT_GT(grid->rowAt(0), 1);
+}
+
 TEST(GridText, TextOverflowsCell) {
     const QFontMetrics fm{QFont()};
     const QString text = QStringLiteral("abcdefghij");
