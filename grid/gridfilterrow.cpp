@@ -193,6 +193,27 @@ TSTFilterExpression ParseChoiceExpression(const QString& text, const std::vector
     return e;
 }
 
+namespace {
+// The filter row's editor: a combo box whose list holds the column's choices;
+// without choices there is nothing to drop down and no button for it.
+class TFilterEditBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    void showPopup() override {
+        if (count() > 0) QComboBox::showPopup();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (count() > 0) {
+            QComboBox::paintEvent(event);
+            return;
+        }
+        QPainter(this).fillRect(rect(), palette().color(QPalette::Base));
+    }
+};
+} // namespace
+
 // ---- TGridFilterRow ----------------------------------------------------------------------------
 
 TGridFilterRow::TGridFilterRow(TDBGridQv* grid) : QWidget(grid), grid_(grid) {
@@ -251,7 +272,7 @@ QLineEdit* TGridFilterRow::Editor() const {
 
 void TGridFilterRow::OpenEditor(int column) {
     if (!editor_) {
-        editor_ = new QComboBox(this);
+        editor_ = new TFilterEditBox(this);
         editor_->setEditable(true);
         editor_->setFrame(false);
         editor_->setInsertPolicy(QComboBox::NoInsert);
@@ -264,6 +285,7 @@ void TGridFilterRow::OpenEditor(int column) {
     const TSTColumnFilterQv& filter = grid_->Columns()->GetColumn(column)->STFilter;
     editor_->clear();
     for (const TSTFilterChoice& c : FilterChoices(filter)) editor_->addItem(c.text, c.key);
+    editor_->update();
     editor_->setMaxVisibleItems(std::max(1, grid_->Columns()->GetColumn(column)->DropDownRows));
     editor_->setGeometry(CellRect(column).adjusted(0, 0, -1, -1));
     editor_->setEditText(filter.Shown);

@@ -239,9 +239,16 @@ TEST_F(FilterRow, AListSourceFillsTheEditorsListAndFiltersByKey) {
     EXPECT_EQ(fake->messages.size(), 1);
     EXPECT_EQ(grid->GetRecordCount(), 2);
 
-    // DataField filters another field than the column's own.
+    // Without a list source nothing drops down.
     filter.ListSource.reset();
     filter.Expression.clear();
+    row->OpenEditor(1);
+    EXPECT_EQ(box->count(), 0);
+    QTest::keyClick(row->Editor(), Qt::Key_Down, Qt::AltModifier);
+    EXPECT_FALSE(box->view()->isVisible());
+    row->CloseEditor();
+
+    // DataField filters another field than the column's own.
     TSTColumnFilterQv& code = grid->Columns()->GetColumn(0)->STFilter;
     code.DataField = QStringLiteral("qty");
     code.Expression = QStringLiteral(">=5");

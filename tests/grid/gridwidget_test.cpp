@@ -87,6 +87,24 @@ protected:
         QApplication::processEvents();
         return grid->grab().toImage();
     }
+    // Columns 120 wide in a grid 400 wide, three rows, the first current.
+    void wideGrid() {
+        for (int i = 0; i < grid->Columns()->Count(); ++i)
+            grid->Columns()->GetColumn(i)->setWidth(120);
+        grid->resize(400, 300);
+        loadThree();
+        grid->SetViewEmpty(false);
+        grid->SetCurrentRecNo(1);
+    }
+    // The code column's cells in a colour of their own, to find them on screen.
+    QColor markCodeColumn() {
+        const QColor marked(10, 200, 30);
+        QObject::connect(grid.get(), &TDBGridQv::OnGetCellParams, grid.get(),
+                         [marked](TColumnQv* c, TColCellParamsQv& params) {
+                             if (c->Index() == 1) params.Background = marked;
+                         });
+        return marked;
+    }
     // A point inside the cell of a row and column, in grid coordinates.
     QPoint cellPoint(int row, int column) {
         const QRect r = grid->visualRect(grid->Model()->index(row, column));
@@ -503,17 +521,8 @@ TEST_F(GridWidget, DraggedTitleMovesColumnAndDefinition) {
 // ---- the in-cell editor ---------------------------------------------------------------------------
 
 TEST_F(GridWidget, FrozenColumnsStayAtTheLeftWhileTheOthersScroll) {
-    for (int i = 0; i < grid->Columns()->Count(); ++i)
-        grid->Columns()->GetColumn(i)->setWidth(120);
-    grid->resize(400, 300);
-    loadThree();
-    grid->SetViewEmpty(false);
-    grid->SetCurrentRecNo(1);
-    // The code column of the second row in a colour of its own, to find it on screen.
-    const QColor marked(10, 200, 30);
-    QObject::connect(grid.get(), &TDBGridQv::OnGetCellParams, grid.get(), [&](TColumnQv* c, TColCellParamsQv& params) {
-        if (c->Index() == 1) params.Background = marked;
-    });
+    wideGrid();
+    const QColor marked = markCodeColumn();
     grid->setFrozenCols(2);
     shot();
     EXPECT_EQ(grid->FrozenColumnCount(), 2);
@@ -551,16 +560,8 @@ TEST_F(GridWidget, FrozenColumnsStayAtTheLeftWhileTheOthersScroll) {
 }
 
 TEST_F(GridWidget, FrozenColumnsStayAtTheRightWithRightToLeftReading) {
-    for (int i = 0; i < grid->Columns()->Count(); ++i)
-        grid->Columns()->GetColumn(i)->setWidth(120);
-    grid->resize(400, 300);
-    loadThree();
-    grid->SetViewEmpty(false);
-    grid->SetCurrentRecNo(1);
-    const QColor marked(10, 200, 30);
-    QObject::connect(grid.get(), &TDBGridQv::OnGetCellParams, grid.get(), [&](TColumnQv* c, TColCellParamsQv& params) {
-        if (c->Index() == 1) params.Background = marked;
-    });
+    wideGrid();
+    const QColor marked = markCodeColumn();
     grid->setLayoutDirection(Qt::RightToLeft);
     grid->setFrozenCols(2);
     shot();
@@ -592,10 +593,7 @@ TEST_F(GridWidget, FrozenColumnsStayAtTheRightWithRightToLeftReading) {
 }
 
 TEST_F(GridWidget, AFrozenTitleIsSizedWhileTheViewIsScrolled) {
-    for (int i = 0; i < grid->Columns()->Count(); ++i)
-        grid->Columns()->GetColumn(i)->setWidth(120);
-    grid->resize(400, 300);
-    loadThree();
+    wideGrid();
     for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
         SCOPED_TRACE(direction == Qt::LeftToRight ? "left to right" : "right to left");
         grid->setLayoutDirection(direction);

@@ -3,7 +3,7 @@
 //
 //   gridshow [--rows N] [--money] [--plain] [--empty] [--sorted] [--edit] [--frozen N]
 //            [--scroll] [--vertical] [--rtl] [--bmp] [--filter] [--columns] [--import FILE]
-//            [--width N] [--filterlist] [--menu record|column] [--down] [--shot FILE] [--screen FILE]
+//            [--width N] [--filterlist] [--filteredit] [--menu record|column] [--down] [--shot FILE] [--screen FILE]
 //
 // --money draws the money lines, --plain leaves the titles ungrouped, --empty
 // leaves the view on the placeholder row, --sorted marks two columns sorted;
@@ -14,7 +14,8 @@
 // right to left, --bmp shows the corner bitmap; --filter shows the filter row
 // with a filter on the quantity column; --columns opens the column-visibility
 // dialog; --filterlist gives the customer column's filter cell a list of the
-// customers, opens its editor and drops the list down; --menu right-clicks the
+// customers, opens its editor and drops the list down; --filteredit opens the
+// quantity column's filter editor, which has no list; --menu right-clicks the
 // third row or the amount title and shows that pop-up menu; --down goes to the
 // last row and presses Down twice; --import stages a workbook or text file in the import window over
 // the grid's columns and shows it; --width sets the window's width; --shot saves a picture of the window once it is shown and quits;
@@ -203,6 +204,10 @@ int main(int argc, char** argv) {
             grid->FilterRow()->OpenEditor(2);
             grid->FilterRow()->EditorBox()->showPopup();
         });
+    }
+    if (option("--filteredit")) {
+        grid->setSTFilterVisible(true);
+        QTimer::singleShot(200, [grid] { grid->FilterRow()->OpenEditor(3); });
     }
     const QString menu = value("--menu", QString());
     if (!menu.isEmpty()) {
