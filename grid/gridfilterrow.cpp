@@ -47,35 +47,44 @@ QString unquoted(QString v) {
     return v;
 }
 
+// Takes a leading operator off the text.
+QString takeOperator(QString& rest) {
+    static const char* const ops[] = {"<>", ">=", "<=", "=", ">", "<", "~"};
+    for (const char* op : ops) {
+        if (rest.startsWith(QLatin1String(op))) {
+            rest = rest.mid(int(qstrlen(op))).trimmed();
+            return QString::fromLatin1(op);
+        }
+    }
+    return {};
+}
+
+// The values of a list, split at commas outside quotes, unquoted; empty ones left out.
+QStringList splitValues(const QString& list) {
+    QStringList values;
+    QString part;
+    bool inQuote = false;
+    for (QChar ch : QString(list + QLatin1Char(','))) {
+        if (ch == QLatin1Char('\'')) inQuote = !inQuote;
+        if (ch == QLatin1Char(',') && !inQuote) {
+            if (const QString v = unquoted(part); !v.isEmpty()) values << v;
+            part.clear();
+        } else {
+            part += ch;
+        }
+    }
+    return values;
+}
+
 } // namespace
 
 TSTFilterExpression ParseFilterExpression(const QString& text, qv::FieldKind kind) {
     TSTFilterExpression e;
     QString rest = text.trimmed();
     if (rest.isEmpty()) return e;
-    static const char* const ops[] = {"<>", ">=", "<=", "=", ">", "<", "~"};
-    for (const char* op : ops) {
-        if (rest.startsWith(QLatin1String(op))) {
-            e.op = QString::fromLatin1(op);
-            rest = rest.mid(e.op.size()).trimmed();
-            break;
-        }
-    }
+    e.op = takeOperator(rest);
     if (rest.startsWith(QLatin1Char('(')) && rest.endsWith(QLatin1Char(')'))) {
-        // A list: its values split at commas outside quotes.
-        const QString inner = rest.mid(1, rest.size() - 2);
-        QString part;
-        bool inQuote = false;
-        for (QChar ch : inner) {
-            if (ch == QLatin1Char('\'')) inQuote = !inQuote;
-            if (ch == QLatin1Char(',') && !inQuote) {
-                e.values << unquoted(part);
-                part.clear();
-            } else {
-                part += ch;
-            }
-        }
-        e.values << unquoted(part);
+        e.values = splitValues(rest.mid(1, rest.size() - 2));
         if (e.op.isEmpty()) e.op = QStringLiteral("=");
     } else {
         e.values << unquoted(rest);
@@ -153,29 +162,9 @@ TSTFilterExpression ParseChoiceExpression(const QString& text, const std::vector
                                           qv::FieldKind kind, QString* shown) {
     if (shown) shown->clear();
     QString rest = text.trimmed();
-    QString op;
-    static const char* const ops[] = {"<>", ">=", "<=", "=", ">", "<", "~"};
-    for (const char* o : ops) {
-        if (rest.startsWith(QLatin1String(o))) {
-            op = QString::fromLatin1(o);
-            rest = rest.mid(op.size()).trimmed();
-            break;
-        }
-    }
+    const QString op = takeOperator(rest);
     if (rest.startsWith(QLatin1Char('(')) && rest.endsWith(QLatin1Char(')'))) rest = rest.mid(1, rest.size() - 2);
-    // The values, split at commas outside quotes.
-    QStringList values;
-    QString part;
-    bool inQuote = false;
-    for (QChar ch : QString(rest + QLatin1Char(','))) {
-        if (ch == QLatin1Char('\'')) inQuote = !inQuote;
-        if (ch == QLatin1Char(',') && !inQuote) {
-            if (const QString v = unquoted(part); !v.isEmpty()) values << v;
-            part.clear();
-        } else {
-            part += ch;
-        }
-    }
+    const QStringList values = splitValues(rest);
     if (values.isEmpty()) return {};
     QStringList keys, texts;
     for (const QString& v : values) {
