@@ -3,6 +3,8 @@
 // the filter-row settings, the extra edit buttons, and ColumnDefValues.
 #pragma once
 
+#include "core/recordset.h"
+
 #include <QKeySequence>
 #include <QString>
 #include <QStringList>
@@ -24,12 +26,15 @@ public:
     QStringList Matching(const QString& text) const;
 };
 
-// The column's settings for the grid's filter row.
+// The column's settings for the grid's filter row. With a list source, its
+// ListField values are the cell's choices and stand for the KeyField values
+// (the ListField's own without a KeyField) the filter compares; DataField
+// names the field filtered when it is not the column's own.
 struct TSTColumnFilterQv {
     QString DataField;
     QString KeyField;
     QString ListField;
-    QStringList List;
+    qv::RecordSetPtr ListSource;
     bool Visible = true;
     // What the operator typed, and how the filter row shows it once applied.
     QString Expression;

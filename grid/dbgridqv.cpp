@@ -77,8 +77,13 @@ TDBGridQv::TDBGridQv(QWidget* parent)
             [this](int column) { GuardedCall(this, [&] { TitleBtnClick(column); }); });
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         // The view shifts its pixels when it scrolls; a frozen band must be drawn anew.
-        if (FrozenWidth() > 0) repaintAll();
-        else strip_->update();
+        if (FrozenWidth() > 0) {
+            repaintAll();
+        } else {
+            strip_->update();
+            filterRow_->update();
+        }
+        filterRow_->FollowColumn();
     });
     setOptions(options_);
     installInput();
@@ -350,6 +355,7 @@ void TDBGridQv::placeStrip() {
         filterRow_->setGeometry(isRightToLeft() ? vg.left() : vg.left() - vhWidth, vg.top() - filter,
                                 vg.width() + vhWidth, filter);
         filterRow_->raise();
+        filterRow_->FollowColumn();
     }
     // Right-to-left reading puts the indicator column at the right edge.
     const bool rtl = isRightToLeft();
@@ -383,6 +389,7 @@ void TDBGridQv::repaintAll() {
     titleHeader_->viewport()->update();
     indicator_->viewport()->update();
     strip_->update();
+    filterRow_->update();
 }
 
 // ---- display options -----------------------------------------------------------------------------

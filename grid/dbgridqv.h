@@ -389,16 +389,22 @@ public:
     void setMinAutoFitWidth(int w);
     int FrozenCols() const { return frozenCols_; }
     void setFrozenCols(int n);
-    // The leading columns that stay at the left while the others scroll: the
-    // first FrozenCols shown columns and the hidden ones among them. Nothing is
-    // frozen while they would fill the view.
+    // The leading columns that stay at the left (with right-to-left reading at
+    // the right) while the others scroll: the first FrozenCols shown columns
+    // and the hidden ones among them. Nothing is frozen while they would fill
+    // the view.
     int FrozenColumnCount() const;
     bool IsFrozenColumn(int column) const { return column >= 0 && column < FrozenColumnCount(); }
-    // Width of the frozen band at the left of the view (0: none).
+    // Width of the frozen band at the leading edge of the view (0: none).
     int FrozenWidth() const;
+    // The band's place in the viewport, as high as given.
+    QRect FrozenBand(int height) const;
+    bool InFrozenBand(int x) const;
     // Where a column starts in the viewport: frozen columns at their place
     // before any scrolling, the others where they scrolled to.
     int ColumnViewportX(int column) const;
+    // Where a column starts in the viewport before any scrolling.
+    int UnscrolledX(int column) const;
     // Pictures for the titles; a title's ImageIndex picks one (-1: none).
     QList<QPixmap> TitleImages() const { return titleImages_; }
     void setTitleImages(const QList<QPixmap>& images);
@@ -457,7 +463,9 @@ public:
     void OptimizeColumnWidth(int column);
 
     // ---- The filter row (gridfilterrow.cpp) ----------------------------------------
-    // STFilter: Local is stored only; Visible shows the row under the titles.
+    // STFilter: Visible shows the row under the titles. Local is kept but
+    // changes nothing: the grid's record set holds no query to run again, so
+    // without an OnApplyFilter handler the filter is always applied in it.
     bool STFilterLocal = false;
     bool STFilterVisible() const { return stFilterVisible_; }
     void setSTFilterVisible(bool on);

@@ -751,7 +751,7 @@ bool TDBGridQv::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == titleHeader_->viewport() && type == QEvent::ToolTip) {
         auto* he = static_cast<QHelpEvent*>(event);
-        const int column = titleHeader_->logicalIndexAt(he->pos());
+        const int column = titleHeader_->ColumnAt(he->pos());
         if (column >= 0 && column < Columns()->Count() && !Columns()->GetColumn(column)->Title()->Hint.isEmpty()) {
             // The short part of the hint, before its "|".
             QToolTip::showText(he->globalPos(), Columns()->GetColumn(column)->Title()->Hint.section(u'|', 0, 0),
@@ -768,11 +768,11 @@ bool TDBGridQv::eventFilter(QObject* watched, QEvent* event) {
     if ((watched == titleHeader_ || watched == titleHeader_->viewport())) {
         if (type == QEvent::MouseButtonPress) {
             auto* me = static_cast<QMouseEvent*>(event);
-            const int column = titleHeader_->logicalIndexAt(me->position().toPoint());
+            const int column = titleHeader_->ColumnAt(me->position().toPoint());
             GuardedCall(this, [&] { titlePressed(column, me->button()); });
         } else if (type == QEvent::MouseButtonRelease) {
             auto* me = static_cast<QMouseEvent*>(event);
-            const int column = titleHeader_->logicalIndexAt(me->position().toPoint());
+            const int column = titleHeader_->ColumnAt(me->position().toPoint());
             if (me->button() == Qt::LeftButton && column >= 0 && column < Columns()->Count() && column == MenuColumn())
                 Q_EMIT OnTitleClick(Columns()->GetColumn(column));
         } else if (type == QEvent::ContextMenu) {

@@ -1,7 +1,8 @@
-// The frozen columns of the list grid: the leading columns stay at the left
-// edge while the others scroll beneath them. The view lays every column out as
-// usual; the frozen ones are drawn once more over the left edge, and clicks
-// and editors there belong to them.
+// The frozen columns of the list grid: the leading columns stay at the
+// leading edge (the left, or the right with right-to-left reading) while the
+// others scroll beneath them. The view lays every column out as usual; the
+// frozen ones are drawn once more over that edge, and clicks and editors
+// there belong to them.
 #include "grid/dbgridqv.h"
 
 #include "grid/griddelegate.h"
@@ -13,8 +14,7 @@
 #include <QScrollBar>
 
 int TDBGridQv::FrozenColumnCount() const {
-    // Right-to-left grids scroll all their columns.
-    if (frozenCols_ <= 0 || !model_ || isRightToLeft()) return 0;
+    if (frozenCols_ <= 0 || !model_) return 0;
     const QHeaderView* header = horizontalHeader();
     const int count = std::min(header->count(), Columns()->Count());
     int shown = 0, width = 0, i = 0;
@@ -37,20 +37,35 @@ int TDBGridQv::FrozenWidth() const {
     return width;
 }
 
-int TDBGridQv::ColumnViewportX(int column) const {
+QRect TDBGridQv::FrozenBand(int height) const {
+    const int band = FrozenWidth();
+    return QRect(isRightToLeft() ? viewport()->width() - band : 0, 0, band, height);
+}
+
+bool TDBGridQv::InFrozenBand(int x) const {
+    const int band = FrozenWidth();
+    if (band <= 0) return false;
+    return isRightToLeft() ? x >= viewport()->width() - band && x < viewport()->width() : x >= 0 && x < band;
+}
+
+int TDBGridQv::UnscrolledX(int column) const {
     const QHeaderView* header = horizontalHeader();
-    return IsFrozenColumn(column) ? header->sectionPosition(column) : header->sectionViewportPosition(column);
+    return isRightToLeft() ? viewport()->width() - header->sectionPosition(column) - header->sectionSize(column)
+                           : header->sectionPosition(column);
+}
+
+int TDBGridQv::ColumnViewportX(int column) const {
+    return IsFrozenColumn(column) ? UnscrolledX(column) : horizontalHeader()->sectionViewportPosition(column);
 }
 
 QModelIndex TDBGridQv::indexAt(const QPoint& point) const {
-    const int band = FrozenWidth();
-    if (band > 0 && point.x() >= 0 && point.x() < band) {
+    if (InFrozenBand(point.x())) {
         const QHeaderView* header = horizontalHeader();
         const int row = rowAt(point.y());
         if (row < 0) return {};
         for (int i = 0; i < FrozenColumnCount(); ++i) {
             if (header->isSectionHidden(i)) continue;
-            const int x = header->sectionPosition(i);
+            const int x = UnscrolledX(i);
             if (point.x() >= x && point.x() < x + header->sectionSize(i)) return model_->index(row, i);
         }
         return {};
@@ -75,8 +90,11 @@ void TDBGridQv::scrollTo(const QModelIndex& index, ScrollHint hint) {
         bar->setValue(before);
         return;
     }
-    const int x = horizontalHeader()->sectionViewportPosition(index.column());
-    if (x < band) bar->setValue(bar->value() - (band - x));
+    // Either way the bar's value falls by the part under the band.
+    const QHeaderView* header = horizontalHeader();
+    const int x = header->sectionViewportPosition(index.column());
+    const int under = isRightToLeft() ? x + header->sectionSize(index.column()) - (viewport()->width() - band) : band - x;
+    if (under > 0) bar->setValue(bar->value() - under);
 }
 
 void TDBGridQv::paintEvent(QPaintEvent* event) {
@@ -84,8 +102,9 @@ void TDBGridQv::paintEvent(QPaintEvent* event) {
     const int band = FrozenWidth();
     if (band <= 0 || horizontalHeader()->offset() == 0) return;
     QPainter p(viewport());
-    p.setClipRect(QRect(0, 0, band, viewport()->height()));
-    p.fillRect(QRect(0, 0, band, viewport()->height()), Color());
+    const QRect bandRect = FrozenBand(viewport()->height());
+    p.setClipRect(bandRect);
+    p.fillRect(bandRect, Color());
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     const QHeaderView* header = horizontalHeader();
@@ -101,7 +120,7 @@ void TDBGridQv::paintEvent(QPaintEvent* event) {
             if (header->isSectionHidden(i)) continue;
             const QModelIndex index = model_->index(row, i);
             QStyleOptionViewItem cell = option;
-            cell.rect = QRect(header->sectionPosition(i), top, header->sectionSize(i), height);
+            cell.rect = QRect(UnscrolledX(i), top, header->sectionSize(i), height);
             if (selectionModel() && selectionModel()->isSelected(index)) cell.state |= QStyle::State_Selected;
             if (index == current && hasFocus()) cell.state |= QStyle::State_HasFocus;
             delegate_->paint(&p, cell, index);

@@ -4,6 +4,9 @@
 #include "grid/dbgridqv.h"
 #include "grid/gridheaders.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
@@ -44,35 +47,44 @@ QString unquoted(QString v) {
     return v;
 }
 
+// Takes a leading operator off the text.
+QString takeOperator(QString& rest) {
+    static const char* const ops[] = {"<>", ">=", "<=", "=", ">", "<", "~"};
+    for (const char* op : ops) {
+        if (rest.startsWith(QLatin1String(op))) {
+            rest = rest.mid(int(qstrlen(op))).trimmed();
+            return QString::fromLatin1(op);
+        }
+    }
+    return {};
+}
+
+// The values of a list, split at commas outside quotes, unquoted; empty ones left out.
+QStringList splitValues(const QString& list) {
+    QStringList values;
+    QString part;
+    bool inQuote = false;
+    for (QChar ch : QString(list + QLatin1Char(','))) {
+        if (ch == QLatin1Char('\'')) inQuote = !inQuote;
+        if (ch == QLatin1Char(',') && !inQuote) {
+            if (const QString v = unquoted(part); !v.isEmpty()) values << v;
+            part.clear();
+        } else {
+            part += ch;
+        }
+    }
+    return values;
+}
+
 } // namespace
 
 TSTFilterExpression ParseFilterExpression(const QString& text, qv::FieldKind kind) {
     TSTFilterExpression e;
     QString rest = text.trimmed();
     if (rest.isEmpty()) return e;
-    static const char* const ops[] = {"<>", ">=", "<=", "=", ">", "<", "~"};
-    for (const char* op : ops) {
-        if (rest.startsWith(QLatin1String(op))) {
-            e.op = QString::fromLatin1(op);
-            rest = rest.mid(e.op.size()).trimmed();
-            break;
-        }
-    }
+    e.op = takeOperator(rest);
     if (rest.startsWith(QLatin1Char('(')) && rest.endsWith(QLatin1Char(')'))) {
-        // A list: its values split at commas outside quotes.
-        const QString inner = rest.mid(1, rest.size() - 2);
-        QString part;
-        bool inQuote = false;
-        for (QChar ch : inner) {
-            if (ch == QLatin1Char('\'')) inQuote = !inQuote;
-            if (ch == QLatin1Char(',') && !inQuote) {
-                e.values << unquoted(part);
-                part.clear();
-            } else {
-                part += ch;
-            }
-        }
-        e.values << unquoted(part);
+        e.values = splitValues(rest.mid(1, rest.size() - 2));
         if (e.op.isEmpty()) e.op = QStringLiteral("=");
     } else {
         e.values << unquoted(rest);
@@ -129,6 +141,68 @@ QString FilterTextOf(const QString& field, const TSTFilterExpression& e, qv::Fie
     return parts.size() > 1 ? QLatin1Char('(') + parts.join(join) + QLatin1Char(')') : parts.first();
 }
 
+std::vector<TSTFilterChoice> FilterChoices(const TSTColumnFilterQv& filter) {
+    std::vector<TSTFilterChoice> out;
+    const qv::RecordSet* rs = filter.ListSource.get();
+    if (!rs) return out;
+    const int text = rs->fieldIndex(filter.ListField);
+    if (text < 0) return out;
+    const int key = filter.KeyField.isEmpty() ? text : rs->fieldIndex(filter.KeyField);
+    if (key < 0) return out;
+    const int n = rs->recordCount();
+    out.reserve(std::size_t(n));
+    for (int i = 0; i < n; ++i) {
+        const qv::Bookmark b = rs->bookmarkAt(i);
+        out.push_back({rs->cellValue(b, text).toString(), rs->cellValue(b, key).toString()});
+    }
+    return out;
+}
+
+TSTFilterExpression ParseChoiceExpression(const QString& text, const std::vector<TSTFilterChoice>& choices,
+                                          qv::FieldKind kind, QString* shown) {
+    if (shown) shown->clear();
+    QString rest = text.trimmed();
+    const QString op = takeOperator(rest);
+    if (rest.startsWith(QLatin1Char('(')) && rest.endsWith(QLatin1Char(')'))) rest = rest.mid(1, rest.size() - 2);
+    const QStringList values = splitValues(rest);
+    if (values.isEmpty()) return {};
+    QStringList keys, texts;
+    for (const QString& v : values) {
+        auto it = std::find_if(choices.begin(), choices.end(), [&](const TSTFilterChoice& c) { return c.text == v; });
+        if (it == choices.end())
+            it = std::find_if(choices.begin(), choices.end(), [&](const TSTFilterChoice& c) { return c.key == v; });
+        if (it == choices.end()) throw EGridError(QStringLiteral("'%1' is not in the list").arg(v));
+        keys << quoted(it->key);
+        texts << quoted(it->text);
+    }
+    const TSTFilterExpression e =
+        ParseFilterExpression(op + QLatin1Char('(') + keys.join(QLatin1Char(',')) + QLatin1Char(')'), kind);
+    if (shown) *shown = (op.isEmpty() || op == QLatin1String("=") ? QString() : op + QLatin1Char(' ')) +
+                        texts.join(QLatin1Char(','));
+    return e;
+}
+
+namespace {
+// The filter row's editor: a combo box whose list holds the column's choices;
+// without choices there is nothing to drop down and no button for it.
+class TFilterEditBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    void showPopup() override {
+        if (count() > 0) QComboBox::showPopup();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (count() > 0) {
+            QComboBox::paintEvent(event);
+            return;
+        }
+        QPainter(this).fillRect(rect(), palette().color(QPalette::Base));
+    }
+};
+} // namespace
+
 // ---- TGridFilterRow ----------------------------------------------------------------------------
 
 TGridFilterRow::TGridFilterRow(TDBGridQv* grid) : QWidget(grid), grid_(grid) {
@@ -170,9 +244,7 @@ void TGridFilterRow::paintEvent(QPaintEvent*) {
     for (int i = frozen; i < count; ++i) paintColumn(i);
     if (frozen > 0) {
         const int indicator = !grid_->IndicatorHeader()->isHidden() ? grid_->IndicatorHeader()->width() : 0;
-        p.fillRect(QRect(grid_->isRightToLeft() ? width() - indicator - grid_->FrozenWidth() : indicator, 0,
-                         grid_->FrozenWidth(), height()),
-                   grid_->FixedColor());
+        p.fillRect(grid_->FrozenBand(height()).translated(grid_->isRightToLeft() ? 0 : indicator, 0), grid_->FixedColor());
         for (int i = 0; i < frozen; ++i) paintColumn(i);
     }
 }
@@ -183,18 +255,37 @@ void TGridFilterRow::mousePressEvent(QMouseEvent* event) {
     GuardedCall(grid_, [&] { OpenEditor(column); });
 }
 
+QLineEdit* TGridFilterRow::Editor() const {
+    return editor_ ? editor_->lineEdit() : nullptr;
+}
+
 void TGridFilterRow::OpenEditor(int column) {
     if (!editor_) {
-        editor_ = new QLineEdit(this);
+        editor_ = new TFilterEditBox(this);
+        editor_->setEditable(true);
         editor_->setFrame(false);
+        editor_->setInsertPolicy(QComboBox::NoInsert);
+        // The typed text is the filter; the list offers what to type.
+        editor_->setCompleter(nullptr);
         editor_->installEventFilter(this);
+        editor_->lineEdit()->installEventFilter(this);
     }
     editedColumn_ = column;
+    const TSTColumnFilterQv& filter = grid_->Columns()->GetColumn(column)->STFilter;
+    editor_->clear();
+    for (const TSTFilterChoice& c : FilterChoices(filter)) editor_->addItem(c.text, c.key);
+    editor_->update();
+    editor_->setMaxVisibleItems(std::max(1, grid_->Columns()->GetColumn(column)->DropDownRows));
     editor_->setGeometry(CellRect(column).adjusted(0, 0, -1, -1));
-    editor_->setText(grid_->Columns()->GetColumn(column)->STFilter.Shown);
-    editor_->selectAll();
+    editor_->setEditText(filter.Shown);
+    editor_->lineEdit()->selectAll();
     editor_->show();
     editor_->setFocus();
+}
+
+void TGridFilterRow::FollowColumn() {
+    if (editor_ && !editor_->isHidden() && editedColumn_ >= 0)
+        editor_->setGeometry(CellRect(editedColumn_).adjusted(0, 0, -1, -1));
 }
 
 void TGridFilterRow::CloseEditor() {
@@ -212,22 +303,30 @@ void TGridFilterRow::applyEditor() {
         int first;
         ~Keep() {
             row->grid_->horizontalScrollBar()->setValue(first);
-            if (row->editedColumn_ >= 0) row->editor_->setGeometry(row->CellRect(row->editedColumn_).adjusted(0, 0, -1, -1));
+            row->FollowColumn();
             row->update();
         }
     } keep{this, first};
-    c->STFilter.Expression = editor_->text();
+    c->STFilter.Expression = editor_->currentText();
     grid_->DoApplyFilter();
 }
 
 bool TGridFilterRow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != editor_) return QWidget::eventFilter(watched, event);
+    if (!editor_ || (watched != editor_ && watched != editor_->lineEdit())) return QWidget::eventFilter(watched, event);
     if (event->type() == QEvent::FocusOut) {
-        CloseEditor();
+        // Its own list, its text field, a pop-up or another window taking
+        // the focus is no leaving of the editor.
+        const QWidget* now = QApplication::focusWidget();
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason &&
+            !(now && (now == editor_ || editor_->isAncestorOf(now))) && !editor_->view()->isVisible())
+            CloseEditor();
         return false;
     }
     if (event->type() != QEvent::KeyPress) return false;
     auto* key = static_cast<QKeyEvent*>(event);
+    // Alt+Down and F4 drop the list down, as in any combo box.
+    if (key->modifiers() & Qt::AltModifier) return false;
     switch (key->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -279,7 +378,7 @@ int TDBGridQv::StripColumnAt(const QWidget* strip, int x) const {
     };
     for (int i = 0; i < frozen; ++i)
         if (inside(i)) return i;
-    if (frozen > 0 && x < FrozenWidth()) return -1;
+    if (InFrozenBand(x)) return -1;
     for (int i = frozen; i < count; ++i)
         if (inside(i)) return i;
     return -1;
@@ -313,11 +412,18 @@ void TDBGridQv::ApplyFilterRow() {
     std::vector<std::pair<TColumnQv*, QString>> shown;
     for (int i = 0; i < Columns()->Count(); ++i) {
         TColumnQv* c = Columns()->GetColumn(i);
-        const int f = c->GetField();
-        if (f < 0 || !c->STFilter.Visible) continue;
+        int f = c->GetField();
+        if (!c->STFilter.Visible) continue;
+        const int named = c->STFilter.DataField.isEmpty() ? -1 : rs->fieldIndex(c->STFilter.DataField);
+        if (named >= 0) f = named;
+        if (f < 0) continue;
         const qv::FieldKind kind = rs->fieldDef(f).kind;
-        const TSTFilterExpression e = ParseFilterExpression(c->STFilter.Expression, kind);
-        shown.emplace_back(c, ShowFilterExpression(e, kind));
+        const std::vector<TSTFilterChoice> choices = FilterChoices(c->STFilter);
+        QString texts;
+        const TSTFilterExpression e = choices.empty()
+                                          ? ParseFilterExpression(c->STFilter.Expression, kind)
+                                          : ParseChoiceExpression(c->STFilter.Expression, choices, kind, &texts);
+        shown.emplace_back(c, choices.empty() ? ShowFilterExpression(e, kind) : texts);
         const QString text = FilterTextOf(rs->fieldDef(f).name, e, kind);
         if (!text.isEmpty()) parts << text;
     }

@@ -14,7 +14,10 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <vector>
+
 class TDBGridQv;
+class QComboBox;
 class QLineEdit;
 
 struct TSTFilterExpression {
@@ -32,6 +35,23 @@ QString ShowFilterExpression(const TSTFilterExpression& e, qv::FieldKind kind);
 // The record set's filter text of a field's expression.
 QString FilterTextOf(const QString& field, const TSTFilterExpression& e, qv::FieldKind kind);
 
+struct TSTColumnFilterQv;
+// One choice of a filter cell with a list source: what it shows and its key.
+struct TSTFilterChoice {
+    QString text;
+    QString key;
+};
+// The list source's rows as choices in their order; none without a source
+// or when it lacks the list field.
+std::vector<TSTFilterChoice> FilterChoices(const TSTColumnFilterQv& filter);
+// A filter cell with choices: the text names choices by what they show (or
+// by key), one or several separated by ",", after an optional operator. The
+// expression compares the keys, read for the filtered field's kind; shown
+// gets the choices' texts, each in single quotes, separated by ",". Throws
+// EGridError for a value that is no choice.
+TSTFilterExpression ParseChoiceExpression(const QString& text, const std::vector<TSTFilterChoice>& choices,
+                                          qv::FieldKind kind, QString* shown);
+
 class TGridFilterRow : public QWidget {
     Q_OBJECT
 public:
@@ -39,10 +59,15 @@ public:
     // The column whose cell is at x (frozen columns first), -1 when none.
     int ColumnAt(int x) const;
     QRect CellRect(int column) const;
-    // Opens the editor on a column's cell with its expression.
+    // Opens the editor on a column's cell with its expression, its list
+    // holding the column's choices.
     void OpenEditor(int column);
     void CloseEditor();
-    QLineEdit* Editor() const { return editor_; }
+    // An open editor moves with its column when the grid scrolls or resizes.
+    void FollowColumn();
+    // The editor's text field, null before the first use.
+    QLineEdit* Editor() const;
+    QComboBox* EditorBox() const { return editor_; }
     int EditedColumn() const { return editedColumn_; }
 
 protected:
@@ -53,6 +78,6 @@ protected:
 private:
     void applyEditor();
     TDBGridQv* grid_;
-    QLineEdit* editor_ = nullptr;
+    QComboBox* editor_ = nullptr;
     int editedColumn_ = -1;
 };

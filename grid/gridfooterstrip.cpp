@@ -68,7 +68,7 @@ void TGridFooterStrip::paintEvent(QPaintEvent*) {
 
     bool unscrolled = false;
     auto columnRect = [&](int i, const QRect& row) {
-        const int x = unscrolled ? header->sectionPosition(i) : header->sectionViewportPosition(i);
+        const int x = unscrolled ? grid_->UnscrolledX(i) : header->sectionViewportPosition(i);
         return QRect(dataLeft + x, row.top(), header->sectionSize(i), row.height());
     };
     auto indicatorCell = [&](const QRect& row) {
@@ -122,14 +122,14 @@ void TGridFooterStrip::paintEvent(QPaintEvent*) {
             }
         }
     };
-    // Frozen columns are drawn again over the left edge, where they stay while the others scroll.
+    // Frozen columns are drawn again over the leading edge, where they stay while the others scroll.
     const int columns = std::min(cols->Count(), header->count());
     p.setClipRect(QRect(dataLeft, 0, width() - indicator, height()));
     paintColumns(columns);
     const int band = grid_->FrozenWidth();
     if (band > 0 && header->offset() > 0) {
         unscrolled = true;
-        const QRect frozen(indicator, 1, band, height() - 1);
+        const QRect frozen = grid_->FrozenBand(height() - 1).translated(dataLeft, 1);
         p.setClipRect(frozen);
         p.fillRect(frozen, grid_->Color());
         paintColumns(grid_->FrozenColumnCount());

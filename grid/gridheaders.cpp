@@ -7,7 +7,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
+#include <QStyle>
 #include <QToolTip>
+
+#include <cstdlib>
 
 namespace {
 const QColor kSilver(192, 192, 192);
@@ -54,7 +57,7 @@ QRect TGridTitleHeader::NodeRect(const THeadTreeNode* node, bool unscrolled) con
         if (n->Column) {
             const int i = n->Column->Index();
             if (i < 0 || isSectionHidden(i) || i >= count()) continue;
-            const int x = unscrolled ? sectionPosition(i) : sectionViewportPosition(i);
+            const int x = unscrolled ? grid_->UnscrolledX(i) : sectionViewportPosition(i);
             left = found ? std::min(left, x) : x;
             right = found ? std::max(right, x + sectionSize(i) - 1) : x + sectionSize(i) - 1;
             found = true;
@@ -102,6 +105,15 @@ void TGridTitleHeader::paintTitle(QPainter& p, const QRect& cell, const QString&
     p.fillRect(cell, grid_->FixedColor());
     PaintFixedCellFrame(p, cell, grid_->Flat());
     QRect textRect = cell.adjusted(2, 1, -2, -1);
+    if (column >= 0 && column == PressedTitle()) {
+        // A held title button: its inner edge sunk, its content one pixel down and right.
+        p.save();
+        p.setPen(kGray);
+        p.drawLine(cell.topLeft(), QPoint(cell.right() - 1, cell.top()));
+        p.drawLine(cell.topLeft(), QPoint(cell.left(), cell.bottom() - 1));
+        p.restore();
+        textRect.translate(1, 1);
+    }
     if (column >= 0) paintSortMarker(p, textRect, column);
     const TColumnQv* c = column >= 0 ? grid_->Columns()->GetColumn(column) : nullptr;
     const bool vertical = c && c->Title()->Orientation() == tohVertical;
@@ -112,7 +124,8 @@ void TGridTitleHeader::paintTitle(QPainter& p, const QRect& cell, const QString&
     p.save();
     p.setFont(grid_->TitleFont());
     p.setPen(palette().color(QPalette::ButtonText));
-    p.setClipRect(cell.adjusted(1, 1, -1, -1));
+    // Inside the frozen band's clip when drawn over it.
+    p.setClipRect(cell.adjusted(1, 1, -1, -1), p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
     // A title picture stands at the text's leading side, the text beside it.
     const QPixmap image = grid_->TitleImage(c);
     if (!image.isNull()) {
@@ -141,7 +154,7 @@ void TGridTitleHeader::paintTitle(QPainter& p, const QRect& cell, const QString&
 
 void TGridTitleHeader::paintTitles(QPainter& p, bool unscrolled) {
     const TDBGridColumnsQv* cols = grid_->Columns();
-    const int limit = unscrolled ? grid_->FrozenWidth() : viewport()->width();
+    const int limit = unscrolled && !isRightToLeft() ? grid_->FrozenWidth() : viewport()->width();
     if (grid_->UseMultiTitle() && grid_->TitleTree()->Child) {
         grid_->TitleTree()->VisitAll([&](THeadTreeNode* node) {
             const QRect r = NodeRect(node, unscrolled);
@@ -154,7 +167,7 @@ void TGridTitleHeader::paintTitles(QPainter& p, bool unscrolled) {
     }
     for (int i = 0; i < count() && i < cols->Count(); ++i) {
         if (isSectionHidden(i)) continue;
-        const QRect r(unscrolled ? sectionPosition(i) : sectionViewportPosition(i), 0, sectionSize(i), height());
+        const QRect r(unscrolled ? grid_->UnscrolledX(i) : sectionViewportPosition(i), 0, sectionSize(i), height());
         if (r.right() < 0 || r.left() > limit) continue;
         paintTitle(p, r, cols->GetColumn(i)->Title()->Caption(), i, false);
     }
@@ -167,15 +180,42 @@ void TGridTitleHeader::paintEvent(QPaintEvent*) {
     const int band = grid_->FrozenWidth();
     if (band > 0 && offset() > 0) {
         // The frozen columns' titles (and their group cells, cut at the band's edge) over the scrolled ones.
-        p.setClipRect(QRect(0, 0, band, height()));
-        p.fillRect(QRect(0, 0, band, height()), grid_->Color());
+        const QRect bandRect = grid_->FrozenBand(height());
+        p.setClipRect(bandRect);
+        p.fillRect(bandRect, grid_->Color());
         paintTitles(p, true);
     }
 }
 
-QMouseEvent TGridTitleHeader::frozenAware(const QMouseEvent& event) const {
+int TGridTitleHeader::bandShift(int x) const {
+    if (offset() <= 0 || !grid_->InFrozenBand(x)) return 0;
+    return isRightToLeft() ? offset() : -offset();
+}
+
+int TGridTitleHeader::ColumnAt(const QPoint& at) const {
+    return logicalIndexAt(at + QPoint(bandShift(at.x()), 0));
+}
+
+int TGridTitleHeader::frozenBorderAt(int x) const {
+    if (offset() <= 0 || sectionResizeMode(0) != Interactive) return -1;
+    const int grip = style()->pixelMetric(QStyle::PM_HeaderGripMargin, nullptr, this);
+    for (int i = 0; i < grid_->FrozenColumnCount(); ++i) {
+        if (isSectionHidden(i)) continue;
+        // The border at the column's end: its right side, its left one with right-to-left reading.
+        const int edge = isRightToLeft() ? grid_->UnscrolledX(i) : grid_->UnscrolledX(i) + sectionSize(i);
+        if (std::abs(x - edge) < grip) return i;
+    }
+    return -1;
+}
+
+QMouseEvent TGridTitleHeader::frozenAware(const QMouseEvent& event) {
     QPointF at = event.position();
-    if (offset() > 0 && at.x() >= 0 && at.x() < grid_->FrozenWidth()) at.setX(at.x() - offset());
+    // A press decides for the whole drag: sizing a frozen title goes on
+    // beyond the band's edge in the band's own positions.
+    if (event.type() == QEvent::MouseButtonPress || event.type() == QEvent::MouseButtonDblClick)
+        pressShift_ = bandShift(at.toPoint().x());
+    const bool dragging = event.type() == QEvent::MouseButtonRelease || event.buttons() != Qt::NoButton;
+    at.rx() += dragging ? pressShift_ : bandShift(at.toPoint().x());
     return QMouseEvent(event.type(), at, event.scenePosition(), event.globalPosition(), event.button(), event.buttons(),
                        event.modifiers(), event.pointingDevice());
 }
@@ -197,7 +237,7 @@ bool TGridTitleHeader::viewportEvent(QEvent* event) {
     if (event->type() != QEvent::ToolTip) return QHeaderView::viewportEvent(event);
     auto* help = static_cast<QHelpEvent*>(event);
     QPoint at = help->pos();
-    if (offset() > 0 && at.x() < grid_->FrozenWidth()) at.rx() -= offset();
+    at.rx() += bandShift(at.x());
     const int column = logicalIndexAt(at);
     if (column < 0 || column >= grid_->Columns()->Count()) {
         QToolTip::hideText();
@@ -219,6 +259,18 @@ bool TGridTitleHeader::viewportEvent(QEvent* event) {
 }
 
 void TGridTitleHeader::mouseMoveEvent(QMouseEvent* event) {
+    const int x = event->position().toPoint().x();
+    if (sizing_ >= 0) {
+        const int delta = isRightToLeft() ? sizingFrom_ - x : x - sizingFrom_;
+        resizeSection(sizing_, std::max(minimumSectionSize(), sizingWidth_ + delta));
+        return;
+    }
+    if (event->buttons() == Qt::NoButton && frozenBorderAt(x) >= 0) {
+        viewport()->setCursor(Qt::SplitHCursor);
+        return;
+    }
+    if (event->buttons() == Qt::NoButton && bandShift(x) != 0) viewport()->unsetCursor();
+    if (event->buttons() & Qt::LeftButton) trackPressedButton(event->position().toPoint());
     QMouseEvent moved = frozenAware(*event);
     QHeaderView::mouseMoveEvent(&moved);
 }
@@ -229,6 +281,14 @@ void TGridTitleHeader::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void TGridTitleHeader::mousePressEvent(QMouseEvent* original) {
+    if (original->button() == Qt::LeftButton) {
+        sizing_ = frozenBorderAt(original->position().toPoint().x());
+        if (sizing_ >= 0) {
+            sizingFrom_ = original->position().toPoint().x();
+            sizingWidth_ = sectionSize(sizing_);
+            return;
+        }
+    }
     QMouseEvent moved = frozenAware(*original);
     QMouseEvent* event = &moved;
     pressInGroup_ = false;
@@ -238,10 +298,42 @@ void TGridTitleHeader::mousePressEvent(QMouseEvent* original) {
         if (i >= 0 && std::size_t(i) < leaves.size())
             pressInGroup_ = event->position().y() < height() - leaves[std::size_t(i)]->Height;
     }
+    pressedButton_ = -1;
+    pressedInside_ = false;
+    const int column = logicalIndexAt(event->position().toPoint());
+    if (original->button() == Qt::LeftButton && !pressInGroup_ && column >= 0 && column < grid_->Columns()->Count() &&
+        grid_->Columns()->GetColumn(column)->Title()->TitleButton()) {
+        // Not on a sizing border.
+        const QRect cell = titleCell(column, nullptr);
+        const int grip = sectionResizeMode(column) == Interactive
+                             ? style()->pixelMetric(QStyle::PM_HeaderGripMargin, nullptr, this)
+                             : 0;
+        const int x = original->position().toPoint().x();
+        if (x >= cell.left() + grip && x <= cell.right() - grip) {
+            pressedButton_ = column;
+            trackPressedButton(original->position().toPoint());
+        }
+    }
     QHeaderView::mousePressEvent(event);
 }
 
+void TGridTitleHeader::trackPressedButton(const QPoint& at) {
+    const bool inside = pressedButton_ >= 0 && titleCell(pressedButton_, nullptr).contains(at);
+    if (inside == pressedInside_) return;
+    pressedInside_ = inside;
+    viewport()->update();
+}
+
 void TGridTitleHeader::mouseReleaseEvent(QMouseEvent* original) {
+    if (pressedButton_ >= 0) {
+        pressedButton_ = -1;
+        pressedInside_ = false;
+        viewport()->update();
+    }
+    if (sizing_ >= 0) {
+        sizing_ = -1;
+        return;
+    }
     QMouseEvent moved = frozenAware(*original);
     QMouseEvent* event = &moved;
     if (pressInGroup_) {

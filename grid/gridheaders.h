@@ -22,6 +22,9 @@ public:
     // With `unscrolled` the columns stand where they stand before any
     // scrolling, as the frozen band at the left shows them.
     QRect NodeRect(const THeadTreeNode* node, bool unscrolled = false) const;
+    // The column whose title is drawn at a point of the viewport (the frozen
+    // one over the band), -1 when none.
+    int ColumnAt(const QPoint& at) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -38,7 +41,18 @@ private:
     void paintTitles(QPainter& p, bool unscrolled);
     // A press over the frozen band belongs to the frozen column drawn there:
     // the event moves to where the header keeps that column.
-    QMouseEvent frozenAware(const QMouseEvent& event) const;
+    QMouseEvent frozenAware(const QMouseEvent& event);
+    // How far a point over the frozen band moves to where the header keeps
+    // the column drawn there (0 elsewhere).
+    int bandShift(int x) const;
+    int pressShift_ = 0;
+    // The frozen column whose sizing border is at x while the view is
+    // scrolled (-1: none). The header's own sizing cannot follow the moved
+    // positions there, so these borders are sized here.
+    int frozenBorderAt(int x) const;
+    int sizing_ = -1;
+    int sizingFrom_ = 0;
+    int sizingWidth_ = 0;
     void paintTitle(QPainter& p, const QRect& cell, const QString& text, int column, bool grouped);
     // The title cell of a column (its leaf with grouped titles) and its text.
     QRect titleCell(int column, QString* text) const;
@@ -46,6 +60,15 @@ private:
     TDBGridQv* grid_;
     // A press on the group cells above a leaf is no press of its title button.
     bool pressInGroup_ = false;
+    // The title button held down (-1: none) and whether the mouse is inside
+    // it, where it is drawn pressed.
+    int pressedButton_ = -1;
+    bool pressedInside_ = false;
+    void trackPressedButton(const QPoint& at);
+
+public:
+    // The column whose title is drawn pressed now (-1: none).
+    int PressedTitle() const { return pressedInside_ ? pressedButton_ : -1; }
 };
 
 class TGridIndicatorHeader : public QHeaderView {

@@ -7,7 +7,9 @@
 #include "grid/gridheaders.h"
 #include "tests/grid/gridtest.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -149,4 +151,108 @@ TEST_F(FilterRow, CtrlUpEntersFromAnyRecordAndAHandlerFiltersInsteadOfTheGrid) {
     QTest::keyClick(row->Editor(), Qt::Key_Return);
     EXPECT_EQ(asked, std::vector<QString>{QStringLiteral("c2")});
     EXPECT_EQ(grid->GetRecordCount(), 6); // the handler filters, not the grid
+}
+
+TEST(FilterChoices, TextsStandForTheirKeys) {
+    const std::vector<TSTFilterChoice> choices{{QStringLiteral("销售部"), QStringLiteral("3")},
+                                               {QStringLiteral("财务部"), QStringLiteral("7")},
+                                               {QStringLiteral("it's"), QStringLiteral("9")}};
+    const struct {
+        const char* typed;
+        const char* shown;
+        const char* filter;
+    } cases[] = {
+        {"销售部", "'销售部'", "[f] = 3"},
+        {"'销售部','财务部'", "'销售部','财务部'", "([f] = 3 OR [f] = 7)"},
+        {"(销售部, 财务部)", "'销售部','财务部'", "([f] = 3 OR [f] = 7)"},
+        {"<> 财务部", "<> '财务部'", "[f] <> 7"},
+        {"7", "'财务部'", "[f] = 7"}, // a key names its choice too
+        {"'it''s'", "'it''s'", "[f] = 9"},
+        {"  ", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QString shown = QStringLiteral("stale");
+        const TSTFilterExpression e =
+            ParseChoiceExpression(QString::fromUtf8(c.typed), choices, FieldKind::Integer, &shown);
+        EXPECT_EQ(shown, QString::fromUtf8(c.shown));
+        EXPECT_EQ(FilterTextOf(QStringLiteral("f"), e, FieldKind::Integer), QString::fromUtf8(c.filter));
+    }
+    EXPECT_THROW(ParseChoiceExpression(QStringLiteral("市场部"), choices, FieldKind::Integer, nullptr), EGridError);
+    EXPECT_THROW(ParseChoiceExpression(QStringLiteral("销售部,x"), choices, FieldKind::Integer, nullptr), EGridError);
+
+    // From a list source: the list field shows, the key field is compared,
+    // the list field itself without one; a source without the list field offers nothing.
+    TSTColumnFilterQv filter;
+    filter.ListSource = gridtest::rows({FieldDef(QStringLiteral("id"), FieldKind::Integer),
+                                        FieldDef(QStringLiteral("name"), FieldKind::Text, 10)},
+                                       {{2, QStringLiteral("二")}, {4, QStringLiteral("四")}});
+    filter.ListField = QStringLiteral("NAME");
+    filter.KeyField = QStringLiteral("id");
+    const std::vector<TSTFilterChoice> listed = FilterChoices(filter);
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[1].text, QStringLiteral("四"));
+    EXPECT_EQ(listed[1].key, QStringLiteral("4"));
+    filter.KeyField.clear();
+    EXPECT_EQ(FilterChoices(filter)[1].key, QStringLiteral("四"));
+    filter.ListField = QStringLiteral("none");
+    EXPECT_TRUE(FilterChoices(filter).empty());
+}
+
+TEST_F(FilterRow, AListSourceFillsTheEditorsListAndFiltersByKey) {
+    grid->setSTFilterVisible(true);
+    QApplication::processEvents();
+    TSTColumnFilterQv& filter = grid->Columns()->GetColumn(1)->STFilter;
+    filter.ListSource = gridtest::rows({FieldDef(QStringLiteral("id"), FieldKind::Integer),
+                                        FieldDef(QStringLiteral("name"), FieldKind::Text, 10)},
+                                       {{2, QStringLiteral("二")}, {4, QStringLiteral("四")}, {5, QStringLiteral("五")}});
+    filter.KeyField = QStringLiteral("id");
+    filter.ListField = QStringLiteral("name");
+    TGridFilterRow* row = grid->FilterRow();
+    QTest::mouseClick(row, Qt::LeftButton, Qt::NoModifier, row->CellRect(1).center());
+    QComboBox* box = row->EditorBox();
+    ASSERT_TRUE(box && box->isVisible());
+    ASSERT_EQ(box->count(), 3);
+    EXPECT_EQ(box->itemText(2), QStringLiteral("五"));
+
+    // Dropped down and chosen from, the editor stays open with the choice; Enter filters by its key.
+    QTest::keyClick(row->Editor(), Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(box->view()->isVisible());
+    QTest::keyClick(box->view(), Qt::Key_Down);
+    QTest::keyClick(box->view(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_FALSE(box->view()->isVisible());
+    ASSERT_TRUE(box->isVisible());
+    EXPECT_EQ(row->Editor()->text(), QStringLiteral("四"));
+    QTest::keyClick(row->Editor(), Qt::Key_Return);
+    EXPECT_EQ(grid->GetRecordCount(), 1);
+    EXPECT_EQ(grid->ShownText(0, 1), QStringLiteral("4"));
+    EXPECT_EQ(filter.Shown, QStringLiteral("'四'"));
+
+    // Several by their texts; one that is none of the choices changes nothing.
+    row->Editor()->setText(QStringLiteral("二,五"));
+    QTest::keyClick(row->Editor(), Qt::Key_Return);
+    EXPECT_EQ(grid->GetRecordCount(), 2);
+    EXPECT_EQ(filter.Shown, QStringLiteral("'二','五'"));
+    row->Editor()->setText(QStringLiteral("六"));
+    QTest::keyClick(row->Editor(), Qt::Key_Return);
+    EXPECT_EQ(fake->messages.size(), 1);
+    EXPECT_EQ(grid->GetRecordCount(), 2);
+
+    // Without a list source nothing drops down.
+    filter.ListSource.reset();
+    filter.Expression.clear();
+    row->OpenEditor(1);
+    EXPECT_EQ(box->count(), 0);
+    QTest::keyClick(row->Editor(), Qt::Key_Down, Qt::AltModifier);
+    EXPECT_FALSE(box->view()->isVisible());
+    row->CloseEditor();
+
+    // DataField filters another field than the column's own.
+    TSTColumnFilterQv& code = grid->Columns()->GetColumn(0)->STFilter;
+    code.DataField = QStringLiteral("qty");
+    code.Expression = QStringLiteral(">=5");
+    grid->ApplyFilterRow();
+    EXPECT_EQ(grid->GetRecordCount(), 2);
+    EXPECT_EQ(code.Shown, QStringLiteral(">= 5"));
 }

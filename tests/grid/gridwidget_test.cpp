@@ -5,6 +5,7 @@
 #include "controls/QvCurrencyEdit.h"
 #include "core/services.h"
 #include "grid/dbgridqv.h"
+#include "grid/gridfilterrow.h"
 #include "grid/griddelegate.h"
 #include "grid/gridfooterstrip.h"
 #include "grid/gridheaders.h"
@@ -15,6 +16,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QBuffer>
+#include <QComboBox>
 #include <QImage>
 #include <QListWidget>
 #include <QPainter>
@@ -84,6 +86,24 @@ protected:
         grid->show();
         QApplication::processEvents();
         return grid->grab().toImage();
+    }
+    // Columns 120 wide in a grid 400 wide, three rows, the first current.
+    void wideGrid() {
+        for (int i = 0; i < grid->Columns()->Count(); ++i)
+            grid->Columns()->GetColumn(i)->setWidth(120);
+        grid->resize(400, 300);
+        loadThree();
+        grid->SetViewEmpty(false);
+        grid->SetCurrentRecNo(1);
+    }
+    // The code column's cells in a colour of their own, to find them on screen.
+    QColor markCodeColumn() {
+        const QColor marked(10, 200, 30);
+        QObject::connect(grid.get(), &TDBGridQv::OnGetCellParams, grid.get(),
+                         [marked](TColumnQv* c, TColCellParamsQv& params) {
+                             if (c->Index() == 1) params.Background = marked;
+                         });
+        return marked;
     }
     // A point inside the cell of a row and column, in grid coordinates.
     QPoint cellPoint(int row, int column) {
@@ -501,17 +521,8 @@ TEST_F(GridWidget, DraggedTitleMovesColumnAndDefinition) {
 // ---- the in-cell editor ---------------------------------------------------------------------------
 
 TEST_F(GridWidget, FrozenColumnsStayAtTheLeftWhileTheOthersScroll) {
-    for (int i = 0; i < grid->Columns()->Count(); ++i)
-        grid->Columns()->GetColumn(i)->setWidth(120);
-    grid->resize(400, 300);
-    loadThree();
-    grid->SetViewEmpty(false);
-    grid->SetCurrentRecNo(1);
-    // The code column of the second row in a colour of its own, to find it on screen.
-    const QColor marked(10, 200, 30);
-    QObject::connect(grid.get(), &TDBGridQv::OnGetCellParams, grid.get(), [&](TColumnQv* c, TColCellParamsQv& params) {
-        if (c->Index() == 1) params.Background = marked;
-    });
+    wideGrid();
+    const QColor marked = markCodeColumn();
     grid->setFrozenCols(2);
     shot();
     EXPECT_EQ(grid->FrozenColumnCount(), 2);
@@ -529,6 +540,7 @@ TEST_F(GridWidget, FrozenColumnsStayAtTheLeftWhileTheOthersScroll) {
     // code title there sorts the code column.
     QTest::mouseClick(grid->horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(150, grid->TitleRowHeight() - 4));
     EXPECT_EQ(grid->Columns()->GetColumn(1)->Title()->SortMarker(), smUpEh);
+    EXPECT_EQ(grid->MenuColumn(), 1); // the column marked is the one pressed
     EXPECT_EQ(grid->FooterStrip()->ColumnAt(grid->IndicatorHeader()->width() + 150), 1);
 
     // A scrolled column moved to comes out from under the band.
@@ -545,6 +557,152 @@ TEST_F(GridWidget, FrozenColumnsStayAtTheLeftWhileTheOthersScroll) {
     // A band that would fill the view freezes nothing.
     grid->setFrozenCols(4);
     EXPECT_EQ(grid->FrozenColumnCount(), 0);
+}
+
+TEST_F(GridWidget, FrozenColumnsStayAtTheRightWithRightToLeftReading) {
+    wideGrid();
+    const QColor marked = markCodeColumn();
+    grid->setLayoutDirection(Qt::RightToLeft);
+    grid->setFrozenCols(2);
+    shot();
+    ASSERT_EQ(grid->FrozenColumnCount(), 2);
+    const int right = grid->viewport()->width();
+    EXPECT_EQ(grid->FrozenBand(10), QRect(right - 240, 0, 240, 10));
+    grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+    ASSERT_GT(grid->horizontalHeader()->offset(), 0);
+    const QImage image = shot();
+    const int y = grid->rowViewportPosition(1) + 5;
+    const int x = right - 200; // inside the code column, the second from the right edge, clear of its text
+    EXPECT_EQ(image.pixelColor(grid->viewport()->mapTo(grid.get(), QPoint(x, y))), marked);
+    EXPECT_EQ(grid->indexAt(QPoint(x, y)), grid->Model()->index(1, 1));
+    EXPECT_EQ(grid->visualRect(grid->Model()->index(1, 1)).left(), right - 240);
+    // Its title, sum cell and filter cell stand there too.
+    QTest::mouseClick(grid->horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(x, grid->TitleRowHeight() - 4));
+    EXPECT_EQ(grid->Columns()->GetColumn(1)->Title()->SortMarker(), smUpEh);
+    EXPECT_EQ(grid->MenuColumn(), 1);
+    EXPECT_EQ(grid->FooterStrip()->ColumnAt(x), 1);
+    grid->setSTFilterVisible(true);
+    EXPECT_EQ(grid->FilterRow()->CellRect(1).left(), right - 240);
+    EXPECT_EQ(grid->FilterRow()->ColumnAt(x), 1);
+    // A scrolled column moved to comes out from under the band, to its left.
+    grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+    grid->scrollTo(grid->Model()->index(0, 2));
+    const QHeaderView* header = grid->horizontalHeader();
+    EXPECT_LE(header->sectionViewportPosition(2) + header->sectionSize(2), right - 240);
+    EXPECT_GE(header->sectionViewportPosition(2), 0);
+}
+
+TEST_F(GridWidget, AFrozenTitleIsSizedWhileTheViewIsScrolled) {
+    wideGrid();
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction == Qt::LeftToRight ? "left to right" : "right to left");
+        grid->setLayoutDirection(direction);
+        grid->Columns()->GetColumn(1)->setWidth(120);
+        grid->setFrozenCols(2);
+        shot();
+        grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+        ASSERT_GT(grid->horizontalHeader()->offset(), 0);
+        QWidget* titles = grid->horizontalHeader()->viewport();
+        const bool rtl = direction == Qt::RightToLeft;
+        const int edge = rtl ? grid->viewport()->width() - 240 : 240; // the band's inner edge
+        const int y = grid->TitleRowHeight() - 4;
+        // Pressed just inside the band on the code column's border, dragged 30
+        // pixels outwards, beyond the band's old edge.
+        const QPoint from(rtl ? edge + 1 : edge - 2, y), to(rtl ? edge - 29 : edge + 28, y);
+        auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+            QMouseEvent e(type, at, titles->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+            QApplication::sendEvent(titles, &e);
+        };
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        send(QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
+        send(QEvent::MouseMove, to, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+        EXPECT_EQ(grid->Columns()->GetColumn(1)->Width(), 150);
+        EXPECT_EQ(grid->Columns()->GetColumn(2)->Width(), 120);
+        EXPECT_EQ(grid->FrozenWidth(), 270);
+    }
+}
+
+TEST_F(GridWidget, TheFrozenBandCoversOnlyItsOwnPartOfTitlesAndFilterRow) {
+    for (int i = 0; i < grid->Columns()->Count(); ++i)
+        grid->Columns()->GetColumn(i)->setWidth(120);
+    grid->Columns()->GetColumn(2)->Title()->setCaption(QStringLiteral("g|rate"));
+    grid->Columns()->GetColumn(3)->Title()->setCaption(QStringLiteral("g|amount"));
+    grid->set_UseMultiTitle(true);
+    grid->resize(400, 300);
+    loadThree();
+    grid->setSTFilterVisible(true);
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction == Qt::LeftToRight ? "left to right" : "right to left");
+        grid->setLayoutDirection(direction);
+        grid->setFrozenCols(0);
+        shot();
+        grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+        const QImage plain = grid->horizontalHeader()->viewport()->grab().toImage();
+        grid->setFrozenCols(2);
+        shot();
+        ASSERT_EQ(grid->horizontalScrollBar()->value(), grid->horizontalScrollBar()->maximum());
+        const QImage banded = grid->horizontalHeader()->viewport()->grab().toImage();
+        // Outside the band the titles are the scrolled ones, untouched by the frozen ones.
+        const QRect band = grid->FrozenBand(plain.height());
+        int differing = 0;
+        for (int y = 0; y < plain.height(); ++y)
+            for (int x = 0; x < plain.width(); ++x)
+                if (!band.adjusted(-1, 0, 1, 0).contains(x, y) && plain.pixel(x, y) != banded.pixel(x, y)) ++differing;
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(band.width(), 0);
+
+        // An open filter editor follows its column when the view scrolls.
+        grid->FilterRow()->OpenEditor(4);
+        grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum() - 30);
+        EXPECT_EQ(grid->FilterRow()->EditorBox()->geometry(), grid->FilterRow()->CellRect(4).adjusted(0, 0, -1, -1));
+        grid->FilterRow()->CloseEditor();
+    }
+}
+
+TEST_F(GridWidget, AHeldTitleButtonIsDrawnPressedWhileTheMouseIsInside) {
+    loadThree();
+    shot();
+    TGridTitleHeader* titles = grid->TitleHeader();
+    QWidget* vp = titles->viewport();
+    ASSERT_TRUE(grid->Columns()->GetColumn(1)->Title()->TitleButton());
+    const QRect cell(titles->sectionViewportPosition(1), 0, titles->sectionSize(1), titles->height());
+    auto topEdge = [&] { return vp->grab().toImage().pixelColor(cell.left() + 5, cell.top()); };
+    auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, at, vp->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(vp, &e);
+    };
+    const QColor raised = topEdge();
+    send(QEvent::MouseButtonPress, cell.center(), Qt::LeftButton);
+    EXPECT_EQ(titles->PressedTitle(), 1);
+    EXPECT_EQ(topEdge(), QColor(128, 128, 128));
+    send(QEvent::MouseMove, QPoint(cell.center().x(), titles->height() + 20), Qt::LeftButton); // out of it
+    EXPECT_EQ(titles->PressedTitle(), -1);
+    EXPECT_EQ(topEdge(), raised);
+    send(QEvent::MouseMove, cell.center(), Qt::LeftButton);
+    EXPECT_EQ(titles->PressedTitle(), 1);
+    send(QEvent::MouseButtonRelease, cell.center(), Qt::NoButton);
+    EXPECT_EQ(titles->PressedTitle(), -1);
+    EXPECT_EQ(grid->Columns()->GetColumn(1)->Title()->SortMarker(), smUpEh); // and it was clicked
+    // Its sizing border is no button.
+    send(QEvent::MouseButtonPress, QPoint(cell.right() - 1, cell.center().y()), Qt::LeftButton);
+    EXPECT_EQ(titles->PressedTitle(), -1);
+    send(QEvent::MouseButtonRelease, QPoint(cell.right() - 1, cell.center().y()), Qt::NoButton);
+}
+
+TEST_F(GridWidget, TheScrollBarMovesTheViewNotTheCurrentRow) {
+    QList<QVariantList> rows;
+    for (int i = 0; i < 60; ++i) rows.append({QStringLiteral("c%1").arg(i), 1.0, money("1"), false});
+    load(rows);
+    grid->SetViewEmpty(false);
+    grid->SetCurrentRecNo(2);
+    shot();
+    QScrollBar* bar = grid->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_GT(bar->pageStep(), 1); // proportional: a page of rows
+    bar->setValue(bar->maximum());
+    EXPECT_EQ(grid->GetCurrentRecNo(), 2);
+    EXPECT_GT(grid->rowAt(0), 1);
 }
 
 TEST(GridText, TextOverflowsCell) {
@@ -567,7 +725,13 @@ TEST_F(GridWidget, ToolTipsShowTextsThatDoNotFit) {
     shot();
     const QModelIndex cell = grid->Model()->index(2, 1);
     const QRect r = grid->visualRect(cell);
+    // A hidden tip fades out for a while; each question starts without one.
+    auto noTip = [] {
+        QToolTip::hideText();
+        QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 3000);
+    };
     auto cellTip = [&](const QString& text) {
+        noTip();
         grid->UpdateRecord(qv::toVariant(gridtest::rows({FieldDef(QStringLiteral("code"), FieldKind::Text, 20)},
                                                         {{text}})),
                            3);
@@ -576,19 +740,25 @@ TEST_F(GridWidget, ToolTipsShowTextsThatDoNotFit) {
         return QToolTip::isVisible() ? QToolTip::text() : QString();
     };
     const QString longText = QStringLiteral("a text far too long for its cell");
+    EXPECT_EQ(cellTip(longText), QString()); // tool tips off
     code->setToolTips(true);
     EXPECT_EQ(cellTip(longText), longText);
+    EXPECT_EQ(cellTip(QStringLiteral("c")), QString()); // it fits
 
     // Titles: the hint's short part, else a caption that does not fit.
     auto titleTip = [&] {
+        noTip();
         const QPoint at(grid->horizontalHeader()->sectionViewportPosition(1) + 10, grid->TitleRowHeight() / 2);
         QHelpEvent help(QEvent::ToolTip, at, grid->horizontalHeader()->viewport()->mapToGlobal(at));
         QApplication::sendEvent(grid->horizontalHeader()->viewport(), &help);
         return QToolTip::isVisible() ? QToolTip::text() : QString();
     };
     code->Title()->setCaption(QStringLiteral("a caption far too long"));
+    EXPECT_EQ(titleTip(), QString()); // tool tips off
     code->Title()->ToolTips = true;
     EXPECT_EQ(titleTip(), QStringLiteral("a caption far too long"));
+    code->Title()->setCaption(QStringLiteral("c"));
+    EXPECT_EQ(titleTip(), QString()); // it fits
     code->Title()->Hint = QStringLiteral("short|a long help text");
     EXPECT_EQ(titleTip(), QStringLiteral("short"));
     QToolTip::hideText();

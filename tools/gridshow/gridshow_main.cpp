@@ -3,7 +3,7 @@
 //
 //   gridshow [--rows N] [--money] [--plain] [--empty] [--sorted] [--edit] [--frozen N]
 //            [--scroll] [--vertical] [--rtl] [--bmp] [--filter] [--columns] [--import FILE]
-//            [--width N] [--shot FILE]
+//            [--width N] [--filterlist] [--filteredit] [--menu record|column] [--down] [--shot FILE] [--screen FILE]
 //
 // --money draws the money lines, --plain leaves the titles ungrouped, --empty
 // leaves the view on the placeholder row, --sorted marks two columns sorted;
@@ -13,21 +13,33 @@
 // end; --vertical turns the quantity and check titles upright, --rtl reads
 // right to left, --bmp shows the corner bitmap; --filter shows the filter row
 // with a filter on the quantity column; --columns opens the column-visibility
-// dialog; --import stages a workbook or text file in the import window over
-// the grid's columns and shows it; --width sets the window's width; --shot saves a picture of the window once it is shown and quits.
+// dialog; --filterlist gives the customer column's filter cell a list of the
+// customers, opens its editor and drops the list down; --filteredit opens the
+// quantity column's filter editor, which has no list; --menu right-clicks the
+// third row or the amount title and shows that pop-up menu; --down goes to the
+// last row and presses Down twice; --import stages a workbook or text file in the import window over
+// the grid's columns and shows it; --width sets the window's width; --shot saves a picture of the window once it is shown and quits;
+// --screen saves the screen's top left corner (pop-ups and dialogs included) and quits.
 #include "grid/dbgridqv.h"
 #include "grid/gridworkbook.h"
 #include "grid/import/DBImport.h"
 #include "grid/import/QvImpExp.h"
 
+#include "grid/gridfilterrow.h"
+
 #include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDockWidget>
+#include <QHeaderView>
 #include <QDragEnterEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QFont>
 #include <QMainWindow>
+#include <QScreen>
 #include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -182,9 +194,55 @@ int main(int argc, char** argv) {
     }
     window.show();
     if (option("--columns")) QTimer::singleShot(200, [grid] { grid->ShowColumnDialog(); });
+    if (option("--filterlist")) {
+        grid->setSTFilterVisible(true);
+        auto list = qv::RecordSet::create({FieldDef(QStringLiteral("name"), FieldKind::Text, 40)});
+        for (const QString& name : names) list->setCellValue(list->appendRow(), 0, name);
+        grid->Columns()->GetColumn(2)->STFilter.ListSource = list;
+        grid->Columns()->GetColumn(2)->STFilter.ListField = QStringLiteral("name");
+        QTimer::singleShot(200, [grid] {
+            grid->FilterRow()->OpenEditor(2);
+            grid->FilterRow()->EditorBox()->showPopup();
+        });
+    }
+    if (option("--filteredit")) {
+        grid->setSTFilterVisible(true);
+        QTimer::singleShot(200, [grid] { grid->FilterRow()->OpenEditor(3); });
+    }
+    const QString menu = value("--menu", QString());
+    if (!menu.isEmpty()) {
+        QTimer::singleShot(200, [grid, menu] {
+            // Pressed with the right button as an operator would, then the menu the press chose.
+            QWidget* target = menu == QLatin1String("column") ? grid->horizontalHeader()->viewport() : grid->viewport();
+            const QPoint at = menu == QLatin1String("column")
+                                  ? QPoint(grid->horizontalHeader()->sectionViewportPosition(5) + 40, grid->TitleRowHeight() - 6)
+                                  : grid->visualRect(grid->Model()->index(2, 2)).center();
+            QTest::mousePress(target, Qt::RightButton, {}, at);
+            QTest::mouseRelease(target, Qt::RightButton, {}, at);
+            QContextMenuEvent context(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+            QApplication::sendEvent(target, &context);
+        });
+    }
+    if (option("--down")) {
+        QTimer::singleShot(200, [grid] {
+            grid->setFocus();
+            grid->GotoRecord(grid->GetRecordCount());
+            QTest::keyClick(grid, Qt::Key_Down);
+            QTest::keyClick(grid, Qt::Key_Down);
+        });
+    }
     if (option("--scroll"))
         QTimer::singleShot(100, [grid] { grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum()); });
 
+    // The whole screen, with the pop-ups and dialogs over the window.
+    const QString screen = value("--screen", QString());
+    if (!screen.isEmpty()) {
+        QTimer::singleShot(1500, [&] {
+            QGuiApplication::primaryScreen()->grabWindow(0).copy(0, 0, 1100, 660).save(screen);
+            QApplication::closeAllWindows();
+            app.quit();
+        });
+    }
     const QString shot = value("--shot", QString());
     if (!shot.isEmpty()) {
         QTimer::singleShot(500, [&] {
