@@ -152,6 +152,7 @@ void run(bool pg, int rows) {
             w.edt_filter->setText(typed.left(i));
             keyMs += msSince(t);
             worstMs = std::max(worstMs, msSince(t));
+            if (qEnvironmentVariableIsSet("KEYS")) std::printf("key %d: %.1f ms %d rows\n", i, msSince(t), w.grd_ht_company->GetRecordCount());
         }
         for (int i = typed.size() - 1; i >= 0; --i, ++keys) {
             t.restart();
