@@ -124,7 +124,6 @@ void run(bool pg, int rows) {
         connStr = sqliteConnStr(file);
     }
     fill(connStr, pg, rows);
-    if (!pg && qEnvironmentVariableIsSet("KEEPDB")) QFile::copy(dir.filePath(QStringLiteral("bench.db")), qEnvironmentVariable("KEEPDB"));
     const QVariant env = envFor(connStr);
 
     std::unique_ptr<Tfrm_ht_pact_mtn> window;
@@ -152,7 +151,6 @@ void run(bool pg, int rows) {
             w.edt_filter->setText(typed.left(i));
             keyMs += msSince(t);
             worstMs = std::max(worstMs, msSince(t));
-            if (qEnvironmentVariableIsSet("KEYS")) std::printf("key %d: %.1f ms %d rows\n", i, msSince(t), w.grd_ht_company->GetRecordCount());
         }
         for (int i = typed.size() - 1; i >= 0; --i, ++keys) {
             t.restart();
@@ -170,7 +168,10 @@ void run(bool pg, int rows) {
     type();
     w.grd_ht_company->SetControlsEnabled(true);
     const double filterMs = keyMs / keys;
-    w.tree_companytype->SetSelection(w.tree_companytype->Items()->GetNodeFromIndex(1));
+    // The kind 客户 (客户\重点 below it): two thirds of the counterparties.
+    for (int i = 0; i < w.tree_companytype->Items()->GetCount(); ++i)
+        if (TQvTreeNode* n = w.tree_companytype->Items()->GetNodeFromIndex(i); n->GetCaption() == QStringLiteral("客户"))
+            w.tree_companytype->SetSelection(n);
     w.TreeClick(w.tree_companytype);
     keyMs = 0;
     keys = 0;
@@ -183,7 +184,7 @@ void run(bool pg, int rows) {
                 worstMs);
     std::fflush(stdout);
     window.reset();
-    if (pg && !qEnvironmentVariableIsSet("KEEPDB")) {
+    if (pg) {
         qv::closeIdleConnections();
         Tdpo_connect admin(pgConnStr(QStringLiteral("postgres")));
         qv::execBatch(admin.GetConnection(), QStringLiteral("drop database if exists %1").arg(database));
