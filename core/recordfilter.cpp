@@ -30,6 +30,15 @@ bool isNameChar(QChar c) {
 constexpr int kMaxBracketNesting = 1000;
 constexpr int kMaxComparisons = 5000;
 
+std::unique_ptr<FilterNode> joined(FilterNode::Kind kind, std::unique_ptr<FilterNode> left,
+                                   std::unique_ptr<FilterNode> right) {
+    auto n = std::make_unique<FilterNode>();
+    n->kind = kind;
+    n->left = std::move(left);
+    n->right = std::move(right);
+    return n;
+}
+
 class FilterParser {
 public:
     explicit FilterParser(const QString& text) : text_(text) { advance(); }
@@ -169,20 +178,11 @@ private:
         fail(QStringLiteral("unexpected character '%1'").arg(c), k.pos);
     }
 
-    std::unique_ptr<FilterNode> join(FilterNode::Kind kind, std::unique_ptr<FilterNode> l,
-                                     std::unique_ptr<FilterNode> r) {
-        auto n = std::make_unique<FilterNode>();
-        n->kind = kind;
-        n->left = std::move(l);
-        n->right = std::move(r);
-        return n;
-    }
-
     std::unique_ptr<FilterNode> parseOr() {
         auto l = parseAnd();
         while (tok_.type == Token::Or) {
             advance();
-            l = join(FilterNode::Kind::Or, std::move(l), parseAnd());
+            l = joined(FilterNode::Kind::Or, std::move(l), parseAnd());
         }
         return l;
     }
@@ -191,7 +191,7 @@ private:
         auto l = parsePrimary();
         while (tok_.type == Token::And) {
             advance();
-            l = join(FilterNode::Kind::And, std::move(l), parsePrimary());
+            l = joined(FilterNode::Kind::And, std::move(l), parsePrimary());
         }
         return l;
     }
@@ -491,15 +491,6 @@ bool CellTest::matches(const RecordData& data, std::uint32_t row) const {
 // ---- FilterProgram ---------------------------------------------------------------
 
 namespace {
-
-std::unique_ptr<FilterNode> joined(FilterNode::Kind kind, std::unique_ptr<FilterNode> left,
-                                   std::unique_ptr<FilterNode> right) {
-    auto n = std::make_unique<FilterNode>();
-    n->kind = kind;
-    n->left = std::move(left);
-    n->right = std::move(right);
-    return n;
-}
 
 // "(A AND B1) OR (A AND B2) OR …" as "A AND (B1 OR B2 OR …)": a search
 // inside a narrowing condition repeats that condition once per searched
