@@ -30,6 +30,15 @@ bool isNameChar(QChar c) {
 constexpr int kMaxBracketNesting = 1000;
 constexpr int kMaxComparisons = 5000;
 
+std::unique_ptr<FilterNode> joined(FilterNode::Kind kind, std::unique_ptr<FilterNode> left,
+                                   std::unique_ptr<FilterNode> right) {
+    auto n = std::make_unique<FilterNode>();
+    n->kind = kind;
+    n->left = std::move(left);
+    n->right = std::move(right);
+    return n;
+}
+
 class FilterParser {
 public:
     explicit FilterParser(const QString& text) : text_(text) { advance(); }
@@ -169,20 +178,11 @@ private:
         fail(QStringLiteral("unexpected character '%1'").arg(c), k.pos);
     }
 
-    std::unique_ptr<FilterNode> join(FilterNode::Kind kind, std::unique_ptr<FilterNode> l,
-                                     std::unique_ptr<FilterNode> r) {
-        auto n = std::make_unique<FilterNode>();
-        n->kind = kind;
-        n->left = std::move(l);
-        n->right = std::move(r);
-        return n;
-    }
-
     std::unique_ptr<FilterNode> parseOr() {
         auto l = parseAnd();
         while (tok_.type == Token::Or) {
             advance();
-            l = join(FilterNode::Kind::Or, std::move(l), parseAnd());
+            l = joined(FilterNode::Kind::Or, std::move(l), parseAnd());
         }
         return l;
     }
@@ -191,7 +191,7 @@ private:
         auto l = parsePrimary();
         while (tok_.type == Token::And) {
             advance();
-            l = join(FilterNode::Kind::And, std::move(l), parsePrimary());
+            l = joined(FilterNode::Kind::And, std::move(l), parsePrimary());
         }
         return l;
     }
@@ -490,8 +490,55 @@ bool CellTest::matches(const RecordData& data, std::uint32_t row) const {
 
 // ---- FilterProgram ---------------------------------------------------------------
 
+namespace {
+
+// "(A AND B1) OR (A AND B2) OR …" as "A AND (B1 OR B2 OR …)": a search
+// inside a narrowing condition repeats that condition once per searched
+// column, and each row then tests it once instead. The same rows match.
+std::unique_ptr<FilterNode> factorCommonCondition(std::unique_ptr<FilterNode> tree) {
+    if (!tree || tree->kind != FilterNode::Kind::Or) return tree;
+    // The disjuncts left to right, without recursion: a chain may be long.
+    std::vector<std::unique_ptr<FilterNode>> terms, stack;
+    stack.push_back(std::move(tree));
+    while (!stack.empty()) {
+        std::unique_ptr<FilterNode> n = std::move(stack.back());
+        stack.pop_back();
+        if (n->kind == FilterNode::Kind::Or) {
+            stack.push_back(std::move(n->right));
+            stack.push_back(std::move(n->left));
+        } else {
+            terms.push_back(std::move(n));
+        }
+    }
+    bool common = true;
+    QString first;
+    for (std::size_t i = 0; i < terms.size() && common; ++i) {
+        if (terms[i]->kind != FilterNode::Kind::And) {
+            common = false;
+            break;
+        }
+        const QString left = terms[i]->left->toString();
+        if (i == 0)
+            first = left;
+        else
+            common = left == first;
+    }
+    std::unique_ptr<FilterNode> shared;
+    if (common) {
+        shared = std::move(terms.front()->left);
+        for (std::unique_ptr<FilterNode>& t : terms)
+            t = std::move(t->right);
+    }
+    std::unique_ptr<FilterNode> chain = std::move(terms.front());
+    for (std::size_t i = 1; i < terms.size(); ++i)
+        chain = joined(FilterNode::Kind::Or, std::move(chain), std::move(terms[i]));
+    return shared ? joined(FilterNode::Kind::And, std::move(shared), std::move(chain)) : std::move(chain);
+}
+
+} // namespace
+
 std::shared_ptr<const FilterProgram> FilterProgram::compile(const QString& text, const RecordData& data) {
-    const auto tree = parseFilterText(text);
+    const auto tree = factorCommonCondition(parseFilterText(text));
     if (!tree) return nullptr;
     auto program = std::make_shared<FilterProgram>();
     program->root_ = program->build(*tree, data, text);

@@ -735,14 +735,25 @@ void TDBGridColumnsQv::BeginUpdate() {
 }
 
 void TDBGridColumnsQv::EndUpdate() {
-    if (updateCount_ > 0 && --updateCount_ == 0 && pendingAll_) {
+    if (updateCount_ > 0 && --updateCount_ == 0 && batchCount_ == 0 && pendingAll_) {
+        pendingAll_ = false;
+        Q_EMIT Updated(nullptr);
+    }
+}
+
+void TDBGridColumnsQv::BeginBatch() {
+    ++batchCount_;
+}
+
+void TDBGridColumnsQv::EndBatch() {
+    if (batchCount_ > 0 && --batchCount_ == 0 && updateCount_ == 0 && pendingAll_) {
         pendingAll_ = false;
         Q_EMIT Updated(nullptr);
     }
 }
 
 void TDBGridColumnsQv::notify(TColumnQv* column) {
-    if (updateCount_ > 0) {
+    if (updateCount_ > 0 || batchCount_ > 0) {
         pendingAll_ = true;
         return;
     }

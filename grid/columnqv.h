@@ -417,6 +417,11 @@ public:
     void BeginUpdate();
     void EndUpdate();
     bool Updating() const { return updateCount_ > 0; }
+    // Between these the changes reach the grid once, as one Updated(nullptr)
+    // at the end; unlike an update, a batch leaves the sort-marker rules as
+    // they are.
+    void BeginBatch();
+    void EndBatch();
 
 Q_SIGNALS:
     // A column changed (nullptr: the whole collection or several columns).
@@ -435,5 +440,6 @@ private:
     std::vector<TColumnQv*> sortMarked_;
     bool multiSort_ = false;
     int updateCount_ = 0;
+    int batchCount_ = 0;
     bool pendingAll_ = false;
 };

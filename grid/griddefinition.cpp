@@ -10,6 +10,7 @@
 #include <QTextStream>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -247,6 +248,14 @@ void TDBGridQvData::LoadGridDefinition(const QVariant& data) {
 
 void TDBGridQvData::readDefinition(const QDomDocument& doc) {
     const QDomElement root = doc.documentElement();
+    // The grid lays its columns out once for the whole list, not once for
+    // each column added and each property set.
+    struct Batch {
+        TDBGridColumnsQv& columns;
+        explicit Batch(TDBGridColumnsQv& c) : columns(c) { columns.BeginBatch(); }
+        ~Batch() { columns.EndBatch(); }
+    };
+    std::optional<Batch> batch(std::in_place, columns_);
     columns_.Clear();
     useSumRow_ = false;
     const QDomElement rootSum = root.firstChildElement(QStringLiteral("usesumrow"));
@@ -316,6 +325,7 @@ void TDBGridQvData::readDefinition(const QDomDocument& doc) {
         for (QDomElement e = colors.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
             c->ColorConverts.push_back({expressOf(e), colorOf(childText(e, QStringLiteral("color")))});
     }
+    batch.reset();
 
     const QDomElement queryview = root.firstChildElement(QStringLiteral("queryview"));
     sqlTemplate_ = childText(queryview, QStringLiteral("sqlstring"));

@@ -7,6 +7,7 @@
 #include "controls/QvCheckBoxTreeView.h"
 #include "controls/QvLookUpEdit.h"
 #include "controls/QvPublishedEdits.h"
+#include "core/blo_sm_sql_query.h"
 #include "core/gl_defines.h"
 #include "core/pgmregistry.h"
 #include "core/recordset.h"
@@ -29,6 +30,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <future>
 
 namespace {
 
@@ -50,6 +52,22 @@ QString dateText(const QDate& d) {
 
 QString text(const QVariant& v) {
     return qv::isEmptyValue(v) ? QString() : v.toString();
+}
+
+// The rows of a SELECT text read through the generic query, without the
+// facade's error box: empty when the read fails, so that the caller reads the
+// text again the usual way (and the operator sees its error then). Safe on a
+// worker thread: the operation opens a connection of that thread's own.
+QVariant readRows(const QVariant& env, const QString& sql) {
+    int code = 0;
+    QString message;
+    QVariant rows;
+    try {
+        if (sm_sql_query(env, sql, code, message, rows) == 1) return rows;
+    } catch (...) {
+        // A connection that does not open: the usual read reports it.
+    }
+    return QVariant();
 }
 
 void setupGrid(TDBGridQv* g) {
@@ -475,11 +493,39 @@ void Tfrm_ht_pact_mtn::btn_querycompanyClick() {
 void Tfrm_ht_pact_mtn::RefreshCompanyGrid() {
     QString sql;
     grd_ht_company->GetComposedSql(sql);
-    QVariant rows;
-    if (!RunGridQuery(GlobalParamstr, sql, rows)) return;
+    // A loaded counterparty list has no current row, so every open contract
+    // is listed next (grd_ht_company_OnDataScroll). At 100,000 rows each list
+    // takes a good part of the opening: the two are read at once, the
+    // counterparties on a connection of a worker thread.
+    setBuyerConditions(QString());
+    QString contractsSql;
+    grd_ht_pact->GetComposedSql(contractsSql);
+    std::future<QVariant> companies = std::async(std::launch::async, readRows, GlobalParamstr, sql);
+    readAhead_ = ReadAhead{contractsSql, readRows(GlobalParamstr, contractsSql)};
+    QVariant rows = companies.get();
+    struct Drop {
+        std::optional<ReadAhead>& readAhead;
+        ~Drop() { readAhead.reset(); }
+    } drop{readAhead_};
+    if (qv::isEmptyValue(rows) && !RunGridQuery(GlobalParamstr, sql, rows)) return;
     grd_ht_company->ClearData();
     grd_ht_company->LoadRecordset(rows);
     grd_ht_company->SetViewEmpty(true);
+}
+
+void Tfrm_ht_pact_mtn::setBuyerConditions(const QString& rid) {
+    grd_ht_pact->ClearConditions();
+    if (!rid.isEmpty()) grd_ht_pact->SetColumnParam(QStringLiteral("ht_companysale_rid"), rid);
+    grd_ht_pact->FixedWhere() = openRowsCondition(QStringLiteral("ht_pact.vocstate"));
+}
+
+bool Tfrm_ht_pact_mtn::takeReadAhead(const QString& sql, QVariant& rows) {
+    if (!readAhead_) return false;
+    ReadAhead ahead = std::move(*readAhead_);
+    readAhead_.reset();
+    if (ahead.sql != sql || qv::isEmptyValue(ahead.rows)) return false;
+    rows = std::move(ahead.rows);
+    return true;
 }
 
 void Tfrm_ht_pact_mtn::grd_ht_company_OnDataScroll() {
@@ -488,13 +534,8 @@ void Tfrm_ht_pact_mtn::grd_ht_company_OnDataScroll() {
     // the current one stays, its contracts are listed already.
     if (filtering_ && listedFor_ == rid) return;
     listedFor_.reset();
-    grd_ht_pact->ClearConditions();
-    CurrentCompanyRid = 0;
-    if (!rid.isEmpty()) {
-        grd_ht_pact->SetColumnParam(QStringLiteral("ht_companysale_rid"), rid);
-        CurrentCompanyRid = rid.toInt();
-    }
-    grd_ht_pact->FixedWhere() = openRowsCondition(QStringLiteral("ht_pact.vocstate"));
+    setBuyerConditions(rid);
+    CurrentCompanyRid = rid.toInt();
     if (RefreshGrid()) listedFor_ = rid;
 }
 
@@ -507,7 +548,7 @@ bool Tfrm_ht_pact_mtn::RefreshGrid() {
     QString sql;
     grd_ht_pact->GetComposedSql(sql);
     QVariant rows;
-    if (!RunGridQuery(GlobalParamstr, sql, rows)) return false;
+    if (!takeReadAhead(sql, rows) && !RunGridQuery(GlobalParamstr, sql, rows)) return false;
     grd_ht_pact->ClearData();
     grd_ht_pact->LoadRecordset(rows);
     grd_ht_pact->SetViewEmpty(true);

@@ -129,11 +129,24 @@ private:
     // Filters the counterparties; the contract list follows a change of the
     // current counterparty only.
     void filterCompanies(const QString& filter, bool on);
+    // Sets the contract grid's conditions to the open contracts of a buyer
+    // (every open contract for an empty rid).
+    void setBuyerConditions(const QString& rid);
+    // The rows read ahead for this SQL text, taken once; false when there
+    // are none (the text is read then as usual).
+    bool takeReadAhead(const QString& sql, QVariant& rows);
 
     // The counterparty (its rid text, empty for none) whose contracts the
     // contract list holds while its conditions are that counterparty's;
     // unset after a query or a write changed them.
     std::optional<QString> listedFor_;
+    // The contract list read while the counterparties were read (see
+    // RefreshCompanyGrid): its SQL text and its rows.
+    struct ReadAhead {
+        QString sql;
+        QVariant rows;
+    };
+    std::optional<ReadAhead> readAhead_;
     // Set while the search text or a tree filters the counterparties.
     bool filtering_ = false;
     Tfrm_ht_pact_gaf* dialog_ = nullptr;

@@ -161,6 +161,42 @@ TEST(FilterParse, PathologicalNestingIsRefused) {
     EXPECT_EQ(rs->recordCount(), 1);
 }
 
+// A search inside a narrowing condition repeats the condition in every
+// alternative; the rows it keeps are the same whether or not every
+// alternative shares it.
+TEST(FilterText, AlternativesSharingAConditionKeepTheSameRows) {
+    auto rs = RecordSet::create({{"kind", FieldKind::Text}, {"name", FieldKind::Text}, {"code", FieldKind::Text}});
+    const char* rows[][3] = {{"客户", "甲公司", "A1"}, {"客户\\重点", "乙公司", "B2"}, {"供应商", "甲乙", "C3"},
+                             {"供应商", "丙", "A4"}};
+    for (const auto& r : rows) {
+        rs->append();
+        for (int f = 0; f < 3; ++f)
+            rs->setValue(f, QString::fromUtf8(r[f]));
+        rs->post();
+    }
+    struct Case {
+        const char* filter;
+        int count;
+    };
+    const Case cases[] = {
+        {"(kind LIKE '客户%' AND name LIKE '%甲%') OR (kind LIKE '客户%' AND code LIKE '%4%')", 1},
+        {" (kind LIKE '供应商%' AND name LIKE '%乙%') OR  (kind LIKE '供应商%' AND code LIKE '%A%') OR "
+         " (kind LIKE '供应商%' AND name LIKE '%丁%')",
+         2},
+        {"(kind LIKE '客户%' AND name LIKE '%甲%') OR (kind LIKE '供应商%' AND code LIKE '%A%')", 2},
+        {"(kind LIKE '客户%' AND name LIKE '%乙%') OR code = 'C3'", 2},
+        {"code = 'C3' OR (kind LIKE '客户%' AND name LIKE '%乙%') OR (kind LIKE '客户%' AND name LIKE '%甲%')", 3},
+        {"((kind LIKE '客户%' OR code = 'A4') AND name LIKE '%丙%') OR "
+         "((kind LIKE '客户%' OR code = 'A4') AND code LIKE '%1%')",
+         2},
+        {"(kind LIKE '客户%' AND name LIKE '%乙%' AND code = 'B2') OR (kind LIKE '客户%' AND name LIKE '%丙%')", 1},
+    };
+    for (const Case& c : cases) {
+        rs->setFilter(QString::fromUtf8(c.filter));
+        EXPECT_EQ(rs->recordCount(), c.count) << c.filter;
+    }
+}
+
 // A money literal outside the currency range fits no currency field.
 TEST(FilterText, MoneyOutsideTheRangeIsRefused) {
     auto rs = RecordSet::create({{"amount", FieldKind::Currency}});

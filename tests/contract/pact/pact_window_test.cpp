@@ -280,6 +280,41 @@ TEST_P(PactWindowTest, QueryReplacesEveryCondition) {
     EXPECT_EQ(pacts(*w), QStringList{s("P1")});
 }
 
+// 更新单位列表 reads the counterparties and every open contract together;
+// a read that fails shows its error once and leaves both lists as they were.
+TEST_P(PactWindowTest, CounterpartyListRefreshed) {
+    qv::ScopedScriptedServices ui;
+    const auto w = open();
+    clickRow(w->grd_ht_company, "ht_company_hname", s("甲公司"));
+    EXPECT_EQ(pacts(*w), QStringList{s("P1")});
+    add(ht_company_insert, bag({{"hname", s("戊公司")}, {"comptype", s("客户")}}));
+    const int p5 = addPact(s("P5"));
+    w->btn_querycompany->click();
+    EXPECT_EQ(companies(*w), (QStringList{s("丙公司"), s("乙公司"), s("戊公司"), s("甲公司")}));
+    EXPECT_EQ(pacts(*w), (QStringList{s("P1"), s("P2"), s("P4"), s("P5")}));
+    EXPECT_TRUE(w->grd_ht_company->IsViewEmpty());
+    EXPECT_EQ(CurrentCompanyRid, 0);
+    EXPECT_TRUE(ui->messages.isEmpty());
+
+    // The contracts' read fails: the counterparties are listed again.
+    exec(QStringLiteral("delete from ht_pact where rid=:r"), {{"r", p5}});
+    exec(QStringLiteral("drop table ht_person"));
+    w->btn_querycompany->click();
+    ASSERT_EQ(ui->messages.size(), 1);
+    EXPECT_FALSE(ui->messages.last().text.isEmpty());
+    EXPECT_EQ(pacts(*w), (QStringList{s("P1"), s("P2"), s("P4"), s("P5")}));
+    EXPECT_EQ(companies(*w).size(), 4);
+
+    // The counterparties' read fails: nothing else is read or changed.
+    exec(QStringLiteral("update ht_company set hstate=:s where hname=:n"), {{"s", s("关闭")}, {"n", s("戊公司")}});
+    exec(QStringLiteral("alter table ht_company rename to ht_company_gone"));
+    w->btn_querycompany->click();
+    ASSERT_EQ(ui->messages.size(), 2);
+    EXPECT_FALSE(ui->messages.last().text.isEmpty());
+    EXPECT_EQ(companies(*w).size(), 4);
+    EXPECT_EQ(pacts(*w), (QStringList{s("P1"), s("P2"), s("P4"), s("P5")}));
+}
+
 TEST_P(PactWindowTest, DetailButtonsGoThroughTheLauncher) {
     qv::ScopedScriptedServices ui;
     QList<qv::ProgramRequest> asked;
