@@ -13,6 +13,7 @@
 #include "core/services.h"
 #include "grid/dbgridqv.h"
 #include "grid/dbgridqvdata.h"
+#include "sysmgmt/refdata/listwindow_bar.h"
 #include "sysmgmt/refdata/lookupfield.h"
 #include "tests/contract/pact/pact_widgets.h"
 #include "tests/support/modal.h"
@@ -309,6 +310,27 @@ TEST_P(ArapWindowPathsTest, ExchangeLastsAfterReopening) {
         EXPECT_EQ(names(*again, c), (QStringList{ptest::s("三"), ptest::s("一"), ptest::s("二")}));
         const auto all = openDesc(c.desc(), QString());
         EXPECT_EQ(names(*all, c), (QStringList{ptest::s("三"), ptest::s("一"), ptest::s("二")}));
+    }
+}
+
+// 打印 offers 一览表 and 档案卡, each fetching its template (none is shipped,
+// so the file service names it) and printing nothing.
+TEST_P(ArapWindowPathsTest, PrintEntriesFetchTheirTemplates) {
+    qv::ScopedScriptedServices ui;
+    for (const WindowCase& c : windows()) {
+        SCOPED_TRACE(c.name);
+        c.add(pact, ptest::s("一"), 0);
+        const auto w = openDesc(c.desc(), QString::number(pact));
+        ASSERT_EQ(qv::listbar::entryCount(w->PrintButton()), 2);
+        const QString caption =
+            c.table == QLatin1String("ht_pactapar") ? ptest::s("合同应收应付") : ptest::s("合同已收已付");
+        const int shown = ui->messages.size();
+        w->btn_print_OnDropDown(0);
+        w->btn_print_OnDropDown(1);
+        ASSERT_EQ(ui->messages.size(), shown + 2);
+        EXPECT_TRUE(ui->messages.at(shown).text.contains(caption + ptest::s("一览表.rept")));
+        EXPECT_TRUE(ui->messages.at(shown + 1).text.contains(caption + ptest::s("档案卡.rept")));
+        EXPECT_TRUE(ui->printJobs.isEmpty());
     }
 }
 
