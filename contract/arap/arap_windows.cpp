@@ -15,7 +15,10 @@ ListWindowDesc arapWindowDesc(const char* job, const qv::TableDesc& table) {
     d.JobName = QString::fromLatin1(job);
     d.Table = &table;
     d.CaptionSuffix = QLatin1Char('[') + table.caption + QLatin1Char(']');
-    d.PrintEntries = {QStringLiteral("一览表")};
+    const QString folder = QStringLiteral("Console\\RunTimeData\\Report\\");
+    d.PrintTemplates = {folder + table.caption + QStringLiteral("一览表.rept"),
+                        folder + table.caption + QStringLiteral("档案卡.rept")};
+    d.ImportTitle = table.caption + QStringLiteral("数据导入");
     d.FixedAtRefresh = false;
     d.JobCodeColumn = QStringLiteral("vocno");
     // The first list comes after showing, for the contract the window was
@@ -31,6 +34,8 @@ ListWindowDesc pactaparWindowDesc() {
     d.MakeDialog = [](QWidget* owner) -> TQvEditDialog* { return new Tfrm_ht_pactapar_gaf(owner); };
     d.MakeFacade = [](const QString& server) { return listFacadeOf<Tcio_ht_pactapar>(server); };
     d.Query = ht_pactapar_gbf;
+    // A receivable is found again by its position; its contract is checked.
+    d.ExcelKeyColumns = {QStringLiteral("orderno"), QStringLiteral("vocno")};
     return d;
 }
 
@@ -39,6 +44,10 @@ ListWindowDesc pactfeeincWindowDesc() {
     d.MakeDialog = [](QWidget* owner) -> TQvEditDialog* { return new Tfrm_ht_pactfeeinc_gaf(owner); };
     d.MakeFacade = [](const QString& server) { return listFacadeOf<Tcio_ht_pactfeeinc>(server); };
     d.Query = ht_pactfeeinc_gbf;
+    // A receipt is found again by its position; its contract and the
+    // receivable it settles (0: none) are checked, and a row the import adds
+    // cannot go in without the receivable.
+    d.ExcelKeyColumns = {QStringLiteral("orderno"), QStringLiteral("vocno"), QStringLiteral("relapar")};
     return d;
 }
 

@@ -13,15 +13,18 @@
 #include "core/services.h"
 #include "grid/dbgridqv.h"
 #include "grid/dbgridqvdata.h"
+#include "sysmgmt/refdata/listwindow_bar.h"
 #include "sysmgmt/refdata/lookupfield.h"
 #include "tests/contract/pact/pact_widgets.h"
 #include "tests/support/modal.h"
 #include "tests/support/testenv.h"
+#include "tests/sysmgmt/refdata/list_import.h"
 
 #include "controls/QvMemoryCombo.h"
 
 #include <QDialog>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -310,6 +313,27 @@ TEST_P(ArapWindowPathsTest, ExchangeLastsAfterReopening) {
     }
 }
 
+// 打印 offers 一览表 and 档案卡, each fetching its template (none is shipped,
+// so the file service names it) and printing nothing.
+TEST_P(ArapWindowPathsTest, PrintEntriesFetchTheirTemplates) {
+    qv::ScopedScriptedServices ui;
+    for (const WindowCase& c : windows()) {
+        SCOPED_TRACE(c.name);
+        c.add(pact, ptest::s("一"), 0);
+        const auto w = openDesc(c.desc(), QString::number(pact));
+        ASSERT_EQ(qv::listbar::entryCount(w->PrintButton()), 2);
+        const QString caption =
+            c.table == QLatin1String("ht_pactapar") ? ptest::s("合同应收应付") : ptest::s("合同已收已付");
+        const int shown = ui->messages.size();
+        w->btn_print_OnDropDown(0);
+        w->btn_print_OnDropDown(1);
+        ASSERT_EQ(ui->messages.size(), shown + 2);
+        EXPECT_TRUE(ui->messages.at(shown).text.contains(caption + ptest::s("一览表.rept")));
+        EXPECT_TRUE(ui->messages.at(shown + 1).text.contains(caption + ptest::s("档案卡.rept")));
+        EXPECT_TRUE(ui->printJobs.isEmpty());
+    }
+}
+
 // Deleting three selected receivables when a receipt settles the second: the
 // question once, the first gone, the refusal in the usage text, and the
 // loop stopped there with the second and third still listed.
@@ -373,6 +397,45 @@ TEST_P(ArapWindowPathsTest, ImportStopsAtTheFirstRefusedRow) {
         EXPECT_EQ(ui->lastText(), ptest::s("数据导入完毕"));
         EXPECT_EQ(good->recordCount(), 0);
         EXPECT_EQ(names(*w, c), (QStringList{ptest::s("已有"), ptest::s("新一"), ptest::s("新三")}));
+    }
+}
+
+// A contract's list written to an Excel file by 导出 and read back by 导入
+// in the window's import window goes onto its own rows instead of being
+// refused or copied: the file carries each row's position and contract, and
+// a receipt's receivable (0 for none, which the import accepts), all of
+// which the list keeps hidden. A changed row takes the file's values again,
+// a deleted one comes back.
+TEST_P(ArapWindowPathsTest, ListThroughTheExcelFile) {
+    qv::ScopedScriptedServices ui;
+    const int receivable = addApar(other, ptest::s("首付"));
+    QTemporaryDir dir;
+    for (const WindowCase& c : windows()) {
+        SCOPED_TRACE(c.name);
+        const bool receipts = c.table == QLatin1String("ht_pactfeeinc");
+        const int changed = c.add(pact, ptest::s("一"), receivable);
+        const int deleted = c.add(pact, ptest::s("二"), 0);
+        c.add(other, ptest::s("别的合同"), 0);
+        const auto w = openDesc(c.desc(), QString::number(pact));
+        const QString file = dir.filePath(c.table + QStringLiteral(".xls"));
+        ASSERT_NO_FATAL_FAILURE(rdtest::exportExcelFile(*w, *ui, file));
+        const int before = count(c.table);
+        exec(QStringLiteral("update %1 set hname='改过'%2 where rid=%3")
+                 .arg(c.table, receipts ? QStringLiteral(", relapar=0") : QString())
+                 .arg(changed));
+        exec(QStringLiteral("delete from %1 where rid=%2").arg(c.table).arg(deleted));
+        rdtest::importExcelFile(*w, *ui, file, c.desc().Table->caption + ptest::s("数据导入"), 2);
+        EXPECT_EQ(ui->lastText(), ptest::s("数据导入完毕"));
+        EXPECT_EQ(count(c.table), before);
+        EXPECT_EQ(names(*w, c), (QStringList{ptest::s("一"), ptest::s("二")}));
+        EXPECT_EQ(cell(c.table, "hname", changed).toString(), ptest::s("一"));
+        const int back = scalar(QStringLiteral("select rid from %1 where hname='%2'").arg(c.table, ptest::s("二")))
+                             .toInt();
+        for (const int rid : {changed, back})
+            EXPECT_EQ(cell(c.table, "vocno", rid).toInt(), pact);
+        if (!receipts) continue;
+        EXPECT_EQ(cell(c.table, "relapar", changed).toInt(), receivable);
+        EXPECT_EQ(cell(c.table, "relapar", back).toInt(), 0);
     }
 }
 

@@ -23,7 +23,6 @@
 #include "tests/support/testenv.h"
 
 #include <QDialog>
-#include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <functional>
@@ -449,10 +448,7 @@ TEST_P(DetailWindowTest, FeesThroughTheExcelFile) {
     const auto w = open<Tfrm_ht_pactfee_mtn>(QString::number(p1));
     QTemporaryDir dir;
     const QString file = dir.filePath(s("费用.xls"));
-    ui->fileAnswers = {file};
-    ui->filterAnswers = {QStringLiteral("Excel文件(*.xls)")};
-    w->btn_Excel_OnDropDown(1);
-    ASSERT_TRUE(QFile::exists(file));
+    ASSERT_NO_FATAL_FAILURE(rdtest::exportExcelFile(*w, *ui, file));
     exec(QStringLiteral("update ht_pactfee set hname='改过', relapar=0 where vocno=%1").arg(p1));
     rdtest::importExcelFile(*w, *ui, file, s("合同费用数据导入"), 2);
     EXPECT_EQ(w->LoadExcel()->ImportDataSet()->recordCount(), 0);

@@ -1,4 +1,4 @@
-// 导入 of a list window, driven as the operator drives it.
+// 导出 and 导入 of a list window, driven as the operator drives them.
 #pragma once
 
 #include "core/services.h"
@@ -7,9 +7,18 @@
 #include "sysmgmt/refdata/listwindow.h"
 #include "tests/support/modal.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace rdtest {
+
+// 导出 writes the listed rows to the Excel file the operator names.
+inline void exportExcelFile(TQvListWindow& w, qv::ScriptedServices& ui, const QString& file) {
+    ui.fileAnswers = {file};
+    ui.filterAnswers = {QStringLiteral("Excel文件(*.xls)")};
+    w.btn_Excel_OnDropDown(1);
+    ASSERT_TRUE(QFile::exists(file));
+}
 
 // The import window opens (its title checked), reads the Excel file, which
 // must give `rows` staged rows, imports them and is closed.
