@@ -157,6 +157,7 @@ void release(QSqlDatabase& db) {
     }
     if (it->idle) return;
     setUnchecked(*it, false);
+    dropDeferredBegin(db);
     bool clean = db.isOpen();
     if (clean && SqlDialect::of(db).inTransaction(db)) {
         try {

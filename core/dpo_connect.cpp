@@ -91,6 +91,7 @@ Tdpo_connect::Tdpo_connect(const QString& ConnStr) {
 }
 
 Tdpo_connect::~Tdpo_connect() {
+    if (db_.isValid()) qv::dropDeferredBegin(db_);
     if (qv::pool::disown(name_)) {
         db_ = QSqlDatabase();
         return;
@@ -107,16 +108,18 @@ bool Tdpo_connect::Connected() const {
 int Tdpo_connect::BeginTrans(qv::TxMode mode) {
     qv::pool::reopen(db_);
     if (InTransaction()) throw qv::DbError(QStringLiteral("事务已经开始"));
-    qv::execBatch(db_, dialect_->beginSql(mode));
+    qv::deferBegin(db_, dialect_->beginSql(mode));
     return 1;
 }
 
 bool Tdpo_connect::InTransaction() const {
-    return dialect_->inTransaction(db_);
+    return qv::beginDeferred(db_) || dialect_->inTransaction(db_);
 }
 
 void Tdpo_connect::CommitTrans() {
     if (!InTransaction()) throw qv::DbError(QStringLiteral("没有可提交的事务"));
+    // Nothing ran: the server never saw the transaction.
+    if (qv::dropDeferredBegin(db_)) return;
     try {
         qv::execBatch(db_, QStringLiteral("COMMIT"));
     } catch (...) {
@@ -132,6 +135,7 @@ void Tdpo_connect::CommitTrans() {
 }
 
 void Tdpo_connect::RollbackTrans() {
+    if (qv::dropDeferredBegin(db_)) return;
     if (InTransaction()) qv::execBatch(db_, QStringLiteral("ROLLBACK"));
 }
 
@@ -144,6 +148,6 @@ QStringList Tdpo_connect::GetTableNames() {
 }
 
 void Tdpo_connect::LockKey(const QString& name) {
-    const QString sql = dialect_->keyLockSql(name);
+    const QString sql = dialect_->keyLockSql({name});
     if (!sql.isEmpty()) qv::readSql(db_, sql);
 }

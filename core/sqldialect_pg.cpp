@@ -399,13 +399,18 @@ QString PostgresDialect::beginSql(TxMode) const {
     return QStringLiteral("BEGIN");
 }
 
-QString PostgresDialect::keyLockSql(const QString& lockName) const {
-    // A transaction-level advisory lock: released by COMMIT or ROLLBACK, and
-    // unlike LOCK TABLE it needs no explicit transaction around it. The first
-    // key keeps the program's locks apart from anyone else's.
-    QString name = lockName.toLower();
-    name.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QStringLiteral("SELECT pg_advisory_xact_lock(20160, hashtext('%1'))").arg(name);
+QString PostgresDialect::keyLockSql(const QStringList& lockNames) const {
+    // Transaction-level advisory locks: released by COMMIT or ROLLBACK, and
+    // unlike LOCK TABLE they need no explicit transaction around them. The
+    // first key keeps the program's locks apart from anyone else's. Several
+    // are taken by one statement (one round trip), left to right.
+    QStringList calls;
+    for (const QString& lockName : lockNames) {
+        QString name = lockName.toLower();
+        name.replace(QLatin1Char('\''), QLatin1String("''"));
+        calls << QStringLiteral("pg_advisory_xact_lock(20160, hashtext('%1'))").arg(name);
+    }
+    return calls.isEmpty() ? QString() : QStringLiteral("SELECT ") + calls.join(QStringLiteral(", "));
 }
 
 void PostgresDialect::prepareSession(const QSqlDatabase& db) const {
@@ -507,6 +512,51 @@ qint64 PostgresDialect::runScript(const QSqlDatabase& db, const QString& sql) co
     }
     if (!error.isEmpty()) throw DbError(error);
     return changed;
+}
+
+SqlOutcome PostgresDialect::runAfterBegin(const QSqlDatabase& db, const QString& begin, const QString& sql,
+                                          const SqlParams& params, bool* begun) const {
+    // A statement without values goes with its BEGIN in one message of the
+    // simple protocol; one with values needs the extended protocol, which
+    // takes one statement at a time. A text holding a ";" is left to run()
+    // as well, which refuses a second statement.
+    if (!params.isEmpty() || hasPlaceholders(sql) || sql.contains(QLatin1Char(';')))
+        return SqlDialect::runAfterBegin(db, begin, sql, params, begun);
+    PGconn* c = native::pgHandle(db);
+    const QByteArray text = begin.toUtf8() + ';' + sql.toUtf8();
+    if (!PQsendQuery(c, text.constData())) throw DbError(pgMessage(c, nullptr));
+    SqlOutcome out;
+    PgRowReader reader;
+    QString error;
+    ResultGuard g;
+    int results = 0;
+    while (PGresult* res = PQgetResult(c)) {
+        g.reset(res);
+        const bool first = results++ == 0;
+        if (!error.isEmpty()) continue;
+        switch (PQresultStatus(res)) {
+        case PGRES_TUPLES_OK:
+            reader.begin(res);
+            reader.add(res);
+            out.rows = reader.finish();
+            break;
+        case PGRES_COMMAND_OK:
+            if (first) {
+                *begun = true;
+            } else {
+                const char* count = PQcmdTuples(res);
+                out.rowsAffected = count && *count ? QByteArray(count).toLongLong() : 0;
+            }
+            break;
+        case PGRES_EMPTY_QUERY:
+            break;
+        default:
+            error = pgMessage(c, res);
+            break;
+        }
+    }
+    if (!error.isEmpty()) throw DbError(error);
+    return out;
 }
 
 bool PostgresDialect::inTransaction(const QSqlDatabase& db) const {

@@ -335,7 +335,7 @@ QString SqliteDialect::beginSql(TxMode mode) const {
     return mode == TxMode::Write ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
 }
 
-QString SqliteDialect::keyLockSql(const QString&) const {
+QString SqliteDialect::keyLockSql(const QStringList&) const {
     return QString();
 }
 
