@@ -35,12 +35,18 @@ void openConnection(QSqlDatabase& db) {
         dialect.prepareSession(db);
     } catch (const DbError& e) {
         // A file that is no database opens lazily and fails here.
-        db.close();
+        closeConnection(db);
         throw DbError(dialect.openFailure(db, e.message()));
     } catch (...) {
-        db.close();
+        closeConnection(db);
         throw;
     }
+}
+
+void closeConnection(QSqlDatabase& db) {
+    if (!db.isOpen()) return;
+    SqlDialect::of(db).beforeClose(db);
+    db.close();
 }
 
 void createEmbeddedDatabase(const QString& connStr) {
@@ -96,7 +102,7 @@ Tdpo_connect::~Tdpo_connect() {
         db_ = QSqlDatabase();
         return;
     }
-    if (db_.isOpen()) db_.close();
+    qv::closeConnection(db_);
     db_ = QSqlDatabase();
     QSqlDatabase::removeDatabase(name_);
 }

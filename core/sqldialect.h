@@ -85,6 +85,8 @@ public:
     // A text of several statements without values; the rows they changed.
     virtual qint64 runScript(const QSqlDatabase& db, const QString& sql) const = 0;
     virtual bool inTransaction(const QSqlDatabase& db) const = 0;
+    // Called before a connection closes (see qv::closeConnection).
+    virtual void beforeClose(const QSqlDatabase& db) const {}
     // Whether a transaction's BEGIN may wait to travel with its first
     // statement, saving the round trip of its own (see qv::deferBegin).
     virtual bool defersBegin() const { return false; }
@@ -135,6 +137,7 @@ public:
     SqlOutcome run(const QSqlDatabase& db, const QString& sql, const SqlParams& params) const override;
     qint64 runScript(const QSqlDatabase& db, const QString& sql) const override;
     bool inTransaction(const QSqlDatabase& db) const override;
+    void beforeClose(const QSqlDatabase& db) const override;
     bool keepsIdleConnections() const override { return true; }
     bool answers(const QSqlDatabase& db) const override;
     bool stillCurrent(const QSqlDatabase& db) const override;
