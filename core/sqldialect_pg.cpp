@@ -269,6 +269,43 @@ StatementCache& statementCache() {
     return cache;
 }
 
+// Every result of what was sent, in one outcome: the rows (whole or one by
+// one) and the number of rows changed. `claim` may take a result for itself
+// first; `failed` sees the failure whose message is thrown once everything
+// has been drained.
+template <class Claim, class Failed> SqlOutcome readResults(PGconn* c, Claim claim, Failed failed) {
+    SqlOutcome out;
+    PgRowReader reader;
+    QString error;
+    ResultGuard g;
+    while (PGresult* res = PQgetResult(c)) {
+        g.reset(res);
+        if (!error.isEmpty()) continue; // drain what follows a failure
+        if (claim(res)) continue;
+        switch (PQresultStatus(res)) {
+        case PGRES_SINGLE_TUPLE:
+        case PGRES_TUPLES_OK:
+            if (!reader.started()) reader.begin(res);
+            reader.add(res);
+            if (PQresultStatus(res) == PGRES_TUPLES_OK) out.rows = reader.finish();
+            break;
+        case PGRES_COMMAND_OK: {
+            const char* count = PQcmdTuples(res);
+            out.rowsAffected = count && *count ? QByteArray(count).toLongLong() : 0;
+            break;
+        }
+        case PGRES_EMPTY_QUERY:
+            break;
+        default:
+            error = pgMessage(c, res);
+            failed(res);
+            break;
+        }
+    }
+    if (!error.isEmpty()) throw DbError(error);
+    return out;
+}
+
 SqlOutcome runPg(PGconn* c, const QString& sql, const SqlParams& params) {
     bool prepare = false;
     const StatementCache::Plan plan = statementCache().lookup(c, sql, &prepare);
@@ -321,41 +358,16 @@ SqlOutcome runPg(PGconn* c, const QString& sql, const SqlParams& params) {
     // Row by row: the rows never sit in memory twice (libpq's copy and the record set).
     PQsetSingleRowMode(c);
 
-    SqlOutcome out;
-    PgRowReader reader;
-    QString error;
-    ResultGuard g;
-    while (PGresult* res = PQgetResult(c)) {
-        g.reset(res);
-        if (!error.isEmpty()) continue; // drain what follows a failure
-        switch (PQresultStatus(res)) {
-        case PGRES_SINGLE_TUPLE:
-        case PGRES_TUPLES_OK:
-            if (!reader.started()) reader.begin(res);
-            reader.add(res);
-            if (PQresultStatus(res) == PGRES_TUPLES_OK) out.rows = reader.finish();
-            break;
-        case PGRES_COMMAND_OK: {
-            const char* count = PQcmdTuples(res);
-            out.rowsAffected = count && *count ? QByteArray(count).toLongLong() : 0;
-            break;
-        }
-        case PGRES_EMPTY_QUERY:
-            break;
-        default:
-            error = pgMessage(c, res);
-            if (prepared) {
-                // 0A000: a cached plan whose rows changed shape; 26000: a
-                // statement name the server no longer knows.
-                const char* state = PQresultErrorField(res, PG_DIAG_SQLSTATE);
-                if (state && (qstrcmp(state, "0A000") == 0 || qstrcmp(state, "26000") == 0))
-                    statementCache().forget(c, sql);
-            }
-            break;
-        }
-    }
-    if (!error.isEmpty()) throw DbError(error);
-    return out;
+    return readResults(
+        c, [](PGresult*) { return false; },
+        [&](PGresult* res) {
+            if (!prepared) return;
+            // 0A000: a cached plan whose rows changed shape; 26000: a
+            // statement name the server no longer knows.
+            const char* state = PQresultErrorField(res, PG_DIAG_SQLSTATE);
+            if (state && (qstrcmp(state, "0A000") == 0 || qstrcmp(state, "26000") == 0))
+                statementCache().forget(c, sql);
+        });
 }
 
 } // namespace
@@ -525,38 +537,16 @@ SqlOutcome PostgresDialect::runAfterBegin(const QSqlDatabase& db, const QString&
     PGconn* c = native::pgHandle(db);
     const QByteArray text = begin.toUtf8() + ';' + sql.toUtf8();
     if (!PQsendQuery(c, text.constData())) throw DbError(pgMessage(c, nullptr));
-    SqlOutcome out;
-    PgRowReader reader;
-    QString error;
-    ResultGuard g;
-    int results = 0;
-    while (PGresult* res = PQgetResult(c)) {
-        g.reset(res);
-        const bool first = results++ == 0;
-        if (!error.isEmpty()) continue;
-        switch (PQresultStatus(res)) {
-        case PGRES_TUPLES_OK:
-            reader.begin(res);
-            reader.add(res);
-            out.rows = reader.finish();
-            break;
-        case PGRES_COMMAND_OK:
-            if (first) {
-                *begun = true;
-            } else {
-                const char* count = PQcmdTuples(res);
-                out.rowsAffected = count && *count ? QByteArray(count).toLongLong() : 0;
-            }
-            break;
-        case PGRES_EMPTY_QUERY:
-            break;
-        default:
-            error = pgMessage(c, res);
-            break;
-        }
-    }
-    if (!error.isEmpty()) throw DbError(error);
-    return out;
+    bool first = true;
+    return readResults(
+        c,
+        [&](PGresult* res) {
+            const bool ofBegin = first && PQresultStatus(res) == PGRES_COMMAND_OK;
+            first = false;
+            if (ofBegin) *begun = true;
+            return ofBegin;
+        },
+        [](PGresult*) {});
 }
 
 bool PostgresDialect::inTransaction(const QSqlDatabase& db) const {

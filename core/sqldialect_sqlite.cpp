@@ -165,9 +165,12 @@ private:
     std::vector<Block> blocks_;
 };
 
-RecordSetPtr readSqliteRows(sqlite3* h, sqlite3_stmt* st, int ncol) {
+RecordSetPtr readSqliteRows(sqlite3* h, sqlite3_stmt* st) {
     int rc = sqlite3_step(st);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) throwSqlite(h);
+    // Counted after the first step: a kept statement whose table changed is
+    // compiled again by that step, and a "*" may now stand for more columns.
+    const int ncol = sqlite3_column_count(st);
 
     FieldDefs defs;
     defs.reserve(ncol);
@@ -270,9 +273,8 @@ RecordSetPtr readSqliteRows(sqlite3* h, sqlite3_stmt* st, int ncol) {
 SqlOutcome runPrepared(sqlite3* h, sqlite3_stmt* st, const SqlParams& params) {
     SqlOutcome out;
     bindSqlite(h, st, params);
-    const int ncol = sqlite3_column_count(st);
-    if (ncol > 0) {
-        out.rows = readSqliteRows(h, st, ncol);
+    if (sqlite3_column_count(st) > 0) {
+        out.rows = readSqliteRows(h, st);
         return out;
     }
     int rc;
