@@ -81,11 +81,15 @@ QVariant readRow(const RecordSet& rs, int index) {
     return QVariant();
 }
 
-QString nameAt(const RecordSet& rs, int index) {
+QString nameAt(const RecordSet& rs, int index, int nameField) {
     const qv::Bookmark b = rs.bookmarkAt(index);
     if (b == qv::NoBookmark) return QString();
-    const QVariant v = rs.cellValue(b, rs.fieldIndex(ParamName));
+    const QVariant v = rs.cellValue(b, nameField);
     return qv::isNull(v) ? QString() : v.toString();
+}
+
+QString nameAt(const RecordSet& rs, int index) {
+    return nameAt(rs, index, rs.fieldIndex(ParamName));
 }
 
 bool isEmptyText(const QVariant& v) {
@@ -124,8 +128,9 @@ qv::FieldDefs TQvParameters::fieldDefs() {
 }
 
 int TQvParameters::find(const QString& key) const {
+    const int nameField = rs_->fieldIndex(ParamName);
     for (int i = 0; i < rs_->recordCount(); ++i)
-        if (nameAt(*rs_, i) == key) return i;
+        if (nameAt(*rs_, i, nameField) == key) return i;
     return -1;
 }
 

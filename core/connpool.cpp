@@ -58,7 +58,7 @@ void drop(const QString& name) {
     entries.remove(name);
     {
         QSqlDatabase db = QSqlDatabase::database(name, false);
-        if (db.isOpen()) db.close();
+        closeConnection(db);
     }
     QSqlDatabase::removeDatabase(name);
 }
@@ -132,7 +132,7 @@ bool revive(const QSqlDatabase& failed) {
     }
     QSqlDatabase db = failed;
     if (answers(db)) return false; // the statement itself failed
-    db.close();
+    closeConnection(db);
     openConnection(db);
     return true;
 }
@@ -152,11 +152,12 @@ void release(QSqlDatabase& db) {
     QMutexLocker lock(&mutex);
     auto it = entries.find(db.connectionName());
     if (it == entries.end()) {
-        if (db.isOpen()) db.close();
+        closeConnection(db);
         return;
     }
     if (it->idle) return;
     setUnchecked(*it, false);
+    dropDeferredBegin(db);
     bool clean = db.isOpen();
     if (clean && SqlDialect::of(db).inTransaction(db)) {
         try {
@@ -167,7 +168,7 @@ void release(QSqlDatabase& db) {
     }
     if (!clean) {
         // No longer fit to be handed on: closed for real, reopened on demand.
-        if (db.isOpen()) db.close();
+        closeConnection(db);
         entries.erase(it);
         return;
     }

@@ -35,12 +35,18 @@ void openConnection(QSqlDatabase& db) {
         dialect.prepareSession(db);
     } catch (const DbError& e) {
         // A file that is no database opens lazily and fails here.
-        db.close();
+        closeConnection(db);
         throw DbError(dialect.openFailure(db, e.message()));
     } catch (...) {
-        db.close();
+        closeConnection(db);
         throw;
     }
+}
+
+void closeConnection(QSqlDatabase& db) {
+    if (!db.isOpen()) return;
+    SqlDialect::of(db).beforeClose(db);
+    db.close();
 }
 
 void createEmbeddedDatabase(const QString& connStr) {
@@ -91,11 +97,12 @@ Tdpo_connect::Tdpo_connect(const QString& ConnStr) {
 }
 
 Tdpo_connect::~Tdpo_connect() {
+    if (db_.isValid()) qv::dropDeferredBegin(db_);
     if (qv::pool::disown(name_)) {
         db_ = QSqlDatabase();
         return;
     }
-    if (db_.isOpen()) db_.close();
+    qv::closeConnection(db_);
     db_ = QSqlDatabase();
     QSqlDatabase::removeDatabase(name_);
 }
@@ -107,16 +114,18 @@ bool Tdpo_connect::Connected() const {
 int Tdpo_connect::BeginTrans(qv::TxMode mode) {
     qv::pool::reopen(db_);
     if (InTransaction()) throw qv::DbError(QStringLiteral("事务已经开始"));
-    qv::execBatch(db_, dialect_->beginSql(mode));
+    qv::deferBegin(db_, dialect_->beginSql(mode));
     return 1;
 }
 
 bool Tdpo_connect::InTransaction() const {
-    return dialect_->inTransaction(db_);
+    return qv::beginDeferred(db_) || dialect_->inTransaction(db_);
 }
 
 void Tdpo_connect::CommitTrans() {
     if (!InTransaction()) throw qv::DbError(QStringLiteral("没有可提交的事务"));
+    // Nothing ran: the server never saw the transaction.
+    if (qv::dropDeferredBegin(db_)) return;
     try {
         qv::execBatch(db_, QStringLiteral("COMMIT"));
     } catch (...) {
@@ -132,6 +141,7 @@ void Tdpo_connect::CommitTrans() {
 }
 
 void Tdpo_connect::RollbackTrans() {
+    if (qv::dropDeferredBegin(db_)) return;
     if (InTransaction()) qv::execBatch(db_, QStringLiteral("ROLLBACK"));
 }
 
@@ -144,6 +154,6 @@ QStringList Tdpo_connect::GetTableNames() {
 }
 
 void Tdpo_connect::LockKey(const QString& name) {
-    const QString sql = dialect_->keyLockSql(name);
+    const QString sql = dialect_->keyLockSql({name});
     if (!sql.isEmpty()) qv::readSql(db_, sql);
 }

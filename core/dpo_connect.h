@@ -50,6 +50,9 @@ namespace qv {
 // Opens a set-up QSqlDatabase and prepares its session; throws DbError with
 // the database's message when it does not open.
 void openConnection(QSqlDatabase& db);
+// Closes an open connection, letting its database let go of what it keeps
+// for it first.
+void closeConnection(QSqlDatabase& db);
 // Closes the server connections kept idle between operations (see
 // core/connpool.h): call it before a database is dropped or restored, since
 // an idle connection holds its database open.

@@ -5,6 +5,15 @@
 
 namespace qv {
 
+namespace {
+// Text of ASCII alone: one GBK byte per character.
+bool isAscii(const QString& text) {
+    for (QChar c : text)
+        if (c.unicode() >= 0x80) return false;
+    return true;
+}
+} // namespace
+
 QByteArray toGbk(const QString& text) {
     QStringEncoder enc("GBK");
     if (!enc.isValid()) return text.toLocal8Bit();
@@ -18,11 +27,17 @@ QString fromGbk(const QByteArray& bytes) {
 }
 
 int gbkLength(const QString& text) {
+    if (isAscii(text)) return int(text.size());
     return int(toGbk(text).size());
 }
 
 QString gbkLeft(const QString& text, int maxBytes) {
     if (maxBytes <= 0) return QString();
+    // No character takes more than two bytes per UTF-16 unit: text that fits
+    // by that measure, or ASCII, is cut without an encoder (opening one costs
+    // more than most texts' checks).
+    if (text.size() * 2 <= maxBytes) return text;
+    if (isAscii(text)) return text.left(maxBytes);
     QStringEncoder enc("GBK");
     int used = 0;
     int i = 0;

@@ -556,12 +556,21 @@ int compareCells(const RecordData& d, int field, std::uint32_t a, std::uint32_t 
 
 // ---- RecordData --------------------------------------------------------------
 
+namespace {
+// Field names ignoring letter case. The comparison folds unit by unit, so
+// names of different lengths never match: their lengths are looked at first,
+// as most names differ in length.
+bool sameName(const QString& a, const QString& b) {
+    return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+}
+} // namespace
+
 RecordData::RecordData(FieldDefs defs) : defs_(std::move(defs)) {
     for (int i = 0; i < defs_.size(); ++i) {
         if (defs_[i].name.trimmed().isEmpty())
             throw RecordSetError(QStringLiteral("Field %1 has no name").arg(i + 1));
         for (int j = 0; j < i; ++j)
-            if (defs_[j].name.compare(defs_[i].name, Qt::CaseInsensitive) == 0)
+            if (sameName(defs_[j].name, defs_[i].name))
                 throw RecordSetError(QStringLiteral("Duplicate field name '%1'").arg(defs_[i].name));
         Column c;
         c.kind = defs_[i].kind;
@@ -572,7 +581,7 @@ RecordData::RecordData(FieldDefs defs) : defs_(std::move(defs)) {
 
 int RecordData::fieldIndex(const QString& name) const {
     for (int i = 0; i < defs_.size(); ++i)
-        if (defs_[i].name.compare(name, Qt::CaseInsensitive) == 0) return i;
+        if (sameName(defs_[i].name, name)) return i;
     return -1;
 }
 

@@ -3,6 +3,8 @@
 #include "core/dberror.h"
 #include "core/sqltokens.h"
 
+#include <QHash>
+#include <QMutex>
 #include <QSqlDatabase>
 #include <vector>
 
@@ -25,6 +27,13 @@ const SqlDialect& SqlDialect::of(const QSqlDatabase& db) {
 
 const SqlDialect& SqlDialect::forKind(int kind) {
     return forDriver(kind == KindServer ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"));
+}
+
+SqlOutcome SqlDialect::runAfterBegin(const QSqlDatabase& db, const QString& begin, const QString& sql,
+                                     const SqlParams& params, bool* begun) const {
+    runScript(db, begin);
+    *begun = true;
+    return run(db, sql, params);
 }
 
 void SqlDialect::prepareSession(const QSqlDatabase& db) const {
@@ -112,7 +121,36 @@ QString joined(const std::vector<Token>& toks) {
 
 } // namespace
 
+namespace {
+// Translations already made, by dialect and text: an operation's statements
+// are the same few texts again and again.
+struct TranslationCache {
+    static constexpr qsizetype kMax = 1024;
+    QMutex mutex;
+    QHash<std::pair<const SqlDialect*, QString>, QString> texts;
+};
+TranslationCache& translations() {
+    static TranslationCache cache;
+    return cache;
+}
+} // namespace
+
 QString SqlDialect::translate(const QString& sql) const {
+    TranslationCache& cache = translations();
+    const auto key = std::make_pair(this, sql);
+    {
+        QMutexLocker lock(&cache.mutex);
+        const auto found = cache.texts.constFind(key);
+        if (found != cache.texts.constEnd()) return *found;
+    }
+    QString text = translateText(sql);
+    QMutexLocker lock(&cache.mutex);
+    if (cache.texts.size() >= TranslationCache::kMax) cache.texts.clear();
+    cache.texts.insert(key, text);
+    return text;
+}
+
+QString SqlDialect::translateText(const QString& sql) const {
     std::vector<Token> toks = tokenize(sql);
     Translator tr(toks);
     const int n = int(toks.size());

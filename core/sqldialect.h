@@ -55,9 +55,10 @@ public:
     // ---- Transactions and locks ----------------------------------------
     virtual QString beginSql(TxMode mode) const = 0;
     // A statement that serialises every transaction that takes a new key (or
-    // registers a value) under `lockName` until it ends; empty where the
-    // write transaction already holds the whole database.
-    virtual QString keyLockSql(const QString& lockName) const = 0;
+    // registers a value) under each of `lockNames` until it ends, taken in the
+    // order given; empty where the write transaction already holds the whole
+    // database.
+    virtual QString keyLockSql(const QStringList& lockNames) const = 0;
     // Whether "UPDATE … RETURNING" hands back the updated rows.
     virtual bool supportsUpdateReturning() const = 0;
 
@@ -84,6 +85,15 @@ public:
     // A text of several statements without values; the rows they changed.
     virtual qint64 runScript(const QSqlDatabase& db, const QString& sql) const = 0;
     virtual bool inTransaction(const QSqlDatabase& db) const = 0;
+    // Called before a connection closes (see qv::closeConnection).
+    virtual void beforeClose(const QSqlDatabase& db) const {}
+    // Whether a transaction's BEGIN may wait to travel with its first
+    // statement, saving the round trip of its own (see qv::deferBegin).
+    virtual bool defersBegin() const { return false; }
+    // `begin`, then one statement, as runScript and run would run them;
+    // `*begun` is set once the BEGIN has taken effect, whatever follows.
+    virtual SqlOutcome runAfterBegin(const QSqlDatabase& db, const QString& begin, const QString& sql,
+                                     const SqlParams& params, bool* begun) const;
     // Whether closed connections are worth keeping open for the next
     // operation (see core/connpool.h), and whether a kept one still answers.
     virtual bool keepsIdleConnections() const { return false; }
@@ -93,6 +103,7 @@ public:
     virtual bool stillCurrent(const QSqlDatabase& db) const { return true; }
 
 protected:
+    QString translateText(const QString& sql) const; // translate() without its cache
     // The type name where this database differs (floats, money, booleans,
     // date-times, blobs); empty where the common name serves.
     virtual QString ownTypeName(FieldKind kind) const = 0;
@@ -116,7 +127,7 @@ public:
     QString indexNamesSql() const override;
     QString columnNamesSql() const override;
     QString beginSql(TxMode mode) const override;
-    QString keyLockSql(const QString& lockName) const override;
+    QString keyLockSql(const QStringList& lockNames) const override;
     bool supportsUpdateReturning() const override;
     QStringList sessionSetupSql() const override;
     void prepareSession(const QSqlDatabase& db) const override;
@@ -126,6 +137,7 @@ public:
     SqlOutcome run(const QSqlDatabase& db, const QString& sql, const SqlParams& params) const override;
     qint64 runScript(const QSqlDatabase& db, const QString& sql) const override;
     bool inTransaction(const QSqlDatabase& db) const override;
+    void beforeClose(const QSqlDatabase& db) const override;
     bool keepsIdleConnections() const override { return true; }
     bool answers(const QSqlDatabase& db) const override;
     bool stillCurrent(const QSqlDatabase& db) const override;
@@ -153,7 +165,7 @@ public:
     QString indexNamesSql() const override;
     QString columnNamesSql() const override;
     QString beginSql(TxMode mode) const override;
-    QString keyLockSql(const QString& lockName) const override;
+    QString keyLockSql(const QStringList& lockNames) const override;
     bool supportsUpdateReturning() const override { return true; }
     QStringList sessionSetupSql() const override;
     void prepareSession(const QSqlDatabase& db) const override;
@@ -162,6 +174,9 @@ public:
     SqlOutcome run(const QSqlDatabase& db, const QString& sql, const SqlParams& params) const override;
     qint64 runScript(const QSqlDatabase& db, const QString& sql) const override;
     bool inTransaction(const QSqlDatabase& db) const override;
+    bool defersBegin() const override { return true; }
+    SqlOutcome runAfterBegin(const QSqlDatabase& db, const QString& begin, const QString& sql,
+                             const SqlParams& params, bool* begun) const override;
     bool keepsIdleConnections() const override { return true; }
     bool answers(const QSqlDatabase& db) const override;
 

@@ -269,6 +269,43 @@ StatementCache& statementCache() {
     return cache;
 }
 
+// Every result of what was sent, in one outcome: the rows (whole or one by
+// one) and the number of rows changed. `claim` may take a result for itself
+// first; `failed` sees the failure whose message is thrown once everything
+// has been drained.
+template <class Claim, class Failed> SqlOutcome readResults(PGconn* c, Claim claim, Failed failed) {
+    SqlOutcome out;
+    PgRowReader reader;
+    QString error;
+    ResultGuard g;
+    while (PGresult* res = PQgetResult(c)) {
+        g.reset(res);
+        if (!error.isEmpty()) continue; // drain what follows a failure
+        if (claim(res)) continue;
+        switch (PQresultStatus(res)) {
+        case PGRES_SINGLE_TUPLE:
+        case PGRES_TUPLES_OK:
+            if (!reader.started()) reader.begin(res);
+            reader.add(res);
+            if (PQresultStatus(res) == PGRES_TUPLES_OK) out.rows = reader.finish();
+            break;
+        case PGRES_COMMAND_OK: {
+            const char* count = PQcmdTuples(res);
+            out.rowsAffected = count && *count ? QByteArray(count).toLongLong() : 0;
+            break;
+        }
+        case PGRES_EMPTY_QUERY:
+            break;
+        default:
+            error = pgMessage(c, res);
+            failed(res);
+            break;
+        }
+    }
+    if (!error.isEmpty()) throw DbError(error);
+    return out;
+}
+
 SqlOutcome runPg(PGconn* c, const QString& sql, const SqlParams& params) {
     bool prepare = false;
     const StatementCache::Plan plan = statementCache().lookup(c, sql, &prepare);
@@ -321,41 +358,16 @@ SqlOutcome runPg(PGconn* c, const QString& sql, const SqlParams& params) {
     // Row by row: the rows never sit in memory twice (libpq's copy and the record set).
     PQsetSingleRowMode(c);
 
-    SqlOutcome out;
-    PgRowReader reader;
-    QString error;
-    ResultGuard g;
-    while (PGresult* res = PQgetResult(c)) {
-        g.reset(res);
-        if (!error.isEmpty()) continue; // drain what follows a failure
-        switch (PQresultStatus(res)) {
-        case PGRES_SINGLE_TUPLE:
-        case PGRES_TUPLES_OK:
-            if (!reader.started()) reader.begin(res);
-            reader.add(res);
-            if (PQresultStatus(res) == PGRES_TUPLES_OK) out.rows = reader.finish();
-            break;
-        case PGRES_COMMAND_OK: {
-            const char* count = PQcmdTuples(res);
-            out.rowsAffected = count && *count ? QByteArray(count).toLongLong() : 0;
-            break;
-        }
-        case PGRES_EMPTY_QUERY:
-            break;
-        default:
-            error = pgMessage(c, res);
-            if (prepared) {
-                // 0A000: a cached plan whose rows changed shape; 26000: a
-                // statement name the server no longer knows.
-                const char* state = PQresultErrorField(res, PG_DIAG_SQLSTATE);
-                if (state && (qstrcmp(state, "0A000") == 0 || qstrcmp(state, "26000") == 0))
-                    statementCache().forget(c, sql);
-            }
-            break;
-        }
-    }
-    if (!error.isEmpty()) throw DbError(error);
-    return out;
+    return readResults(
+        c, [](PGresult*) { return false; },
+        [&](PGresult* res) {
+            if (!prepared) return;
+            // 0A000: a cached plan whose rows changed shape; 26000: a
+            // statement name the server no longer knows.
+            const char* state = PQresultErrorField(res, PG_DIAG_SQLSTATE);
+            if (state && (qstrcmp(state, "0A000") == 0 || qstrcmp(state, "26000") == 0))
+                statementCache().forget(c, sql);
+        });
 }
 
 } // namespace
@@ -399,13 +411,18 @@ QString PostgresDialect::beginSql(TxMode) const {
     return QStringLiteral("BEGIN");
 }
 
-QString PostgresDialect::keyLockSql(const QString& lockName) const {
-    // A transaction-level advisory lock: released by COMMIT or ROLLBACK, and
-    // unlike LOCK TABLE it needs no explicit transaction around it. The first
-    // key keeps the program's locks apart from anyone else's.
-    QString name = lockName.toLower();
-    name.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QStringLiteral("SELECT pg_advisory_xact_lock(20160, hashtext('%1'))").arg(name);
+QString PostgresDialect::keyLockSql(const QStringList& lockNames) const {
+    // Transaction-level advisory locks: released by COMMIT or ROLLBACK, and
+    // unlike LOCK TABLE they need no explicit transaction around them. The
+    // first key keeps the program's locks apart from anyone else's. Several
+    // are taken by one statement (one round trip), left to right.
+    QStringList calls;
+    for (const QString& lockName : lockNames) {
+        QString name = lockName.toLower();
+        name.replace(QLatin1Char('\''), QLatin1String("''"));
+        calls << QStringLiteral("pg_advisory_xact_lock(20160, hashtext('%1'))").arg(name);
+    }
+    return calls.isEmpty() ? QString() : QStringLiteral("SELECT ") + calls.join(QStringLiteral(", "));
 }
 
 void PostgresDialect::prepareSession(const QSqlDatabase& db) const {
@@ -507,6 +524,29 @@ qint64 PostgresDialect::runScript(const QSqlDatabase& db, const QString& sql) co
     }
     if (!error.isEmpty()) throw DbError(error);
     return changed;
+}
+
+SqlOutcome PostgresDialect::runAfterBegin(const QSqlDatabase& db, const QString& begin, const QString& sql,
+                                          const SqlParams& params, bool* begun) const {
+    // A statement without values goes with its BEGIN in one message of the
+    // simple protocol; one with values needs the extended protocol, which
+    // takes one statement at a time. A text holding a ";" is left to run()
+    // as well, which refuses a second statement.
+    if (!params.isEmpty() || hasPlaceholders(sql) || sql.contains(QLatin1Char(';')))
+        return SqlDialect::runAfterBegin(db, begin, sql, params, begun);
+    PGconn* c = native::pgHandle(db);
+    const QByteArray text = begin.toUtf8() + ';' + sql.toUtf8();
+    if (!PQsendQuery(c, text.constData())) throw DbError(pgMessage(c, nullptr));
+    bool first = true;
+    return readResults(
+        c,
+        [&](PGresult* res) {
+            const bool ofBegin = first && PQresultStatus(res) == PGRES_COMMAND_OK;
+            first = false;
+            if (ofBegin) *begun = true;
+            return ofBegin;
+        },
+        [](PGresult*) {});
 }
 
 bool PostgresDialect::inTransaction(const QSqlDatabase& db) const {

@@ -9,11 +9,14 @@
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QHash>
+#include <QMutex>
 #include <QUrl>
 #include <algorithm>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -32,11 +35,6 @@ constexpr int kBusyTimeoutMs = 30000;
 [[noreturn]] void throwSqlite(sqlite3* h) {
     throw DbError(QString::fromUtf8(sqlite3_errmsg(h)));
 }
-
-struct StmtGuard {
-    sqlite3_stmt* st = nullptr;
-    ~StmtGuard() { sqlite3_finalize(st); }
-};
 
 bool onlyBlanks(const char* tail) {
     const QString rest = QString::fromUtf8(tail);
@@ -167,9 +165,12 @@ private:
     std::vector<Block> blocks_;
 };
 
-RecordSetPtr readSqliteRows(sqlite3* h, sqlite3_stmt* st, int ncol) {
+RecordSetPtr readSqliteRows(sqlite3* h, sqlite3_stmt* st) {
     int rc = sqlite3_step(st);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) throwSqlite(h);
+    // Counted after the first step: a kept statement whose table changed is
+    // compiled again by that step, and a "*" may now stand for more columns.
+    const int ncol = sqlite3_column_count(st);
 
     FieldDefs defs;
     defs.reserve(ncol);
@@ -268,25 +269,114 @@ RecordSetPtr readSqliteRows(sqlite3* h, sqlite3_stmt* st, int ncol) {
     return rs;
 }
 
-SqlOutcome runSqlite(sqlite3* h, const QString& sql, const SqlParams& params) {
-    const QByteArray text = sql.toUtf8();
-    StmtGuard g;
-    const char* tail = nullptr;
-    if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &g.st, &tail) != SQLITE_OK) throwSqlite(h);
+// Binds the values and runs a compiled statement to its end.
+SqlOutcome runPrepared(sqlite3* h, sqlite3_stmt* st, const SqlParams& params) {
     SqlOutcome out;
-    if (!g.st) return out; // blanks and comments only
-    if (tail && !onlyBlanks(tail)) throw DbError(oneStatementMessage());
-    bindSqlite(h, g.st, params);
-    const int ncol = sqlite3_column_count(g.st);
-    if (ncol > 0) {
-        out.rows = readSqliteRows(h, g.st, ncol);
+    bindSqlite(h, st, params);
+    if (sqlite3_column_count(st) > 0) {
+        out.rows = readSqliteRows(h, st);
         return out;
     }
     int rc;
-    while ((rc = sqlite3_step(g.st)) == SQLITE_ROW) {
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE) throwSqlite(h);
     out.rowsAffected = sqlite3_changes64(h);
+    return out;
+}
+
+// Statements a connection runs again and again (an operation's key test, its
+// insert, the dictionary's update) are compiled once per connection and kept,
+// reset, for the next run of the same text. A statement is taken out while it
+// runs, so a text run again before the first run ends is compiled anew; every
+// kept statement is finalised before its connection closes (beforeClose).
+class SqliteStatementCache {
+public:
+    sqlite3_stmt* take(sqlite3* h, const QString& sql) {
+        QMutexLocker lock(&mutex_);
+        const auto conn = conns_.find(h);
+        if (conn == conns_.end()) return nullptr;
+        return conn->second.take(sql);
+    }
+    // Keeps `st` (reset, its values cleared) for the next run, or finalises it.
+    void give(sqlite3* h, const QString& sql, sqlite3_stmt* st) {
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        {
+            QMutexLocker lock(&mutex_);
+            QHash<QString, sqlite3_stmt*>& kept = conns_[h];
+            if (kept.size() < kMaxStatements && !kept.contains(sql)) {
+                kept.insert(sql, st);
+                return;
+            }
+        }
+        sqlite3_finalize(st);
+    }
+    void forget(sqlite3* h) {
+        QHash<QString, sqlite3_stmt*> kept;
+        {
+            QMutexLocker lock(&mutex_);
+            const auto conn = conns_.find(h);
+            if (conn == conns_.end()) return;
+            kept = std::move(conn->second);
+            conns_.erase(conn);
+        }
+        for (sqlite3_stmt* st : std::as_const(kept))
+            sqlite3_finalize(st);
+    }
+    // Only the statements of reading and writing rows: never a session,
+    // transaction or schema statement.
+    static bool worthKeeping(const QString& sql) {
+        const QStringView head = QStringView(sql).trimmed().left(7);
+        for (const char* word : {"select", "insert", "update", "delete", "with"})
+            if (head.startsWith(QLatin1String(word), Qt::CaseInsensitive)) return true;
+        return false;
+    }
+
+private:
+    static constexpr qsizetype kMaxStatements = 128;
+    QMutex mutex_;
+    std::unordered_map<sqlite3*, QHash<QString, sqlite3_stmt*>> conns_;
+};
+
+SqliteStatementCache& sqliteStatements() {
+    static SqliteStatementCache cache;
+    return cache;
+}
+
+// A statement of the cache or compiled now; back to the cache after a run
+// that ended without a failure, finalised otherwise.
+struct CachedStmt {
+    sqlite3* h;
+    const QString& sql;
+    sqlite3_stmt* st = nullptr;
+    bool keep = false;
+    bool ok = false;
+    ~CachedStmt() {
+        if (!st) return;
+        if (keep && ok)
+            sqliteStatements().give(h, sql, st);
+        else
+            sqlite3_finalize(st);
+    }
+};
+
+SqlOutcome runSqlite(sqlite3* h, const QString& sql, const SqlParams& params) {
+    CachedStmt g{h, sql};
+    g.keep = SqliteStatementCache::worthKeeping(sql);
+    if (g.keep) g.st = sqliteStatements().take(h, sql);
+    SqlOutcome out;
+    if (!g.st) {
+        const QByteArray text = sql.toUtf8();
+        const char* tail = nullptr;
+        if (sqlite3_prepare_v3(h, text.constData(), int(text.size()), g.keep ? SQLITE_PREPARE_PERSISTENT : 0,
+                               &g.st, &tail) != SQLITE_OK)
+            throwSqlite(h);
+        if (!g.st) return out; // blanks and comments only
+        if (tail && !onlyBlanks(tail)) throw DbError(oneStatementMessage());
+    }
+    out = runPrepared(h, g.st, params);
+    g.ok = true;
     return out;
 }
 
@@ -335,7 +425,7 @@ QString SqliteDialect::beginSql(TxMode mode) const {
     return mode == TxMode::Write ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
 }
 
-QString SqliteDialect::keyLockSql(const QString&) const {
+QString SqliteDialect::keyLockSql(const QStringList&) const {
     return QString();
 }
 
@@ -345,6 +435,11 @@ bool SqliteDialect::supportsUpdateReturning() const {
 
 QStringList SqliteDialect::sessionSetupSql() const {
     return {};
+}
+
+void SqliteDialect::beforeClose(const QSqlDatabase& db) const {
+    // A statement left unfinalised would keep the file open past the close.
+    if (sqlite3* h = handle(db)) sqliteStatements().forget(h);
 }
 
 void SqliteDialect::prepareSession(const QSqlDatabase& db) const {

@@ -6,6 +6,8 @@
 #include "core/sqlexec_p.h"
 #include "core/sqltokens.h"
 
+#include <QHash>
+#include <QMutex>
 #include <QSqlDatabase>
 #include <malloc.h>
 
@@ -32,10 +34,59 @@ template <typename Run> auto runOnPooled(const QSqlDatabase& db, const Run& run)
     return run();
 }
 
+// The BEGIN each connection (by name) has yet to send.
+QMutex deferredMutex;
+QHash<QString, QString> deferredBegins;
+
+QString deferredBeginOf(const QSqlDatabase& db) {
+    QMutexLocker lock(&deferredMutex);
+    return deferredBegins.value(db.connectionName());
+}
+
 } // namespace
 
+void deferBegin(const QSqlDatabase& db, const QString& beginSql) {
+    if (!SqlDialect::of(db).defersBegin()) {
+        execBatch(db, beginSql);
+        return;
+    }
+    QMutexLocker lock(&deferredMutex);
+    deferredBegins.insert(db.connectionName(), beginSql);
+}
+
+bool beginDeferred(const QSqlDatabase& db) {
+    QMutexLocker lock(&deferredMutex);
+    return !deferredBegins.isEmpty() && deferredBegins.contains(db.connectionName());
+}
+
+bool dropDeferredBegin(const QSqlDatabase& db) {
+    QMutexLocker lock(&deferredMutex);
+    return !deferredBegins.isEmpty() && deferredBegins.remove(db.connectionName()) > 0;
+}
+
 SqlOutcome runSql(const QSqlDatabase& db, const QString& sql, const SqlParams& params) {
-    return runOnPooled(db, [&] { return SqlDialect::of(db).run(db, sql, params); });
+    return runOnPooled(db, [&] {
+        const SqlDialect& dialect = SqlDialect::of(db);
+        const QString begin = deferredBeginOf(db);
+        if (begin.isEmpty()) return dialect.run(db, sql, params);
+        // A connection found gone before the BEGIN took effect is opened anew
+        // by runOnPooled and the pair sent again: the BEGIN stays due till then.
+        bool begun = false;
+        try {
+            SqlOutcome out = dialect.runAfterBegin(db, begin, sql, params, &begun);
+            dropDeferredBegin(db);
+            return out;
+        } catch (...) {
+            // Once the BEGIN took effect the connection has answered: the
+            // failure is the statement's own, and no reconnection may drop
+            // the transaction under it.
+            if (begun) {
+                dropDeferredBegin(db);
+                pool::checked(db);
+            }
+            throw;
+        }
+    });
 }
 
 qint64 execSql(const QSqlDatabase& db, const QString& sql, const SqlParams& params) {
@@ -49,7 +100,16 @@ RecordSetPtr readSql(const QSqlDatabase& db, const QString& sql, const SqlParams
 }
 
 qint64 execBatch(const QSqlDatabase& db, const QString& sql) {
-    return runOnPooled(db, [&] { return SqlDialect::of(db).runScript(db, sql); });
+    return runOnPooled(db, [&] {
+        const SqlDialect& dialect = SqlDialect::of(db);
+        const QString begin = deferredBeginOf(db);
+        if (!begin.isEmpty()) {
+            dialect.runScript(db, begin);
+            dropDeferredBegin(db);
+            pool::checked(db);
+        }
+        return dialect.runScript(db, sql);
+    });
 }
 
 bool hasPlaceholders(const QString& sql) {
@@ -183,9 +243,32 @@ void makeUnique(FieldDefs& defs) {
 // Kinds from a declared column type (SQLite's text of the CREATE TABLE, or a
 // PostgreSQL type name).
 
+namespace {
+DeclInfo parseDecl(const char* decl);
+} // namespace
+
+// A column's kind is read from its declared type for every result: the few
+// declarations a database has are parsed once.
 DeclInfo kindFromDecl(const char* decl) {
+    if (!decl || !*decl) return DeclInfo();
+    static QMutex mutex;
+    static QHash<QByteArray, DeclInfo> known;
+    const QByteArray key(decl);
+    {
+        QMutexLocker lock(&mutex);
+        const auto found = known.constFind(key);
+        if (found != known.constEnd()) return *found;
+    }
+    const DeclInfo info = parseDecl(decl);
+    QMutexLocker lock(&mutex);
+    if (known.size() >= 512) known.clear();
+    known.insert(key, info);
+    return info;
+}
+
+namespace {
+DeclInfo parseDecl(const char* decl) {
     DeclInfo info;
-    if (!decl || !*decl) return info;
     const QString t = QString::fromUtf8(decl).toLower().trimmed();
     info.known = true;
     FieldDef& d = info.def;
@@ -233,6 +316,7 @@ DeclInfo kindFromDecl(const char* decl) {
     }
     return info;
 }
+} // namespace
 
 // After a large result: the memory its growing columns left behind goes back
 // to the system, so a list of a million rows costs what its rows hold. (The

@@ -46,6 +46,16 @@ RecordSetPtr readSql(const QSqlDatabase& db, const QString& sql, const SqlParams
 // Runs a text that may hold several statements and no values (session set-up,
 // transaction control, table scripts); the number of rows they changed.
 qint64 execBatch(const QSqlDatabase& db, const QString& sql);
+// A transaction whose BEGIN (`beginSql`) is sent together with its first
+// statement, where the database allows it, instead of on its own: until then
+// the connection counts as in a transaction (beginDeferred), and ending the
+// transaction (dropDeferredBegin true) sends nothing. Elsewhere BEGIN is run
+// at once.
+void deferBegin(const QSqlDatabase& db, const QString& beginSql);
+bool beginDeferred(const QSqlDatabase& db);
+// Forgets a BEGIN not yet sent; whether there was one.
+bool dropDeferredBegin(const QSqlDatabase& db);
+
 // Whether the text holds ":name" placeholders (outside literals and comments).
 bool hasPlaceholders(const QString& sql);
 

@@ -21,6 +21,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 namespace qv {
 
@@ -106,6 +107,12 @@ struct ReferenceCheck {
 struct DictColumn {
     QString column;   // bag key
     QString category; // dictionary category (datadictype)
+};
+
+// One value a write teaches the data dictionary.
+struct DictionaryUse {
+    QString category; // datadictype
+    QVariant name;
 };
 
 struct TableDesc {

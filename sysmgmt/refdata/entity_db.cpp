@@ -36,8 +36,8 @@ int entityExecute(const QSqlDatabase& conn, const SqlStatement& stmt) {
     return int(execSql(conn, SqlDialect::of(conn).translate(stmt.text), stmt.params));
 }
 
-void entityLockTable(const QSqlDatabase& conn, const QString& table) {
-    const QString sql = SqlDialect::of(conn).keyLockSql(table);
+void entityLockTables(const QSqlDatabase& conn, const QStringList& tables) {
+    const QString sql = SqlDialect::of(conn).keyLockSql(tables);
     if (!sql.isEmpty()) readSql(conn, sql);
 }
 

@@ -38,9 +38,10 @@ QVariant columnValueForWriting(const ColumnDesc& column, const QVariant& value);
 RecordSetPtr entitySelect(const QSqlDatabase& conn, const SqlStatement& stmt);
 // Rows affected by an insert, update or delete.
 int entityExecute(const QSqlDatabase& conn, const SqlStatement& stmt);
-// Waits until no other connection takes new keys of the table, for the rest
-// of the running transaction.
-void entityLockTable(const QSqlDatabase& conn, const QString& table);
+// Waits until no other connection takes new keys of the tables, for the rest
+// of the running transaction; the tables are locked in the order given, by
+// one statement.
+void entityLockTables(const QSqlDatabase& conn, const QStringList& tables);
 // Whether a second connection cannot write while this one holds its writing
 // transaction (the embedded file serialises writers; the server does not).
 bool entityWritersSerialised(const QSqlDatabase& conn);

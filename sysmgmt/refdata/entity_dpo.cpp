@@ -205,10 +205,23 @@ int EntityDpo::writeAndReread(SqlStatement stmt, const QString& notOne) {
 }
 
 void EntityDpo::LockTable() {
-    if (locked_) return;
-    entityLockTable(conn_, desc_.table);
+    LockTables({this});
+}
+
+void EntityDpo::LockTables(std::initializer_list<EntityDpo*> objects) {
+    QStringList tables;
+    EntityDpo* any = nullptr;
+    for (EntityDpo* o : objects) {
+        if (o->locked_) continue;
+        tables << o->desc_.table;
+        any = o;
+    }
+    if (!any) return;
+    entityLockTables(any->conn_, tables);
     // Outside a transaction the lock ends with its statement: taken again next time.
-    locked_ = SqlDialect::of(conn_).inTransaction(conn_);
+    const bool held = SqlDialect::of(any->conn_).inTransaction(any->conn_);
+    for (EntityDpo* o : objects)
+        o->locked_ = o->locked_ || held;
 }
 
 // ---- statements ----------------------------------------------------------------------

@@ -15,6 +15,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <initializer_list>
 #include <vector>
 
 namespace qv {
@@ -79,6 +80,9 @@ public:
     // of the running transaction; taken once per transaction by this object
     // (an object serves the one operation that made it).
     void LockTable();
+    // LockTable of each object not yet locked, all in one statement, in the
+    // order given (the order every operation takes them in).
+    static void LockTables(std::initializer_list<EntityDpo*> objects);
 
 protected:
     int idx(const QString& column) const;

@@ -26,23 +26,37 @@ int runReading(const QVariant& Env, QString& ErrMsg, QVariant& Result,
     return 1;
 }
 
-void registerDictionary(const QSqlDatabase& conn, const QList<DictColumn>& columns, const QVariant& Env,
-                        const QVariant& Values, int& ErrCode) {
-    if (columns.isEmpty()) return;
+namespace {
+
+QList<DictionaryUse> dictionaryUses(const QList<DictColumn>& columns, const QVariant& Values) {
+    QList<DictionaryUse> uses;
+    if (columns.isEmpty()) return uses;
     TQvParameters values;
     values.SetData(Values);
-    Thwo_sm_datadic_desc dic(conn);
-    TQvParameters scratch;
     for (const DictColumn& d : columns) {
         const QVariant v = values.GetParam(d.column);
-        if (!v.isValid()) continue;
-        scratch.Clear();
-        scratch.SetParam(QStringLiteral("datadictype"), d.category);
-        scratch.SetParam(QStringLiteral("name"), v);
-        QString msg;
-        QVariant res;
-        dic.RegisterDictionaryUse(Env, scratch.GetData(), ErrCode, msg, res);
+        if (v.isValid() && !v.toString().isEmpty()) uses.append(DictionaryUse{d.category, v});
     }
+    return uses;
+}
+
+// Takes the dictionary's lock (when there are values to register) and the
+// table's in one round trip, in the order the steps of a write take them.
+void lockForWrite(Thwo_sm_datadic_desc& dic, const QList<DictionaryUse>& uses, EntityBfo& table) {
+    if (uses.isEmpty())
+        table.dpo().LockTable();
+    else
+        EntityDpo::LockTables({&dic.dpo(), &table.dpo()});
+}
+
+} // namespace
+
+void registerDictionary(const QSqlDatabase& conn, const QList<DictColumn>& columns, const QVariant& Env,
+                        const QVariant& Values, int& ErrCode) {
+    const QList<DictionaryUse> uses = dictionaryUses(columns, Values);
+    if (uses.isEmpty()) return;
+    Thwo_sm_datadic_desc dic(conn);
+    dic.RegisterDictionaryUses(Env, uses, ErrCode);
 }
 
 void checkReferences(const QSqlDatabase& conn, const TableDesc& t, const QVariant& Values, CheckFor write) {
@@ -63,8 +77,12 @@ int Insert(const TableDesc& t, const QVariant& Env, const QVariant& Values, int&
     return runWriting(Env, ErrMsg, Result, [&](Tdpo_connect& c) {
         const QSqlDatabase db = c.GetConnection();
         checkReferences(db, t, Values, CheckFor::Insert);
-        registerDictionary(db, t.dictColumns, Env, Values, ErrCode);
-        EntityBfo(t, db).Insert(Env, Values, ErrCode, ErrMsg, Result);
+        const QList<DictionaryUse> uses = dictionaryUses(t.dictColumns, Values);
+        Thwo_sm_datadic_desc dic(db);
+        EntityBfo row(t, db);
+        lockForWrite(dic, uses, row);
+        dic.RegisterDictionaryUses(Env, uses, ErrCode);
+        row.Insert(Env, Values, ErrCode, ErrMsg, Result);
     });
 }
 
@@ -82,9 +100,15 @@ int LoadExcel(const TableDesc& t, const QVariant& Env, const QVariant& Values, i
               QVariant& Result) {
     return runWriting(Env, ErrMsg, Result, [&](Tdpo_connect& c) {
         const QSqlDatabase db = c.GetConnection();
-        registerDictionary(db, t.dictImportColumns, Env, Values, ErrCode);
+        // The import inserts or updates by the key it finds: it takes the
+        // table's lock either way.
+        const QList<DictionaryUse> uses = dictionaryUses(t.dictImportColumns, Values);
+        Thwo_sm_datadic_desc dic(db);
+        EntityBfo row(t, db);
+        lockForWrite(dic, uses, row);
+        dic.RegisterDictionaryUses(Env, uses, ErrCode);
         checkReferences(db, t, Values, CheckFor::Import);
-        EntityBfo(t, db).LoadExcel(Env, Values, ErrCode, ErrMsg, Result);
+        row.LoadExcel(Env, Values, ErrCode, ErrMsg, Result);
     });
 }
 

@@ -4,9 +4,11 @@
 #include "core/dberror.h"
 #include "core/dpo_connect.h"
 #include "core/operation.h"
+#include "core/sqldialect.h"
 #include "core/utl_public.h"
 #include "sysmgmt/refdata/entity_messages.h"
 
+#include <algorithm>
 #include <limits>
 
 using namespace qv;
@@ -85,6 +87,74 @@ int Thwo_sm_datadic_desc::RegisterDictionaryUse(const QVariant& Env, const QVari
     }
     Result = toVariant(found);
     return 1;
+}
+
+void Thwo_sm_datadic_desc::RegisterDictionaryUses(const QVariant& Env, const QList<DictionaryUse>& uses,
+                                                  int& ErrCode) {
+    // Each value once, with the number of times it is used here.
+    struct Use {
+        QString category;
+        QVariant name;
+        QString bound;
+        int times;
+    };
+    const auto bound = [this](const char* column, const QVariant& v) {
+        return columnValueForBinding(desc().column(desc().columnIndex(QLatin1String(column))), v).toString();
+    };
+    QList<Use> todo;
+    for (const DictionaryUse& u : uses) {
+        if (!u.name.isValid() || u.name.toString().isEmpty()) continue;
+        const QString category = bound("datadictype", u.category), name = bound("name", u.name);
+        auto same = std::find_if(todo.begin(), todo.end(),
+                                 [&](const Use& t) { return t.category == category && t.bound == name; });
+        if (same != todo.end())
+            ++same->times;
+        else
+            todo.append(Use{category, u.name, name, 1});
+    }
+    if (todo.isEmpty()) return;
+    dpo().LockTable();
+
+    if (SqlDialect::of(connection()).supportsUpdateReturning()) {
+        // The values already known get their counts raised by one update;
+        // one whose count would pass the integer range is left to the
+        // single registration, which refuses it.
+        int most = 1;
+        for (const Use& u : todo)
+            most = std::max(most, u.times);
+        SqlStatement stmt;
+        QStringList pairs;
+        QString step = most == 1 ? QStringLiteral("1") : QStringLiteral("case");
+        for (int i = 0; i < todo.size(); ++i) {
+            const QString pair = QStringLiteral("datadictype=:T%1 and name=:N%1").arg(i);
+            pairs << QLatin1Char('(') + pair + QLatin1Char(')');
+            stmt.bind(QStringLiteral("T%1").arg(i), todo[i].category);
+            stmt.bind(QStringLiteral("N%1").arg(i), todo[i].bound);
+            if (most > 1) step += QStringLiteral(" when %1 then %2").arg(pair).arg(todo[i].times);
+        }
+        if (most > 1) step += QStringLiteral(" end");
+        stmt.text = QStringLiteral("update sm_datadic_desc set orderno=coalesce(orderno,0)+") + step +
+                    QStringLiteral(" where (") + pairs.join(QStringLiteral(" or ")) +
+                    QStringLiteral(") and coalesce(orderno,0)<=:M returning datadictype,name");
+        stmt.bind(QStringLiteral("M"), qint64(std::numeric_limits<qint32>::max()) - most);
+        const RecordSetPtr counted = entitySelect(connection(), stmt);
+        for (counted->first(); !counted->eof(); counted->next()) {
+            const QString category = counted->value(0).toString(), bound = counted->value(1).toString();
+            todo.removeIf([&](const Use& u) { return u.category == category && u.bound == bound; });
+        }
+    }
+
+    TQvParameters one;
+    for (const Use& u : todo) {
+        one.Clear();
+        one.SetParam(QStringLiteral("datadictype"), u.category);
+        one.SetParam(QStringLiteral("name"), u.name);
+        for (int i = 0; i < u.times; ++i) {
+            QString msg;
+            QVariant res;
+            RegisterDictionaryUse(Env, one.GetData(), ErrCode, msg, res);
+        }
+    }
 }
 
 int sm_datadic_insert(const QVariant& Env, const QVariant& Values, int& ErrCode, QString& ErrMsg,

@@ -48,6 +48,9 @@ public:
     // or empty name. Result := the value row as found before the change.
     int RegisterDictionaryUse(const QVariant& Env, const QVariant& Values, int& ErrCode, QString& ErrMsg,
                               QVariant& Result);
+    // RegisterDictionaryUse of each value in turn, known values counted by
+    // one statement: what it leaves in the table is the same.
+    void RegisterDictionaryUses(const QVariant& Env, const QList<qv::DictionaryUse>& uses, int& ErrCode);
 };
 
 int sm_datadic_insert(const QVariant& Env, const QVariant& Values, int& ErrCode, QString& ErrMsg,

@@ -442,6 +442,58 @@ TEST_F(ServerConnectionCache, StatementsRunAgainKeepTheirMeaning) {
     EXPECT_EQ(nameOf(c, 2), QStringLiteral("y"));
 }
 
+// A transaction's BEGIN travels with its first statement. On a kept
+// connection that no longer answers both go again on a new one, with or
+// without values in the statement; a first statement that fails on its own
+// neither reconnects nor runs again outside the transaction; a transaction
+// without statements ends quietly.
+TEST_F(ServerConnectionCache, TheFirstStatementCarriesItsTransaction) {
+    const QString cs = db->connStr();
+    const auto terminateKept = [&] {
+        qlonglong pid = 0;
+        {
+            Tdpo_connect conn(cs);
+            pid = backend(conn);
+        }
+        Tdpo_connect admin(adminConnStr());
+        readSql(admin.GetConnection(), QStringLiteral("select pg_terminate_backend(%1)").arg(pid));
+        return pid;
+    };
+    const SqlParams noValues;
+    const SqlParams oneValue{{QStringLiteral(":r"), 1}};
+    for (const SqlParams* first : {&noValues, &oneValue}) {
+        const qlonglong gone = terminateKept();
+        Tdpo_connect conn(cs);
+        conn.BeginTrans();
+        EXPECT_TRUE(conn.InTransaction());
+        execSql(conn.GetConnection(),
+                first->isEmpty() ? QStringLiteral("insert into t values (1)") : QStringLiteral("insert into t values (:r)"),
+                *first);
+        execSql(conn.GetConnection(), QStringLiteral("insert into t values (2)"));
+        conn.RollbackTrans();
+        EXPECT_EQ(scalar(conn, QStringLiteral("select count(*) from t")), 0);
+        EXPECT_NE(backend(conn), gone);
+    }
+
+    Tdpo_connect conn(cs);
+    const qlonglong kept = backend(conn);
+    conn.BeginTrans();
+    EXPECT_THROW(readSql(conn.GetConnection(), QStringLiteral("select * from no_such_table")), DbError);
+    EXPECT_TRUE(conn.InTransaction());
+    EXPECT_THROW(execSql(conn.GetConnection(), QStringLiteral("insert into t values (3)")), DbError); // aborted
+    conn.RollbackTrans();
+    EXPECT_EQ(backend(conn), kept);
+
+    conn.BeginTrans();
+    conn.CommitTrans();
+    EXPECT_FALSE(conn.InTransaction());
+    conn.BeginTrans();
+    conn.LockKey(QStringLiteral("t"));
+    execSql(conn.GetConnection(), QStringLiteral("insert into t values (4)"));
+    conn.CommitTrans();
+    EXPECT_EQ(scalar(conn, QStringLiteral("select count(*) from t")), 1);
+}
+
 TEST_F(ServerConnectionCache, IdleConnectionsCanBeClosedForDatabaseLevelWork) {
     const QString cs = db->connStr();
     { Tdpo_connect conn(cs); }

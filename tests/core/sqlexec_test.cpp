@@ -148,6 +148,29 @@ TEST_P(SqlExec, RefusesWhatIsNotOneGoodStatement) {
     EXPECT_EQ(q.GetRecordset()->value(0).toInt(), 11);
 }
 
+// A text run again is compiled once per connection and kept: each run takes
+// its own values, a failed run leaves the next one sound, and a table changed
+// between runs is read as it now stands.
+TEST_P(SqlExec, TextsRunAgainKeepTheirMeaning) {
+    const QString insert = QStringLiteral("insert into kinds (rid, name) values (:rid, :name)");
+    for (int rid = 1; rid <= 3; ++rid)
+        execSql(sql(), insert, {{QStringLiteral(":rid"), rid}, {QStringLiteral(":name"), QString::number(rid)}});
+    EXPECT_THROW(execSql(sql(), insert, {{QStringLiteral(":rid"), 2}, {QStringLiteral(":name"), QStringLiteral("x")}}),
+                 DbError);
+    execSql(sql(), insert, {{QStringLiteral(":rid"), 4}}); // a value not given binds NULL
+    const QString select = QStringLiteral("select * from kinds where rid >= :rid order by rid");
+    RecordSetPtr rs = read(select, {{QStringLiteral(":rid"), 2}});
+    ASSERT_EQ(rs->recordCount(), 3);
+    EXPECT_EQ(rs->value(QStringLiteral("name")).toString(), QStringLiteral("2"));
+    rs->last();
+    EXPECT_TRUE(rs->isNull(rs->fieldIndex(QStringLiteral("name"))));
+    const int columns = rs->fieldCount();
+    exec("alter table kinds add extra varchar(5)");
+    rs = read(select, {{QStringLiteral(":rid"), 4}});
+    EXPECT_EQ(rs->fieldCount(), columns + 1);
+    EXPECT_EQ(rs->recordCount(), 1);
+}
+
 TEST_P(SqlExec, ExpressionColumnsGetAKindFromTheirValues) {
     exec("insert into kinds (rid, amt) values (1, 10.5), (2, 2.25)");
     RecordSetPtr rs = read(QStringLiteral("select count(*) as n, max(a.rid) as top, a.rid, b.rid "

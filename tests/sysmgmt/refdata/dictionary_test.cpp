@@ -61,6 +61,45 @@ TEST_P(DictionaryTest, RegistrationFollowsTheWrite) {
     EXPECT_EQ(count(QStringLiteral("ht_company")), 3);
 }
 
+// One write may use a value more than once (two columns of one category):
+// each use counts, a new value is stored once, a count without a value counts
+// from 0, and a use past the largest integer fails the whole write.
+TEST_P(DictionaryTest, EveryUseInOneWriteCounts) {
+    const QString kind = QStringLiteral("类"), other = QStringLiteral("别");
+    const QList<qv::DictColumn> columns = {{QStringLiteral("a"), kind},
+                                           {QStringLiteral("b"), kind},
+                                           {QStringLiteral("c"), kind},
+                                           {QStringLiteral("d"), other}};
+    const QVariant values = bag({{"a", "x"}, {"b", "x"}, {"c", "y"}, {"d", "x"}});
+    const auto registerAll = [&] {
+        Out o;
+        const QVariant e = env();
+        return qv::entity::runWriting(e, o.msg, o.result, [&](Tdpo_connect& c) {
+            qv::entity::registerDictionary(c.GetConnection(), columns, e, values, o.code);
+        });
+    };
+    const struct {
+        const char* before; // run first
+        int ok;
+        int x, y, otherX;
+    } cases[] = {
+        {"", 1, 1, 0, 0}, // new: stored at 0, the second use counts 1
+        {"", 1, 3, 1, 1},
+        {"update sm_datadic_desc set orderno=null where name='y'", 1, 5, 1, 2},
+        {"update sm_datadic_desc set orderno=2147483645 where datadictype='类' and name='x'", 1, 2147483647, 2, 3},
+        {"update sm_datadic_desc set orderno=2147483646 where datadictype='类' and name='x'", 0, 2147483646, 2, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before);
+        if (*c.before) exec(QString::fromUtf8(c.before));
+        EXPECT_EQ(registerAll(), c.ok);
+        EXPECT_EQ(uses(kind, QStringLiteral("x")), c.x);
+        EXPECT_EQ(uses(kind, QStringLiteral("y")), c.y);
+        EXPECT_EQ(uses(other, QStringLiteral("x")), c.otherX);
+    }
+    EXPECT_EQ(count(QStringLiteral("sm_datadic_desc")), 3);
+}
+
 // Pick lists come most used first, the default is the most used value, and
 // the category text is trimmed for both.
 TEST_P(DictionaryTest, PickListAndDefault) {
