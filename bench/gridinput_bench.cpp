@@ -1,6 +1,8 @@
 // The list grid under the keyboard and the wheel: one Down and one wheel notch
 // at 1,000 and at 1,000,000 rows, which should cost the same (nothing a move
-// does is per row).
+// does is per row). Each step is timed with the repaint it asks for, and
+// before timing each benchmark checks that a step moves the current row and
+// is drawn, so the figures are those of a move the operator sees.
 //
 // Run: build/bench/gridinput_bench  (offscreen unless a display is set)
 #include "grid/dbgridqv.h"
@@ -11,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -45,19 +48,61 @@ std::unique_ptr<TDBGridQv> makeGrid(int n) {
     return grid;
 }
 
+// Counts the paints of the rows' area.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+// One step as the operator makes it: the event, then the repaint it asked for.
+void step(QWidget* target, QEvent* event) {
+    QApplication::sendEvent(target, event);
+    QApplication::processEvents();
+}
+
+// Whether a step moves the current row by `by` and gets the rows drawn again;
+// the benchmark stops with an error otherwise.
+bool movesAndPaints(benchmark::State& state, TDBGridQv& grid, QWidget* target, QEvent* event, int by) {
+    PaintCounter counter;
+    grid.viewport()->installEventFilter(&counter);
+    const int before = grid.GetCurrentRecNo();
+    step(target, event);
+    grid.viewport()->removeEventFilter(&counter);
+    const int after = grid.GetCurrentRecNo();
+    if (after == before + by && counter.paints > 0) return true;
+    const std::string why = QStringLiteral("row %1 -> %2 (expected %3), %4 paints")
+                                .arg(before)
+                                .arg(after)
+                                .arg(before + by)
+                                .arg(counter.paints)
+                                .toStdString();
+    state.SkipWithError(why.c_str());
+    return false;
+}
+
 // Down, then Up to stay in the middle of the rows.
 void BM_KeyDown(benchmark::State& state) {
     const int n = int(state.range(0));
     auto grid = makeGrid(n);
     grid->SetCurrentRecNo(n / 2);
+    QApplication::processEvents();
     QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
     QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+    if (!movesAndPaints(state, *grid, grid.get(), &down, 1) || !movesAndPaints(state, *grid, grid.get(), &up, -1))
+        return;
     for (auto _ : state) {
-        QApplication::sendEvent(grid.get(), &down);
-        QApplication::sendEvent(grid.get(), &up);
+        step(grid.get(), &down);
+        step(grid.get(), &up);
     }
+    if (grid->GetCurrentRecNo() != n / 2) state.SkipWithError("the steps did not come back to the middle row");
     state.SetItemsProcessed(state.iterations() * 2);
-    state.SetLabel("one Down and one Up");
+    state.SetLabel("one Down and one Up, each repainted");
 }
 BENCHMARK(BM_KeyDown)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
@@ -65,15 +110,19 @@ void BM_WheelNotch(benchmark::State& state) {
     const int n = int(state.range(0));
     auto grid = makeGrid(n);
     grid->SetCurrentRecNo(n / 2);
+    QApplication::processEvents();
     const QPointF at(20, 20);
     QWheelEvent down(at, at, QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QWheelEvent up(at, at, QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWidget* rows = grid->viewport();
+    if (!movesAndPaints(state, *grid, rows, &down, 1) || !movesAndPaints(state, *grid, rows, &up, -1)) return;
     for (auto _ : state) {
-        QApplication::sendEvent(grid->viewport(), &down);
-        QApplication::sendEvent(grid->viewport(), &up);
+        step(rows, &down);
+        step(rows, &up);
     }
+    if (grid->GetCurrentRecNo() != n / 2) state.SkipWithError("the notches did not come back to the middle row");
     state.SetItemsProcessed(state.iterations() * 2);
-    state.SetLabel("one notch down and one up");
+    state.SetLabel("one notch down and one up, each repainted");
 }
 BENCHMARK(BM_WheelNotch)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 

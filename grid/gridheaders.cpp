@@ -3,6 +3,7 @@
 #include "grid/dbgridqv.h"
 #include "grid/gridtext.h"
 
+#include <QApplication>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -270,6 +271,14 @@ void TGridTitleHeader::mouseMoveEvent(QMouseEvent* event) {
         return;
     }
     if (event->buttons() == Qt::NoButton && bandShift(x) != 0) viewport()->unsetCursor();
+    if (pressedButton_ >= 0 && sectionsMovable() &&
+        std::abs(x - pressedFrom_) >= QApplication::startDragDistance()) {
+        // The header takes this far a move as dragging the title to a new
+        // place, and a drag ends in no click: the button comes up for good.
+        pressedButton_ = -1;
+        pressedInside_ = false;
+        viewport()->update();
+    }
     if (event->buttons() & Qt::LeftButton) trackPressedButton(event->position().toPoint());
     QMouseEvent moved = frozenAware(*event);
     QHeaderView::mouseMoveEvent(&moved);
@@ -311,6 +320,7 @@ void TGridTitleHeader::mousePressEvent(QMouseEvent* original) {
         const int x = original->position().toPoint().x();
         if (x >= cell.left() + grip && x <= cell.right() - grip) {
             pressedButton_ = column;
+            pressedFrom_ = x;
             trackPressedButton(original->position().toPoint());
         }
     }

@@ -60,10 +60,11 @@ private:
     TDBGridQv* grid_;
     // A press on the group cells above a leaf is no press of its title button.
     bool pressInGroup_ = false;
-    // The title button held down (-1: none) and whether the mouse is inside
-    // it, where it is drawn pressed.
+    // The title button held down (-1: none; a drag of the title lets it go)
+    // and whether the mouse is inside it, where it is drawn pressed.
     int pressedButton_ = -1;
     bool pressedInside_ = false;
+    int pressedFrom_ = 0; // where along the titles it was pressed
     void trackPressedButton(const QPoint& at);
 
 public:

@@ -13,10 +13,12 @@
 #include <QDir>
 #include <QDrag>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
@@ -422,6 +424,45 @@ TEST_F(GridInput, ColumnDialogListsDisplayableColumnsAndAppliesOnlyOnOk) {
     EXPECT_EQ(many.ColumnIndexOf(299), 299);
     EXPECT_FALSE(many.IsColumnChecked(299));
     EXPECT_EQ(many.ColumnIndexOf(300), -1);
+}
+
+TEST_F(GridInput, ColumnDialogFromTheMenuAppliesItsTicksOnOkAndDropsThemOnCancel) {
+    struct Case {
+        const char* button;
+        bool applied;
+    };
+    for (const Case& c : {Case{"确定", true}, Case{"取消", false}}) {
+        SCOPED_TRACE(c.button);
+        load(2);
+        grid->Columns()->GetColumn(1)->setVisible(false);
+        bool answered = false;
+        // The dialog is modal: it is worked from inside its own loop.
+        QTimer::singleShot(0, grid.get(), [&] {
+            auto* dialog = qobject_cast<TDesignQv_frm*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("列显示特性设计"));
+            ASSERT_EQ(dialog->ItemsCount(), 2);
+            dialog->SetColumnChecked(0, false);
+            dialog->SetColumnChecked(1, true);
+            // Ticked back and forth: only the last state counts.
+            dialog->SetColumnChecked(0, true);
+            dialog->SetColumnChecked(0, false);
+            for (QPushButton* b : dialog->findChildren<QPushButton*>())
+                if (b->text() == QString::fromUtf8(c.button)) {
+                    answered = true;
+                    QTest::mouseClick(b, Qt::LeftButton);
+                }
+            if (!answered) dialog->reject();
+        });
+        grid->MenuItem(QStringLiteral("列显示特性(&S)"))->trigger();
+        EXPECT_TRUE(answered);
+        EXPECT_EQ(grid->Columns()->GetColumn(0)->Visible(), !c.applied);
+        EXPECT_EQ(grid->Columns()->GetColumn(1)->Visible(), c.applied);
+        EXPECT_EQ(grid->isColumnHidden(0), c.applied);
+        EXPECT_EQ(grid->isColumnHidden(1), !c.applied);
+        EXPECT_TRUE(grid->Columns()->GetColumn(2)->Visible()); // not in the dialog
+        grid->Columns()->GetColumn(0)->setVisible(true);
+    }
 }
 
 TEST_F(GridInput, LayoutChangedByTheColumnMenuSurvivesASaveAndReload) {

@@ -667,7 +667,12 @@ TEST_F(GridWidget, AHeldTitleButtonIsDrawnPressedWhileTheMouseIsInside) {
     QWidget* vp = titles->viewport();
     ASSERT_TRUE(grid->Columns()->GetColumn(1)->Title()->TitleButton());
     const QRect cell(titles->sectionViewportPosition(1), 0, titles->sectionSize(1), titles->height());
-    auto topEdge = [&] { return vp->grab().toImage().pixelColor(cell.left() + 5, cell.top()); };
+    // The title's own drawing, without the image of a dragged title floating over it.
+    auto topEdge = [&] {
+        QImage own(vp->size(), QImage::Format_RGB32);
+        vp->render(&own, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        return own.pixelColor(cell.left() + 5, cell.top());
+    };
     auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
         QMouseEvent e(type, at, vp->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
         QApplication::sendEvent(vp, &e);
@@ -684,6 +689,33 @@ TEST_F(GridWidget, AHeldTitleButtonIsDrawnPressedWhileTheMouseIsInside) {
     send(QEvent::MouseButtonRelease, cell.center(), Qt::NoButton);
     EXPECT_EQ(titles->PressedTitle(), -1);
     EXPECT_EQ(grid->Columns()->GetColumn(1)->Title()->SortMarker(), smUpEh); // and it was clicked
+
+    // Dragged towards a new place the title is no button any more: it comes
+    // up as the drag starts, even while still over its own cell, stays up
+    // back over it, and the release clicks nothing.
+    const int far = QApplication::startDragDistance() + 1;
+    ASSERT_GT(cell.width() / 2, far);
+    send(QEvent::MouseButtonPress, cell.center(), Qt::LeftButton);
+    EXPECT_EQ(titles->PressedTitle(), 1);
+    send(QEvent::MouseMove, cell.center() + QPoint(far, 0), Qt::LeftButton);
+    EXPECT_EQ(titles->PressedTitle(), -1);
+    EXPECT_EQ(topEdge(), raised);
+    const QPoint third(titles->sectionViewportPosition(3) + titles->sectionSize(3) / 2, cell.center().y());
+    send(QEvent::MouseMove, third, Qt::LeftButton);
+    EXPECT_EQ(titles->PressedTitle(), -1);
+    send(QEvent::MouseMove, cell.center(), Qt::LeftButton);
+    EXPECT_EQ(titles->PressedTitle(), -1);
+    EXPECT_EQ(topEdge(), raised);
+    send(QEvent::MouseButtonRelease, cell.center(), Qt::NoButton);
+    EXPECT_EQ(grid->Columns()->GetColumn(1)->Title()->SortMarker(), smUpEh);
+    EXPECT_EQ(titles->visualIndex(1), 1);
+    // A small tremble while held is no drag.
+    send(QEvent::MouseButtonPress, cell.center(), Qt::LeftButton);
+    send(QEvent::MouseMove, cell.center() + QPoint(far - 2, 0), Qt::LeftButton);
+    EXPECT_EQ(titles->PressedTitle(), 1);
+    send(QEvent::MouseButtonRelease, cell.center(), Qt::NoButton);
+    EXPECT_EQ(grid->Columns()->GetColumn(1)->Title()->SortMarker(), smDownEh);
+
     // Its sizing border is no button.
     send(QEvent::MouseButtonPress, QPoint(cell.right() - 1, cell.center().y()), Qt::LeftButton);
     EXPECT_EQ(titles->PressedTitle(), -1);
