@@ -128,9 +128,14 @@ qv::FieldDefs TQvParameters::fieldDefs() {
 }
 
 int TQvParameters::find(const QString& key) const {
+    // Names are compared as the stored bytes: no text is decoded per entry.
+    const QByteArray wanted = key.toUtf8();
+    const std::string_view want(wanted.constData(), std::size_t(wanted.size()));
     const int nameField = rs_->fieldIndex(ParamName);
-    for (int i = 0; i < rs_->recordCount(); ++i)
-        if (nameAt(*rs_, i, nameField) == key) return i;
+    for (int i = 0; i < rs_->recordCount(); ++i) {
+        const qv::Bookmark b = rs_->bookmarkAt(i);
+        if (b != qv::NoBookmark && rs_->cellBytes(b, nameField) == want) return i;
+    }
     return -1;
 }
 
