@@ -114,6 +114,15 @@ QByteArray listToBytes(const QVariantList& list) {
 
 TQvParameters::TQvParameters() : rs_(RecordSet::create(fieldDefs())) {}
 
+TQvParameters::TQvParameters(const QVariant& data) {
+    // Reading a bag handed in is the common case: no empty bag is made first.
+    if (data.isValid() && !isEmptyText(data)) {
+        const RecordSetPtr rs = qv::recordSetFrom(data);
+        if (rs && isBagRecordSet(*rs)) rs_ = rs->clone();
+    }
+    if (!rs_) rs_ = RecordSet::create(fieldDefs());
+}
+
 qv::FieldDefs TQvParameters::fieldDefs() {
     return {
         {ParamName, FieldKind::Text, NameBytes},

@@ -573,10 +573,9 @@ RecordData::RecordData(FieldDefs defs) : defs_(std::move(defs)) {
         for (int j = 0; j < i; ++j)
             if (sameName(defs_[j].name, defs_[i].name))
                 throw RecordSetError(QStringLiteral("Duplicate field name '%1'").arg(defs_[i].name));
-        Column c;
+        Column& c = cols_.emplace_back();
         c.kind = defs_[i].kind;
         c.storage = storageOf(c.kind);
-        cols_.push_back(std::move(c));
     }
 }
 
