@@ -114,6 +114,15 @@ QByteArray listToBytes(const QVariantList& list) {
 
 TQvParameters::TQvParameters() : rs_(RecordSet::create(fieldDefs())) {}
 
+TQvParameters::TQvParameters(const QVariant& data) {
+    // Reading a bag handed in is the common case: no empty bag is made first.
+    if (data.isValid() && !isEmptyText(data)) {
+        const RecordSetPtr rs = qv::recordSetFrom(data);
+        if (rs && isBagRecordSet(*rs)) rs_ = rs->clone();
+    }
+    if (!rs_) rs_ = RecordSet::create(fieldDefs());
+}
+
 qv::FieldDefs TQvParameters::fieldDefs() {
     return {
         {ParamName, FieldKind::Text, NameBytes},
@@ -128,9 +137,14 @@ qv::FieldDefs TQvParameters::fieldDefs() {
 }
 
 int TQvParameters::find(const QString& key) const {
+    // Names are compared as the stored bytes: no text is decoded per entry.
+    const QByteArray wanted = key.toUtf8();
+    const std::string_view want(wanted.constData(), std::size_t(wanted.size()));
     const int nameField = rs_->fieldIndex(ParamName);
-    for (int i = 0; i < rs_->recordCount(); ++i)
-        if (nameAt(*rs_, i, nameField) == key) return i;
+    for (int i = 0; i < rs_->recordCount(); ++i) {
+        const qv::Bookmark b = rs_->bookmarkAt(i);
+        if (b != qv::NoBookmark && rs_->cellBytes(b, nameField) == want) return i;
+    }
     return -1;
 }
 

@@ -12,6 +12,8 @@
 class TQvParameters {
 public:
     TQvParameters();
+    // A bag that adopts the record set in data as SetData does.
+    explicit TQvParameters(const QVariant& data);
 
     // Stores a value under the name (cut to 30 GBK bytes, lower-cased), replacing
     // an entry of that name, which moves to the end. Unassigned removes the entry;

@@ -7,9 +7,7 @@
 namespace qv {
 
 QString bagText(const QVariant& bag, const QString& name) {
-    TQvParameters params;
-    params.SetData(bag);
-    return params.GetParam(name).toString();
+    return TQvParameters(bag).GetParam(name).toString();
 }
 
 int runGuarded(QString& ErrMsg, const std::function<void()>& action) {

@@ -566,20 +566,24 @@ bool sameName(const QString& a, const QString& b) {
 } // namespace
 
 RecordData::RecordData(FieldDefs defs) : defs_(std::move(defs)) {
+    cols_.reserve(std::size_t(defs_.size()));
     for (int i = 0; i < defs_.size(); ++i) {
         if (defs_[i].name.trimmed().isEmpty())
             throw RecordSetError(QStringLiteral("Field %1 has no name").arg(i + 1));
         for (int j = 0; j < i; ++j)
             if (sameName(defs_[j].name, defs_[i].name))
                 throw RecordSetError(QStringLiteral("Duplicate field name '%1'").arg(defs_[i].name));
-        Column c;
+        Column& c = cols_.emplace_back();
         c.kind = defs_[i].kind;
         c.storage = storageOf(c.kind);
-        cols_.push_back(std::move(c));
     }
 }
 
 int RecordData::fieldIndex(const QString& name) const {
+    // Names are unique ignoring case, so a name spelt exactly is the one
+    // match; callers nearly always spell it so, and that test is the cheaper.
+    for (int i = 0; i < defs_.size(); ++i)
+        if (defs_[i].name == name) return i;
     for (int i = 0; i < defs_.size(); ++i)
         if (sameName(defs_[i].name, name)) return i;
     return -1;

@@ -817,6 +817,19 @@ QVariant RecordSet::cellValue(Bookmark row, int field) const {
     return data_->value(checkedRow(*data_, row), field);
 }
 
+std::string_view RecordSet::cellBytes(Bookmark row, int field) const {
+    data_->checkField(field);
+    const std::uint32_t r = checkedRow(*data_, row);
+    switch (data_->defs()[field].kind) {
+    case FieldKind::Text:
+    case FieldKind::Memo:
+    case FieldKind::Blob:
+        return data_->isNull(r, field) ? std::string_view() : data_->bytes(r, field);
+    default:
+        throw RecordSetError(QStringLiteral("Field '%1' holds no text").arg(data_->defs()[field].name));
+    }
+}
+
 // ---- Field ------------------------------------------------------------------------------
 
 const FieldDef& Field::def() const {

@@ -314,6 +314,9 @@ public:
 
     bool cellIsNull(Bookmark row, int field) const;
     QVariant cellValue(Bookmark row, int field) const;
+    // Text, Memo and Blob: the stored bytes (UTF-8 for text), empty for a null
+    // cell; valid until the rows change.
+    std::string_view cellBytes(Bookmark row, int field) const;
 
     // The shared rows (for the record set's own helpers in core/record*.cpp).
     const std::shared_ptr<RecordData>& data() const { return data_; }

@@ -52,7 +52,7 @@ void bindSqlite(sqlite3* h, sqlite3_stmt* st, const SqlParams& params) {
     const ParamLookup lookup(params);
     for (int i = 1; i <= count; ++i) {
         const char* name = sqlite3_bind_parameter_name(st, i);
-        const NativeValue v = toNative(name ? lookup.value(QString::fromUtf8(name)) : QVariant());
+        const NativeValue v = toNative(name ? lookup.value(name) : QVariant());
         int rc = SQLITE_OK;
         switch (v.kind) {
         case NativeValue::Null:

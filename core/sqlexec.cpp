@@ -8,8 +8,13 @@
 
 #include <QHash>
 #include <QMutex>
+#include <QVarLengthArray>
 #include <QSqlDatabase>
 #include <malloc.h>
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace qv {
 
@@ -214,18 +219,132 @@ NativeValue toNative(const QVariant& v) {
     return n;
 }
 
+static char16_t asciiLower(char16_t u) {
+    return u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u;
+}
+
+// Names are nearly always ASCII: lowered here without the Unicode tables.
+static QString lowerName(QStringView name) {
+    QString out(name.size(), Qt::Uninitialized);
+    QChar* to = out.data();
+    for (const QChar c : name) {
+        if (c.unicode() >= 0x80) return name.toString().toLower();
+        *to++ = QChar(asciiLower(c.unicode()));
+    }
+    return out;
+}
+
 QString bareName(QStringView name) {
     if (!name.isEmpty() &&
         (name[0] == QLatin1Char(':') || name[0] == QLatin1Char('@') || name[0] == QLatin1Char('$')))
         name = name.mid(1);
-    return name.toString().toLower();
+    return lowerName(name);
 }
 
+namespace {
+QStringView withoutPrefix(QStringView name) {
+    if (!name.isEmpty() &&
+        (name[0] == QLatin1Char(':') || name[0] == QLatin1Char('@') || name[0] == QLatin1Char('$')))
+        return name.mid(1);
+    return name;
+}
+} // namespace
+
+ParamLookup::ParamLookup(const SqlParams& params) {
+    qsizetype total = 0;
+    for (const SqlParam& p : params)
+        total += p.name.size();
+    QVarLengthArray<qsizetype, 64> ends;
+    names_ = QString(total, Qt::Uninitialized);
+    QChar* to = names_.data();
+    for (const SqlParam& p : params) {
+        for (const QChar c : withoutPrefix(p.name)) {
+            if (c.unicode() >= 0x80) {
+                to = nullptr;
+                break;
+            }
+            *to++ = QChar(asciiLower(c.unicode()));
+        }
+        if (!to) break;
+        ends.append(to - names_.constData());
+    }
+    if (!to) {
+        // A name beyond ASCII: every name lowered by Qt's rules.
+        names_.clear();
+        ends.clear();
+        for (const SqlParam& p : params) {
+            names_ += lowerName(withoutPrefix(p.name));
+            ends.append(names_.size());
+        }
+    }
+    // The views are taken once the buffer is complete; a later name replaces
+    // an earlier one of the same spelling.
+    index_.reserve(params.size());
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < params.size(); ++i) {
+        index_.insert(QStringView(names_).sliced(start, ends[i] - start), &params[i].value);
+        start = ends[i];
+    }
+}
+
+const QVariant* ParamLookup::find(QStringView bareLower) const {
+    return index_.value(bareLower, nullptr);
+}
+
+QVariant ParamLookup::value(QStringView placeholder) const {
+    placeholder = withoutPrefix(placeholder);
+    QVarLengthArray<QChar, 64> buf;
+    for (const QChar c : placeholder) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80) {
+            const QVariant* v = find(lowerName(placeholder));
+            return v ? *v : QVariant();
+        }
+        buf.append(QChar(asciiLower(u)));
+    }
+    const QVariant* v = find(QStringView(buf.constData(), buf.size()));
+    return v ? *v : QVariant();
+}
+
+QVariant ParamLookup::value(const char* placeholder) const {
+    QVarLengthArray<QChar, 64> buf;
+    for (const char* p = placeholder; *p; ++p) {
+        if (static_cast<unsigned char>(*p) >= 0x80) return value(QString::fromUtf8(placeholder));
+        buf.append(QChar(char16_t(static_cast<unsigned char>(*p))));
+    }
+    return value(QStringView(buf.constData(), buf.size()));
+}
+
+namespace {
+// True when every name is ASCII and no two are the same ignoring case: the
+// common result, told without building a table of lowered names.
+bool asciiNamesDistinct(const FieldDefs& defs) {
+    for (const FieldDef& d : defs) {
+        if (d.name.isEmpty()) return false;
+        for (const QChar c : d.name)
+            if (c.unicode() >= 0x80) return false;
+    }
+    for (qsizetype i = 1; i < defs.size(); ++i) {
+        const QString& a = defs[i].name;
+        for (qsizetype j = 0; j < i; ++j) {
+            const QString& b = defs[j].name;
+            if (a.size() != b.size()) continue;
+            qsizetype k = 0;
+            while (k < a.size() && asciiLower(a[k].unicode()) == asciiLower(b[k].unicode()))
+                ++k;
+            if (k == a.size()) return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
 void makeUnique(FieldDefs& defs) {
+    if (asciiNamesDistinct(defs)) return;
     QHash<QString, int> seen;
     for (FieldDef& d : defs) {
         if (d.name.isEmpty()) d.name = QStringLiteral("column");
-        QString key = d.name.toLower();
+        QString key = lowerName(d.name);
         if (!seen.contains(key)) {
             seen.insert(key, 0);
             continue;
@@ -234,9 +353,9 @@ void makeUnique(FieldDefs& defs) {
         QString candidate;
         do {
             candidate = d.name + QLatin1Char('_') + QString::number(++count);
-        } while (seen.contains(candidate.toLower()));
+        } while (seen.contains(lowerName(candidate)));
         d.name = candidate;
-        seen.insert(candidate.toLower(), 0);
+        seen.insert(lowerName(candidate), 0);
     }
 }
 
@@ -251,18 +370,18 @@ DeclInfo parseDecl(const char* decl);
 // declarations a database has are parsed once.
 DeclInfo kindFromDecl(const char* decl) {
     if (!decl || !*decl) return DeclInfo();
-    static QMutex mutex;
-    static QHash<QByteArray, DeclInfo> known;
-    const QByteArray key(decl);
-    {
-        QMutexLocker lock(&mutex);
-        const auto found = known.constFind(key);
-        if (found != known.constEnd()) return *found;
-    }
+    // One table per thread: no lock, and the lookup copies no text.
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    };
+    thread_local std::unordered_map<std::string, DeclInfo, Hash, std::equal_to<>> known;
+    const std::string_view key(decl);
+    const auto found = known.find(key);
+    if (found != known.end()) return found->second;
     const DeclInfo info = parseDecl(decl);
-    QMutexLocker lock(&mutex);
     if (known.size() >= 512) known.clear();
-    known.insert(key, info);
+    known.emplace(std::string(key), info);
     return info;
 }
 

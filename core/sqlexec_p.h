@@ -28,20 +28,23 @@ NativeValue toNative(const QVariant& v);
 // A placeholder name without its ":", "@" or "$", lower-cased.
 QString bareName(QStringView name);
 
+// The values of a statement's parameters by placeholder. The lower-cased
+// names are kept in one buffer and a placeholder is lowered on the stack, so a
+// statement's binding allocates no text per parameter.
 class ParamLookup {
 public:
-    explicit ParamLookup(const SqlParams& params) {
-        for (const SqlParam& p : params)
-            index_.insert(bareName(p.name), &p.value);
-    }
-    // The value of a placeholder; unassigned when none was given.
-    QVariant value(QStringView placeholder) const {
-        const QVariant* v = index_.value(bareName(placeholder), nullptr);
-        return v ? *v : QVariant();
-    }
+    explicit ParamLookup(const SqlParams& params);
+    ParamLookup(const ParamLookup&) = delete;
+    ParamLookup& operator=(const ParamLookup&) = delete;
+    // The value of a placeholder (its UTF-8 name, with or without its
+    // prefix); unassigned when none was given.
+    QVariant value(QStringView placeholder) const;
+    QVariant value(const char* placeholder) const;
 
 private:
-    QHash<QString, const QVariant*> index_;
+    const QVariant* find(QStringView bareLower) const;
+    QString names_;
+    QHash<QStringView, const QVariant*> index_;
 };
 
 // Field names must be unique (ignoring case) in a record set; a repeated

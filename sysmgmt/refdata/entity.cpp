@@ -62,10 +62,17 @@ QString TableDesc::label() const {
 }
 
 QString TableDesc::columnList() const {
-    QStringList names;
+    // Built at once into its final size: it is part of every write's text.
+    qsizetype size = 0;
     for (const ColumnDesc& c : columns)
-        names.append(c.name);
-    return names.join(QLatin1Char(','));
+        size += c.name.size() + 1;
+    QString list;
+    list.reserve(size);
+    for (const ColumnDesc& c : columns) {
+        if (!list.isEmpty()) list += QLatin1Char(',');
+        list += c.name;
+    }
+    return list;
 }
 
 int TableDesc::columnIndex(const QString& name) const {

@@ -14,9 +14,7 @@ void clearOutputs(QString& ErrMsg, QVariant& Result) {
 }
 
 TQvParameters bagOf(const QVariant& data) {
-    TQvParameters bag;
-    bag.SetData(data);
-    return bag;
+    return TQvParameters(data);
 }
 
 } // namespace

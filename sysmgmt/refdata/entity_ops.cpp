@@ -31,8 +31,7 @@ namespace {
 QList<DictionaryUse> dictionaryUses(const QList<DictColumn>& columns, const QVariant& Values) {
     QList<DictionaryUse> uses;
     if (columns.isEmpty()) return uses;
-    TQvParameters values;
-    values.SetData(Values);
+    const TQvParameters values(Values);
     for (const DictColumn& d : columns) {
         const QVariant v = values.GetParam(d.column);
         if (v.isValid() && !v.toString().isEmpty()) uses.append(DictionaryUse{d.category, v});
@@ -61,8 +60,7 @@ void registerDictionary(const QSqlDatabase& conn, const QList<DictColumn>& colum
 
 void checkReferences(const QSqlDatabase& conn, const TableDesc& t, const QVariant& Values, CheckFor write) {
     if (t.referenceChecks.isEmpty()) return;
-    TQvParameters values;
-    values.SetData(Values);
+    const TQvParameters values(Values);
     for (const ReferenceCheck& r : t.referenceChecks) {
         const QVariant v = values.GetParam(r.column);
         if (write == CheckFor::Update && !v.isValid()) continue;

@@ -144,6 +144,7 @@ void Thwo_sm_datadic_desc::RegisterDictionaryUses(const QVariant& Env, const QLi
         }
     }
 
+    if (todo.isEmpty()) return;
     TQvParameters one;
     for (const Use& u : todo) {
         one.Clear();

@@ -118,6 +118,12 @@ TEST_P(SqlExec, PlaceholdersAreBoundNeverPasted) {
     rs = read(QStringLiteral("select rid from kinds where name = :H_x"),
               {{QStringLiteral(":H_x"), QStringLiteral("a' or '1'='1")}});
     EXPECT_EQ(rs->recordCount(), 0);
+    // A name beyond ASCII matches ignoring case too, beside ASCII names given with it.
+    rs = read(QStringLiteral("select rid from kinds where rid = :H_Ärid or rid = :h_X order by rid"),
+              {{QStringLiteral("h_ärid"), 2}, {QStringLiteral("H_x"), 1}});
+    ASSERT_EQ(rs->recordCount(), 2);
+    rs->last();
+    EXPECT_EQ(rs->value(0).toInt(), 2);
 }
 
 TEST_P(SqlExec, RefusesWhatIsNotOneGoodStatement) {
@@ -178,6 +184,9 @@ TEST_P(SqlExec, ExpressionColumnsGetAKindFromTheirValues) {
     ASSERT_EQ(rs->fieldCount(), 4);
     EXPECT_TRUE(isIntegerKind(rs->fieldDef(0).kind));
     EXPECT_EQ(rs->fieldNames(), (QStringList{"n", "top", "rid", "rid_1"}));
+    // Names that differ only in letter case are one name: the second gets a number.
+    rs = read(QStringLiteral("select rid as \"Total\", amt as \"TOTAL\", name as \"Ä\", name as \"ä\" from kinds"));
+    EXPECT_EQ(rs->fieldNames(), (QStringList{"Total", "TOTAL_1", "Ä", "ä_1"}));
     // An empty result keeps its columns.
     rs = read(QStringLiteral("select rid, name from kinds where rid < 0"));
     EXPECT_EQ(rs->recordCount(), 0);
