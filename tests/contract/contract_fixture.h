@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 #include <initializer_list>
+#include <memory>
 
 namespace cttest {
 
@@ -99,5 +100,28 @@ protected:
         return v.isValid() ? v.toInt() : -1;
     }
 };
+
+// A window as the launcher opens it: the bags, Init, shown, AfterShow.
+template <class Window>
+std::unique_ptr<Window> launchWindow(std::unique_ptr<Window> w, const QVariant& env, const QString& jobCode) {
+    TQvParameters nav;
+    nav.SetParam(QStringLiteral("JobCode"), jobCode);
+    w->SetGlobalParamstr(env);
+    w->SetNavParamstr(nav.GetData());
+    w->Init();
+    w->show();
+    w->AfterShow();
+    return w;
+}
+
+// An add/edit dialog set up as its owner window sets it up.
+template <class Dialog> std::unique_ptr<Dialog> ownedDialog(const QVariant& env, const QVariant& fixed = QVariant()) {
+    auto d = std::make_unique<Dialog>(nullptr);
+    d->SetGlobalParams(env);
+    d->SetFixedParams(fixed);
+    d->CreateHelpers();
+    d->InitFields();
+    return d;
+}
 
 } // namespace cttest

@@ -36,12 +36,7 @@ QString param(const TQvParameters& b, const char* key) {
 class ArapDialogsTest : public ArapTest {
 protected:
     template <class Dialog> std::unique_ptr<Dialog> dialog(const QVariant& fixed = QVariant()) {
-        auto d = std::make_unique<Dialog>(nullptr);
-        d->SetGlobalParams(env());
-        d->SetFixedParams(fixed);
-        d->CreateHelpers();
-        d->InitFields();
-        return d;
+        return cttest::ownedDialog<Dialog>(env(), fixed);
     }
     static const qv::FormField& field(TQvEditDialog& d, const char* column) {
         const qv::FormField* f = d.Field(QString::fromLatin1(column));

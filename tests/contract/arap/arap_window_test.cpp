@@ -49,22 +49,10 @@ protected:
     // As the launcher opens a window: the bags, Init, shown, AfterShow.
     template <class Window>
     std::unique_ptr<Window> launch(std::unique_ptr<Window> w, const QString& jobCode) {
-        w->SetGlobalParamstr(windowEnv());
-        w->SetNavParamstr(bag({{"JobCode", jobCode}}));
-        w->Init();
-        w->show();
-        w->AfterShow();
-        return w;
+        return cttest::launchWindow(std::move(w), windowEnv(), jobCode);
     }
     // A dialog set up as its owner sets it up, without fixed values.
-    template <class Dialog> std::unique_ptr<Dialog> dialog() {
-        auto d = std::make_unique<Dialog>(nullptr);
-        d->SetGlobalParams(windowEnv());
-        d->SetFixedParams(QVariant());
-        d->CreateHelpers();
-        d->InitFields();
-        return d;
-    }
+    template <class Dialog> std::unique_ptr<Dialog> dialog() { return cttest::ownedDialog<Dialog>(windowEnv()); }
     QVariant cell(const QString& table, const char* column, int rid) {
         return scalar(QStringLiteral("select %1 from %2 where rid=%3")
                           .arg(QString::fromLatin1(column), table)

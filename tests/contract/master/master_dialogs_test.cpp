@@ -28,12 +28,7 @@ protected:
     }
 
     template <class Dialog> std::unique_ptr<Dialog> editDialog(const QVariant& fixed = QVariant()) {
-        auto d = std::make_unique<Dialog>(nullptr);
-        d->SetGlobalParams(env());
-        d->SetFixedParams(fixed);
-        d->CreateHelpers();
-        d->InitFields();
-        return d;
+        return cttest::ownedDialog<Dialog>(env(), fixed);
     }
 
     static QStringList columnsOf(const QList<qv::FormField>& fields) {

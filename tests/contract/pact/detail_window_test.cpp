@@ -49,13 +49,7 @@ protected:
     }
     // As the launcher opens it: Init, show, AfterShow.
     template <class Window = Tfrm_ht_pactproduct_mtn> std::unique_ptr<Window> open(const QString& jobCode) {
-        auto w = std::make_unique<Window>();
-        w->SetGlobalParamstr(windowEnv());
-        w->SetNavParamstr(bag({{"JobCode", jobCode}}));
-        w->Init();
-        w->show();
-        w->AfterShow();
-        return w;
+        return cttest::launchWindow(std::make_unique<Window>(), windowEnv(), jobCode);
     }
     int line(int pact, int product, const char* remark) {
         return add(ht_pactproduct_insert, bag({{"vocno", pact}, {"item", product}, {"remark", s(remark)}}));

@@ -81,13 +81,7 @@ protected:
         return bag({{"DBconnStr", connStr()}, {"SvrPath", qvtest::sourceProgramFolder()}});
     }
     std::unique_ptr<Tfrm_ht_pact_mtn> open() {
-        auto w = std::make_unique<Tfrm_ht_pact_mtn>();
-        w->SetGlobalParamstr(windowEnv());
-        w->SetNavParamstr(bag({{"JobCode", QStringLiteral("")}}));
-        w->Init();
-        w->show();
-        w->AfterShow();
-        return w;
+        return cttest::launchWindow(std::make_unique<Tfrm_ht_pact_mtn>(), windowEnv(), QStringLiteral(""));
     }
     QStringList pacts(Tfrm_ht_pact_mtn& w) { return shown(w.grd_ht_pact, "ht_pact_vocno"); }
     QStringList companies(Tfrm_ht_pact_mtn& w) { return shown(w.grd_ht_company, "ht_company_hname"); }
