@@ -425,6 +425,16 @@ void TDBGridQvData::moveRecord(int delta) {
         internal_->setCellValue(a, f, internal_->cellValue(b, f));
         internal_->setCellValue(b, f, va);
     }
+    // The rows trade their values, so their marks trade places too: a delete
+    // of the marked rows after a move takes the moved row, not its neighbour.
+    const bool aMarked = selected_.PositionOf(a) >= 0;
+    const bool bMarked = selected_.PositionOf(b) >= 0;
+    if (aMarked != bMarked) {
+        internal_->gotoBookmark(a);
+        selected_.MarkCurrent(bMarked);
+        internal_->gotoBookmark(b);
+        selected_.MarkCurrent(aMarked);
+    }
     internal_->setRecNo(target);
     dataChanged();
 }

@@ -8,6 +8,9 @@
 #include "tests/app/probe_form.h"
 
 #include <QApplication>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QStyle>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -170,6 +173,59 @@ TEST_F(Launcher, EveryWindowOpensWhollyInsideTheWorkArea) {
     ASSERT_EQ(area.subWindowList().size(), 3);
     for (QMdiSubWindow* sub : area.subWindowList())
         EXPECT_TRUE(area.viewport()->rect().contains(sub->geometry())) << sub->geometry().x() << "," << sub->geometry().y();
+}
+
+// A window opened while the area's windows are maximised comes up maximised
+// like them, the others staying so; restoring it gives its own size wholly
+// inside the area. A fixed, dialog-like window keeps its size instead.
+TEST_F(Launcher, AWindowOpenedInAMaximisedAreaComesUpMaximisedAndRestoresToItsOwnSize) {
+    QMainWindow main;
+    main.menuBar()->addMenu(QStringLiteral("窗体(&W)"));
+    auto* area = new QMdiArea;
+    main.setCentralWidget(area);
+    main.resize(1100, 760);
+    main.show();
+    TPgmFrms frms(area);
+    const auto show = [&](QSize size, bool fixed) {
+        TPgmFrm* item = open(frms, QStringLiteral("Tfrm_probe_mtn"), QStringLiteral("探针"));
+        if (fixed)
+            item->QvForm()->setFixedSize(size);
+        else
+            item->QvForm()->resize(size);
+        item->ShowMDIFrm();
+        return qobject_cast<QMdiSubWindow*>(item->QvForm()->parentWidget());
+    };
+    QMdiSubWindow* report = show(QSize(900, 600), false);
+    ASSERT_NE(report, nullptr);
+    report->showMaximized();
+    const QRect inside = area->viewport()->rect();
+
+    QMdiSubWindow* product = show(QSize(695, 480), false);
+    ASSERT_NE(product, nullptr);
+    EXPECT_TRUE(product->isMaximized());
+    EXPECT_EQ(product->geometry(), inside);
+    EXPECT_EQ(area->currentSubWindow(), product);
+    EXPECT_TRUE(report->isMaximized());
+    EXPECT_EQ(report->geometry(), inside);
+    product->showNormal();
+    EXPECT_EQ(product->widget()->size(), QSize(695, 480));
+    EXPECT_TRUE(inside.contains(product->geometry()));
+    EXPECT_GT(product->widget()->y(), area->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth))
+        << "the title bar shows";
+    EXPECT_TRUE(report->isMaximized());
+    report->showNormal();
+    EXPECT_EQ(report->widget()->size(), QSize(900, 600));
+
+    // A fixed window keeps its size in a maximised area, in view.
+    report->showMaximized();
+    QMdiSubWindow* fixed = show(QSize(300, 150), true);
+    ASSERT_NE(fixed, nullptr);
+    EXPECT_FALSE(fixed->isMaximized());
+    EXPECT_EQ(fixed->widget()->size(), QSize(300, 150));
+    EXPECT_TRUE(inside.contains(fixed->geometry()));
+    // The mover leaves a maximised window where the area put it.
+    FitSubWindow(area, report);
+    EXPECT_EQ(report->geometry(), inside);
 }
 
 TEST_F(Launcher, AWindowWhoseInitThrowsIsFreedAndTheExceptionReachesTheOpener) {
