@@ -114,8 +114,14 @@ void ShowSubWindow(QMdiArea* Host, QWidget* Window) {
     if (!window) return;
     if (sized && window->size() != wanted) sub->resize(sub->size() - window->size() + wanted);
     FitSubWindow(Host, sub);
-    // In a work area whose windows are maximised it comes up maximised too.
-    if (maximised && maximisable(sub, window)) sub->showMaximized();
+    // In a work area whose windows are maximised it comes up maximised too,
+    // and, as when the operator switches between maximised windows, the one
+    // maximised so far steps back to its own size behind it (the area comes
+    // back maximised to whichever window is activated next).
+    if (!maximised || !maximisable(sub, window)) return;
+    for (QMdiSubWindow* other : Host->subWindowList())
+        if (other != sub && other->isMaximized()) other->showNormal();
+    sub->showMaximized();
 }
 
 void TPgmFrm::ShowMDIFrm() {

@@ -586,6 +586,9 @@ class CoverSheet : public QWidget {
 public:
     explicit CoverSheet(QWidget* covered) : QWidget(covered) {
         setObjectName(QStringLiteral("lockCover"));
+        // A darker sheet than the lock box, which stands out on it also
+        // without a window manager's frame.
+        setBackgroundRole(QPalette::Dark);
         setAutoFillBackground(true);
         setGeometry(covered->rect());
         covered->installEventFilter(this);

@@ -79,9 +79,11 @@ void Tfrm_sm_restore_mtn::btn_RestoreClick() {
     qv::FileRequest request;
     request.owner = this;
     request.filter = server ? kServerFilter : kEmbeddedFilter;
-    // Where the backups are: the exit backups and the backup window's.
-    request.directory = qv::backupFolder(
-        ProgramFolderText(globalParams_.GetParam(QStringLiteral("ClientPath")).toString()));
+    // Where the backups are, the exit backups and the backup window's, once
+    // there is one.
+    const QString programFolder = ProgramFolderText(globalParams_.GetParam(QStringLiteral("ClientPath")).toString());
+    const QString backups = qv::backupFolder(programFolder);
+    request.directory = QFileInfo(backups).isDir() ? backups : programFolder;
     const QString file = qv::services().openFileName(request);
     if (file.isEmpty()) return;
     if (!QFileInfo::exists(file)) {

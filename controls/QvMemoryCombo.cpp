@@ -191,6 +191,10 @@ TQvCustomCombo::TQvCustomCombo(QWidget* parent) : QComboBox(parent) {
     connect(this, &QComboBox::activated, this, [this](int) { Select(); });
     // Esc in the open list reaches the list first.
     view()->installEventFilter(this);
+    // The list keeps the window colour while the field wears its focus colour.
+    QPalette list = view()->palette();
+    list.setColor(QPalette::Base, QApplication::palette().color(QPalette::Base));
+    view()->setPalette(list);
 }
 
 void TQvCustomCombo::wireLineEdit() {

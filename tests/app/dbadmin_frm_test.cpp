@@ -140,6 +140,7 @@ TEST_F(DbAdminWindowTest, RestoreWindowChecksFileAndQuestionBeforeAnythingChange
     int restored = 0;
     w->OnRestored = [&] { ++restored; };
     // The chooser offers the embedded kind's backups, in the backup folder.
+    ASSERT_TRUE(QDir().mkpath(program_ + QStringLiteral("/Databasebak")));
     fake_->fileAnswers = {QString()};
     w->ui->btn_Restore->click();
     ASSERT_EQ(fake_->fileRequests.size(), 1);

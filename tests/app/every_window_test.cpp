@@ -127,10 +127,12 @@ TEST_F(EveryWindowTest, EachWindowTakesItsPlaceInAPlainAndInAMaximisedArea) {
         settle();
         sub = frameOf(form);
         ASSERT_NE(sub, nullptr);
-        EXPECT_TRUE(frameOf(base)->isMaximized()) << "the other windows stay as they were";
         if (maximisable && form->minimumSize() != form->maximumSize()) {
             EXPECT_TRUE(sub->isMaximized());
             EXPECT_EQ(sub->geometry(), inside);
+            // The window maximised so far stepped back behind it.
+            EXPECT_FALSE(frameOf(base)->isMaximized());
+            EXPECT_TRUE(inside.contains(frameOf(base)->geometry()));
             sub->showNormal();
             settle();
         }
