@@ -108,7 +108,8 @@ void PaintReportPage(QPainter& painter, const LaidOutReport& report, int pageInd
     painter.restore();
 }
 
-bool WriteReportPdf(const LaidOutReport& report, QIODevice& device, const QString& title, QString& error) {
+bool WriteReportPdf(const LaidOutReport& report, QIODevice& device, const QString& title, QString& error,
+                    const PageProgress& progress) {
     QPdfWriter writer(&device);
     writer.setTitle(title);
     writer.setCreator(QStringLiteral("Vemra合同管理"));
@@ -119,7 +120,13 @@ bool WriteReportPdf(const LaidOutReport& report, QIODevice& device, const QStrin
         error = QStringLiteral("无法写入 PDF 文件");
         return false;
     }
-    for (int i = 0; i < int(report.pages.size()); ++i) {
+    const int n = int(report.pages.size());
+    for (int i = 0; i < n; ++i) {
+        if (progress && !progress(i, n)) {
+            painter.end();
+            error.clear();
+            return false;
+        }
         if (i > 0) writer.newPage();
         PaintReportPage(painter, report, i);
     }
@@ -127,11 +134,13 @@ bool WriteReportPdf(const LaidOutReport& report, QIODevice& device, const QStrin
     return true;
 }
 
-std::vector<QByteArray> RenderReportJpegs(const LaidOutReport& report, int dpi) {
+std::vector<QByteArray> RenderReportJpegs(const LaidOutReport& report, int dpi, const PageProgress& progress) {
     std::vector<QByteArray> out;
     const QSize size(qRound(report.pageWidth / 25.4 * dpi), qRound(report.pageHeight / 25.4 * dpi));
     const int dpm = qRound(dpi / 0.0254);
-    for (int i = 0; i < int(report.pages.size()); ++i) {
+    const int n = int(report.pages.size());
+    for (int i = 0; i < n; ++i) {
+        if (progress && !progress(i, n)) break;
         QImage image(size, QImage::Format_RGB32);
         image.setDotsPerMeterX(dpm);
         image.setDotsPerMeterY(dpm);
