@@ -7,7 +7,8 @@
 // own, named by CUPS_SERVER). The anchor: the time the print system took to
 // open a printer, which every preview cost before the preview drew its own
 // pages (cut off at 15 s). Medians of the runs, each run a process of its own
-// (offscreen).
+// (offscreen) that has shown a window with Chinese text first, as the program
+// has when the operator prints.
 //
 //   taskset -c 0,1 build/bench/preview_bench [runs]     (default 5)
 #include "contract/reports/qvxReport.h"
@@ -23,6 +24,7 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QPrinter>
 #include <QProcess>
 #include <algorithm>
@@ -167,6 +169,13 @@ int main(int argc, char** argv) {
     if (argc >= 3 && QByteArray(argv[1]) == "--run") {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QApplication app(argc, argv);
+        // A running program has shown Chinese text before anyone prints: the
+        // font configuration is read by then.
+        {
+            QLabel window(QStringLiteral("合同收付一览表 打印"));
+            window.show();
+            window.grab();
+        }
         const Times t = runOnce(QByteArray(argv[2]).toInt());
         std::printf("%d %.4f %.4f %.4f %.4f\n", t.pages, t.first, t.later, t.pdf, t.printer);
         std::fflush(stdout);

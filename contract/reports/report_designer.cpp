@@ -382,6 +382,12 @@ static const std::vector<TqvxDesignerDialog::Prop>& propsOf(const QString& kind)
 }
 
 namespace {
+// The editor of a property by its attribute, "page.size" and the like for the
+// root's children (the paper's size is not the font's).
+QString propKey(const TqvxDesignerDialog::Prop& p) {
+    return p.element ? QLatin1String(p.element) + QLatin1Char('.') + QLatin1String(p.attr) : QString::fromLatin1(p.attr);
+}
+
 QString kindOf(const QDomElement& e) {
     if (e.isNull()) return {};
     const QString tag = e.tagName();
@@ -505,13 +511,20 @@ QAction* TqvxDesignerDialog::action(const QString& text) const {
 
 namespace {
 
-// The attributes in the order the templates write them (the document keeps
-// no order); others after them by name.
-int attributeRank(const QString& name) {
-    static const QStringList order = {"version", "item",  "field", "size",   "orientation", "family", "x",
-                                      "y",       "w",     "h",     "x1",     "y1",          "x2",     "y2",
-                                      "height",  "left",  "top",   "right",  "bottom",      "align",  "valign",
-                                      "border",  "bold",  "wrap",  "format", "zero",        "width"};
+// The attributes of an element in the order the templates write them (the
+// document keeps no order); others after them by name.
+int attributeRank(const QString& tag, const QString& name) {
+    static const QHash<QString, QStringList> orders = {
+        {"qvreport", {"version"}},
+        {"page", {"size", "orientation", "left", "top", "right", "bottom"}},
+        {"font", {"family", "size"}},
+        {"group", {"field"}},
+        {"text", {"x", "y", "w", "h", "align", "valign", "border", "size", "bold", "wrap", "format", "zero"}},
+        {"line", {"x1", "y1", "x2", "y2", "width"}},
+        {"rect", {"x", "y", "w", "h", "width"}},
+    };
+    static const QStringList band = {"item", "height"};
+    const QStringList& order = orders.contains(tag) ? orders[tag] : band;
     const qsizetype i = order.indexOf(name);
     return i < 0 ? int(order.size()) : int(i);
 }
@@ -529,8 +542,8 @@ void writeNode(QXmlStreamWriter& w, const QDomNode& node) {
         const QDomNamedNodeMap attributes = e.attributes();
         QStringList names;
         for (int i = 0; i < attributes.count(); ++i) names << attributes.item(i).nodeName();
-        std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-            const int ra = attributeRank(a), rb = attributeRank(b);
+        std::sort(names.begin(), names.end(), [&](const QString& a, const QString& b) {
+            const int ra = attributeRank(e.tagName(), a), rb = attributeRank(e.tagName(), b);
             return ra != rb ? ra < rb : a < b;
         });
         for (const QString& n : names) w.writeAttribute(n, e.attribute(n));
@@ -661,9 +674,9 @@ QWidget* TqvxDesignerDialog::propertyPage(const QString& kind) {
             break;
         }
         }
-        editor->setObjectName(editor->objectName().isEmpty() ? QString::fromLatin1(p.attr) : editor->objectName());
+        editor->setObjectName(editor->objectName().isEmpty() ? propKey(p) : editor->objectName());
         form->addRow(QString::fromUtf8(p.label), editor);
-        editors.insert(QString::fromLatin1(p.attr), editor);
+        editors.insert(propKey(p), editor);
     }
     properties_->addWidget(page);
     pages_.insert(kind, page);
@@ -748,7 +761,7 @@ void TqvxDesignerDialog::showProperties() {
     QWidget* page = propertyPage(kind);
     loading_ = true;
     const QHash<QString, QWidget*>& editors = editors_[page];
-    for (const Prop& p : propsOf(kind)) loadProperty(p, editors.value(QString::fromLatin1(p.attr)), targetOf(p));
+    for (const Prop& p : propsOf(kind)) loadProperty(p, editors.value(propKey(p)), targetOf(p));
     loading_ = false;
     properties_->setCurrentWidget(page);
 }

@@ -96,7 +96,8 @@ public:
     QTabWidget* tabs() const { return tabs_; }
     QAction* action(const QString& text) const;
     // The editor of a property of the selected element, by its attribute name
-    // ("x", "text" for a text's content, "format", …); null when not shown.
+    // ("x", "text" for a text's content, "format", …, and "page.size",
+    // "font.size" … of the report); null when not shown.
     QWidget* propertyEditor(const QString& attribute) const;
 
     QDomElement selected() const { return sheet_->selected(); }

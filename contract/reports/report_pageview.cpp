@@ -40,7 +40,7 @@ void TqvxPageView::setReport(const LaidOutReport* report) {
     cache_.clear();
     cacheOrder_.clear();
     marks_.clear();
-    currentMark_ = -1;
+    currentHit_ = -1;
     shownOnce_ = false;
     applyFit();
     updateGeometryOfPages();
@@ -177,9 +177,9 @@ void TqvxPageView::setFit(ZoomMode mode) {
     viewport()->update();
 }
 
-void TqvxPageView::setMarks(std::vector<Mark> marks, int current) {
+void TqvxPageView::setMarks(std::vector<Mark> marks, int currentHit) {
     marks_ = std::move(marks);
-    currentMark_ = current;
+    currentHit_ = currentHit;
     viewport()->update();
 }
 
@@ -220,12 +220,11 @@ void TqvxPageView::paintEvent(QPaintEvent*) {
         painter.drawRect(r.adjusted(0, 0, -1, -1));
     }
     const double s = pxPerMm();
-    for (int i = 0; i < int(marks_.size()); ++i) {
-        const Mark& m = marks_[std::size_t(i)];
+    for (const Mark& m : marks_) {
         const QRect r = pageRectInView(m.page);
         const QRectF box(r.left() + m.box.left() * s, r.top() + m.box.top() * s, m.box.width() * s, m.box.height() * s);
         if (!box.intersects(QRectF(viewport()->rect()))) continue;
-        const bool current = i == currentMark_;
+        const bool current = m.hit == currentHit_;
         painter.fillRect(box, current ? QColor(255, 140, 0, 110) : QColor(255, 230, 0, 90));
         if (current) {
             painter.setPen(QPen(QColor(230, 100, 0), 1.5));

@@ -19,10 +19,12 @@ class TqvxPageView : public QAbstractScrollArea {
 public:
     enum class ZoomMode { FitWidth, FitPage, Factor };
 
-    // A marked place: a page (0-based) and a box on it in mm.
+    // A marked place: a page (0-based), a box on it in mm, and the find hit
+    // it belongs to.
     struct Mark {
         int page = 0;
         QRectF box;
+        int hit = 0;
     };
 
     explicit TqvxPageView(QWidget* parent = nullptr);
@@ -48,8 +50,8 @@ public:
     void fitToWidth();
     void fitToPage();
 
-    // The marks and which of them is the current one (-1: none).
-    void setMarks(std::vector<Mark> marks, int current);
+    // The marks and the hit whose marks are the current ones (-1: none).
+    void setMarks(std::vector<Mark> marks, int currentHit);
 
     // The page's rectangle in the viewport's pixels (0-based page).
     QRect pageRectInView(int page) const;
@@ -90,7 +92,7 @@ private:
     QHash<int, QImage> cache_;
     QList<int> cacheOrder_;
     std::vector<Mark> marks_;
-    int currentMark_ = -1;
+    int currentHit_ = -1;
     QPoint dragFrom_;
     QPoint dragScroll_;
     bool dragging_ = false;

@@ -164,7 +164,7 @@ TqvxPreviewDialog::TqvxPreviewDialog(TqvxReport& report, QWidget* parent) : QDia
     add(QStringLiteral("末页"), icon("go-last", QStyle::SP_MediaSkipForward),
         [this] { view_->setCurrentPage(view_->pageCount()); });
     bar_->addSeparator();
-    QAction* edit = add(QStringLiteral("编辑"), icon("document-edit", QStyle::SP_FileDialogDetailedView), [this] { design(); });
+    QAction* edit = add(QStringLiteral("编辑"), icon("document-edit", QStyle::SP_FileDialogInfoView), [this] { design(); });
     edit->setVisible(report_.HasDesigner);
     add(QStringLiteral("关闭"), icon("window-close", QStyle::SP_DialogCloseButton), [this] { reject(); });
 
@@ -358,8 +358,11 @@ std::vector<TqvxPageView::Mark> TqvxPreviewDialog::hitMarks() const {
     std::vector<TqvxPageView::Mark> marks;
     const LaidOutReport* r = report_.Prepared();
     if (!r) return marks;
-    marks.reserve(hits_.size());
-    for (const FindHit& h : hits_) marks.push_back({h.page, r->pages[std::size_t(h.page)].texts[std::size_t(h.text)].box});
+    for (int i = 0; i < int(hits_.size()); ++i) {
+        const FindHit& h = hits_[std::size_t(i)];
+        for (const QRectF& box : TextRangeBoxes(*r, r->pages[std::size_t(h.page)].texts[std::size_t(h.text)], h.from, h.length))
+            marks.push_back({h.page, box, i});
+    }
     return marks;
 }
 

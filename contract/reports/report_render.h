@@ -6,10 +6,12 @@
 
 #include <QByteArray>
 #include <QPageLayout>
+#include <QRectF>
 #include <QString>
 #include <functional>
 #include <vector>
 
+class QFont;
 class QPainter;
 class QIODevice;
 
@@ -26,6 +28,13 @@ using PageProgress = std::function<bool(int done, int total)>;
 // Paints one page (0-based) with the painter's device origin at the paper's
 // top left corner, scaled by the device's resolution.
 void PaintReportPage(QPainter& painter, const LaidOutReport& report, int page);
+
+// The font a text is drawn in.
+QFont textFont(const ReportTemplate& t, const TextObject& o);
+
+// Where characters of a placed text stand on the paper (mm): a box per line
+// they cover, inside what the text's box shows.
+std::vector<QRectF> TextRangeBoxes(const LaidOutReport& report, const PlacedText& placed, int from, int length);
 
 // Writes the report as PDF at its page size, fonts embedded. False with a
 // message when the device cannot be written, without one when stopped.

@@ -209,6 +209,17 @@ TEST_F(Preview, FindCountsMarksAndMoves) {
                           Case{"HT-1-", false, false, 30}})
         EXPECT_EQ(int(FindInReport(r, QString::fromUtf8(c.what), c.wholeWord, c.matchCase).size()), c.hits) << c.what;
 
+    // A hit is marked where its characters stand: "丙公司" after "HT-2-01 "
+    // in a left-aligned text, one line high, inside the text's box.
+    const auto hits = FindInReport(r, QStringLiteral("丙公司"), false, false);
+    ASSERT_FALSE(hits.empty());
+    const PlacedText& placed = r.pages[std::size_t(hits.back().page)].texts[std::size_t(hits.back().text)];
+    const auto boxes = TextRangeBoxes(r, placed, hits.back().from, hits.back().length);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_GT(boxes[0].left(), placed.box.left() + 5);
+    EXPECT_LT(boxes[0].width(), placed.box.width() / 2);
+    EXPECT_TRUE(placed.box.contains(boxes[0]));
+
     withPreview([&](TqvxPreviewDialog& p) {
         p.action(QStringLiteral("查找"))->trigger();
         ASSERT_TRUE(p.findEdit()->isVisible());

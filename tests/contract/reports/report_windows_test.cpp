@@ -21,6 +21,7 @@
 
 #include <QBuffer>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QTreeWidget>
 #include <QDir>
@@ -576,6 +577,15 @@ TEST_P(ReportWindowsTest, TemplateDesigner) {
         }
         EXPECT_TRUE(title && money);
         if (!title || !money) return 0;
+
+        // The report's own properties: the paper and the font, each its own size.
+        designer->structureTree()->setCurrentItem(root);
+        auto* paper = qobject_cast<QComboBox*>(designer->propertyEditor(QStringLiteral("page.size")));
+        auto* fontSize = qobject_cast<QDoubleSpinBox*>(designer->propertyEditor(QStringLiteral("font.size")));
+        EXPECT_TRUE(paper && fontSize);
+        if (!paper || !fontSize) return 0;
+        EXPECT_EQ(paper->currentData().toString(), QStringLiteral("A4"));
+        EXPECT_GT(fontSize->value(), 0);
 
         // A format the reader does not know, then a name that is no field.
         designer->structureTree()->setCurrentItem(money);
