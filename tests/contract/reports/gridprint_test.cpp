@@ -106,6 +106,24 @@ std::unique_ptr<TDBGridQvData> productGrid() {
     return grid;
 }
 
+// A grid of `count` text columns alike and one row of values.
+std::unique_ptr<TDBGridQvData> textGrid(int count, const char* label, int width) {
+    QStringList columns;
+    qv::FieldDefs fields;
+    for (int i = 1; i <= count; ++i) {
+        const QByteArray n = "t" + QByteArray::number(i);
+        columns << column(n.constData(), label, width, "字符");
+        fields << qv::FieldDef(QString::fromLatin1(n), qv::FieldKind::Text);
+    }
+    auto grid = std::make_unique<TDBGridQvData>();
+    grid->LoadGridDefinition(QVariant(definition(columns)));
+    qv::RecordSetPtr rs = qv::RecordSet::create(fields);
+    const qv::Bookmark b = rs->appendRow();
+    for (int i = 0; i < count; ++i) rs->setCellValue(b, i, QStringLiteral("值%1").arg(i));
+    grid->LoadRecordset(qv::toVariant(rs));
+    return grid;
+}
+
 qv::GridPrintRequest request(TDBGridQvData* grid, qv::GridPrintKind kind, const QString& templateFile) {
     qv::GridPrintRequest r;
     r.kind = kind;
@@ -184,22 +202,8 @@ TEST(GridReport, ListOfTheVisibleColumns) {
 // A list wider than the paper is narrowed to it, letters too, never below
 // 6 pt; titles that do not fit their narrowed column wrap on two lines.
 TEST(GridReport, WideListNarrowsToThePaper) {
-    QStringList columns;
-    QVariantList values;
-    qv::FieldDefs fields;
-    for (int i = 1; i <= 30; ++i) {
-        const QByteArray n = "w" + QByteArray::number(i);
-        columns << column(n.constData(), "很长的一个列标题", 120, "字符");
-        fields << qv::FieldDef(QString::fromLatin1(n), qv::FieldKind::Text);
-    }
-    TDBGridQvData grid;
-    grid.LoadGridDefinition(QVariant(definition(columns)));
-    qv::RecordSetPtr rs = qv::RecordSet::create(fields);
-    const qv::Bookmark b = rs->appendRow();
-    for (int i = 0; i < 30; ++i) rs->setCellValue(b, i, QStringLiteral("值%1").arg(i));
-    grid.LoadRecordset(qv::toVariant(rs));
-
-    const GridReport g = BuildGridReport(request(&grid, qv::GridPrintKind::List, QStringLiteral("产品设置一览表.rept")));
+    const auto grid = textGrid(30, "很长的一个列标题", 120);
+    const GridReport g = BuildGridReport(request(grid.get(), qv::GridPrintKind::List, QStringLiteral("产品设置一览表.rept")));
     const LaidOutReport r = layOut(g);
     const double left = g.tmpl->marginLeft, right = g.tmpl->pageWidth - g.tmpl->marginRight;
     for (const ReportPage& page : r.pages)
@@ -237,19 +241,8 @@ TEST(GridReport, CardsOfTheRows) {
     EXPECT_EQ(r.pages[0].rects.size(), 2u);
     EXPECT_EQ(texts(r, BandKind::Header).size(), 0u);
 
-    QStringList columns;
-    qv::FieldDefs fields;
-    for (int i = 1; i <= 13; ++i) {
-        const QByteArray n = "f" + QByteArray::number(i);
-        columns << column(n.constData(), "字段", 80, "字符");
-        fields << qv::FieldDef(QString::fromLatin1(n), qv::FieldKind::Text);
-    }
-    TDBGridQvData many;
-    many.LoadGridDefinition(QVariant(definition(columns)));
-    qv::RecordSetPtr one = qv::RecordSet::create(fields);
-    one->appendRow();
-    many.LoadRecordset(qv::toVariant(one));
-    const LaidOutReport two = layOut(BuildGridReport(request(&many, qv::GridPrintKind::Card, QStringLiteral("产品设置档案卡.rept"))));
+    const auto many = textGrid(13, "字段", 80);
+    const LaidOutReport two = layOut(BuildGridReport(request(many.get(), qv::GridPrintKind::Card, QStringLiteral("产品设置档案卡.rept"))));
     const std::vector<PlacedText> card = texts(two, BandKind::Data);
     ASSERT_EQ(card.size(), 26u);
     EXPECT_NEAR(card[0].box.top(), card[14].box.top(), 1e-6); // field 8 beside field 1
@@ -330,13 +323,7 @@ protected:
         RowsTest::SetUp();
         if (IsSkipped()) return;
         ASSERT_TRUE(program_.isValid());
-        const QString src = qvtest::sourceProgramFolder() + QStringLiteral("/Console/RunTimeData/");
-        for (const char* sub : {"grid", "Report", "Report/单位设置(客户"}) {
-            const QString to = program_.filePath(QStringLiteral("Console/RunTimeData/") + QString::fromUtf8(sub));
-            QDir().mkpath(to);
-            for (const QString& f : QDir(src + QString::fromUtf8(sub)).entryList(QDir::Files))
-                QFile::copy(src + QString::fromUtf8(sub) + QLatin1Char('/') + f, to + QLatin1Char('/') + f);
-        }
+        rptest::copyRunTimeData(program_.path());
         RegisterMasterWindows();
         RegisterPactWindows();
         RegisterArapWindows();

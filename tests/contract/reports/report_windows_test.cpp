@@ -73,16 +73,8 @@ protected:
     void SetUp() override {
         RowsTest::SetUp();
         if (IsSkipped()) return;
-        // A program folder of the test's own with the shipped layouts and
-        // templates (a saved layout must not reach the source tree).
         ASSERT_TRUE(program_.isValid());
-        const QString src = qvtest::sourceProgramFolder() + QStringLiteral("/Console/RunTimeData/");
-        for (const char* sub : {"grid", "Report"}) {
-            const QString to = program_.filePath(QStringLiteral("Console/RunTimeData/") + QLatin1String(sub));
-            QDir().mkpath(to);
-            for (const QString& f : QDir(src + QLatin1String(sub)).entryList(QDir::Files))
-                QFile::copy(src + QLatin1String(sub) + QLatin1Char('/') + f, to + QLatin1Char('/') + f);
-        }
+        copyRunTimeData(program_.path());
         // The contracts fall in the year the date choice starts with.
         exec(QStringLiteral("update ht_pact set vocdate='2025-03-01'"));
         CurrentPactRid = 0;
