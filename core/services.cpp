@@ -1,6 +1,7 @@
 #include "core/services.h"
 
 #include "core/offthread.h"
+#include "core/pdftextlayer.h"
 #include "core/print_dialog.h"
 #include "core/utl_public.h"
 
@@ -219,7 +220,11 @@ PrintResult QtServices::print(const PrintJob& job) {
         if (page > from) printer->newPage();
         job.paintPage(painter, page - 1);
     }
-    return painter.end() ? PrintResult::Printed : PrintResult::Failed;
+    if (!painter.end()) return PrintResult::Failed;
+    // Printed to a PDF file: its text must read as what was drawn.
+    if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty())
+        MendPdfTextLayerFile(printer->outputFileName());
+    return PrintResult::Printed;
 }
 
 int QtServices::runDialog(QDialog& dialog, bool modal) {
@@ -256,6 +261,7 @@ PrintResult ScriptedServices::print(const PrintJob& job) {
                 job.paintPage(painter, page);
             }
             painter.end();
+            MendPdfTextLayerFile(record.file);
         }
     }
     printJobs.append(record);

@@ -45,6 +45,14 @@ bool TqvxReport::LoadFromStream(QIODevice& stream, const QString& fileName) {
     return true;
 }
 
+void TqvxReport::LoadTemplate(std::shared_ptr<const ReportTemplate> tmpl) {
+    loadError_.reset();
+    prepared_.reset();
+    source_.reset(); // built in memory: nothing of the file store to design
+    loaded_ = false;
+    template_ = std::move(tmpl);
+}
+
 void TqvxReport::Clear() {
     template_.reset();
     loadError_.reset();
