@@ -2,6 +2,7 @@
 #include "app/app_windows.h"
 #include "app/programrun.h"
 #include "contract/reports/report_export.h"
+#include "contract/reports/report_gridprint.h"
 
 #include <QFont>
 #include <QLibraryInfo>
@@ -22,6 +23,7 @@ int main(int argc, char** argv)
     RegisterEveryProgramWindow();
     // The report exports, found by their class names.
     qv::report::RegisterReportExports();
+    qv::report::RegisterGridPrinting();
 
     return RunProgram();
 }

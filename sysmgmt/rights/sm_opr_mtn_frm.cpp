@@ -29,7 +29,6 @@ ListWindowDesc sm_opr_windowDesc() {
     d.Buttons = lbAll & ~lbExcel;
     d.RecordMenu = rmDelete | rmOrder;
     d.PrintEntries = {QStringLiteral("一览表")};
-    d.PrintTemplates = {QStringLiteral("Console\\RunTimeData\\Report\\人员一览表.rept")};
     // The list shows every operator: a refresh sets no condition of its own.
     d.FixedAtRefresh = false;
     return d;
