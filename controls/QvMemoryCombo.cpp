@@ -275,6 +275,12 @@ void TQvCustomCombo::showPopup() {
     textAtDropDown_ = currentText();
     itemAtDropDown_ = currentIndex();
     QComboBox::showPopup();
+    // The highlight starts on the item the field shows (a value offered on
+    // entering is text only), so that Enter takes what the operator sees.
+    if (!lineEdit() || !view()->isVisible()) return;
+    const int shown = findText(lineEdit()->text(), Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    if (shown >= 0 && shown != currentIndex())
+        view()->setCurrentIndex(model()->index(shown, modelColumn(), rootModelIndex()));
 }
 
 void TQvCustomCombo::CancelDropDown() {

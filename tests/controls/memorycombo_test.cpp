@@ -318,6 +318,25 @@ TEST_F(Combo, AnOfferedValueIsSelectedAndTakenBackByEsc) {
     EXPECT_FALSE(rejected);
 }
 
+// The list opened over an offered value starts on that item: Enter takes
+// what the field shows, not the item that happens to be current.
+TEST_F(Combo, TheListOpensOnTheOfferedItem) {
+    fill(memory, {QStringLiteral("经理"), QStringLiteral("总经理")});
+    memory->setOnEnter([&](QObject*) {
+        if (!memory->HasText()) memory->OfferValue(QStringLiteral("总经理"));
+    });
+    TestForm::focus(other);
+    TestForm::focus(memory);
+    ASSERT_EQ(memory->Text(), QStringLiteral("总经理"));
+    memory->showPopup();
+    ASSERT_TRUE(memory->view()->isVisible());
+    EXPECT_EQ(memory->view()->currentIndex().row(), 1);
+    QTest::keyClick(memory->view(), Qt::Key_Return);
+    EXPECT_FALSE(memory->view()->isVisible());
+    EXPECT_EQ(memory->Text(), QStringLiteral("总经理"));
+    EXPECT_FALSE(memory->Offering());
+}
+
 // The wheel turns only the field the operator is in, not one it passes over.
 TEST_F(Combo, TheWheelChangesOnlyTheFocusedField) {
     fill(memory, {QStringLiteral("上海"), QStringLiteral("北京")});
