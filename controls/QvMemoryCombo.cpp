@@ -224,7 +224,8 @@ void TQvCustomCombo::EditingFinished() {
     // Letter case counts unless the completion ignores it, as on the platform.
     const QCompleter* c = le->completer();
     const bool exactCase = !c || c->caseSensitivity() == Qt::CaseSensitive;
-    const int index = findText(text, exactCase ? Qt::MatchFixedString | Qt::MatchCaseSensitive : Qt::MatchFixedString);
+    const int index =
+        findText(text, exactCase ? Qt::MatchFixedString | Qt::MatchCaseSensitive : Qt::MatchFixedString);
     if (index < 0) return;
     setCurrentIndex(index);
     Q_EMIT activated(index);
@@ -822,7 +823,6 @@ void TQvMemoryEdit::keyPressEvent(QKeyEvent* e) {
     }
     TQvComboBox::keyPressEvent(e);
 }
-
 
 TQvMemoryEdit::~TQvMemoryEdit() {
     if (hint_) delete hint_.data();
