@@ -1,5 +1,6 @@
 #include "core/connstr.h"
 #include "core/dberror.h"
+#include "core/recorddata.h"
 #include "core/sqldialect.h"
 #include "core/sqlexec_p.h"
 #include "core/sqlnative.h"
@@ -144,42 +145,55 @@ public:
     void begin(const PGresult* res) {
         const int ncol = PQnfields(res);
         FieldDefs defs;
+        defs.reserve(ncol);
         for (int c = 0; c < ncol; ++c)
             defs.push_back(pgField(res, c));
         makeUnique(defs);
         for (const FieldDef& d : defs)
-            blob_.push_back(d.kind == FieldKind::Blob);
+            kinds_.push_back(d.kind);
         rs_ = RecordSet::create(std::move(defs));
         ncol_ = ncol;
     }
     bool started() const { return bool(rs_); }
+    // Each cell from libpq's buffer straight into its column, once; the
+    // columns grow without copying what they hold, so the rows of the
+    // results that come one by one leave no holes behind them.
     void add(const PGresult* res) {
         RecordSet& r = *rs_;
+        RecordData& d = *r.data();
         const int rows = PQntuples(res);
         for (int row = 0; row < rows; ++row) {
             const Bookmark b = r.appendRow();
+            const std::uint32_t at = d.rowCount() - 1;
             for (int c = 0; c < ncol_; ++c) {
                 if (PQgetisnull(res, row, c)) continue;
                 const char* v = PQgetvalue(res, row, c);
-                if (blob_[c]) {
-                    size_t len = 0;
-                    unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(v), &len);
-                    r.setCellBytes(b, c, QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(len)));
+                const std::size_t len = std::size_t(PQgetlength(res, row, c));
+                switch (kinds_[std::size_t(c)]) {
+                case FieldKind::Text:
+                case FieldKind::Memo:
+                    d.setBytes(at, c, v, len);
+                    break;
+                case FieldKind::Blob: {
+                    size_t n = 0;
+                    unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(v), &n);
+                    if (!bytes) throw std::bad_alloc();
+                    d.setBytes(at, c, reinterpret_cast<const char*>(bytes), n);
                     PQfreemem(bytes);
-                } else {
-                    r.setCellText(b, c, std::string_view(v, size_t(PQgetlength(res, row, c))));
+                    break;
+                }
+                default:
+                    r.setCellText(b, c, std::string_view(v, len));
+                    break;
                 }
             }
         }
     }
-    RecordSetPtr finish() {
-        settle(*rs_);
-        return std::move(rs_);
-    }
+    RecordSetPtr finish() { return std::move(rs_); }
 
 private:
     RecordSetPtr rs_;
-    std::vector<bool> blob_;
+    std::vector<FieldKind> kinds_;
     int ncol_ = 0;
 };
 
@@ -302,7 +316,10 @@ template <class Claim, class Failed> SqlOutcome readResults(PGconn* c, Claim cla
             break;
         }
     }
+    g.reset(nullptr);
     if (!error.isEmpty()) throw DbError(error);
+    // Settled once libpq's results are gone, so that their memory goes back too.
+    if (out.rows) settle(*out.rows);
     return out;
 }
 
@@ -537,6 +554,7 @@ SqlOutcome PostgresDialect::runAfterBegin(const QSqlDatabase& db, const QString&
     PGconn* c = native::pgHandle(db);
     const QByteArray text = begin.toUtf8() + ';' + sql.toUtf8();
     if (!PQsendQuery(c, text.constData())) throw DbError(pgMessage(c, nullptr));
+    PQsetSingleRowMode(c);
     bool first = true;
     return readResults(
         c,
