@@ -3,7 +3,8 @@
 // mapping of its own, which the kernel extends or remaps without copying the
 // pages, and which goes back to the system the moment it is freed; so a
 // column of a million rows is written once, and a read that grows its columns
-// row by row leaves no holes in the heap behind it.
+// row by row leaves no holes in the heap behind it. The first few values live
+// in the array itself, so the many one-row results allocate nothing for them.
 #pragma once
 
 #include <algorithm>
@@ -19,18 +20,21 @@ namespace qv {
 namespace podarray {
 // Blocks from the heap up to this size; a mapping above it.
 inline constexpr std::size_t kMapFrom = std::size_t(64) << 10;
-// Memory for `bytes`, keeping the first `keep` bytes of `old` (of `oldBytes`).
+// Memory for `bytes`, keeping the first `keep` bytes of `old` (of `oldBytes`,
+// null for none); null for no bytes.
 void* reallocate(void* old, std::size_t oldBytes, std::size_t keep, std::size_t bytes);
 void release(void* p, std::size_t bytes);
 } // namespace podarray
 
 template <typename T> class PodArray {
     static_assert(std::is_trivially_copyable_v<T>, "PodArray holds plain values");
+    static constexpr std::size_t kInlineBytes = 16;
+    static constexpr std::size_t kInline = kInlineBytes / sizeof(T);
 
 public:
     PodArray() = default;
     PodArray(const PodArray& o) { *this = o; }
-    PodArray(PodArray&& o) noexcept { swap(o); }
+    PodArray(PodArray&& o) noexcept { take(o); }
     PodArray& operator=(const PodArray& o) {
         if (this != &o) {
             size_ = 0;
@@ -41,15 +45,13 @@ public:
         return *this;
     }
     PodArray& operator=(PodArray&& o) noexcept {
-        PodArray(std::move(o)).swap(*this);
+        if (this != &o) {
+            freeHeap();
+            take(o);
+        }
         return *this;
     }
-    ~PodArray() { podarray::release(data_, cap_ * sizeof(T)); }
-    void swap(PodArray& o) noexcept {
-        std::swap(data_, o.data_);
-        std::swap(size_, o.size_);
-        std::swap(cap_, o.cap_);
-    }
+    ~PodArray() { freeHeap(); }
 
     std::size_t size() const { return size_; }
     std::size_t capacity() const { return cap_; }
@@ -65,7 +67,14 @@ public:
 
     void reserve(std::size_t n) {
         if (n <= cap_) return;
-        data_ = static_cast<T*>(podarray::reallocate(data_, cap_ * sizeof(T), size_ * sizeof(T), n * sizeof(T)));
+        if (isInline()) {
+            T* heap = static_cast<T*>(podarray::reallocate(nullptr, 0, 0, n * sizeof(T)));
+            if (size_) std::memcpy(heap, data_, size_ * sizeof(T));
+            data_ = heap;
+        } else {
+            data_ = static_cast<T*>(
+                podarray::reallocate(data_, cap_ * sizeof(T), size_ * sizeof(T), n * sizeof(T)));
+        }
         cap_ = n;
     }
     // New values are left as they come (whatever the caller writes first).
@@ -80,21 +89,56 @@ public:
             data_[i] = fill;
     }
     void push_back(const T& v) {
-        if (size_ == cap_) reserve(cap_ < 8 ? 8 : cap_ * 2);
+        if (size_ == cap_) reserve(std::max<std::size_t>(8, cap_ * 2));
         data_[size_++] = v;
     }
     // Empties the array and gives its memory back.
-    void clear() { PodArray().swap(*this); }
+    void clear() {
+        freeHeap();
+        data_ = inlineData();
+        size_ = 0;
+        cap_ = kInline;
+    }
     void shrink_to_fit() {
-        if (cap_ == size_) return;
+        if (cap_ == size_ || isInline()) return;
+        if (size_ <= kInline) {
+            T* heap = data_;
+            const std::size_t heapCap = cap_;
+            std::memcpy(inlineData(), heap, size_ * sizeof(T));
+            data_ = inlineData();
+            cap_ = kInline;
+            podarray::release(heap, heapCap * sizeof(T));
+            return;
+        }
         data_ = static_cast<T*>(podarray::reallocate(data_, cap_ * sizeof(T), size_ * sizeof(T), size_ * sizeof(T)));
         cap_ = size_;
     }
 
 private:
-    T* data_ = nullptr;
+    T* inlineData() { return reinterpret_cast<T*>(inline_); }
+    bool isInline() const { return data_ == reinterpret_cast<const T*>(inline_); }
+    void freeHeap() {
+        if (!isInline()) podarray::release(data_, cap_ * sizeof(T));
+    }
+    // Takes o's values, leaving o empty.
+    void take(PodArray& o) {
+        if (o.isInline()) {
+            std::memcpy(inline_, o.inline_, sizeof inline_);
+            data_ = inlineData();
+        } else {
+            data_ = o.data_;
+        }
+        size_ = o.size_;
+        cap_ = o.cap_;
+        o.data_ = o.inlineData();
+        o.size_ = 0;
+        o.cap_ = kInline;
+    }
+
+    alignas(std::max_align_t) unsigned char inline_[kInlineBytes];
+    T* data_ = reinterpret_cast<T*>(inline_);
     std::size_t size_ = 0;
-    std::size_t cap_ = 0;
+    std::size_t cap_ = kInline;
 };
 
 } // namespace qv

@@ -636,8 +636,10 @@ void RecordData::resizeColumns(std::size_t n) {
 std::uint32_t RecordData::appendRow() {
     if (rowCount_ == std::numeric_limits<std::uint32_t>::max())
         throw RecordSetError(QStringLiteral("Too many rows"));
+    // Doubling from one row: the one-row results of most operations keep
+    // their cells inside the column arrays, without an allocation.
     if (rowCount_ == capacity_)
-        resizeColumns(std::min<std::size_t>(std::max<std::size_t>(16, std::size_t(capacity_) * 2),
+        resizeColumns(std::min<std::size_t>(std::max<std::size_t>(1, std::size_t(capacity_) * 2),
                                             std::numeric_limits<std::uint32_t>::max()));
     ++liveCount_;
     return rowCount_++;

@@ -107,12 +107,23 @@ Put putFor(FieldKind k) {
     return Put::Text;
 }
 
-// A money cell stored as a number.
-void putMoney(RecordSet& r, Bookmark b, int c, sqlite3_stmt* st, int type) {
-    if (type == SQLITE_INTEGER)
-        r.setCellInt(b, c, sqlite3_column_int64(st, c));
+// A money cell stored as a number: whole units, or a float rounded to four
+// decimals; one out of the currency's range is refused with the field's name.
+void putMoney(RecordSet& r, RecordData& d, Bookmark b, std::uint32_t row, int c, sqlite3_stmt* st, int type) {
+    constexpr std::int64_t kMaxUnits = std::numeric_limits<std::int64_t>::max() / 10000;
+    if (type == SQLITE_INTEGER) {
+        const sqlite3_int64 v = sqlite3_column_int64(st, c);
+        if (v >= -kMaxUnits && v <= kMaxUnits)
+            d.setI64(row, c, v * 10000);
+        else
+            r.setCellInt(b, c, v);
+        return;
+    }
+    const double v = sqlite3_column_double(st, c);
+    if (const auto money = Currency::fromDoubleInRange(v))
+        d.setI64(row, c, money->raw());
     else
-        r.setCellDouble(b, c, sqlite3_column_double(st, c));
+        r.setCellDouble(b, c, v);
 }
 
 // One step's row into row `row` (bookmark b) of a new record set: each cell
@@ -152,7 +163,7 @@ void putRow(RecordSet& r, RecordData& d, Bookmark b, std::uint32_t row, sqlite3_
                 d.setF64(row, c, sqlite3_column_double(st, c));
                 continue;
             case Put::Money:
-                putMoney(r, b, c, st, type);
+                putMoney(r, d, b, row, c, st, type);
                 continue;
             case Put::Text:
             case Put::Parsed:
