@@ -1,7 +1,8 @@
 // Reading a list window's rows: a generated table of 100,000 and 1,000,000
 // rows read through the generic query into a record set, on SQLite and on
 // PostgreSQL, beside the databases' own command-line clients writing the same
-// rows to /dev/null, and beside a plain QtSql loop for comparison.
+// rows to /dev/null (on PostgreSQL also as COPY to standard output), and
+// beside a plain QtSql loop for comparison.
 //
 // Usage:
 //   dbread_bench [benchmark flags]   timings (wall time)
@@ -173,6 +174,24 @@ void BM_Client(benchmark::State& state, bool pg) {
     state.SetItemsProcessed(state.iterations() * rows);
 }
 
+// PostgreSQL's own fastest way out: COPY of the same rows to psql's standard
+// output, written to /dev/null.
+void BM_Copy(benchmark::State& state) {
+    if (pgPort == 0) {
+        state.SkipWithError("no PostgreSQL");
+        return;
+    }
+    const int rows = int(state.range(0));
+    const QStringList args{QStringLiteral("-X"),    QStringLiteral("-q"),        QStringLiteral("-h"),
+                           QStringLiteral("127.0.0.1"), QStringLiteral("-p"),    QString::number(pgPort),
+                           QStringLiteral("-U"),    QStringLiteral("postgres"),  QStringLiteral("-d"),
+                           QStringLiteral("qvbench"), QStringLiteral("-c"),
+                           QStringLiteral("copy (%1) to stdout").arg(selectSql(rows))};
+    for (auto _ : state)
+        run(QStringLiteral("psql"), args);
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+
 // QtSql's own path into the same record set, value by value: what the native
 // readers replace.
 void BM_QtSqlLoop(benchmark::State& state, bool pg) {
@@ -236,6 +255,12 @@ void registerAll() {
               benchmark::RegisterBenchmark(("QtSqlLoop/" + db).c_str(), BM_QtSqlLoop, pg)})
             b->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
     }
+    benchmark::RegisterBenchmark("psql COPY to stdout/PostgreSQL", BM_Copy)
+        ->Arg(100000)
+        ->Arg(1000000)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MinTime(2.0);
 }
 
 // ---- Memory -----------------------------------------------------------------

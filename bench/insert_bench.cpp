@@ -3,9 +3,11 @@
 // (ht_company_insert: its table lock, key test, new key, dictionary
 // registration and the row read back), beside a prepared insert with one
 // transaction per row through the database's own C interface. Then an import
-// through the maintenance operation (ht_company_loadexcel, one per row) of
-// 1,000, 10,000 and 100,000 rows into an empty table: a flat insert makes
-// each ten times the one before.
+// through the maintenance operation (ht_company_loadexcel, one per row,
+// committed in batches as the list windows import) of 1,000, 10,000 and
+// 100,000 rows into an empty table: a flat insert makes each ten times the
+// one before; beside it the database's own client loading the same 100,000
+// rows from a file (sqlite3 .import, psql \copy).
 //
 // Run: build/bench/insert_bench [--benchmark_filter=…]
 // The tables are made from the shipped table scripts; the existing rows are
@@ -16,12 +18,14 @@
 #include "core/QvParameters.h"
 #include "core/dbcreate.h"
 #include "core/dpo_connect.h"
+#include "core/operation.h"
 #include "core/sqlexec.h"
 #include "core/tablescript.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -194,7 +198,19 @@ void BM_PreparedInsert(benchmark::State& state, bool pg) {
     trim(pg, rows);
 }
 
-// An import into an empty table, one maintenance operation per row.
+// The imported rows: a new name, one of five kinds and one of ten areas.
+QString importedName(int i) {
+    return QStringLiteral("导入客户有限公司%1").arg(i);
+}
+QString importedKind(int i) {
+    return QStringLiteral("类型%1").arg(i % 5);
+}
+QString importedArea(int i) {
+    return QStringLiteral("地域%1").arg(i % 10);
+}
+
+// An import into an empty table as the list windows write it: one
+// maintenance operation per row, committed in batches.
 void BM_Import(benchmark::State& state, bool pg) {
     if (skipWithoutServer(state, pg)) return;
     const int count = int(state.range(0));
@@ -210,18 +226,59 @@ void BM_Import(benchmark::State& state, bool pg) {
         state.ResumeTiming();
         QElapsedTimer t;
         t.start();
+        qv::BatchedWrites batch(env);
         for (int i = 1; i <= count; ++i) {
             TQvParameters v;
-            v.SetParam(QStringLiteral("hname"), QStringLiteral("导入客户有限公司%1").arg(i));
-            v.SetParam(QStringLiteral("comptype"), QStringLiteral("类型%1").arg(i % 5));
-            v.SetParam(QStringLiteral("harea"), QStringLiteral("地域%1").arg(i % 10));
+            v.SetParam(QStringLiteral("hname"), importedName(i));
+            v.SetParam(QStringLiteral("comptype"), importedKind(i));
+            v.SetParam(QStringLiteral("harea"), importedArea(i));
             int code = 0;
             QString msg;
             QVariant result;
             if (ht_company_loadexcel(env, v.GetData(), code, msg, result) != 1) fail(msg);
+            batch.written();
         }
+        batch.commit();
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
     }
+    if (scalar(cs, QStringLiteral("select count(*) from ht_company")) != count)
+        fail(QStringLiteral("rows lost"));
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+// The floor: the same rows as a tab-separated file loaded by the database's
+// own client (sqlite3 .import, psql \copy) into a table of their three columns.
+void BM_ClientLoad(benchmark::State& state, bool pg) {
+    if (skipWithoutServer(state, pg)) return;
+    const int count = int(state.range(0));
+    makeDatabase(pg, 1000);
+    const QString file = dataFolder() + QStringLiteral("/insert/import-%1.tsv").arg(count);
+    if (!QFile::exists(file)) {
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly)) fail(QStringLiteral("cannot write ") + file);
+        for (int i = 1; i <= count; ++i)
+            f.write((importedName(i) + u'\t' + importedKind(i) + u'\t' + importedArea(i) + u'\n').toUtf8());
+    }
+    const QString table =
+        QStringLiteral("create table bench_import (hname varchar(100), comptype varchar(20), "
+                       "harea varchar(20))");
+    for (auto _ : state) {
+        if (pg) {
+            run(QStringLiteral("psql"),
+                {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-h"),
+                 QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(pgPort),
+                 QStringLiteral("-U"), QStringLiteral("postgres"), QStringLiteral("-d"),
+                 QStringLiteral("qvins_1000"), QStringLiteral("-c"),
+                 QStringLiteral("drop table if exists bench_import"), QStringLiteral("-c"), table,
+                 QStringLiteral("-c"), QStringLiteral("\\copy bench_import from '%1'").arg(file)});
+        } else {
+            run(QStringLiteral("sqlite3"),
+                {sqliteFile(1000), QStringLiteral("drop table if exists bench_import"), table,
+                 QStringLiteral(".mode tabs"), QStringLiteral(".import %1 bench_import").arg(file)});
+        }
+    }
+    if (scalar(connStr(pg, 1000), QStringLiteral("select count(*) from bench_import")) != count)
+        fail(QStringLiteral("the client loaded other rows"));
     state.SetItemsProcessed(state.iterations() * count);
 }
 
@@ -245,6 +302,12 @@ void registerAll() {
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
             ->Iterations(1);
+        benchmark::RegisterBenchmark(((pg ? "psql copy/" : "sqlite3 .import/") + db).c_str(), BM_ClientLoad,
+                                     pg)
+            ->Arg(100000)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(3);
     }
 }
 

@@ -3,6 +3,8 @@
 // query, rows into the grid, the grid widget drawn), and
 // what an add costs the window beyond the insert operation's own time (the
 // written row fetched again and appended; nothing may grow with the list).
+// The opening is held against the sqlite3 shell running the window's query
+// (the best of three runs after the window's).
 //
 // Run: build/bench/masterwindow_bench [rows…]   (default: 100 100000);
 // on two cores: taskset -c 0,1 build/bench/masterwindow_bench
@@ -21,7 +23,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -87,10 +91,23 @@ void run(int rows) {
         w.DoInsert(nullptr);
         addMs += double(t.nsecsElapsed()) / 1e6;
     }
-    std::printf("%8d rows: open %8.1f ms (set-up %.1f, list %.1f, first paint %.1f; %d rows listed); add: %6.2f ms "
-                "each, of which the window %6.2f ms\n",
-                rows, openMs, initMs, listMs, openMs - initMs - listMs, w.Grid()->GetRecordCount() - adds, addMs / adds,
-                (addMs - insertMs) / adds);
+    // The anchor: the sqlite3 shell running the window's own query, its rows to /dev/null.
+    QString sql;
+    w.Grid()->GetComposedSql(sql);
+    double shellMs = 1e300;
+    for (int i = 0; i < 3; ++i) {
+        QProcess shell;
+        shell.setStandardOutputFile(QProcess::nullDevice());
+        t.restart();
+        shell.start(QStringLiteral("sqlite3"), {file, sql});
+        shell.waitForFinished(-1);
+        shellMs = std::min(shellMs, double(t.nsecsElapsed()) / 1e6);
+    }
+    std::printf(
+        "%8d rows: open %8.1f ms (set-up %.1f, list %.1f, first paint %.1f; %d rows listed; %.2fx the "
+        "sqlite3 shell's %.1f ms for the window's query); add: %6.2f ms each, of which the window %6.2f ms\n",
+        rows, openMs, initMs, listMs, openMs - initMs - listMs, w.Grid()->GetRecordCount() - adds,
+        openMs / shellMs, shellMs, addMs / adds, (addMs - insertMs) / adds);
 }
 
 } // namespace

@@ -73,9 +73,61 @@ void closeIdleConnections() {
     pool::closeIdle();
 }
 
+namespace {
+// The shared transactions of this thread, innermost last.
+struct Shared {
+    QString connStr;
+    Tdpo_connect* conn;
+};
+thread_local std::vector<Shared> sharedConnections;
+
+Tdpo_connect* sharedFor(const QString& connStr) {
+    for (auto it = sharedConnections.rbegin(); it != sharedConnections.rend(); ++it)
+        if (it->connStr == connStr) return it->conn;
+    return nullptr;
+}
+
+QString savepointName(int level) {
+    return QStringLiteral("qv_level%1").arg(level);
+}
+} // namespace
+
+SharedTransaction::SharedTransaction(const QString& connStr, TxMode mode)
+    : conn_(connStr), mode_(mode), connStr_(connStr) {
+    conn_.BeginTrans(mode_);
+    sharedConnections.push_back(Shared{connStr_, &conn_});
+}
+
+SharedTransaction::~SharedTransaction() {
+    std::erase_if(sharedConnections, [this](const Shared& s) { return s.conn == &conn_; });
+    try {
+        conn_.RollbackTrans();
+    } catch (...) {
+        // The connection is gone; the server ends its transaction itself.
+    }
+}
+
+void SharedTransaction::commit() {
+    conn_.CommitTrans();
+    conn_.BeginTrans(mode_);
+}
+
+bool isSharedConnection(const QSqlDatabase& db) {
+    for (const Shared& s : sharedConnections)
+        if (s.conn->GetConnection().connectionName() == db.connectionName()) return true;
+    return false;
+}
+
 } // namespace qv
 
 Tdpo_connect::Tdpo_connect(const QString& ConnStr) {
+    if (Tdpo_connect* shared = qv::sharedFor(ConnStr)) {
+        owner_ = &shared->root();
+        db_ = owner_->db_;
+        name_ = owner_->name_;
+        dialect_ = owner_->dialect_;
+        return;
+    }
     const qv::ConnectionParams params = qv::parseConnectionString(ConnStr);
     dialect_ = &qv::SqlDialect::forDriver(params.driver);
     db_ = qv::pool::acquire(ConnStr);
@@ -97,6 +149,7 @@ Tdpo_connect::Tdpo_connect(const QString& ConnStr) {
 }
 
 Tdpo_connect::~Tdpo_connect() {
+    if (owner_) return; // the shared transaction's connection goes with it
     if (db_.isValid()) qv::dropDeferredBegin(db_);
     if (qv::pool::disown(name_)) {
         db_ = QSqlDatabase();
@@ -112,9 +165,17 @@ bool Tdpo_connect::Connected() const {
 }
 
 int Tdpo_connect::BeginTrans(qv::TxMode mode) {
+    Tdpo_connect& r = root();
+    if (r.depth_ > 0 && InTransaction()) {
+        // A savepoint, sent with the level's first statement.
+        ++r.depth_;
+        qv::deferStatement(db_, QStringLiteral("SAVEPOINT ") + qv::savepointName(r.depth_));
+        return r.depth_;
+    }
     qv::pool::reopen(db_);
     if (InTransaction()) throw qv::DbError(QStringLiteral("事务已经开始"));
     qv::deferBegin(db_, dialect_->beginSql(mode));
+    r.depth_ = 1;
     return 1;
 }
 
@@ -124,9 +185,21 @@ bool Tdpo_connect::InTransaction() const {
 
 void Tdpo_connect::CommitTrans() {
     if (!InTransaction()) throw qv::DbError(QStringLiteral("没有可提交的事务"));
-    // Nothing ran: the server never saw the transaction.
+    Tdpo_connect& r = root();
+    if (r.depth_ > 1) {
+        // Kept for the outer level; a savepoint nothing ran in is simply not sent.
+        const QString name = qv::savepointName(r.depth_--);
+        if (!qv::undeferLast(db_, QStringLiteral("SAVEPOINT ") + name))
+            qv::deferStatement(db_, QStringLiteral("RELEASE SAVEPOINT ") + name);
+        return;
+    }
+    r.depth_ = 0;
+    // Nothing ran: the server never saw the transaction. (Savepoints kept
+    // back end with the transaction anyway.)
     if (qv::dropDeferredBegin(db_)) return;
     try {
+        // A transaction the server has failed would end as a rollback.
+        if (dialect_->transactionFailed(db_)) throw qv::DbError(QStringLiteral("事务已经失败, 没有提交"));
         qv::execBatch(db_, QStringLiteral("COMMIT"));
     } catch (...) {
         // A COMMIT that fails may leave the transaction open.
@@ -141,6 +214,14 @@ void Tdpo_connect::CommitTrans() {
 }
 
 void Tdpo_connect::RollbackTrans() {
+    Tdpo_connect& r = root();
+    if (r.depth_ > 1) {
+        const QString name = qv::savepointName(r.depth_--);
+        if (qv::undeferLast(db_, QStringLiteral("SAVEPOINT ") + name)) return;
+        qv::execBatch(db_, QStringLiteral("ROLLBACK TO SAVEPOINT %1;\nRELEASE SAVEPOINT %1").arg(name));
+        return;
+    }
+    r.depth_ = 0;
     if (qv::dropDeferredBegin(db_)) return;
     if (InTransaction()) qv::execBatch(db_, QStringLiteral("ROLLBACK"));
 }
@@ -155,5 +236,10 @@ QStringList Tdpo_connect::GetTableNames() {
 
 void Tdpo_connect::LockKey(const QString& name) {
     const QString sql = dialect_->keyLockSql({name});
-    if (!sql.isEmpty()) qv::readSql(db_, sql);
+    if (sql.isEmpty()) return;
+    // Inside a transaction it holds to the end and travels with the next statement.
+    if (InTransaction())
+        qv::deferStatement(db_, sql);
+    else
+        qv::readSql(db_, sql);
 }

@@ -12,7 +12,8 @@ Tdpo_execsql::Tdpo_execsql(QSqlDatabase Connection) : db_(std::move(Connection))
 }
 
 Tdpo_execsql::~Tdpo_execsql() {
-    qv::pool::release(db_);
+    // A shared transaction's connection stays open in its transaction.
+    if (!qv::isSharedConnection(db_)) qv::pool::release(db_);
 }
 
 void Tdpo_execsql::SetSQL(const QString& Text) {

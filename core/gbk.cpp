@@ -12,10 +12,16 @@ bool isAscii(const QString& text) {
         if (c.unicode() >= 0x80) return false;
     return true;
 }
+
+// One encoder per thread: opening one costs far more than most texts' encoding.
+QStringEncoder& gbkEncoder() {
+    thread_local QStringEncoder enc("GBK", QStringConverter::Flag::Stateless);
+    return enc;
+}
 } // namespace
 
 QByteArray toGbk(const QString& text) {
-    QStringEncoder enc("GBK");
+    QStringEncoder& enc = gbkEncoder();
     if (!enc.isValid()) return text.toLocal8Bit();
     return enc.encode(text);
 }
@@ -38,7 +44,7 @@ QString gbkLeft(const QString& text, int maxBytes) {
     // more than most texts' checks).
     if (text.size() * 2 <= maxBytes) return text;
     if (isAscii(text)) return text.left(maxBytes);
-    QStringEncoder enc("GBK");
+    QStringEncoder& enc = gbkEncoder();
     int used = 0;
     int i = 0;
     while (i < text.size()) {

@@ -58,6 +58,19 @@ int runOperation(const QVariant& Env, QString& ErrMsg, QVariant& Result, TxMode 
     return op.run(mode, [&] { return action(op.connection()); });
 }
 
+BatchedWrites::BatchedWrites(const QVariant& Env, int rowsPerCommit)
+    : tx_(bagText(Env, QStringLiteral("DBconnStr"))), perCommit_(std::max(rowsPerCommit, 1)) {}
+
+int BatchedWrites::written() {
+    ++pending_;
+    return pending_ >= perCommit_ ? commit() : 0;
+}
+
+int BatchedWrites::commit() {
+    tx_.commit();
+    return std::exchange(pending_, 0);
+}
+
 int callFacade(QString& ErrMsg, QVariant& Result, const std::function<int()>& operation) {
     ErrMsg.clear();
     Result = QVariant();

@@ -53,6 +53,28 @@ int runOperation(const QVariant& Env, QString& ErrMsg, QVariant& Result, TxMode 
 // `action`, returns 1, or 0 with the exception's message in ErrMsg.
 int runGuarded(QString& ErrMsg, const std::function<void()>& action);
 
+// Rows written one operation each, as an import writes them, in batches:
+// each batch one transaction of the connection string of Env's "DBconnStr"
+// (see SharedTransaction), in which every operation is a savepoint. A row
+// that fails takes back its own writes alone; what the caller then commits is
+// every row before it; a process that dies meanwhile leaves whole rows, those
+// of the batches committed.
+class BatchedWrites {
+public:
+    static constexpr int kRowsPerCommit = 500;
+    explicit BatchedWrites(const QVariant& Env, int rowsPerCommit = kRowsPerCommit);
+    // One more row was written; commits when the batch is full. The number
+    // of rows this committed (0 or a batch).
+    int written();
+    // Commits the rows written since the last commit; their number.
+    int commit();
+
+private:
+    SharedTransaction tx_;
+    int perCommit_;
+    int pending_ = 0;
+};
+
 // The facade convention around one operation call.
 int callFacade(QString& ErrMsg, QVariant& Result, const std::function<int()>& operation);
 

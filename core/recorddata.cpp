@@ -16,23 +16,22 @@ ByteArena::Span ByteArena::add(const char* bytes, std::size_t len) {
     // Large values get a block of their own, so small ones keep filling the current block.
     if (len > BlockSize / 4) {
         Block b;
-        b.data.reset(new char[len]);
-        b.size = b.used = len;
-        std::memcpy(b.data.get(), bytes, len);
+        b.data.resizeUninitialized(len);
+        b.used = len;
+        std::memcpy(b.data.data(), bytes, len);
         blocks_.push_back(std::move(b));
         return {std::uint32_t(blocks_.size() - 1), 0, std::uint32_t(len)};
     }
-    if (current_ < 0 || blocks_[current_].size - blocks_[current_].used < len) {
+    if (current_ < 0 || blocks_[current_].data.size() - blocks_[current_].used < len) {
         // Blocks start small, so that the many one-row sets stay small, and double up to BlockSize.
-        const std::size_t last = current_ < 0 ? 0 : blocks_[current_].size;
+        const std::size_t last = current_ < 0 ? 0 : blocks_[current_].data.size();
         Block b;
-        b.size = std::max(std::min(BlockSize, std::max<std::size_t>(1024, last * 2)), len);
-        b.data.reset(new char[b.size]);
+        b.data.resizeUninitialized(std::max(std::min(BlockSize, std::max<std::size_t>(1024, last * 2)), len));
         blocks_.push_back(std::move(b));
         current_ = int(blocks_.size() - 1);
     }
     Block& b = blocks_[current_];
-    std::memcpy(b.data.get() + b.used, bytes, len);
+    std::memcpy(b.data.data() + b.used, bytes, len);
     const Span s{std::uint32_t(current_), std::uint32_t(b.used), std::uint32_t(len)};
     b.used += len;
     return s;
@@ -606,24 +605,26 @@ qint64 RecordData::rowOf(Bookmark b) const {
 }
 
 // Every column is kept at the same capacity, cells past the last row already
-// null, so that appending a row is a counter step.
+// null, so that appending a row is a counter step. The cells themselves are
+// neither zeroed nor copied when the room grows: a cell is written before it
+// is read, and a null cell is never read.
 void RecordData::resizeColumns(std::size_t n) {
     for (Column& c : cols_) {
         switch (c.storage) {
         case Storage::I32:
-            c.i32.resize(n);
+            c.i32.resizeUninitialized(n);
             break;
         case Storage::I64:
-            c.i64.resize(n);
+            c.i64.resizeUninitialized(n);
             break;
         case Storage::F64:
-            c.f64.resize(n);
+            c.f64.resizeUninitialized(n);
             break;
         case Storage::U8:
-            c.u8.resize(n);
+            c.u8.resizeUninitialized(n);
             break;
         case Storage::Bytes:
-            c.spans.resize(n);
+            c.spans.resizeUninitialized(n);
             break;
         }
         c.nulls.resize((n + 63) / 64, ~std::uint64_t(0));
@@ -635,8 +636,10 @@ void RecordData::resizeColumns(std::size_t n) {
 std::uint32_t RecordData::appendRow() {
     if (rowCount_ == std::numeric_limits<std::uint32_t>::max())
         throw RecordSetError(QStringLiteral("Too many rows"));
+    // Doubling from one row: the one-row results of most operations keep
+    // their cells inside the column arrays, without an allocation.
     if (rowCount_ == capacity_)
-        resizeColumns(std::min<std::size_t>(std::max<std::size_t>(16, std::size_t(capacity_) * 2),
+        resizeColumns(std::min<std::size_t>(std::max<std::size_t>(1, std::size_t(capacity_) * 2),
                                             std::numeric_limits<std::uint32_t>::max()));
     ++liveCount_;
     return rowCount_++;
@@ -682,24 +685,25 @@ void RecordData::resetIfEmpty() {
         c.spans.clear();
         c.nulls.clear();
         c.arena.clear();
-        c.liveBytes = c.deadBytes = 0;
+        c.liveBytes = c.deadBytes = c.longest = 0;
     }
     deleted_.clear();
     capacity_ = 0;
 }
 
 void RecordData::releaseBytes(std::uint32_t row, int field) {
+    if (isNull(row, field)) return;
     Column& c = cols_[field];
-    ByteArena::Span& s = c.spans[row];
-    c.liveBytes -= s.len;
-    c.deadBytes += s.len;
-    s = {};
+    const std::uint32_t len = c.spans[row].len;
+    c.liveBytes -= len;
+    c.deadBytes += len;
 }
 
 void RecordData::compactArena(int field) {
     Column& c = cols_[field];
     ByteArena fresh;
     for (std::uint32_t r = 0; r < rowCount_; ++r) {
+        if (isNull(r, field)) continue;
         const std::string_view v = c.arena.view(c.spans[r]);
         c.spans[r] = fresh.add(v.data(), v.size());
     }
@@ -738,6 +742,7 @@ void RecordData::appendRowsFrom(const RecordData& src, const std::vector<std::ui
                 const std::string_view b = sc.arena.view(sc.spans[r]);
                 c.spans[row] = c.arena.add(b.data(), b.size());
                 c.liveBytes += b.size();
+                c.longest = std::max(c.longest, b.size());
                 break;
             }
             }
@@ -756,6 +761,7 @@ void RecordData::setBytes(std::uint32_t row, int field, const char* bytes, std::
     releaseBytes(row, field);
     c.spans[row] = c.arena.add(bytes, len);
     c.liveBytes += len;
+    c.longest = std::max(c.longest, len);
     setNotNull(row, field);
     if (c.deadBytes > (std::size_t(1) << 20) && c.deadBytes > c.liveBytes) compactArena(field);
 }

@@ -2,6 +2,7 @@
 // shared by a record set and its clones. Not for use outside core/record*.cpp.
 #pragma once
 
+#include "core/podarray.h"
 #include "core/recordset.h"
 
 #include <cstring>
@@ -25,15 +26,16 @@ public:
     Span add(const char* bytes, std::size_t len);
     std::string_view view(Span s) const {
         if (s.len == 0) return {};
-        return {blocks_[s.block].data.get() + s.pos, s.len};
+        return {blocks_[s.block].data.data() + s.pos, s.len};
     }
     void clear();
 
 private:
     static constexpr std::size_t BlockSize = std::size_t(1) << 20;
+    // The large blocks are mappings of their own, off the heap, so that the
+    // heap holes that other work leaves between them are given back.
     struct Block {
-        std::unique_ptr<char[]> data;
-        std::size_t size = 0;
+        PodArray<char> data; // its room is the block's size
         std::size_t used = 0;
     };
     std::vector<Block> blocks_;
@@ -46,15 +48,20 @@ public:
     struct Column {
         FieldKind kind;
         Storage storage;
-        std::vector<std::int32_t> i32;
-        std::vector<std::int64_t> i64;
-        std::vector<double> f64;
-        std::vector<std::uint8_t> u8;
-        std::vector<ByteArena::Span> spans;
+        // Cells of the column's storage, as many as the rows have room for;
+        // a null cell holds whatever was there (read only after its null bit).
+        PodArray<std::int32_t> i32;
+        PodArray<std::int64_t> i64;
+        PodArray<double> f64;
+        PodArray<std::uint8_t> u8;
+        PodArray<ByteArena::Span> spans;
         ByteArena arena;
         std::size_t liveBytes = 0;
         std::size_t deadBytes = 0;
-        std::vector<std::uint64_t> nulls; // bit set: the cell is null
+        // The longest value ever stored (bytes), so that a search for a longer
+        // text passes the whole column by.
+        std::size_t longest = 0;
+        PodArray<std::uint64_t> nulls; // bit set: the cell is null
     };
 
     explicit RecordData(FieldDefs defs);
@@ -122,7 +129,7 @@ private:
 
     FieldDefs defs_;
     std::vector<Column> cols_;
-    std::vector<std::uint8_t> deleted_;
+    PodArray<std::uint8_t> deleted_;
     std::uint32_t rowCount_ = 0;
     std::uint32_t capacity_ = 0;
     std::uint32_t liveCount_ = 0;

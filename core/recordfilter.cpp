@@ -1,6 +1,7 @@
 #include "core/recordfilter.h"
 
 #include <QLocale>
+#include <bit>
 #include <cmath>
 
 namespace qv {
@@ -348,6 +349,20 @@ CellTest::CellTest(const RecordData& data, int field, CompareOp op, const QVaria
             }
         }
         if (!part.empty()) parts_.push_back(part);
+        rawLike_ = true;
+        for (std::size_t i = 0; i < pattern.size() && rawLike_; ++i) {
+            const unsigned char c = static_cast<unsigned char>(pattern[i]);
+            if (c >= 0x20 && c < 0x80) {
+                rawLike_ = !((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'));
+            } else if (c >= 0xE3 && c <= 0xE9 && i + 2 < pattern.size()) {
+                // U+3000 to U+9FFF: no letter case, nothing folds to them.
+                i += 2;
+            } else {
+                rawLike_ = false;
+            }
+        }
+        for (const std::string& p : parts_)
+            likeBytes_ += p.size();
         return;
     }
     if (isTextKind(kind) || kind == FieldKind::Blob) {
@@ -424,6 +439,7 @@ bool CellTest::textEquals(std::string_view cell) const {
 }
 
 bool CellTest::likeMatches(std::string_view cell) const {
+    if (rawLike_) return cell.size() >= likeBytes_ && matchParts(cell, parts_, anchorStart_, anchorEnd_);
     thread_local std::string folded;
     foldUtf8(cell, folded);
     return matchParts(folded, parts_, anchorStart_, anchorEnd_);
@@ -453,6 +469,39 @@ int CellTest::compareCell(const RecordData& data, std::uint32_t row) const {
     }
     }
     return 0;
+}
+
+void CellTest::select(const RecordData& data, const RowBits& candidates, RowBits& passed) const {
+    if (op_ == CompareOp::Like && rawLike_ && !valueNull_ && storage_ == RecordData::Storage::Bytes &&
+        data.defs()[field_].kind != FieldKind::Blob) {
+        // A search in a text column, straight over the column's cells.
+        const RecordData::Column& c = data.column(field_);
+        for (std::size_t w = 0; w < candidates.size(); ++w) {
+            std::uint64_t m = candidates[w] & ~c.nulls[w];
+            while (m) {
+                const int bit = std::countr_zero(m);
+                m &= m - 1;
+                const ByteArena::Span s = c.spans[(w << 6) + std::size_t(bit)];
+                if (s.len >= likeBytes_ && matchParts(c.arena.view(s), parts_, anchorStart_, anchorEnd_))
+                    passed[w] |= std::uint64_t(1) << bit;
+            }
+        }
+        return;
+    }
+    for (std::size_t w = 0; w < candidates.size(); ++w) {
+        std::uint64_t m = candidates[w];
+        while (m) {
+            const int bit = std::countr_zero(m);
+            m &= m - 1;
+            if (matches(data, std::uint32_t((w << 6) + std::size_t(bit))))
+                passed[w] |= std::uint64_t(1) << bit;
+        }
+    }
+}
+
+bool CellTest::passesNone(const RecordData& data) const {
+    return op_ == CompareOp::Like && rawLike_ && !valueNull_ && storage_ == RecordData::Storage::Bytes &&
+           data.defs()[field_].kind != FieldKind::Blob && likeBytes_ > data.column(field_).longest;
 }
 
 bool CellTest::matches(const RecordData& data, std::uint32_t row) const {
@@ -582,21 +631,106 @@ int FilterProgram::build(const FilterNode& n, const RecordData& data, const QStr
     return int(nodes_.size() - 1);
 }
 
-bool FilterProgram::eval(int i, const RecordData& data, std::uint32_t row) const {
-    const Node& n = nodes_[std::size_t(i)];
+bool FilterProgram::eval(const std::vector<Node>& nodes, const std::vector<CellTest>& tests, int i,
+                         const RecordData& data, std::uint32_t row) {
+    const Node& n = nodes[std::size_t(i)];
     switch (n.kind) {
     case FilterNode::Kind::Compare:
-        return tests_[std::size_t(n.test)].matches(data, row);
+        return tests[std::size_t(n.test)].matches(data, row);
     case FilterNode::Kind::And:
-        return eval(n.left, data, row) && eval(n.right, data, row);
+        return eval(nodes, tests, n.left, data, row) && eval(nodes, tests, n.right, data, row);
     case FilterNode::Kind::Or:
-        return eval(n.left, data, row) || eval(n.right, data, row);
+        return eval(nodes, tests, n.left, data, row) || eval(nodes, tests, n.right, data, row);
     }
     return false;
 }
 
 bool FilterProgram::matches(const RecordData& data, std::uint32_t row) const {
-    return eval(root_, data, row);
+    return eval(nodes_, tests_, root_, data, row);
+}
+
+int FilterProgram::pruned(int i, const RecordData& data, std::vector<Node>& out) const {
+    const Node& n = nodes_[std::size_t(i)];
+    if (n.kind == FilterNode::Kind::Compare) {
+        if (tests_[std::size_t(n.test)].passesNone(data)) return -1;
+        out.push_back(n);
+        return int(out.size() - 1);
+    }
+    const int left = pruned(n.left, data, out);
+    if (left < 0 && n.kind == FilterNode::Kind::And) return -1;
+    const int right = pruned(n.right, data, out);
+    if (right < 0) return n.kind == FilterNode::Kind::And ? -1 : left;
+    if (left < 0) return right;
+    Node kept = n;
+    kept.left = left;
+    kept.right = right;
+    out.push_back(kept);
+    return int(out.size() - 1);
+}
+
+namespace {
+// How many row sets a pass over the tree holds at once: an OR holds what its
+// left side passed while its right side runs, an AND what its left side
+// passed. Chains of one kind grow to the left, and hold few.
+int heldSets(const std::vector<FilterProgram::Node>& nodes, int i) {
+    const FilterProgram::Node& n = nodes[std::size_t(i)];
+    if (n.kind == FilterNode::Kind::Compare) return 1;
+    const int right = heldSets(nodes, n.right) + (n.kind == FilterNode::Kind::Or ? 2 : 1);
+    return std::max(heldSets(nodes, n.left), right);
+}
+} // namespace
+
+RowBits FilterProgram::passing(const std::vector<Node>& nodes, int i, const RecordData& data,
+                               const RowBits& candidates) const {
+    const Node& n = nodes[std::size_t(i)];
+    if (n.kind == FilterNode::Kind::Compare) {
+        RowBits passed(candidates.size(), 0);
+        tests_[std::size_t(n.test)].select(data, candidates, passed);
+        return passed;
+    }
+    RowBits left = passing(nodes, n.left, data, candidates);
+    if (n.kind == FilterNode::Kind::And) return passing(nodes, n.right, data, left);
+    // OR: the right side runs on the rows the left side did not take.
+    RowBits rest(candidates.size());
+    bool any = false;
+    for (std::size_t w = 0; w < rest.size(); ++w) {
+        rest[w] = candidates[w] & ~left[w];
+        any = any || rest[w];
+    }
+    if (!any) return left;
+    const RowBits right = passing(nodes, n.right, data, rest);
+    for (std::size_t w = 0; w < left.size(); ++w)
+        left[w] |= right[w];
+    return left;
+}
+
+void FilterProgram::select(const RecordData& data, std::vector<std::uint32_t>& rows) const {
+    // A search in every shown column mostly finds nothing in most of them
+    // (codes, empty remarks): those comparisons are left out of the pass.
+    std::vector<Node> nodes;
+    const int root = pruned(root_, data, nodes);
+    if (root < 0) return;
+    const std::uint32_t count = data.rowCount();
+    if (heldSets(nodes, root) > 32) {
+        // A tree deep to the right: row by row, holding no sets.
+        for (std::uint32_t r = 0; r < count; ++r)
+            if (!data.isDeleted(r) && eval(nodes, tests_, root, data, r)) rows.push_back(r);
+        return;
+    }
+    // One comparison at a time over the whole column: the comparisons of a
+    // search run over their own columns' cells, each row's OR ends where it
+    // first passes, and no tree is walked per row.
+    RowBits live((std::size_t(count) + 63) / 64, 0);
+    for (std::uint32_t r = 0; r < count; ++r)
+        if (!data.isDeleted(r)) live[r >> 6] |= std::uint64_t(1) << (r & 63);
+    const RowBits passed = passing(nodes, root, data, live);
+    for (std::size_t w = 0; w < passed.size(); ++w) {
+        std::uint64_t m = passed[w];
+        while (m) {
+            rows.push_back(std::uint32_t((w << 6) + std::size_t(std::countr_zero(m))));
+            m &= m - 1;
+        }
+    }
 }
 
 } // namespace qv

@@ -35,6 +35,9 @@ struct FilterNode {
 // RecordSetError naming the position and what was expected.
 std::unique_ptr<FilterNode> parseFilterText(const QString& text);
 
+// A set of physical rows, one bit each (row r: bit r % 64 of word r / 64).
+using RowBits = std::vector<std::uint64_t>;
+
 // One comparison of a field's cells with a value converted to the field's kind.
 class CellTest {
 public:
@@ -42,6 +45,11 @@ public:
     CellTest(const RecordData& data, int field, CompareOp op, const QVariant& value, bool caseInsensitive,
              bool partialKey = false);
     bool matches(const RecordData& data, std::uint32_t row) const;
+    // Sets in `passed` the bits of the candidate rows whose cells pass.
+    void select(const RecordData& data, const RowBits& candidates, RowBits& passed) const;
+    // Whether no cell of the field can pass as the rows stand (a search for
+    // more text than the longest the field ever held).
+    bool passesNone(const RecordData& data) const;
 
 private:
     bool likeMatches(std::string_view cell) const;
@@ -63,6 +71,11 @@ private:
     // LIKE: the pattern cut at its wildcards, case-folded; anchored at the start/end.
     std::vector<std::string> parts_;
     bool anchorStart_ = true, anchorEnd_ = true;
+    // The pattern holds no character that letter case can reach (digits,
+    // punctuation, Chinese): it matches the cells' own bytes, unfolded, and
+    // needs at least likeBytes_ of them.
+    bool rawLike_ = false;
+    std::size_t likeBytes_ = 0;
 };
 
 // A parsed filter bound to the fields of a record set.
@@ -71,15 +84,24 @@ public:
     // Throws RecordSetError (bad text, unknown field, literal that does not fit).
     static std::shared_ptr<const FilterProgram> compile(const QString& text, const RecordData& data);
     bool matches(const RecordData& data, std::uint32_t row) const;
+    // Appends the rows that pass (not deleted ones), in row order.
+    void select(const RecordData& data, std::vector<std::uint32_t>& rows) const;
 
-private:
     struct Node {
         FilterNode::Kind kind;
         int left = -1, right = -1; // indices into nodes_
         int test = -1;             // index into tests_
     };
+
+private:
     int build(const FilterNode& n, const RecordData& data, const QString& text);
-    bool eval(int node, const RecordData& data, std::uint32_t row) const;
+    static bool eval(const std::vector<Node>& nodes, const std::vector<CellTest>& tests, int node,
+                     const RecordData& data, std::uint32_t row);
+    // The node without the comparisons no row can pass, into `out`; -1 when it passes no row.
+    int pruned(int node, const RecordData& data, std::vector<Node>& out) const;
+    // The candidates that pass the node, one comparison at a time over all of them.
+    RowBits passing(const std::vector<Node>& nodes, int node, const RecordData& data,
+                    const RowBits& candidates) const;
 
     std::vector<Node> nodes_;
     std::vector<CellTest> tests_;

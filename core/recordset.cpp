@@ -454,9 +454,12 @@ void RecordSet::rebuildIndex() {
     const RecordData& d = *data_;
     v.index.clear();
     v.index.reserve(d.liveCount());
-    const FilterProgram* p = v.filtered ? v.program.get() : nullptr;
-    for (std::uint32_t r = 0; r < d.rowCount(); ++r)
-        if (!d.isDeleted(r) && (!p || p->matches(d, r))) v.index.push_back(r);
+    if (v.filtered && v.program) {
+        v.program->select(d, v.index);
+    } else {
+        for (std::uint32_t r = 0; r < d.rowCount(); ++r)
+            if (!d.isDeleted(r)) v.index.push_back(r);
+    }
     sortRows(v.index, d, v.sortKeys);
     v.invalidate();
 }

@@ -102,7 +102,7 @@ void sortEntries(std::vector<std::uint32_t>& rows, const RecordData& d, int fiel
 
 template <typename T>
 void sortByValues(std::vector<std::uint32_t>& rows, const RecordData& d, int field, bool desc,
-                  const std::vector<T>& values) {
+                  const PodArray<T>& values) {
     sortEntries(
         rows, d, field, desc, [&](std::uint32_t r) { return values[r]; },
         [](T x, T y, std::uint32_t, std::uint32_t) { return x < y ? -1 : (y < x ? 1 : 0); });

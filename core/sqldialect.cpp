@@ -29,11 +29,19 @@ const SqlDialect& SqlDialect::forKind(int kind) {
     return forDriver(kind == KindServer ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"));
 }
 
-SqlOutcome SqlDialect::runAfterBegin(const QSqlDatabase& db, const QString& begin, const QString& sql,
+SqlOutcome SqlDialect::runAfterBegin(const QSqlDatabase& db, const QStringList& before, const QString& sql,
                                      const SqlParams& params, bool* begun) const {
-    runScript(db, begin);
+    runScript(db, before.join(QStringLiteral(";\n")));
     *begun = true;
     return run(db, sql, params);
+}
+
+void SqlDialect::runAll(const QSqlDatabase& db, const QStringList& before, const QList<SqlCall>& calls,
+                        QList<SqlOutcome>& out, bool* begun) const {
+    if (!before.isEmpty()) runScript(db, before.join(QStringLiteral(";\n")));
+    *begun = true;
+    for (const SqlCall& call : calls)
+        out.push_back(run(db, call.sql, call.params));
 }
 
 void SqlDialect::prepareSession(const QSqlDatabase& db) const {

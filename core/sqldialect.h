@@ -85,15 +85,24 @@ public:
     // A text of several statements without values; the rows they changed.
     virtual qint64 runScript(const QSqlDatabase& db, const QString& sql) const = 0;
     virtual bool inTransaction(const QSqlDatabase& db) const = 0;
+    // Whether the open transaction has failed on the server, so that a COMMIT
+    // would only end it as a rollback.
+    virtual bool transactionFailed(const QSqlDatabase& db) const { return false; }
     // Called before a connection closes (see qv::closeConnection).
     virtual void beforeClose(const QSqlDatabase& db) const {}
-    // Whether a transaction's BEGIN may wait to travel with its first
-    // statement, saving the round trip of its own (see qv::deferBegin).
+    // Whether a transaction's BEGIN, and the statements kept back after it,
+    // may wait to travel with the next statement, saving the round trips of
+    // their own (see qv::deferBegin and qv::deferStatement).
     virtual bool defersBegin() const { return false; }
-    // `begin`, then one statement, as runScript and run would run them;
-    // `*begun` is set once the BEGIN has taken effect, whatever follows.
-    virtual SqlOutcome runAfterBegin(const QSqlDatabase& db, const QString& begin, const QString& sql,
+    // The statements kept back (a BEGIN first, or savepoints and locks; no
+    // values), then one statement, as runScript and run would run them;
+    // `*begun` is set once the first of them has taken effect, whatever follows.
+    virtual SqlOutcome runAfterBegin(const QSqlDatabase& db, const QStringList& before, const QString& sql,
                                      const SqlParams& params, bool* begun) const;
+    // The statements kept back, then the calls one after another; see
+    // qv::runSqlAll. `*begun` as for runAfterBegin.
+    virtual void runAll(const QSqlDatabase& db, const QStringList& before, const QList<SqlCall>& calls,
+                        QList<SqlOutcome>& out, bool* begun) const;
     // Whether closed connections are worth keeping open for the next
     // operation (see core/connpool.h), and whether a kept one still answers.
     virtual bool keepsIdleConnections() const { return false; }
@@ -174,9 +183,12 @@ public:
     SqlOutcome run(const QSqlDatabase& db, const QString& sql, const SqlParams& params) const override;
     qint64 runScript(const QSqlDatabase& db, const QString& sql) const override;
     bool inTransaction(const QSqlDatabase& db) const override;
+    bool transactionFailed(const QSqlDatabase& db) const override;
     bool defersBegin() const override { return true; }
-    SqlOutcome runAfterBegin(const QSqlDatabase& db, const QString& begin, const QString& sql,
+    SqlOutcome runAfterBegin(const QSqlDatabase& db, const QStringList& before, const QString& sql,
                              const SqlParams& params, bool* begun) const override;
+    void runAll(const QSqlDatabase& db, const QStringList& before, const QList<SqlCall>& calls,
+                QList<SqlOutcome>& out, bool* begun) const override;
     bool keepsIdleConnections() const override { return true; }
     bool answers(const QSqlDatabase& db) const override;
 

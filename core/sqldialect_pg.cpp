@@ -1,5 +1,6 @@
 #include "core/connstr.h"
 #include "core/dberror.h"
+#include "core/recorddata.h"
 #include "core/sqldialect.h"
 #include "core/sqlexec_p.h"
 #include "core/sqlnative.h"
@@ -144,42 +145,55 @@ public:
     void begin(const PGresult* res) {
         const int ncol = PQnfields(res);
         FieldDefs defs;
+        defs.reserve(ncol);
         for (int c = 0; c < ncol; ++c)
             defs.push_back(pgField(res, c));
         makeUnique(defs);
         for (const FieldDef& d : defs)
-            blob_.push_back(d.kind == FieldKind::Blob);
+            kinds_.push_back(d.kind);
         rs_ = RecordSet::create(std::move(defs));
         ncol_ = ncol;
     }
     bool started() const { return bool(rs_); }
+    // Each cell from libpq's buffer straight into its column, once; the
+    // columns grow without copying what they hold, so the rows of the
+    // results that come one by one leave no holes behind them.
     void add(const PGresult* res) {
         RecordSet& r = *rs_;
+        RecordData& d = *r.data();
         const int rows = PQntuples(res);
         for (int row = 0; row < rows; ++row) {
             const Bookmark b = r.appendRow();
+            const std::uint32_t at = d.rowCount() - 1;
             for (int c = 0; c < ncol_; ++c) {
                 if (PQgetisnull(res, row, c)) continue;
                 const char* v = PQgetvalue(res, row, c);
-                if (blob_[c]) {
-                    size_t len = 0;
-                    unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(v), &len);
-                    r.setCellBytes(b, c, QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(len)));
+                const std::size_t len = std::size_t(PQgetlength(res, row, c));
+                switch (kinds_[std::size_t(c)]) {
+                case FieldKind::Text:
+                case FieldKind::Memo:
+                    d.setBytes(at, c, v, len);
+                    break;
+                case FieldKind::Blob: {
+                    size_t n = 0;
+                    unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(v), &n);
+                    if (!bytes) throw std::bad_alloc();
+                    d.setBytes(at, c, reinterpret_cast<const char*>(bytes), n);
                     PQfreemem(bytes);
-                } else {
-                    r.setCellText(b, c, std::string_view(v, size_t(PQgetlength(res, row, c))));
+                    break;
+                }
+                default:
+                    r.setCellText(b, c, std::string_view(v, len));
+                    break;
                 }
             }
         }
     }
-    RecordSetPtr finish() {
-        settle(*rs_);
-        return std::move(rs_);
-    }
+    RecordSetPtr finish() { return std::move(rs_); }
 
 private:
     RecordSetPtr rs_;
-    std::vector<bool> blob_;
+    std::vector<FieldKind> kinds_;
     int ncol_ = 0;
 };
 
@@ -302,72 +316,174 @@ template <class Claim, class Failed> SqlOutcome readResults(PGconn* c, Claim cla
             break;
         }
     }
+    g.reset(nullptr);
     if (!error.isEmpty()) throw DbError(error);
+    // Settled once libpq's results are gone, so that their memory goes back too.
+    if (out.rows) settle(*out.rows);
     return out;
 }
 
-SqlOutcome runPg(PGconn* c, const QString& sql, const SqlParams& params) {
-    bool prepare = false;
-    const StatementCache::Plan plan = statementCache().lookup(c, sql, &prepare);
-    const QStringList& names = plan.names;
-    const QByteArray& text = plan.text;
-    const ParamLookup lookup(params);
+// The statement's failure that a new plan may mend: 0A000, a cached plan
+// whose rows changed shape; 26000, a statement name the server no longer knows.
+bool planOutdated(const PGresult* res) {
+    const char* state = PQresultErrorField(res, PG_DIAG_SQLSTATE);
+    return state && (qstrcmp(state, "0A000") == 0 || qstrcmp(state, "26000") == 0);
+}
+
+// Leaves pipeline mode on every way out, with everything sent read.
+struct Pipeline {
+    PGconn* c;
+    bool synced = false;
+    explicit Pipeline(PGconn* conn) : c(conn) {
+        if (!PQenterPipelineMode(c)) throw DbError(pgMessage(c, nullptr));
+    }
+    ~Pipeline() {
+        // What was sent is ended and drained, so that the connection leaves
+        // pipeline mode (a send that failed leaves a connection that is gone).
+        if (!synced) synced = PQpipelineSync(c) == 1;
+        if (synced) {
+            while (true) {
+                PGresult* res = PQgetResult(c);
+                if (!res) {
+                    if (PQpipelineStatus(c) == PQ_PIPELINE_OFF || PQstatus(c) != CONNECTION_OK) break;
+                    continue;
+                }
+                const bool end = PQresultStatus(res) == PGRES_PIPELINE_SYNC;
+                PQclear(res);
+                if (end) break;
+            }
+        }
+        PQexitPipelineMode(c);
+    }
+};
+
+// One statement with its values, ready to send: its plan on the connection
+// (prepared on the second run of its text) and its values as text.
+struct PgCall {
+    PGconn* c;
+    const QString& sql;
+    StatementCache::Plan plan;
+    bool prepare = false;  // to be prepared now under plan.name
+    bool prepared = false; // runs by plan.name
     std::vector<NativeValue> values;
-    values.reserve(names.size());
     std::vector<const char*> ptrs;
     std::vector<int> lengths, formats;
     std::vector<Oid> types;
-    for (const QString& name : names) {
-        NativeValue v = toNative(lookup.value(name));
-        if (v.kind == NativeValue::Int) {
-            v.bytes = QByteArray::number(v.i);
-        } else if (v.kind == NativeValue::Double) {
-            v.bytes = QByteArray::number(v.d, 'g', QLocale::FloatingPointShortest);
+
+    PgCall(PGconn* conn, const QString& text, const SqlParams& params) : c(conn), sql(text) {
+        plan = statementCache().lookup(c, sql, &prepare);
+        const ParamLookup lookup(params);
+        values.reserve(plan.names.size());
+        for (const QString& name : plan.names) {
+            NativeValue v = toNative(lookup.value(name));
+            if (v.kind == NativeValue::Int) {
+                v.bytes = QByteArray::number(v.i);
+            } else if (v.kind == NativeValue::Double) {
+                v.bytes = QByteArray::number(v.d, 'g', QLocale::FloatingPointShortest);
+            }
+            values.push_back(std::move(v));
         }
-        values.push_back(std::move(v));
+        for (const NativeValue& v : values) {
+            ptrs.push_back(v.kind == NativeValue::Null ? nullptr : v.bytes.constData());
+            lengths.push_back(int(v.bytes.size()));
+            formats.push_back(v.kind == NativeValue::Blob ? 1 : 0);
+            // Untyped, so the server takes each value as the type its place needs.
+            types.push_back(v.kind == NativeValue::Blob ? Oid(ByteaOid) : Oid(0));
+        }
+        prepared = !plan.name.isEmpty();
+        if (prepared && std::find(types.begin(), types.end(), Oid(ByteaOid)) != types.end()) {
+            // A value's type is fixed when the statement is prepared: blobs are
+            // sent with each run instead.
+            if (prepare) statementCache().forget(c, sql);
+            prepared = prepare = false;
+        }
     }
-    for (const NativeValue& v : values) {
-        ptrs.push_back(v.kind == NativeValue::Null ? nullptr : v.bytes.constData());
-        lengths.push_back(int(v.bytes.size()));
-        formats.push_back(v.kind == NativeValue::Blob ? 1 : 0);
-        // Untyped, so the server takes each value as the type its place needs.
-        types.push_back(v.kind == NativeValue::Blob ? Oid(ByteaOid) : Oid(0));
+    int count() const { return int(values.size()); }
+    bool sendPrepare() const {
+        const int n = count();
+        return PQsendPrepare(c, plan.name.constData(), plan.text.constData(), n, n ? types.data() : nullptr);
     }
-    const int n = int(values.size());
-    bool prepared = !plan.name.isEmpty();
-    if (prepared && std::find(types.begin(), types.end(), Oid(ByteaOid)) != types.end()) {
-        // A value's type is fixed when the statement is prepared: blobs are
-        // sent with each run instead.
-        if (prepare) statementCache().forget(c, sql);
-        prepared = false;
-    } else if (prepare) {
+    void prepareNow() const {
+        const int n = count();
         ResultGuard g;
-        g.reset(PQprepare(c, plan.name.constData(), text.constData(), n, n ? types.data() : nullptr));
+        g.reset(PQprepare(c, plan.name.constData(), plan.text.constData(), n, n ? types.data() : nullptr));
         if (PQresultStatus(g.res) != PGRES_COMMAND_OK) {
             statementCache().forget(c, sql);
             throw DbError(pgMessage(c, g.res));
         }
     }
-    const int sent =
-        prepared ? PQsendQueryPrepared(c, plan.name.constData(), n, n ? ptrs.data() : nullptr,
-                                       n ? lengths.data() : nullptr, n ? formats.data() : nullptr, 0)
-                 : PQsendQueryParams(c, text.constData(), n, n ? types.data() : nullptr,
-                                     n ? ptrs.data() : nullptr, n ? lengths.data() : nullptr,
-                                     n ? formats.data() : nullptr, 0);
-    if (!sent) throw DbError(pgMessage(c, nullptr));
-    // Row by row: the rows never sit in memory twice (libpq's copy and the record set).
-    PQsetSingleRowMode(c);
+    bool send() const {
+        const int n = count();
+        return prepared ? PQsendQueryPrepared(c, plan.name.constData(), n, n ? ptrs.data() : nullptr,
+                                              n ? lengths.data() : nullptr, n ? formats.data() : nullptr, 0)
+                        : PQsendQueryParams(c, plan.text.constData(), n, n ? types.data() : nullptr,
+                                            n ? ptrs.data() : nullptr, n ? lengths.data() : nullptr,
+                                            n ? formats.data() : nullptr, 0);
+    }
+    // Its results, row by row; a plan the server no longer takes is forgotten.
+    SqlOutcome read() const {
+        // Row by row: the rows never sit in memory twice (libpq's copy and the record set).
+        PQsetSingleRowMode(c);
+        return readResults(
+            c, [](PGresult*) { return false; },
+            [&](PGresult* res) {
+                if (prepared && planOutdated(res)) statementCache().forget(c, sql);
+            });
+    }
+};
 
-    return readResults(
-        c, [](PGresult*) { return false; },
-        [&](PGresult* res) {
-            if (!prepared) return;
-            // 0A000: a cached plan whose rows changed shape; 26000: a
-            // statement name the server no longer knows.
-            const char* state = PQresultErrorField(res, PG_DIAG_SQLSTATE);
-            if (state && (qstrcmp(state, "0A000") == 0 || qstrcmp(state, "26000") == 0))
-                statementCache().forget(c, sql);
-        });
+SqlOutcome runPg(PGconn* c, const QString& sql, const SqlParams& params) {
+    const PgCall call(c, sql, params);
+    if (call.prepare) call.prepareNow();
+    if (!call.send()) throw DbError(pgMessage(c, nullptr));
+    return call.read();
+}
+
+// The statements kept back (no values), then the calls, as one pipeline of
+// the extended protocol: one round trip for all. Each call's outcome goes into
+// `out` in order; the first failure ends the run (the server skips the rest)
+// and is thrown once the pipeline is read.
+void runPgPipeline(PGconn* c, const QStringList& before, const QList<SqlCall>& calls, QList<SqlOutcome>& out,
+                   bool* begun) {
+    std::vector<std::unique_ptr<PgCall>> sent;
+    sent.reserve(std::size_t(calls.size()));
+    for (const SqlCall& call : calls)
+        sent.push_back(std::make_unique<PgCall>(c, call.sql, call.params));
+    Pipeline pipe(c);
+    for (const QString& statement : before) {
+        const QByteArray t = statement.toUtf8();
+        if (!PQsendQueryParams(c, t.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0))
+            throw DbError(pgMessage(c, nullptr));
+    }
+    for (const auto& call : sent)
+        if ((call->prepare && !call->sendPrepare()) || !call->send()) throw DbError(pgMessage(c, nullptr));
+    if (!PQpipelineSync(c)) throw DbError(pgMessage(c, nullptr));
+    pipe.synced = true;
+    // Each statement's results end with a null result.
+    QString error;
+    const auto takeOne = [&](bool first, const PgCall* preparing) {
+        ResultGuard g;
+        while (PGresult* res = PQgetResult(c)) {
+            g.reset(res);
+            const ExecStatusType status = PQresultStatus(res);
+            if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+                if (first && begun) *begun = true;
+            } else if (error.isEmpty() && status != PGRES_PIPELINE_ABORTED) {
+                error = pgMessage(c, res);
+                if (preparing) statementCache().forget(c, preparing->sql);
+            }
+        }
+    };
+    for (qsizetype i = 0; i < before.size(); ++i)
+        takeOne(i == 0, nullptr);
+    for (const auto& call : sent) {
+        if (call->prepare) takeOne(false, call.get());
+        if (!error.isEmpty()) break; // the pipeline's end is read on the way out
+        const bool first = out.isEmpty() && before.isEmpty();
+        out.push_back(call->read());
+        if (first && begun) *begun = true;
+    }
+    if (!error.isEmpty()) throw DbError(error);
 }
 
 } // namespace
@@ -526,32 +642,49 @@ qint64 PostgresDialect::runScript(const QSqlDatabase& db, const QString& sql) co
     return changed;
 }
 
-SqlOutcome PostgresDialect::runAfterBegin(const QSqlDatabase& db, const QString& begin, const QString& sql,
-                                          const SqlParams& params, bool* begun) const {
-    // A statement without values goes with its BEGIN in one message of the
-    // simple protocol; one with values needs the extended protocol, which
-    // takes one statement at a time. A text holding a ";" is left to run()
-    // as well, which refuses a second statement.
-    if (!params.isEmpty() || hasPlaceholders(sql) || sql.contains(QLatin1Char(';')))
-        return SqlDialect::runAfterBegin(db, begin, sql, params, begun);
+SqlOutcome PostgresDialect::runAfterBegin(const QSqlDatabase& db, const QStringList& before,
+                                          const QString& sql, const SqlParams& params, bool* begun) const {
     PGconn* c = native::pgHandle(db);
-    const QByteArray text = begin.toUtf8() + ';' + sql.toUtf8();
+    // A statement with values needs the extended protocol, which takes one
+    // statement at a time; so does a text holding a ";", which the server
+    // then refuses as a second statement.
+    if (!params.isEmpty() || hasPlaceholders(sql) || sql.contains(QLatin1Char(';'))) {
+        QList<SqlOutcome> out;
+        runPgPipeline(c, before, {SqlCall{sql, params}}, out, begun);
+        return out.value(0);
+    }
+    // Otherwise everything in one text of the simple protocol: one result
+    // (or its rows, one by one) per statement, those kept back first.
+    const QByteArray text = (before + QStringList{sql}).join(QStringLiteral(";\n")).toUtf8();
     if (!PQsendQuery(c, text.constData())) throw DbError(pgMessage(c, nullptr));
-    bool first = true;
+    PQsetSingleRowMode(c);
+    qsizetype ended = 0;
     return readResults(
         c,
         [&](PGresult* res) {
-            const bool ofBegin = first && PQresultStatus(res) == PGRES_COMMAND_OK;
-            first = false;
-            if (ofBegin) *begun = true;
-            return ofBegin;
+            if (ended >= before.size()) return false;
+            const ExecStatusType status = PQresultStatus(res);
+            if (status == PGRES_SINGLE_TUPLE) return true;
+            if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) return false; // its failure
+            if (ended == 0) *begun = true;
+            ++ended;
+            return true;
         },
         [](PGresult*) {});
+}
+
+void PostgresDialect::runAll(const QSqlDatabase& db, const QStringList& before, const QList<SqlCall>& calls,
+                             QList<SqlOutcome>& out, bool* begun) const {
+    runPgPipeline(native::pgHandle(db), before, calls, out, begun);
 }
 
 bool PostgresDialect::inTransaction(const QSqlDatabase& db) const {
     if (!db.isOpen()) return false;
     return PQtransactionStatus(native::pgHandle(db)) != PQTRANS_IDLE;
+}
+
+bool PostgresDialect::transactionFailed(const QSqlDatabase& db) const {
+    return db.isOpen() && PQtransactionStatus(native::pgHandle(db)) == PQTRANS_INERROR;
 }
 
 bool PostgresDialect::answers(const QSqlDatabase& db) const {

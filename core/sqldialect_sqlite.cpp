@@ -1,5 +1,6 @@
 #include "core/connstr.h"
 #include "core/dberror.h"
+#include "core/recorddata.h"
 #include "core/sqldialect.h"
 #include "core/sqlexec_p.h"
 #include "core/sqlnative.h"
@@ -75,95 +76,119 @@ void bindSqlite(sqlite3* h, sqlite3_stmt* st, const SqlParams& params) {
     }
 }
 
-enum class Store : std::uint8_t { Text, Number, Parsed, Blob };
+// How a column's cells go into the record set.
+enum class Put : std::uint8_t { Text, Int32, Int64, Bool, Float, Money, Parsed, Blob };
 
-Store storeFor(FieldKind k) {
+Put putFor(FieldKind k) {
     switch (k) {
     case FieldKind::Text:
     case FieldKind::Memo:
-        return Store::Text;
-    case FieldKind::Blob:
-        return Store::Blob;
+        return Put::Text;
+    case FieldKind::SmallInt:
+    case FieldKind::Integer:
+    case FieldKind::Word:
+        return Put::Int32;
+    case FieldKind::LargeInt:
+        return Put::Int64;
+    case FieldKind::Boolean:
+        return Put::Bool;
+    case FieldKind::Float:
+        return Put::Float;
+    case FieldKind::Bcd:
+    case FieldKind::Currency:
+        return Put::Money;
     case FieldKind::Date:
     case FieldKind::Time:
     case FieldKind::DateTime:
-        return Store::Parsed;
-    default:
-        return Store::Number;
+        return Put::Parsed;
+    case FieldKind::Blob:
+        return Put::Blob;
     }
+    return Put::Text;
 }
 
-// Rows read ahead of the record set: cells one after another in blocks that
-// are never moved, each cell its type, its length and its bytes.
-class RowSpool {
-public:
-    struct Cell {
-        int type;
-        const char* bytes;
-        std::size_t len;
-        std::int64_t integer() const {
-            std::int64_t v;
-            std::memcpy(&v, bytes, sizeof v);
-            return v;
-        }
-        double real() const {
-            double v;
-            std::memcpy(&v, bytes, sizeof v);
-            return v;
-        }
-    };
-
-    void put(int type, const void* bytes, std::size_t len) {
-        const std::size_t need = sizeof(Head) + len;
-        if (blocks_.empty() || blocks_.back().size - blocks_.back().used < need) {
-            // Blocks start small, so that the many one-row reads stay small.
-            const std::size_t last = blocks_.empty() ? 0 : blocks_.back().size;
-            Block nb;
-            nb.size = std::max(std::min(MaxBlock, std::max<std::size_t>(4096, last * 2)), need);
-            nb.data.reset(new char[nb.size]);
-            blocks_.push_back(std::move(nb));
-        }
-        Block& b = blocks_.back();
-        const Head h{std::uint32_t(type), std::uint32_t(len)};
-        std::memcpy(b.data.get() + b.used, &h, sizeof h);
-        if (len) std::memcpy(b.data.get() + b.used + sizeof h, bytes, len);
-        b.used += need;
+// A money cell stored as a number: whole units, or a float rounded to four
+// decimals; one out of the currency's range is refused with the field's name.
+void putMoney(RecordSet& r, RecordData& d, Bookmark b, std::uint32_t row, int c, sqlite3_stmt* st, int type) {
+    constexpr std::int64_t kMaxUnits = std::numeric_limits<std::int64_t>::max() / 10000;
+    if (type == SQLITE_INTEGER) {
+        const sqlite3_int64 v = sqlite3_column_int64(st, c);
+        if (v >= -kMaxUnits && v <= kMaxUnits)
+            d.setI64(row, c, v * 10000);
+        else
+            r.setCellInt(b, c, v);
+        return;
     }
+    const double v = sqlite3_column_double(st, c);
+    if (const auto money = Currency::fromDoubleInRange(v))
+        d.setI64(row, c, money->raw());
+    else
+        r.setCellDouble(b, c, v);
+}
 
-    class Reader {
-    public:
-        explicit Reader(const RowSpool& s) : s_(s) {}
-        Cell next() {
-            while (pos_ >= s_.blocks_[block_].used) {
-                ++block_;
-                pos_ = 0;
+// One step's row into row `row` (bookmark b) of a new record set: each cell
+// goes from SQLite's own buffer straight into its column, once.
+void putRow(RecordSet& r, RecordData& d, Bookmark b, std::uint32_t row, sqlite3_stmt* st,
+            const std::vector<Put>& puts) {
+    const int ncol = int(puts.size());
+    for (int c = 0; c < ncol; ++c) {
+        const int type = sqlite3_column_type(st, c);
+        if (type == SQLITE_NULL) continue; // a new row's cells are null
+        const Put put = puts[std::size_t(c)];
+        if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+            switch (put) {
+            case Put::Int32:
+                if (type == SQLITE_INTEGER) {
+                    const auto [lo, hi] = integerRange(d.defs()[c].kind);
+                    const sqlite3_int64 v = sqlite3_column_int64(st, c);
+                    if (v >= lo && v <= hi)
+                        d.setI32(row, c, std::int32_t(v));
+                    else
+                        r.setCellInt(b, c, v); // refused with the field's name
+                } else {
+                    r.setCellDouble(b, c, sqlite3_column_double(st, c));
+                }
+                continue;
+            case Put::Int64:
+                if (type == SQLITE_INTEGER)
+                    d.setI64(row, c, sqlite3_column_int64(st, c));
+                else
+                    r.setCellDouble(b, c, sqlite3_column_double(st, c));
+                continue;
+            case Put::Bool:
+                d.setU8(row, c, type == SQLITE_INTEGER ? sqlite3_column_int64(st, c) != 0
+                                                       : sqlite3_column_double(st, c) != 0);
+                continue;
+            case Put::Float:
+                d.setF64(row, c, sqlite3_column_double(st, c));
+                continue;
+            case Put::Money:
+                putMoney(r, d, b, row, c, st, type);
+                continue;
+            case Put::Text:
+            case Put::Parsed:
+            case Put::Blob:
+                break; // as text, below
             }
-            const char* p = s_.blocks_[block_].data.get() + pos_;
-            Head h;
-            std::memcpy(&h, p, sizeof h);
-            pos_ += sizeof h + h.len;
-            return {int(h.type), p + sizeof h, h.len};
         }
-
-    private:
-        const RowSpool& s_;
-        std::size_t block_ = 0;
-        std::size_t pos_ = 0;
-    };
-
-private:
-    struct Head {
-        std::uint32_t type;
-        std::uint32_t len;
-    };
-    struct Block {
-        std::unique_ptr<char[]> data;
-        std::size_t size = 0;
-        std::size_t used = 0;
-    };
-    static constexpr std::size_t MaxBlock = std::size_t(1) << 20;
-    std::vector<Block> blocks_;
-};
+        if (put == Put::Blob) {
+            const void* bytes = sqlite3_column_blob(st, c);
+            d.setBytes(row, c, static_cast<const char*>(bytes), std::size_t(sqlite3_column_bytes(st, c)));
+            continue;
+        }
+        if (type == SQLITE_BLOB && put == Put::Text) { // bytes in a text column: read as UTF-8
+            const char* bytes = static_cast<const char*>(sqlite3_column_blob(st, c));
+            r.setCellBytes(b, c, QByteArray(bytes, sqlite3_column_bytes(st, c)));
+            continue;
+        }
+        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+        const std::size_t len = std::size_t(sqlite3_column_bytes(st, c));
+        if (put == Put::Text)
+            d.setBytes(row, c, text, len);
+        else
+            r.setCellText(b, c, std::string_view(text, len));
+    }
+}
 
 RecordSetPtr readSqliteRows(sqlite3* h, sqlite3_stmt* st) {
     int rc = sqlite3_step(st);
@@ -198,73 +223,23 @@ RecordSetPtr readSqliteRows(sqlite3* h, sqlite3_stmt* st) {
         defs.push_back(d);
     }
     makeUnique(defs);
-    std::vector<Store> stores;
+    std::vector<Put> puts;
+    puts.reserve(std::size_t(ncol));
     for (const FieldDef& d : defs)
-        stores.push_back(storeFor(d.kind));
+        puts.push_back(putFor(d.kind));
 
-    // The rows are taken into a spool first and stored once their number is
-    // known: a record set grown row by row would copy and zero-fill every
-    // column each time its capacity doubles.
-    RowSpool spool;
-    std::uint32_t rows = 0;
+    // Row by row into the record set as SQLite steps: its columns grow
+    // without copying or clearing what they hold, so nothing is gained by
+    // counting the rows first, and each cell is copied once.
+    RecordSetPtr rs = RecordSet::create(std::move(defs));
+    RecordSet& r = *rs;
+    RecordData& d = *r.data();
     while (rc == SQLITE_ROW) {
-        for (int c = 0; c < ncol; ++c) {
-            const int type = sqlite3_column_type(st, c);
-            if (type == SQLITE_NULL) {
-                spool.put(type, nullptr, 0);
-            } else if (stores[c] == Store::Number && type == SQLITE_INTEGER) {
-                const sqlite3_int64 v = sqlite3_column_int64(st, c);
-                spool.put(type, &v, sizeof v);
-            } else if (stores[c] == Store::Number && type == SQLITE_FLOAT) {
-                const double v = sqlite3_column_double(st, c);
-                spool.put(type, &v, sizeof v);
-            } else if (stores[c] == Store::Blob || (stores[c] == Store::Text && type == SQLITE_BLOB)) {
-                const void* bytes = sqlite3_column_blob(st, c);
-                spool.put(type, bytes, std::size_t(sqlite3_column_bytes(st, c)));
-            } else {
-                const unsigned char* text = sqlite3_column_text(st, c);
-                spool.put(type, text, std::size_t(sqlite3_column_bytes(st, c)));
-            }
-        }
-        ++rows;
+        const Bookmark b = r.appendRow();
+        putRow(r, d, b, d.rowCount() - 1, st, puts);
         rc = sqlite3_step(st);
     }
     if (rc != SQLITE_DONE) throwSqlite(h);
-
-    RecordSetPtr rs = RecordSet::create(std::move(defs));
-    RecordSet& r = *rs;
-    r.reserveRows(rows);
-    RowSpool::Reader in(spool);
-    for (std::uint32_t row = 0; row < rows; ++row) {
-        const Bookmark b = r.appendRow();
-        for (int c = 0; c < ncol; ++c) {
-            const RowSpool::Cell cell = in.next();
-            const int type = cell.type;
-            if (type == SQLITE_NULL) continue;
-            switch (stores[c]) {
-            case Store::Text:
-                if (type == SQLITE_BLOB)
-                    r.setCellBytes(b, c, QByteArray(cell.bytes, qsizetype(cell.len)));
-                else
-                    r.setCellText(b, c, std::string_view(cell.bytes, cell.len));
-                break;
-            case Store::Number:
-                if (type == SQLITE_INTEGER)
-                    r.setCellInt(b, c, cell.integer());
-                else if (type == SQLITE_FLOAT)
-                    r.setCellDouble(b, c, cell.real());
-                else
-                    r.setCellText(b, c, std::string_view(cell.bytes, cell.len));
-                break;
-            case Store::Parsed:
-                r.setCellText(b, c, std::string_view(cell.bytes, cell.len));
-                break;
-            case Store::Blob:
-                r.setCellBytes(b, c, QByteArray(cell.bytes, qsizetype(cell.len)));
-                break;
-            }
-        }
-    }
     settle(r);
     return rs;
 }

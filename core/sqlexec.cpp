@@ -39,13 +39,20 @@ template <typename Run> auto runOnPooled(const QSqlDatabase& db, const Run& run)
     return run();
 }
 
-// The BEGIN each connection (by name) has yet to send.
+// What each connection (by name) has yet to send before its next statement.
+struct Deferred {
+    QStringList statements;
+    bool opens = false; // the first is the transaction's BEGIN
+};
 QMutex deferredMutex;
-QHash<QString, QString> deferredBegins;
+QHash<QString, Deferred> deferred;
 
-QString deferredBeginOf(const QSqlDatabase& db) {
+// The statements kept back.
+QStringList deferredOf(const QSqlDatabase& db) {
     QMutexLocker lock(&deferredMutex);
-    return deferredBegins.value(db.connectionName());
+    if (deferred.isEmpty()) return {};
+    const auto it = deferred.constFind(db.connectionName());
+    return it == deferred.cend() ? QStringList() : it->statements;
 }
 
 } // namespace
@@ -56,23 +63,50 @@ void deferBegin(const QSqlDatabase& db, const QString& beginSql) {
         return;
     }
     QMutexLocker lock(&deferredMutex);
-    deferredBegins.insert(db.connectionName(), beginSql);
+    deferred.insert(db.connectionName(), Deferred{{beginSql}, true});
+}
+
+void deferStatement(const QSqlDatabase& db, const QString& sql) {
+    if (!SqlDialect::of(db).defersBegin()) {
+        execBatch(db, sql);
+        return;
+    }
+    QMutexLocker lock(&deferredMutex);
+    deferred[db.connectionName()].statements.append(sql);
+}
+
+bool undeferLast(const QSqlDatabase& db, const QString& sql) {
+    QMutexLocker lock(&deferredMutex);
+    if (deferred.isEmpty()) return false;
+    const auto it = deferred.find(db.connectionName());
+    if (it == deferred.end() || it->statements.isEmpty() || it->statements.constLast() != sql) return false;
+    if (it->opens && it->statements.size() == 1) return false; // a BEGIN stays
+    it->statements.removeLast();
+    if (it->statements.isEmpty()) deferred.erase(it);
+    return true;
 }
 
 bool beginDeferred(const QSqlDatabase& db) {
     QMutexLocker lock(&deferredMutex);
-    return !deferredBegins.isEmpty() && deferredBegins.contains(db.connectionName());
+    if (deferred.isEmpty()) return false;
+    const auto it = deferred.constFind(db.connectionName());
+    return it != deferred.cend() && it->opens;
 }
 
 bool dropDeferredBegin(const QSqlDatabase& db) {
     QMutexLocker lock(&deferredMutex);
-    return !deferredBegins.isEmpty() && deferredBegins.remove(db.connectionName()) > 0;
+    if (deferred.isEmpty()) return false;
+    const auto it = deferred.find(db.connectionName());
+    if (it == deferred.end()) return false;
+    const bool opens = it->opens;
+    deferred.erase(it);
+    return opens;
 }
 
 SqlOutcome runSql(const QSqlDatabase& db, const QString& sql, const SqlParams& params) {
     return runOnPooled(db, [&] {
         const SqlDialect& dialect = SqlDialect::of(db);
-        const QString begin = deferredBeginOf(db);
+        const QStringList begin = deferredOf(db);
         if (begin.isEmpty()) return dialect.run(db, sql, params);
         // A connection found gone before the BEGIN took effect is opened anew
         // by runOnPooled and the pair sent again: the BEGIN stays due till then.
@@ -94,6 +128,27 @@ SqlOutcome runSql(const QSqlDatabase& db, const QString& sql, const SqlParams& p
     });
 }
 
+void runSqlAll(const QSqlDatabase& db, const QList<SqlCall>& calls, QList<SqlOutcome>& outcomes) {
+    runOnPooled(db, [&] {
+        outcomes.clear();
+        const QStringList before = deferredOf(db);
+        bool begun = false;
+        try {
+            SqlDialect::of(db).runAll(db, before, calls, outcomes, &begun);
+            if (!before.isEmpty()) dropDeferredBegin(db);
+        } catch (...) {
+            // As for runSql: once something took effect the failure is the
+            // statements' own.
+            if (begun) {
+                if (!before.isEmpty()) dropDeferredBegin(db);
+                pool::checked(db);
+            }
+            throw;
+        }
+        return 0;
+    });
+}
+
 qint64 execSql(const QSqlDatabase& db, const QString& sql, const SqlParams& params) {
     return runSql(db, sql, params).rowsAffected;
 }
@@ -107,13 +162,23 @@ RecordSetPtr readSql(const QSqlDatabase& db, const QString& sql, const SqlParams
 qint64 execBatch(const QSqlDatabase& db, const QString& sql) {
     return runOnPooled(db, [&] {
         const SqlDialect& dialect = SqlDialect::of(db);
-        const QString begin = deferredBeginOf(db);
-        if (!begin.isEmpty()) {
-            dialect.runScript(db, begin);
+        const QStringList begin = deferredOf(db);
+        if (begin.isEmpty()) return dialect.runScript(db, sql);
+        // In one round trip; the BEGIN has taken effect once the text ran,
+        // and a failure after it is no reason to open the connection anew.
+        try {
+            const qint64 changed =
+                dialect.runScript(db, (begin + QStringList{sql}).join(QStringLiteral(";\n")));
             dropDeferredBegin(db);
             pool::checked(db);
+            return changed;
+        } catch (...) {
+            if (dialect.inTransaction(db)) {
+                dropDeferredBegin(db);
+                pool::checked(db);
+            }
+            throw;
         }
-        return dialect.runScript(db, sql);
     });
 }
 

@@ -33,10 +33,22 @@ struct SqlOutcome {
     qint64 rowsAffected = 0;
 };
 
+// One statement of several run together (see runSqlAll).
+struct SqlCall {
+    QString sql;
+    SqlParams params;
+};
+
 // Runs one statement (a text holding a second statement is refused) and reads
 // every row it returns into a new, detached record set. Throws DbError with the
 // database's message.
 SqlOutcome runSql(const QSqlDatabase& db, const QString& sql, const SqlParams& params = {});
+// Runs statements one after the other as runSql runs each, sent together where
+// the database allows it (one round trip for all on the server). Their
+// outcomes go into `outcomes`, in order; the first that fails ends the run
+// with DbError: those before it have run and their outcomes are there, those
+// after it have not run.
+void runSqlAll(const QSqlDatabase& db, const QList<SqlCall>& calls, QList<SqlOutcome>& outcomes);
 // A statement that returns no rows; the number of rows it changed.
 qint64 execSql(const QSqlDatabase& db, const QString& sql, const SqlParams& params = {});
 // A statement that returns rows; a statement that returns none fails (after
@@ -53,7 +65,16 @@ qint64 execBatch(const QSqlDatabase& db, const QString& sql);
 // at once.
 void deferBegin(const QSqlDatabase& db, const QString& beginSql);
 bool beginDeferred(const QSqlDatabase& db);
-// Forgets a BEGIN not yet sent; whether there was one.
+// A statement without values whose outcome nobody waits for (a savepoint, its
+// release, a lock): kept back, after a BEGIN or others kept back, to travel
+// with the connection's next statement where the database allows it (a
+// failure of it is then that statement's failure); elsewhere run at once.
+void deferStatement(const QSqlDatabase& db, const QString& sql);
+// Takes back the statement deferred last when it is `sql` (nothing ran since);
+// whether it was.
+bool undeferLast(const QSqlDatabase& db, const QString& sql);
+// Forgets what is kept back; whether a BEGIN was among it (the server has
+// not seen the transaction).
 bool dropDeferredBegin(const QSqlDatabase& db);
 
 // Whether the text holds ":name" placeholders (outside literals and comments).

@@ -2,6 +2,7 @@
 
 #include "core/sqlbind.h"
 #include "core/sqldialect.h"
+#include "core/sqlexec.h"
 
 namespace qv {
 
@@ -36,9 +37,27 @@ int entityExecute(const QSqlDatabase& conn, const SqlStatement& stmt) {
     return int(execSql(conn, SqlDialect::of(conn).translate(stmt.text), stmt.params));
 }
 
+void entityRunAll(const QSqlDatabase& conn, const QList<SqlStatement>& stmts, QList<SqlOutcome>& outcomes) {
+    QList<SqlCall> calls;
+    calls.reserve(stmts.size());
+    for (const SqlStatement& s : stmts)
+        calls.append(SqlCall{SqlDialect::of(conn).translate(s.text), s.params});
+    runSqlAll(conn, calls, outcomes);
+}
+
 void entityLockTables(const QSqlDatabase& conn, const QStringList& tables) {
     const QString sql = SqlDialect::of(conn).keyLockSql(tables);
-    if (!sql.isEmpty()) readSql(conn, sql);
+    if (sql.isEmpty()) return;
+    // Inside a transaction the lock holds to its end and nothing waits for
+    // its outcome: it goes with the next statement, which runs once it is held.
+    if (entityInTransaction(conn))
+        deferStatement(conn, sql);
+    else
+        readSql(conn, sql);
+}
+
+bool entityInTransaction(const QSqlDatabase& conn) {
+    return beginDeferred(conn) || SqlDialect::of(conn).inTransaction(conn);
 }
 
 bool entityWritersSerialised(const QSqlDatabase& conn) {

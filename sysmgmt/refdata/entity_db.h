@@ -38,10 +38,15 @@ QVariant columnValueForWriting(const ColumnDesc& column, const QVariant& value);
 RecordSetPtr entitySelect(const QSqlDatabase& conn, const SqlStatement& stmt);
 // Rows affected by an insert, update or delete.
 int entityExecute(const QSqlDatabase& conn, const SqlStatement& stmt);
+// Statements run one after the other, in one round trip on the server (see
+// qv::runSqlAll): the outcomes of those that ran, the first failure thrown.
+void entityRunAll(const QSqlDatabase& conn, const QList<SqlStatement>& stmts, QList<SqlOutcome>& outcomes);
 // Waits until no other connection takes new keys of the tables, for the rest
 // of the running transaction; the tables are locked in the order given, by
 // one statement.
 void entityLockTables(const QSqlDatabase& conn, const QStringList& tables);
+// Whether a transaction is open on the connection (its BEGIN perhaps not sent yet).
+bool entityInTransaction(const QSqlDatabase& conn);
 // Whether a second connection cannot write while this one holds its writing
 // transaction (the embedded file serialises writers; the server does not).
 bool entityWritersSerialised(const QSqlDatabase& conn);

@@ -219,7 +219,7 @@ void EntityDpo::LockTables(std::initializer_list<EntityDpo*> objects) {
     if (!any) return;
     entityLockTables(any->conn_, tables);
     // Outside a transaction the lock ends with its statement: taken again next time.
-    const bool held = SqlDialect::of(any->conn_).inTransaction(any->conn_);
+    const bool held = entityInTransaction(any->conn_);
     for (EntityDpo* o : objects)
         o->locked_ = o->locked_ || held;
 }
@@ -233,11 +233,67 @@ void EntityDpo::Insert() {
     LockTable();
     ChkAk(msg::opInsert);
     ChkNotNull(msg::opInsert);
+    if (!SqlDialect::of(conn_).supportsUpdateReturning()) return insertReadingBack();
 
+    // The key test and the insert travel together (one round trip on the
+    // server). The insert takes the new key from the table itself: max(rid)+1,
+    // and as order number the same, or the next free number at the end once
+    // rows have been exchanged and the highest rid deleted (a lower rid may
+    // still hold the number the new rid would get). When the key test finds
+    // the key taken, the row written is taken back with the operation.
+    const QString t = desc_.table;
+    const QString nextRid = QStringLiteral("(select coalesce(max(rid), 0) + 1 from %1)").arg(t);
+    const QString nextOrder = QStringLiteral("(select coalesce(max(orderno), 0) + 1 from %1)").arg(t);
+    const SqlStatement test = keyTest();
+    SqlStatement ins;
+    QStringList params;
+    try {
+        for (int i = 0; i < int(values_.size()); ++i) {
+            if (i == 0) {
+                params.append(nextRid);
+            } else if (i == 1 && !desc_.insertKeepsOrderno) {
+                params.append(
+                    QStringLiteral("case when %1 >= %2 then %1 else %2 end").arg(nextRid, nextOrder));
+            } else {
+                params.append(QStringLiteral(":H_") + desc_.column(i).name);
+                bindWritten(ins, i);
+            }
+        }
+    } catch (...) {
+        // A value the column cannot hold: the taken key is still told first.
+        if (probe(test)->recordCount() > 0) throw DbError(msg::akDuplicate(L, msg::opInsert));
+        throw;
+    }
+    ins.text = QStringLiteral("insert into ") + t + QLatin1Char('(') + desc_.columnList() +
+               QStringLiteral(") values(") + params.join(QLatin1Char(',')) + QStringLiteral(") returning ") +
+               desc_.columnList();
+    sql_ = ins.text;
+    QList<SqlOutcome> out;
+    try {
+        entityRunAll(conn_, {test, ins}, out);
+    } catch (...) {
+        if (!out.isEmpty() && out.front().rows && out.front().rows->recordCount() > 0)
+            throw DbError(msg::akDuplicate(L, msg::opInsert));
+        throw;
+    }
+    if (out.front().rows->recordCount() > 0) throw DbError(msg::akDuplicate(L, msg::opInsert));
+    rows_ = out.back().rows;
+    const int n = rows_ ? rows_->recordCount() : 0;
+    if (n < 1) throw DbError(msg::insertReselectNone(L));
+    if (n > 1) throw DbError(msg::insertReselectMany(L));
+    rows_->first();
+    values_[0] = rows_->value(QStringLiteral("rid"));
+    if (!desc_.insertKeepsOrderno) values_[1] = rows_->value(QStringLiteral("orderno"));
+}
+
+// The insert where the database hands back no written rows: the new key is
+// taken first, the row read back after.
+void EntityDpo::insertReadingBack() {
+    const QString L = desc_.label();
     qint64 rid = 0;
     qint64 lastOrder = 0;
-    // The key test and both maximums in one statement (one round trip), each
-    // a subselect of its own so that it is read from its index.
+    // The key test and both maximums in one statement, each a subselect of
+    // its own so that it is read from its index.
     SqlStatement head{QStringLiteral("select (select max(rid) from ") + desc_.table +
                           QStringLiteral(") as rid, (select max(orderno) from ") + desc_.table +
                           QStringLiteral(") as orderno, (select rid from ") + desc_.table + QLatin1Char(' ') +
@@ -253,10 +309,6 @@ void EntityDpo::Insert() {
     }
     ++rid;
     values_[0] = rid;
-    // A new row goes last and its order number is its rid. Once rows have
-    // been exchanged and the highest rid deleted, a lower rid may still hold
-    // the order number the new rid would get; the new row then takes the next
-    // free number at the end instead, so no two rows share one.
     if (!desc_.insertKeepsOrderno) values_[1] = qMax(rid, lastOrder + 1);
 
     QStringList params;

@@ -106,6 +106,7 @@ private:
     // reading it again (after which a count other than one throws notOne,
     // when given). The number of rows.
     int writeAndReread(SqlStatement stmt, const QString& notOne = QString());
+    void insertReadingBack();
     void update(bool keyTest);
 
     const TableDesc& desc_;

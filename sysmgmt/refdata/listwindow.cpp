@@ -1,11 +1,12 @@
 #include "sysmgmt/refdata/listwindow.h"
 
+#include "controls/QvPublishedEdits.h"
+#include "controls/xSPbPrc.h"
+#include "core/operation.h"
 #include "core/recordset.h"
 #include "core/ufo_QvDbGrid.h"
 #include "core/ufo_public.h"
 #include "core/utl_public.h"
-#include "controls/QvPublishedEdits.h"
-#include "controls/xSPbPrc.h"
 #include "grid/dbgridqv.h"
 #include "grid/gridio.h"
 #include "grid/gridprint.h"
@@ -528,6 +529,16 @@ bool TQvListWindow::ImportRows(qv::RecordSet& rows, const std::function<void(int
     const int total = rows.recordCount();
     const QStringList fields = rows.fieldNames();
     BloParams.Clear();
+    // Committed a batch at a time (one sync for many rows), each row's
+    // operation a savepoint of it: a refused row takes back its own writes,
+    // the rows before it are kept; a row leaves the list once it is committed.
+    qv::BatchedWrites batch(GlobalParamstr);
+    const auto stored = [&rows](int committed) {
+        if (committed == 0) return;
+        rows.first();
+        while (committed-- > 0)
+            rows.deleteRecord();
+    };
     for (int n = 1; n <= total; ++n) {
         for (const QString& f : fields)
             BloParams.SetParam(TextAfterLastUnderscore(f), rows.value(f));
@@ -535,9 +546,14 @@ bool TQvListWindow::ImportRows(qv::RecordSet& rows, const std::function<void(int
         ErrCode = 0;
         ErrMsg.clear();
         Result = QVariant();
-        if (facade_.LoadExcel(GlobalParamstr, BloParams.GetData(), ErrCode, ErrMsg, Result) == 0) return false;
-        rows.deleteRecord();
+        if (facade_.LoadExcel(GlobalParamstr, BloParams.GetData(), ErrCode, ErrMsg, Result) == 0) {
+            stored(batch.commit());
+            return false;
+        }
+        rows.next();
+        stored(batch.written());
     }
+    stored(batch.commit());
     ShowInfo(QStringLiteral("数据导入完毕"), MB_OK | MB_ICONINFORMATION);
     if (desc_.ImportReloadsAll) clearConditions();
     RefreshGrid();

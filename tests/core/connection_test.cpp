@@ -1,8 +1,11 @@
 // Connections and transactions on both databases.
+#include "core/QvParameters.h"
+#include "core/blo_sm_sql_query.h"
 #include "core/connstr.h"
 #include "core/dberror.h"
 #include "core/dpo_connect.h"
 #include "core/dpo_execsql.h"
+#include "core/operation.h"
 #include "core/sqlexec.h"
 #include "core/utl_sql.h"
 #include "tests/support/dbfixture.h"
@@ -248,7 +251,6 @@ TEST_P(Connection, TransactionsCommitRollBackAndSurviveTheExecutor) {
     db().exec(QStringLiteral("create table t (rid integer not null primary key, name varchar(10))"));
     Tdpo_connect conn(db().connStr());
     EXPECT_EQ(conn.BeginTrans(), 1);
-    EXPECT_THROW(conn.BeginTrans(), DbError);
     execSql(conn.GetConnection(), QStringLiteral("insert into t values (1, 'a')"));
     conn.RollbackTrans();
     EXPECT_FALSE(conn.InTransaction());
@@ -336,6 +338,138 @@ TEST_P(Connection, TranslatedTextRunsAlike) {
     // The original server's statements.
     EXPECT_GE(run("select * from sysdatabases").rows->recordCount(), 1);
     EXPECT_EQ(run("delete t from t").rowsAffected, 3);
+}
+
+// Transactions nest: a level begun inside a transaction of the same
+// connection is a savepoint, whose rollback takes back its own writes alone
+// and whose commit leaves them to the outer level. A transaction begun by
+// other means is still refused, and one the server has failed is not
+// reported as committed.
+TEST_P(Connection, TransactionsNestAsSavepoints) {
+    db().exec(QStringLiteral("create table t (rid integer not null primary key, name varchar(10))"));
+    Tdpo_connect conn(db().connStr());
+    const auto insert = [&](int rid) {
+        execSql(conn.GetConnection(), QStringLiteral("insert into t values (:r, 'x')"),
+                {{QStringLiteral("r"), rid}});
+    };
+    const auto rids = [&] {
+        QList<int> out;
+        const RecordSetPtr rs =
+            readSql(conn.GetConnection(), QStringLiteral("select rid from t order by rid"));
+        for (rs->first(); !rs->eof(); rs->next())
+            out << rs->value(0).toInt();
+        return out;
+    };
+    EXPECT_EQ(conn.BeginTrans(), 1);
+    insert(1);
+    EXPECT_EQ(conn.BeginTrans(), 2);
+    insert(2);
+    EXPECT_EQ(conn.BeginTrans(), 3);
+    insert(3);
+    conn.CommitTrans();   // level 3 into level 2
+    conn.RollbackTrans(); // level 2 with what level 3 left it
+    EXPECT_EQ(conn.BeginTrans(), 2);
+    insert(4);
+    conn.CommitTrans();
+    EXPECT_EQ(conn.BeginTrans(), 2); // nothing runs in it
+    conn.RollbackTrans();
+    EXPECT_EQ(conn.BeginTrans(), 2);
+    conn.CommitTrans();
+    EXPECT_EQ(conn.BeginTrans(), 2);
+    // A failed statement inside a level: the level goes, the transaction goes on.
+    EXPECT_THROW(insert(1), DbError);
+    conn.RollbackTrans();
+    insert(5);
+    conn.CommitTrans();
+    EXPECT_FALSE(conn.InTransaction());
+    EXPECT_EQ(rids(), (QList<int>{1, 4, 5}));
+
+    execBatch(conn.GetConnection(), QStringLiteral("BEGIN"));
+    EXPECT_THROW(conn.BeginTrans(), DbError);
+    execBatch(conn.GetConnection(), QStringLiteral("ROLLBACK"));
+
+    conn.BeginTrans();
+    insert(6);
+    EXPECT_THROW(insert(1), DbError);
+    if (isPg()) {
+        // The server has failed the whole transaction: a COMMIT would end it as a rollback.
+        EXPECT_THROW(conn.CommitTrans(), DbError);
+        EXPECT_FALSE(conn.InTransaction());
+        EXPECT_EQ(rids(), (QList<int>{1, 4, 5}));
+    } else {
+        conn.CommitTrans();
+        EXPECT_EQ(rids(), (QList<int>{1, 4, 5, 6}));
+    }
+}
+
+// A caller's shared transaction: the operations on its connection string run
+// inside it (a generic query among them, whose executor leaves it open), one
+// that fails takes back its own writes alone, and nothing is seen by other
+// connections before it commits; what it has not committed when it goes is
+// gone. Batched writes commit every so many rows.
+TEST_P(Connection, OperationsRunInsideTheirCallersTransaction) {
+    db().exec(QStringLiteral("create table t (rid integer not null primary key, name varchar(10))"));
+    const QString cs = db().connStr();
+    TQvParameters bag;
+    bag.SetParam(QStringLiteral("DBconnStr"), cs);
+    const QVariant env = bag.GetData();
+    const auto write = [&](int rid, bool failAfter = false) {
+        QString msg;
+        QVariant result;
+        return runOperation(env, msg, result, TxMode::Write, [&](Tdpo_connect& c) {
+            execSql(c.GetConnection(), QStringLiteral("insert into t values (:r, 'x')"),
+                    {{QStringLiteral("r"), rid}});
+            if (failAfter) throw DbError(QStringLiteral("refused"));
+            return QVariant();
+        });
+    };
+    // Counted on a connection of another thread: what is committed.
+    const auto committed = [&] {
+        qlonglong n = -1;
+        std::unique_ptr<QThread> t(QThread::create([&] {
+            Tdpo_connect other(cs);
+            n = scalar(other, QStringLiteral("select count(*) from t"));
+        }));
+        t->start();
+        t->wait();
+        return n;
+    };
+    {
+        SharedTransaction tx(cs);
+        EXPECT_EQ(write(1), 1);
+        EXPECT_EQ(write(2, true), 0);
+        EXPECT_EQ(write(1), 0); // a duplicate key: on the server a failed statement
+        EXPECT_EQ(write(3), 1);
+        int code = 0;
+        QString msg;
+        QVariant rows;
+        EXPECT_EQ(sm_sql_query(env, QStringLiteral("select rid from t order by rid"), code, msg, rows), 1)
+            << msg.toStdString();
+        EXPECT_EQ(recordSetFrom(rows)->recordCount(), 2);
+        EXPECT_EQ(committed(), 0);
+        tx.commit();
+        EXPECT_EQ(committed(), 2);
+        EXPECT_EQ(write(4), 1);
+    }
+    EXPECT_EQ(committed(), 2);
+    {
+        Tdpo_connect own(cs); // on its own again
+        EXPECT_EQ(own.BeginTrans(), 1);
+        own.RollbackTrans();
+    }
+    {
+        BatchedWrites batch(env, 2);
+        write(10);
+        EXPECT_EQ(batch.written(), 0);
+        write(11);
+        EXPECT_EQ(batch.written(), 2);
+        write(12);
+        EXPECT_EQ(batch.written(), 0);
+        EXPECT_EQ(committed(), 4);
+        EXPECT_EQ(batch.commit(), 1);
+        EXPECT_EQ(batch.commit(), 0);
+    }
+    EXPECT_EQ(committed(), 5);
 }
 
 QVTEST_ON_BOTH_DATABASES(Connection);

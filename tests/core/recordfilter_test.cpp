@@ -129,6 +129,44 @@ TEST(FilterText, LetterCaseIsIgnoredBeyondAscii) {
     EXPECT_FALSE(rs->locate("t", QString::fromUtf8("ärger Ü"), LocatePartialKey));
 }
 
+// A search for text that letter case cannot reach (digits, Chinese) reads
+// the cells as they stand; one with letters still ignores their case, also
+// where a character beyond ASCII folds to the letter searched for. A column
+// whose texts are all shorter than the search is passed by, and found again
+// once a long enough text is written into it.
+TEST(FilterText, SearchesMatchWithOrWithoutLetterCase) {
+    auto rs = RecordSet::create({{"name", FieldKind::Text}, {"code", FieldKind::Text}});
+    const char* rows[][2] = {{"单位12", "A"}, {"北京单位1号", "B"},  {"单位2", "C"}, {"ABC单位", "D"},
+                             {"abc", "E"},    {"\u212A\u212A", "F"}, {"", "G"}};
+    for (const auto& r : rows) {
+        rs->append();
+        rs->setValue(0, QString::fromUtf8(r[0]));
+        rs->setValue(1, QString::fromUtf8(r[1]));
+        rs->post();
+    }
+    struct Case {
+        const char* filter;
+        int count;
+    };
+    const Case cases[] = {
+        {"name LIKE '%单位1%'", 2}, {"name LIKE '单位%'", 2},
+        {"name LIKE '%1'", 0},      {"name LIKE '%1%' OR code LIKE '%单位1%'", 2},
+        {"name LIKE '%abc%'", 2},   {"name LIKE '%ABC单%'", 1},
+        {"name LIKE '%kk%'", 1},    {"code LIKE '%单位%' OR name LIKE '%2'", 2},
+        {"code LIKE '%12%'", 0},
+    };
+    for (const Case& c : cases) {
+        rs->setFilter(QString::fromUtf8(c.filter));
+        EXPECT_EQ(rs->recordCount(), c.count) << c.filter;
+    }
+    rs->setFilter(QString());
+    rs->last();
+    rs->setValue(1, QStringLiteral("X12Y"));
+    rs->post();
+    rs->setFilter(QStringLiteral("code LIKE '%12%'"));
+    EXPECT_EQ(rs->recordCount(), 1);
+}
+
 } // namespace
 
 namespace {

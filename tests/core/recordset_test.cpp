@@ -407,6 +407,59 @@ TEST(RecordSetText, OverwritingTextManyTimesKeepsEveryValue) {
     }
 }
 
+// Columns grow from a cell kept inside the column to the heap and to a
+// mapping of their own without losing or clearing a cell; null cells stay
+// null however their storage moved; emptied and squeezed rows give their
+// room back and the set fills again.
+TEST(RecordSetStorage, ColumnsKeepEveryCellWhileTheyGrow) {
+    auto rs = RecordSet::create({{"i", FieldKind::Integer},
+                                 {"m", FieldKind::Currency},
+                                 {"t", FieldKind::Text},
+                                 {"b", FieldKind::Boolean}});
+    constexpr int rows = 70000; // past the size where a column moves into a mapping of its own
+    const auto text = [](int r) { return QStringLiteral("第%1行").arg(r).repeated(1 + r % 3); };
+    const auto fill = [&](int from, int to) {
+        for (int r = from; r < to; ++r) {
+            const Bookmark b = rs->appendRow();
+            if (r % 3 != 0) rs->setCellInt(b, 0, r);
+            if (r % 5 != 0) rs->setCellCurrency(b, 1, qint64(r) * 10001);
+            if (r % 7 != 0) rs->setCellValue(b, 2, text(r));
+            if (r % 2 == 0) rs->setCellBool(b, 3, r % 4 == 0);
+        }
+    };
+    const auto check = [&](int from, int to) {
+        int bad = 0;
+        for (int r = from; r < to && bad < 5; ++r) {
+            const Bookmark b = rs->bookmarkAt(r - from);
+            const bool ok =
+                rs->cellIsNull(b, 0) == (r % 3 == 0) && (r % 3 == 0 || rs->cellValue(b, 0).toInt() == r) &&
+                rs->cellIsNull(b, 1) == (r % 5 == 0) &&
+                (r % 5 == 0 || rs->cellValue(b, 1).value<Currency>().raw() == qint64(r) * 10001) &&
+                rs->cellIsNull(b, 2) == (r % 7 == 0) &&
+                (r % 7 == 0 || rs->cellValue(b, 2).toString() == text(r)) &&
+                rs->cellIsNull(b, 3) == (r % 2 != 0) &&
+                (r % 2 != 0 || rs->cellValue(b, 3).toBool() == (r % 4 == 0));
+            if (!ok) ADD_FAILURE() << "row " << r, ++bad;
+        }
+    };
+    fill(0, 1);
+    check(0, 1);
+    fill(1, rows);
+    check(0, rows);
+    rs->squeeze();
+    check(0, rows);
+    // Cells cleared, written again and taken back to null in grown storage.
+    const Bookmark last = rs->bookmarkAt(rows - 1);
+    rs->setCellNull(last, 2);
+    rs->setCellValue(last, 2, text(rows - 1));
+    EXPECT_EQ(rs->cellValue(last, 2).toString(), text(rows - 1));
+    EXPECT_EQ(rs->copy()->recordCount(), rows);
+    rs->deleteAll();
+    EXPECT_EQ(rs->recordCount(), 0);
+    fill(0, 100);
+    check(0, 100);
+}
+
 // ---- Bookmarks, sort and filter ------------------------------------------------------
 
 TEST_F(People, BookmarksSurviveSortAndFilter) {

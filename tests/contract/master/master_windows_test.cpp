@@ -8,11 +8,12 @@
 
 #include "contract/master/master_windows.h"
 #include "contract/master/ufo_lookup.h"
+#include "controls/ClassCtrls.h"
+#include "controls/QvPublishedEdits.h"
+#include "core/operation.h"
 #include "core/pgmregistry.h"
 #include "core/recordset.h"
 #include "core/services.h"
-#include "controls/ClassCtrls.h"
-#include "controls/QvPublishedEdits.h"
 #include "grid/dbgridqv.h"
 #include "grid/dbgridqvdata.h"
 #include "grid/import/DBImport.h"
@@ -21,13 +22,16 @@
 #include "sysmgmt/refdata/listwindow_bar.h"
 #include "sysmgmt/refdata/querydialog.h"
 #include "tests/support/modal.h"
-#include "tests/sysmgmt/refdata/list_import.h"
 #include "tests/support/testenv.h"
+#include "tests/sysmgmt/refdata/list_import.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 
 using namespace mtest;
 
@@ -267,6 +271,62 @@ TEST_P(MasterWindowsTest, ImportRows) {
     EXPECT_EQ(count(QStringLiteral("ht_person")), 3);
     EXPECT_EQ(scalar(QStringLiteral("select dept from ht_person where hname='张三'")).toString(), QStringLiteral("销售部"));
     EXPECT_EQ(w->Grid()->GetRecordCount(), 3);
+}
+
+// An import of a list longer than a batch, in a process killed while it
+// writes the second batch: the database keeps the rows of the first batch,
+// each whole (the counterparty and its dictionary counts), and nothing of the
+// rows written after it. The child is this test program, running
+// ImportChild.KilledWhileItWrites on this test's database.
+constexpr int kImportedRows = qv::BatchedWrites::kRowsPerCommit + 20;
+constexpr int kKilledAtRow = qv::BatchedWrites::kRowsPerCommit + 10;
+
+TEST_P(MasterWindowsTest, AKilledImportLeavesWholeRows) {
+    QProcess child;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert(QStringLiteral("QV_IMPORT_CHILD_DB"), connStr());
+    e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(e);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=ImportChild.KilledWhileItWrites")});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAllStandardOutput().toStdString();
+    EXPECT_EQ(count(QStringLiteral("ht_company")), qv::BatchedWrites::kRowsPerCommit);
+    EXPECT_EQ(count(QStringLiteral("ht_company where hname='单位%1'").arg(qv::BatchedWrites::kRowsPerCommit)),
+              1);
+    // A value is counted from its second use on (the first learns it): two
+    // kinds and one area were learned among the kept rows.
+    EXPECT_EQ(uses(QStringLiteral("单位类型"), QStringLiteral("客户")) +
+                  uses(QStringLiteral("单位类型"), QStringLiteral("供应商")),
+              qv::BatchedWrites::kRowsPerCommit - 2);
+    EXPECT_EQ(uses(QStringLiteral("地域"), QStringLiteral("北京")), qv::BatchedWrites::kRowsPerCommit - 1);
+}
+
+TEST(ImportChild, KilledWhileItWrites) {
+    const QString cs = qEnvironmentVariable("QV_IMPORT_CHILD_DB");
+    if (cs.isEmpty()) GTEST_SKIP() << "the child process of AKilledImportLeavesWholeRows";
+    qv::ScopedScriptedServices ui;
+    auto w = std::make_unique<Tfrm_ht_company_mtn>();
+    w->SetGlobalParamstr(bag({{"DBconnStr", cs},
+                              {"SvrPath", qvtest::sourceProgramFolder()},
+                              {"ClientPath", qvtest::sourceProgramFolder()}}));
+    w->SetNavParamstr(bag({{"JobCode", QStringLiteral("")}}));
+    w->Init();
+    const qv::RecordSetPtr list =
+        qv::RecordSet::create({qv::FieldDef(QStringLiteral("ht_company_hname"), qv::FieldKind::Text, 60),
+                               qv::FieldDef(QStringLiteral("ht_company_comptype"), qv::FieldKind::Text, 20),
+                               qv::FieldDef(QStringLiteral("ht_company_harea"), qv::FieldKind::Text, 20)});
+    for (int i = 1; i <= kImportedRows; ++i) {
+        list->append();
+        list->setValue(0, QStringLiteral("单位%1").arg(i));
+        list->setValue(1, i % 2 ? QStringLiteral("客户") : QStringLiteral("供应商"));
+        list->setValue(2, QStringLiteral("北京"));
+        list->post();
+    }
+    w->ImportRows(*list, [](int, int current) {
+        if (current == kKilledAtRow) raise(SIGKILL);
+    });
+    ADD_FAILURE() << "the import ran to its end";
 }
 
 // The counterparty selection, reached by name as the lookups reach it: with

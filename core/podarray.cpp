@@ -1,0 +1,90 @@
+#include "core/podarray.h"
+
+#include <algorithm>
+#include <malloc.h>
+#include <new>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace qv::podarray {
+
+namespace {
+
+#ifdef __GLIBC__
+// The allocator raises its thresholds for giving the heap's top back and for
+// mapping large blocks when it sees a large mapped block freed; the columns
+// map their large arrays themselves, so it never would, and would give back
+// and take again the top of the heap on every small round of work (an import
+// row's statement buffers), each time at the cost of a TLB flush. The values
+// are those it reaches by itself after a large block; what a large read
+// leaves free is given back by its settling (see settle()).
+[[maybe_unused]] const bool heapThresholdsSet = [] {
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
+    mallopt(M_TRIM_THRESHOLD, 8 << 20);
+    return true;
+}();
+#endif
+
+std::size_t pageRounded(std::size_t bytes) {
+    static const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+    return (bytes + page - 1) / page * page;
+}
+
+bool mapped(std::size_t bytes) {
+    return bytes > kMapFrom;
+}
+
+// A large column is written from end to end once: in huge pages, where the
+// system offers them, a million rows cost a few hundred page faults instead
+// of tens of thousands.
+void preferHugePages(void* p, std::size_t bytes) {
+#ifdef MADV_HUGEPAGE
+    if (bytes >= (std::size_t(4) << 20)) madvise(p, pageRounded(bytes), MADV_HUGEPAGE);
+#endif
+}
+
+} // namespace
+
+void* reallocate(void* old, std::size_t oldBytes, std::size_t keep, std::size_t bytes) {
+    if (bytes == 0) {
+        release(old, oldBytes);
+        return nullptr;
+    }
+    keep = std::min(keep, bytes);
+    const bool wasMapped = old && mapped(oldBytes);
+    if (!mapped(bytes)) {
+        if (!wasMapped) {
+            void* p = std::realloc(old, bytes);
+            if (!p) throw std::bad_alloc();
+            return p;
+        }
+        void* p = std::malloc(bytes);
+        if (!p) throw std::bad_alloc();
+        std::memcpy(p, old, keep);
+        munmap(old, pageRounded(oldBytes));
+        return p;
+    }
+    if (wasMapped) {
+        // The pages stay where they are: only the mapping grows or moves.
+        void* p = mremap(old, pageRounded(oldBytes), pageRounded(bytes), MREMAP_MAYMOVE);
+        if (p == MAP_FAILED) throw std::bad_alloc();
+        preferHugePages(p, bytes);
+        return p;
+    }
+    void* p = mmap(nullptr, pageRounded(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    preferHugePages(p, bytes);
+    if (keep) std::memcpy(p, old, keep);
+    std::free(old);
+    return p;
+}
+
+void release(void* p, std::size_t bytes) {
+    if (!p) return;
+    if (mapped(bytes))
+        munmap(p, pageRounded(bytes));
+    else
+        std::free(p);
+}
+
+} // namespace qv::podarray
