@@ -130,12 +130,20 @@ void TQvEditDialog::FieldsToBag(TQvParameters& bag, bool forUpdate) const {
 
 void TQvEditDialog::RowToFields(const std::function<QVariant(const QString& gridField)>& row) {
     const QString prefix = table_.table + QLatin1Char('_');
+    asRead_.clear();
     for (const qv::FormField& f : fields_) {
         if (IsFixed(f.Column())) continue;
         f.Reset();
-        if (row) f.SetValue(row(prefix + f.Column()));
+        if (!row) continue;
+        const QVariant value = row(prefix + f.Column());
+        asRead_.append({f.Column(), value});
+        f.SetValue(value);
     }
     FieldsFilled();
+}
+
+void TQvEditDialog::AddAsRead(TQvParameters& bag) const {
+    if (!asRead_.isEmpty()) bag.SetParam(QLatin1String(qv::kAsReadEntry), qv::packAsRead(asRead_));
 }
 
 void TQvEditDialog::SetFocusToFirstEdit() {
