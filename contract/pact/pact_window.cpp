@@ -762,9 +762,10 @@ void Tfrm_ht_pact_mtn::btn_deleteClick(QObject* Sender) {
         ErrCode = 0;
         ErrMsg.clear();
         Result = QVariant();
-        // A contract someone else deleted first is gone all the same.
-        if (facade_->Delete(GlobalParamstr, rid, ErrCode, ErrMsg, Result) == 0 && ErrCode != qv::ErrRowGone) {
+        if (facade_->Delete(GlobalParamstr, rid, ErrCode, ErrMsg, Result) == 0) {
             all = false;
+            // A contract someone else deleted first leaves the list all the same.
+            if (ErrCode == qv::ErrRowGone) dropCurrentPact();
             break;
         }
         grd_ht_pact->DeleteRecord(-1);

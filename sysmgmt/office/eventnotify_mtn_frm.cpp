@@ -194,10 +194,11 @@ void Tfrm_eventnotify_mtn::N_DelEventClick() {
         int code = 0;
         QString msg;
         QVariant result;
-        // One deleted elsewhere first is gone all the same.
-        if (cio_notify_->Delete(GlobalParamstr, item->text(colRid).toInt(), code, msg, result) != 1 &&
-            code != qv::ErrRowGone)
+        if (cio_notify_->Delete(GlobalParamstr, item->text(colRid).toInt(), code, msg, result) != 1) {
+            // One deleted elsewhere first leaves the list all the same.
+            if (code == qv::ErrRowGone) delete item;
             break;
+        }
         delete item;
     }
 }

@@ -435,14 +435,10 @@ void TQvListWindow::btn_deleteClick(QObject* Sender) {
         ErrCode = 0;
         ErrMsg.clear();
         Result = QVariant();
-        const bool deleted = facade_.Delete(GlobalParamstr, rid, ErrCode, ErrMsg, Result) != 0;
-        // A row someone else deleted first is gone all the same.
-        if (!deleted && ErrCode != qv::ErrRowGone) {
+        if (facade_.Delete(GlobalParamstr, rid, ErrCode, ErrMsg, Result) == 0 || !DeletedRowGone()) {
             all = false;
-            break;
-        }
-        if (deleted && !DeletedRowGone()) {
-            all = false;
+            // A row someone else deleted first leaves the list all the same.
+            if (ErrCode == qv::ErrRowGone) dropCurrentRow();
             break;
         }
         grid_->DeleteRecord(-1);

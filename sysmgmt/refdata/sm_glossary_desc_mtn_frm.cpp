@@ -300,7 +300,7 @@ void Tfrm_sm_glossary_desc_mtn::btn_updateClick() {
     LastResult = facade_->Update(GlobalParamstr, rid, work_.GetData(), code, msg, result);
     setFocusToFirstEdit();
     if (LastResult == 0) {
-        if (code == qv::ErrRowGone) rowConflict(row, code);
+        rowConflict(row, code);
         return;
     }
     const qv::RecordSetPtr rs = qv::recordSetFrom(result);
@@ -319,8 +319,11 @@ void Tfrm_sm_glossary_desc_mtn::btn_deleteClick() {
     QVariant result;
     LastResult = facade_->Delete(GlobalParamstr, currentRid(), code, msg, result);
     setFocusToFirstEdit();
-    // An entry someone else deleted first is gone all the same.
-    if (LastResult == 0 && code != qv::ErrRowGone) return;
+    if (LastResult == 0) {
+        // An entry someone else deleted first leaves the list all the same.
+        if (code == qv::ErrRowGone) rowConflict(row, code);
+        return;
+    }
     Grid()->removeRow(row);
     grd_SetEdit();
     grd_SetButtonState();
