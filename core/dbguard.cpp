@@ -5,6 +5,7 @@
 #include "core/dpo_connect.h"
 #include "core/sqldialect.h"
 #include "core/sqlexec.h"
+#include "core/utl_public.h"
 
 #include <QMutex>
 #include <QSet>
@@ -126,6 +127,11 @@ void checkLoggedInDatabase(const QSqlDatabase& db) {
     }
     if (tell) tell();
     throw DatabaseReplaced();
+}
+
+void showFailure(const std::exception& e) {
+    if (dynamic_cast<const DatabaseReplaced*>(&e) && databaseReplacedIsTold()) return;
+    ShowMessageDlg(QString::fromUtf8(e.what()), mbOK, mtError);
 }
 
 } // namespace qv

@@ -15,6 +15,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <exception>
 #include <functional>
 
 class QSqlDatabase;
@@ -56,5 +57,8 @@ bool databaseReplacedIsTold();
 // Run on every connection just opened: throws DatabaseReplaced when it reaches
 // the logged-in database and that is no longer the same.
 void checkLoggedInDatabase(const QSqlDatabase& db);
+// The error box of a failure caught where it happened; nothing for the
+// replaced database the program tells of itself, so that it is read once.
+void showFailure(const std::exception& e);
 
 } // namespace qv

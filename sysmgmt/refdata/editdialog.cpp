@@ -4,6 +4,7 @@
 #include "controls/QvFloatEdit.h"
 #include "controls/QvLookUpEdit.h"
 #include "controls/QvMemoryCombo.h"
+#include "core/dbguard.h"
 #include "core/utl_public.h"
 #include "sysmgmt/refdata/entity.h"
 #include "sysmgmt/refdata/ufo_datadic.h"
@@ -65,7 +66,7 @@ void TQvEditDialog::InitField(const qv::FormField& field) {
         try {
             lookup->Init(FixedParams.GetParam(field.Column()));
         } catch (const std::exception& e) {
-            ShowMessageDlg(QString::fromUtf8(e.what()), qv::mbOK, mtError);
+            qv::showFailure(e);
         }
         return;
     }

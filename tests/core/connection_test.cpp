@@ -5,6 +5,7 @@
 #include "core/dberror.h"
 #include "core/dpo_connect.h"
 #include "core/dpo_execsql.h"
+#include "core/services.h"
 #include "core/sqlexec.h"
 #include "core/sqlnative.h"
 #include "core/utl_sql.h"
@@ -478,6 +479,19 @@ TEST_P(Connection, ADatabaseReplacedSinceTheLoginIsRefusedUntilTheNextOne) {
         }
     }
     EXPECT_EQ(told, 1);
+    {
+        // A window that catches the refusal itself leaves the telling to the
+        // program: the operator reads it once; any other failure is shown.
+        ScopedScriptedServices fake;
+        try {
+            Tdpo_connect c(cs);
+        } catch (const DatabaseReplaced& e) {
+            showFailure(e);
+        }
+        showFailure(DbError(QStringLiteral("其他错误")));
+        ASSERT_EQ(fake->messages.size(), 1);
+        EXPECT_EQ(fake->lastText(), QStringLiteral("其他错误"));
+    }
     forgetLoggedInDatabase(); // the next login
     EXPECT_EQ(rows(), 2);
     noteLoggedInDatabase(cs);

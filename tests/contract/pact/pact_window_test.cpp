@@ -12,6 +12,8 @@
 #include "controls/QvCheckBoxTreeView.h"
 #include "controls/QvLookUpEdit.h"
 #include "controls/QvPublishedEdits.h"
+#include "core/dbguard.h"
+#include "core/dpo_connect.h"
 #include "core/gl_defines.h"
 #include "core/pgmregistry.h"
 #include "core/services.h"
@@ -19,10 +21,12 @@
 #include "tests/support/modal.h"
 #include "tests/support/testenv.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <cstdio>
 
 using namespace ptest;
 
@@ -301,6 +305,31 @@ TEST_P(PactWindowTest, TwoOperatorsOnOneContract) {
     EXPECT_EQ(ui->lastText(),
               s("按照主键进行[合同设置(ht_pact)]的记录定位时，未定位到记录，可能记录已被别人删除!"));
     EXPECT_FALSE(inOrder(admin->grd_ht_pact, "ht_pact_vocno").contains(s("P2")));
+}
+
+// A colleague's restore met in a dialog that reads the database while it
+// opens (the query's lookups): the program tells its operator once, the
+// dialog adds no box of its own.
+TEST_P(PactWindowTest, ARestoreMetInTheQueryDialogIsToldOnce) {
+    if (isPg()) GTEST_SKIP() << "the server's restore is met alike in the program's restore test";
+    qv::ScopedScriptedServices ui;
+    const auto w = open();
+    int told = 0;
+    qv::setDatabaseReplacedHandler([&] { ++told; });
+    qv::noteLoggedInDatabase(connStr());
+    // The file replaced under its name, as a restore does.
+    const QString copy = db().name() + QStringLiteral(".restored");
+    qv::closeIdleConnections();
+    ASSERT_TRUE(QFile::copy(db().name(), copy));
+    ASSERT_EQ(std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(db().name()).constData()), 0);
+    {
+        qvtest::ClosesAnyModal none([](const QString& title) { ADD_FAILURE() << title.toStdString(); });
+        w->btn_query->click();
+    }
+    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(ui->messages.isEmpty()) << ui->lastText().toStdString();
+    qv::setDatabaseReplacedHandler({});
+    qv::forgetLoggedInDatabase();
 }
 
 TEST_P(PactWindowTest, QueryReplacesEveryCondition) {
