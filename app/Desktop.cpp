@@ -7,12 +7,14 @@
 #include "controls/xSPbPrc.h"
 #include "app/chgdb_frm.h"
 #include "app/login_frm.h"
+#include "app/newmsg_note.h"
 #include "app/uGlobal.h"
 #include "core/desktop_settings.h"
 #include "core/dpo_connect.h"
 #include "core/pgmregistry.h"
 #include "core/recordset.h"
 #include "core/utl_public.h"
+#include "sysmgmt/office/eventnotify_mtn_frm.h"
 #include "sysmgmt/rights/sm_opr.h"
 #include "sysmgmt/rights/sm_opr_subsystem.h"
 #include "sysmgmt/rights/sm_subsystem.h"
@@ -184,6 +186,10 @@ void Tfrm_DeskTop::buildLayout() {
             stb_state[i]->setMinimumWidth(widths[i]);
         statusBar()->addWidget(stb_state[i], i == 4 ? 1 : 0);
     }
+    NewMessageNote = new TNewMessageNote(
+        this, [this] { return desk_ ? desk_->GlobalParams.GetData() : QVariant(); },
+        [this] { OpenReminders(); });
+    statusBar()->addPermanentWidget(NewMessageNote);
 }
 
 void Tfrm_DeskTop::buildToolbars() {
@@ -313,7 +319,17 @@ bool Tfrm_DeskTop::LoadDesktop() {
     // would meet a refusal at every login for a window he never asked for.
     if (CheckRight(QStringLiteral("frm_ht_pact_mtn"), QString(), false) == RightGranted)
         ProgramButtonClick(Button(QStringLiteral("btn_pact")));
+    NewMessageNote->Start();
     return true;
+}
+
+void Tfrm_DeskTop::OpenReminders() {
+    if (OpenProgram(QStringLiteral("事件提醒"), QStringLiteral("frm_eventnotify_mtn"), QVariant(), QString(),
+                    false, true))
+        return;
+    // Open already: brought forward, it lists what arrived since.
+    for (QMdiSubWindow* w : mdi_->subWindowList())
+        if (auto* list = qobject_cast<Tfrm_eventnotify_mtn*>(w->widget())) list->RefreshEvents();
 }
 
 void Tfrm_DeskTop::ShowStateText(const QString& Text) {
@@ -639,10 +655,13 @@ void Tfrm_DeskTop::N_DBChgClick() {
     upgrade.Init();
     if ((ExecUpgrade ? ExecUpgrade(upgrade) : upgrade.exec()) != QDialog::Accepted) return;
     ShowInfo(QStringLiteral("数据库升级完毕."), MB_ICONINFORMATION);
-    LoginAgain();
+    // The login rebuilds the menus and the tree: not while the event that
+    // opened the upgrade (a menu entry, a tree node) is still being handled.
+    LoginAgainLater();
 }
 
 void Tfrm_DeskTop::LoginAgain() {
+    NewMessageNote->Stop();
     mdi_->closeAllSubWindows();
     // Nothing of the old database may stay open: a restored server database
     // replaced the one these connections were made on.

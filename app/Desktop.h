@@ -23,6 +23,7 @@ class QToolButton;
 class QWidget;
 class TDBTreeView;
 class TQvCheckBoxTreeView;
+class TNewMessageNote;
 class TQvDeskTop;
 class Tfrm_chgdb;
 class TQvMenuItem;
@@ -101,6 +102,10 @@ public:
     QMenu* M_Window;
     QMenu* M_Help;
     QLabel* stb_state[5];
+    // The note of the operator's unread messages (see app/newmsg_note.h).
+    TNewMessageNote* NewMessageNote = nullptr;
+    // Opens the reminder list, or brings it forward with what arrived since.
+    void OpenReminders();
     // The program menus built at the login, in menu-bar order.
     QList<TQvMenuItem*> ProgramMenus;
     TQvPopupMenu* TreePopup = nullptr;

@@ -34,14 +34,23 @@ Tfrm_ConfigDB::~Tfrm_ConfigDB() = default;
 
 void Tfrm_ConfigDB::ClickCheckBox() {
     const bool named = ui->rb_default->isChecked();
+    ui->edt_server->setEnabled(named);
     ui->edt_name->setEnabled(named);
     ui->edt_key->setEnabled(named);
+}
+
+void Tfrm_ConfigDB::Prefill(const QString& Server, const QString& User, const QString& Password) {
+    ui->edt_server->setText(Server);
+    ui->edt_name->setText(User);
+    ui->edt_key->setText(Password);
+    if (!User.isEmpty()) ui->rb_default->setChecked(true);
 }
 
 void Tfrm_ConfigDB::btn_OKClick() {
     ui->btn_OK->setEnabled(false);
     ui->lab_status->setText(QStringLiteral("正在登陆PostgreSQL数据库......"));
-    connStr_ = qv::upgradeLoginString(ui->rb_nt->isChecked(), ui->edt_name->text(), ui->edt_key->text());
+    connStr_ = qv::upgradeLoginString(ui->rb_nt->isChecked(), ui->edt_server->text().trimmed(),
+                                      ui->edt_name->text(), ui->edt_key->text());
     ui->btn_OK->setEnabled(true);
     ui->lab_status->clear();
     accept();
@@ -93,6 +102,7 @@ bool Tfrm_chgdb::Upgrade(const QString& Kind) {
         return false;
     if (!FindSqlDataRoot()) return false;
     Tfrm_ConfigDB dialog(this);
+    prefillLogin(dialog);
     if ((ExecConfigDB ? ExecConfigDB(dialog) : dialog.exec()) != QDialog::Accepted) return false;
     const QString login = dialog.ConnStr();
     if (!TestLogin(login)) return false;
@@ -108,12 +118,23 @@ bool Tfrm_chgdb::FindSqlDataRoot() {
     return false;
 }
 
+void Tfrm_chgdb::prefillLogin(Tfrm_ConfigDB& dialog) const {
+    try {
+        const qv::DesktopSettings s = qv::readDesktopSettings(desk_->ProgramFolder);
+        if (s.exists) dialog.Prefill(s.nameOrIp, s.userName, DecryptString(s.password));
+    } catch (const std::exception&) {
+        // Unreadable settings: the operator types the login.
+    }
+}
+
 bool Tfrm_chgdb::TestLogin(const QString& ConnStr) {
     stb_status[1]->setText(QStringLiteral("正在登陆PostgreSQL...... "));
     QCoreApplication::processEvents();
-    const bool ok = qv::testServerLogin(ConnStr);
+    const QString failure = qv::serverLoginFailure(ConnStr);
     stb_status[1]->clear();
-    return ok;
+    if (failure.isEmpty()) return true;
+    ShowInfo(QStringLiteral("连接服务器失败: ") + failure, MB_ICONINFORMATION);
+    return false;
 }
 
 bool Tfrm_chgdb::CopyDatabase(const QString& ConnStr) {

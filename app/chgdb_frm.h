@@ -21,8 +21,11 @@ public:
     explicit Tfrm_ConfigDB(QWidget* parent = nullptr);
     ~Tfrm_ConfigDB() override;
 
-    // The user and password fields follow the choice of the login kind.
+    // The server, user and password fields follow the choice of the login kind.
     void ClickCheckBox();
+    // The fields as 数据库登录设置 left them: a user given selects the login
+    // by user and password.
+    void Prefill(const QString& Server, const QString& User, const QString& Password);
     // Builds the login string and closes with Accepted.
     void btn_OKClick();
     // The string OK built: no database yet.
@@ -53,6 +56,7 @@ public:
     // the run and its settings are as they were.
     bool Upgrade(const QString& Kind);
     bool FindSqlDataRoot();
+    // False, with the reason shown, when the login does not reach the server.
     bool TestLogin(const QString& ConnStr);
     bool CopyDatabase(const QString& ConnStr);
 
@@ -63,6 +67,7 @@ public:
     QLabel* stb_status[2] = {nullptr, nullptr};
 
 private:
+    void prefillLogin(Tfrm_ConfigDB& dialog) const;
     void recordKind();
     bool recordServerLogin(const QString& ConnStr);
 

@@ -358,29 +358,33 @@ bool serverDriverAvailable() {
     return QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL"));
 }
 
-QString upgradeLoginString(bool integrated, const QString& user, const QString& password) {
+QString upgradeLoginString(bool integrated, const QString& server, const QString& user,
+                           const QString& password) {
     QString s = QStringLiteral("Provider=QPSQL;");
     if (integrated) return s + QStringLiteral("Integrated Security=SSPI;Persist Security Info=False;");
     s += QStringLiteral("Persist Security Info=True;");
     if (!user.isEmpty()) s += QStringLiteral("User ID = ") + quoteConnectionValue(user) + QLatin1Char(';');
     s += password.isEmpty() ? QStringLiteral("Password=\"\";")
                             : QStringLiteral("Password=") + quoteConnectionValue(password) + QLatin1Char(';');
-    // No server field: the user logs in on this machine over TCP.
-    QString server = QStringLiteral("localhost");
-    const int port = qEnvironmentVariableIntValue("PGPORT");
-    if (port > 0) server += QLatin1Char(':') + QString::number(port);
-    return s + QStringLiteral("Data Source=") + server + QLatin1Char(';');
+    // No server given: this machine, over TCP.
+    QString host = server;
+    if (host.isEmpty()) {
+        host = QStringLiteral("localhost");
+        const int port = qEnvironmentVariableIntValue("PGPORT");
+        if (port > 0) host += QLatin1Char(':') + QString::number(port);
+    }
+    return s + QStringLiteral("Data Source=") + quoteConnectionValue(host) + QLatin1Char(';');
 }
 
-bool testServerLogin(const QString& connStr) {
-    if (connStr.trimmed().isEmpty()) return false;
+QString serverLoginFailure(const QString& connStr) {
+    if (connStr.trimmed().isEmpty()) return QStringLiteral("没有登录信息");
     try {
         QString s = connStr.trimmed();
         if (!s.endsWith(QLatin1Char(';'))) s += QLatin1Char(';');
         Tdpo_connect conn(withConnectTimeout(s + QStringLiteral("Initial Catalog=master;"), 10));
-        return true;
-    } catch (const std::exception&) {
-        return false;
+        return QString();
+    } catch (const std::exception& e) {
+        return exceptionText(e);
     }
 }
 

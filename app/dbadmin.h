@@ -26,13 +26,16 @@ inline constexpr const char* kDatabaseExistsText = "工作站数据库已经存�
 // Whether Qt's PostgreSQL driver is installed.
 bool serverDriverAvailable();
 
-// The login string of the upgrade's login dialog, for this machine: the
-// operating-system user on the local socket, or a user and password at
-// "localhost" (the port PGPORT names, or the default). No database yet.
-QString upgradeLoginString(bool integrated, const QString& user, const QString& password);
+// The login string of the upgrade's login dialog: the operating-system user
+// on this machine's local socket, or a user and password at the server
+// ("host" or "host:port"; empty: "localhost" at the port PGPORT names, or the
+// default). No database yet.
+QString upgradeLoginString(bool integrated, const QString& server, const QString& user,
+                           const QString& password);
 
-// Whether a login on connStr reaches the server's maintenance database.
-bool testServerLogin(const QString& connStr);
+// Why a login on connStr does not reach the server's maintenance database, in
+// the program's words; empty when it does.
+QString serverLoginFailure(const QString& connStr);
 
 // What the upgrade reports as it goes: the table being copied (0-based) of
 // how many, and the rows copied of that table.

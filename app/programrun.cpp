@@ -2,6 +2,7 @@
 
 #include "app/Desktop.h"
 #include "core/dberror.h"
+#include "core/dbguard.h"
 #include "core/utl_public.h"
 
 #include <QApplication>
@@ -56,6 +57,17 @@ bool TProgramRun::start() {
         return false;
     }
     if (!g_DeskTop->LoginLoop()) return false;
+    // A colleague's restore replaced the database under the run: the
+    // operator is told once and logs in again on the restored one.
+    qv::setDatabaseReplacedHandler([] {
+        QMetaObject::invokeMethod(
+            qApp,
+            [] {
+                ShowInfo(qv::databaseReplacedText(), MB_ICONINFORMATION);
+                Tfrm_DeskTop::LoginAgainLater();
+            },
+            Qt::QueuedConnection);
+    });
     main_ = new Tfrm_DeskTop(g_DeskTop);
     main_->setAttribute(Qt::WA_DeleteOnClose);
     // Maximised also where no window manager does it.
@@ -80,6 +92,8 @@ int TProgramRun::Exec() {
 }
 
 void TProgramRun::finish() {
+    qv::setDatabaseReplacedHandler({});
+    qv::forgetLoggedInDatabase();
     delete main_.data();
     delete g_DeskTop;
     g_DeskTop = nullptr;

@@ -6,6 +6,7 @@
 #include "controls/xSPbPrc.h"
 #include "core/connstr.h"
 #include "core/desktop_settings.h"
+#include "core/dbguard.h"
 #include "core/gl_defines.h"
 #include "core/sqlitebackup.h"
 #include "core/utl_public.h"
@@ -90,11 +91,24 @@ void Tfrm_sm_restore_mtn::btn_RestoreClick() {
         ShowInfo(file + QStringLiteral("不存在"), MB_ICONINFORMATION);
         return;
     }
+    if (server && !othersAgree()) return;
     // The one step that cannot be undone: a warning that names the file.
     if (AppMessageBox(QDir::toNativeSeparators(file) + QStringLiteral("\n\n系统还原后将不可恢复，是否继续!!"), 0,
                       qv::mbOK | qv::mbCancel) != qv::IdOk)
         return;
     RestoreFrom(file);
+}
+
+bool Tfrm_sm_restore_mtn::othersAgree() {
+    // The operators working on the database now lose what they did since
+    // the backup, and their programs must log in again.
+    const QStringList others =
+        qv::otherOperatorsOnDatabase(globalParams_.GetParam(QStringLiteral("DBConnstr")).toString());
+    if (others.isEmpty()) return true;
+    return ShowInfo(QStringLiteral("以下操作员正在使用数据库: ") + others.join(QStringLiteral("、")) +
+                        QStringLiteral("。\n还原后他们在备份之后所做的修改将全部丢失，他们的程序将重新登录。"
+                                       "是否继续还原?"),
+                    MB_OKCANCEL | MB_ICONEXCLAMATION) == qv::IdOk;
 }
 
 bool Tfrm_sm_restore_mtn::RestoreFrom(const QString& FileName) {
@@ -137,6 +151,9 @@ bool Tfrm_sm_restore_mtn::RestoreFrom(const QString& FileName) {
         ui->pgb_restore->setRange(0, 100);
     }
     ui->pgb_restore->setValue(ui->pgb_restore->maximum());
+    // The run itself logs in again on the restored database: it is not told
+    // of its own restore.
+    qv::forgetLoggedInDatabase();
     cursor.release();
     setStatus(QStringLiteral("还原完成"));
     ShowInfo(QStringLiteral("数据还原已成功，将重新登录"), MB_ICONINFORMATION);

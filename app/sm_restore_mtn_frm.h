@@ -51,6 +51,9 @@ protected:
 
 private:
     void setStatus(const QString& text);
+    // On the server: asks, naming them, when other operators work on the
+    // database; true to go on.
+    bool othersAgree();
     bool backupServer(const QString& file);
     bool backupEmbedded(const QString& file);
 

@@ -4,6 +4,7 @@
 #include "app/login_frm.h"
 #include "core/cio_sm_file.h"
 #include "core/connstr.h"
+#include "core/dbguard.h"
 #include "core/desktop_settings.h"
 #include "core/gl_defines.h"
 #include "core/inifile.h"
@@ -149,11 +150,22 @@ void TQvDeskTop::FillLoginNames(Tfrm_login& Dialog) {
 }
 
 bool TQvDeskTop::LoginLoop() {
+    // Whatever the run's database was, the login starts on it afresh.
+    qv::forgetLoggedInDatabase();
     for (;;) {
         if (!ShowLoginDialog()) return false;
         processEvents();
-        if (ConnectFacades() && VerifyLogin()) return true;
+        if (ConnectFacades() && VerifyLogin()) break;
     }
+    // From here on the run's sessions name the operator, and a database
+    // replaced under the run (a colleague's restore) is noticed.
+    qv::setSessionOperator(GlobalParams.GetParam(QStringLiteral("Opr")).toInt());
+    try {
+        qv::noteLoggedInDatabase(GlobalParams.GetParam(QStringLiteral("DBConnStr")).toString());
+    } catch (const std::exception&) {
+        // The database just answered the login: its next failure says why.
+    }
+    return true;
 }
 
 bool TQvDeskTop::ConnectFacades() {

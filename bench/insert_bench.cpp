@@ -2,7 +2,9 @@
 // rows already in the table, on SQLite and on PostgreSQL: the operation
 // (ht_company_insert: its table lock, key test, new key, dictionary
 // registration and the row read back), beside a prepared insert with one
-// transaction per row through the database's own C interface. Then an import
+// transaction per row through the database's own C interface; saving a row as
+// the window's 修改 does, without and with the check that nobody changed it
+// since it was read (ht_company_update). Then an import
 // through the maintenance operation (ht_company_loadexcel, one per row,
 // committed in batches as the list windows import) of 1,000, 10,000 and
 // 100,000 rows into an empty table: a flat insert makes each ten times the
@@ -21,6 +23,8 @@
 #include "core/operation.h"
 #include "core/sqlexec.h"
 #include "core/tablescript.h"
+#include "core/variant.h"
+#include "sysmgmt/refdata/entity.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -148,6 +152,47 @@ void BM_OperationInsert(benchmark::State& state, bool pg) {
     }
     state.SetItemsProcessed(state.iterations());
     trim(pg, rows);
+}
+
+// Saving a counterparty as the window's 修改 does (ht_company_update with the
+// dialog's fields, half-way down the table), without and with the row as the
+// dialog read it; the update compares that in its own statement, so the
+// check should cost no round trip of its own.
+void BM_OperationUpdate(benchmark::State& state, bool pg, bool checked) {
+    if (skipWithoutServer(state, pg)) return;
+    const int rows = int(state.range(0));
+    makeDatabase(pg, rows);
+    const QVariant env = envFor(connStr(pg, rows));
+    const int rid = rows / 2;
+    const QList<QPair<QString, QVariant>> fixed{
+        {QStringLiteral("hname"), QStringLiteral("北京华夏恒通科技发展有限公司第%1分公司").arg(rid)},
+        {QStringLiteral("hcode"), QStringLiteral("C%1").arg(rid)},
+        {QStringLiteral("comptype"), QStringLiteral("客户")},
+        {QStringLiteral("harea"), QStringLiteral("华北")},
+        {QStringLiteral("credit"), QVariant::fromValue(qv::Currency())}};
+    QString held = QStringLiteral(""); // the remark the row holds
+    int n = 0;
+    for (auto _ : state) {
+        TQvParameters v;
+        for (const auto& [column, value] : fixed)
+            v.SetParam(column, value);
+        const QString next = QString::number(++n);
+        v.SetParam(QStringLiteral("remark"), next);
+        if (checked) {
+            QList<QPair<QString, QVariant>> read = fixed;
+            read.append({QStringLiteral("remark"), held});
+            v.SetParam(QLatin1String(qv::kAsReadEntry), qv::packAsRead(read));
+        }
+        int code = 0;
+        QString msg;
+        QVariant result;
+        if (ht_company_update(env, rid, v.GetData(), code, msg, result) != 1) fail(msg);
+        held = next;
+    }
+    state.SetItemsProcessed(state.iterations());
+    Tdpo_connect c(connStr(pg, rows));
+    qv::execSql(c.GetConnection(),
+                QStringLiteral("update ht_company set remark = '' where rid = %1").arg(rid));
 }
 
 // The floor: the same row through a prepared statement, one transaction each.
@@ -290,6 +335,14 @@ void registerAll() {
             ->Arg(1000000)
             ->Unit(benchmark::kMicrosecond)
             ->Iterations(2000);
+        for (bool checked : {false, true})
+            benchmark::RegisterBenchmark(
+                ((checked ? "OperationUpdateChecked/" : "OperationUpdate/") + db).c_str(), BM_OperationUpdate,
+                pg, checked)
+                ->Arg(1000)
+                ->Arg(1000000)
+                ->Unit(benchmark::kMicrosecond)
+                ->Iterations(2000);
         benchmark::RegisterBenchmark(("PreparedInsert/" + db).c_str(), BM_PreparedInsert, pg)
             ->Arg(1000)
             ->Arg(1000000)

@@ -1,6 +1,7 @@
 #include "controls/xSPbPrc.h"
 
 #include "controls/ControlTypes.h"
+#include "core/dbguard.h"
 #include "core/variant.h"
 
 #include <QApplication>
@@ -53,6 +54,8 @@ void ShowHintBox(QWidget* control, const QString& text) {
 }
 
 void ShowApplicationError(QWidget* control, const std::exception& e) {
+    // Told once, by the program, which then logs in again.
+    if (dynamic_cast<const qv::DatabaseReplaced*>(&e) && qv::databaseReplacedIsTold()) return;
     QString caption = QGuiApplication::applicationDisplayName();
     ControlMessageBox(control, ExceptionText(e), caption, qv::MsgIcon::Critical);
 }

@@ -166,6 +166,7 @@ void release(QSqlDatabase& db) {
             clean = false;
         }
     }
+    if (clean) SqlDialect::of(db).endOfUse(db);
     if (!clean) {
         // No longer fit to be handed on: closed for real, reopened on demand.
         closeConnection(db);

@@ -2,6 +2,7 @@
 
 #include "core/connpool.h"
 #include "core/connstr.h"
+#include "core/dbguard.h"
 #include "core/dberror.h"
 #include "core/sqlexec.h"
 #include "core/sqlnative.h"
@@ -33,6 +34,10 @@ void openConnection(QSqlDatabase& db) {
     if (!db.open()) throw DbError(dialect.openFailure(db, openFailureText(db)));
     try {
         dialect.prepareSession(db);
+        checkLoggedInDatabase(db);
+    } catch (const DatabaseReplaced&) {
+        closeConnection(db);
+        throw;
     } catch (const DbError& e) {
         // A file that is no database opens lazily and fails here.
         closeConnection(db);

@@ -1,6 +1,7 @@
 #include "core/operation.h"
 
 #include "core/QvParameters.h"
+#include "core/dbguard.h"
 #include "core/dberror.h"
 #include "core/utl_public.h"
 
@@ -80,6 +81,7 @@ int callFacade(QString& ErrMsg, QVariant& Result, const std::function<int()>& op
 }
 
 void showOperationError(const QString& text) {
+    if (text == databaseReplacedText() && databaseReplacedIsTold()) return;
     ShowMessageDlg(text, mbOK, mtInformation);
 }
 

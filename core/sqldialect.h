@@ -90,6 +90,11 @@ public:
     virtual bool transactionFailed(const QSqlDatabase& db) const { return false; }
     // Called before a connection closes (see qv::closeConnection).
     virtual void beforeClose(const QSqlDatabase& db) const {}
+    // Called when an operation is done with a connection that stays open
+    // (see core/connpool.h): nothing it ran may go on holding a view of the
+    // database, or the connection would read old rows in the next operation
+    // and keep other programs from folding the log in.
+    virtual void endOfUse(const QSqlDatabase& db) const {}
     // Whether a transaction's BEGIN, and the statements kept back after it,
     // may wait to travel with the next statement, saving the round trips of
     // their own (see qv::deferBegin and qv::deferStatement).
@@ -110,6 +115,11 @@ public:
     // Whether a kept connection still reaches the database its string names
     // (an embedded file may have been replaced or removed since it opened).
     virtual bool stillCurrent(const QSqlDatabase& db) const { return true; }
+    // Which database an open connection reaches (its server and name, or its
+    // file), and which incarnation of it: a database replaced under the same
+    // name (a restore) has another identity.
+    virtual QString databaseKey(const QSqlDatabase& db) const = 0;
+    virtual QString databaseIdentity(const QSqlDatabase& db) const = 0;
 
 protected:
     QString translateText(const QString& sql) const; // translate() without its cache
@@ -147,9 +157,12 @@ public:
     qint64 runScript(const QSqlDatabase& db, const QString& sql) const override;
     bool inTransaction(const QSqlDatabase& db) const override;
     void beforeClose(const QSqlDatabase& db) const override;
+    void endOfUse(const QSqlDatabase& db) const override;
     bool keepsIdleConnections() const override { return true; }
     bool answers(const QSqlDatabase& db) const override;
     bool stillCurrent(const QSqlDatabase& db) const override;
+    QString databaseKey(const QSqlDatabase& db) const override;
+    QString databaseIdentity(const QSqlDatabase& db) const override;
 
     // Why the file is not a database of this program, judged by its header
     // without opening it; empty when it may be opened.
@@ -191,6 +204,8 @@ public:
                 QList<SqlOutcome>& out, bool* begun) const override;
     bool keepsIdleConnections() const override { return true; }
     bool answers(const QSqlDatabase& db) const override;
+    QString databaseKey(const QSqlDatabase& db) const override;
+    QString databaseIdentity(const QSqlDatabase& db) const override;
 
 protected:
     QString ownTypeName(FieldKind kind) const override;

@@ -1,4 +1,5 @@
 #include "core/connstr.h"
+#include "core/dbguard.h"
 #include "core/dberror.h"
 #include "core/recorddata.h"
 #include "core/sqldialect.h"
@@ -590,8 +591,24 @@ void PostgresDialect::configure(const ConnectionParams& params, QSqlDatabase& db
     db.setPassword(params.password);
     db.setDatabaseName(params.database);
     const int timeout = connectTimeoutOf(params);
+    // The session names this run and its operator (see core/dbguard.h); the
+    // name is plain ASCII, as the server keeps no other.
     db.setConnectOptions(QStringLiteral("connect_timeout=") +
-                         QString::number(timeout > 0 ? timeout : kConnectTimeoutSeconds));
+                         QString::number(timeout > 0 ? timeout : kConnectTimeoutSeconds) +
+                         QStringLiteral(";application_name=") + sessionApplicationName());
+}
+
+QString PostgresDialect::databaseKey(const QSqlDatabase& db) const {
+    return db.hostName() + QLatin1Char(':') + QString::number(db.port()) + QLatin1Char('/') +
+           db.databaseName();
+}
+
+QString PostgresDialect::databaseIdentity(const QSqlDatabase& db) const {
+    // A restore makes a new database and gives it the old one's name.
+    const RecordSetPtr rs =
+        readSql(db, QStringLiteral("SELECT oid::text FROM pg_database WHERE datname = current_database()"));
+    rs->first();
+    return rs->eof() ? QString() : rs->value(0).toString();
 }
 
 QString PostgresDialect::openFailure(const QSqlDatabase& db, const QString& driverText) const {

@@ -14,12 +14,14 @@
 #include <QMutex>
 #include <QUrl>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -417,6 +419,15 @@ void SqliteDialect::beforeClose(const QSqlDatabase& db) const {
     if (sqlite3* h = handle(db)) sqliteStatements().forget(h);
 }
 
+void SqliteDialect::endOfUse(const QSqlDatabase& db) const {
+    // A statement stepped and not reset keeps the read transaction it began
+    // (autocommit or not) and with it the view of the database of that moment.
+    sqlite3* h = native::sqliteHandle(db);
+    if (!h) return;
+    for (sqlite3_stmt* st = sqlite3_next_stmt(h, nullptr); st; st = sqlite3_next_stmt(h, st))
+        if (sqlite3_stmt_busy(st)) sqlite3_reset(st);
+}
+
 void SqliteDialect::prepareSession(const QSqlDatabase& db) const {
     // WAL is set once, by whoever opens the file first with the right to
     // write it: switching on every open would write to a file that may be
@@ -478,16 +489,56 @@ quint32 bigEndian(const QByteArray& bytes, int at, int width) {
 }
 } // namespace
 
+namespace {
+// The first bytes of a file and its size, read through SQLite's own file
+// layer. Closing a descriptor of a file drops every lock the process holds on
+// it (POSIX record locks belong to the process, not to the descriptor): a
+// plain open and close here, while a connection of this process has the
+// database open, would let another program take the file as unused, fold
+// the log in and delete it under that connection, whose writes would then go
+// into a deleted log. SQLite keeps a descriptor closed on its side open for
+// as long as another connection of the process holds a lock on the file.
+struct HeaderRead {
+    bool opened = false;
+    int error = 0; // errno of a failed open
+    qint64 size = 0;
+    QByteArray bytes;
+};
+
+HeaderRead readHeader(const QString& path, int length) {
+    HeaderRead out;
+    sqlite3* h = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_file* file = nullptr;
+    if (rc == SQLITE_OK && sqlite3_file_control(h, "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK &&
+        file && file->pMethods) {
+        out.opened = true;
+        sqlite3_int64 size = 0;
+        if (file->pMethods->xFileSize(file, &size) == SQLITE_OK) out.size = size;
+        out.bytes.resize(int(std::min<qint64>(length, out.size)));
+        if (!out.bytes.isEmpty() &&
+            file->pMethods->xRead(file, out.bytes.data(), int(out.bytes.size()), 0) != SQLITE_OK)
+            out.bytes.clear();
+    } else {
+        out.error = h ? sqlite3_system_errno(h) : ENOMEM;
+    }
+    sqlite3_close(h);
+    return out;
+}
+} // namespace
+
 QString SqliteDialect::fileProblem(const QString& path) {
-    QFile file(path);
-    if (!file.exists()) return QStringLiteral("文件不存在");
-    if (QFileInfo(path).isDir()) return QStringLiteral("这是一个文件夹，不是数据库文件");
-    if (!file.open(QIODevice::ReadOnly)) return QStringLiteral("文件不能读取(%1)").arg(file.errorString());
-    const qint64 size = file.size();
+    const QFileInfo info(path);
+    if (!info.exists()) return QStringLiteral("文件不存在");
+    if (info.isDir()) return QStringLiteral("这是一个文件夹，不是数据库文件");
+    const HeaderRead read = readHeader(path, 100);
+    if (!read.opened)
+        return QStringLiteral("文件不能读取(%1)").arg(QString::fromLocal8Bit(std::strerror(read.error)));
+    const qint64 size = read.size;
     if (size == 0) return QStringLiteral("文件是空的，不是数据库");
     // The 100-byte header of every database file: its magic text, the page
     // size and, where the header says it is current, the number of pages.
-    const QByteArray header = file.read(100);
+    const QByteArray& header = read.bytes;
     static const QByteArray magic("SQLite format 3\0", 16);
     if (header.size() < 100 || !header.startsWith(magic)) return QStringLiteral("文件不是数据库");
     quint32 pageSize = bigEndian(header, 16, 2);
@@ -550,6 +601,18 @@ bool SqliteDialect::stillCurrent(const QSqlDatabase& db) const {
     int moved = 0;
     if (sqlite3_file_control(h, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK) return false;
     return moved == 0;
+}
+
+QString SqliteDialect::databaseKey(const QSqlDatabase& db) const {
+    return QFileInfo(filePathOf(db)).absoluteFilePath();
+}
+
+QString SqliteDialect::databaseIdentity(const QSqlDatabase& db) const {
+    // The file under the name: a restore renames another file into place.
+    struct stat st {};
+    if (::stat(QFile::encodeName(filePathOf(db)).constData(), &st) != 0 || !stillCurrent(db))
+        return QString();
+    return QString::number(qulonglong(st.st_dev)) + QLatin1Char(':') + QString::number(qulonglong(st.st_ino));
 }
 
 sqlite3* SqliteDialect::handle(const QSqlDatabase& db) {

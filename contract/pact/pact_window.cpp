@@ -8,6 +8,7 @@
 #include "controls/QvLookUpEdit.h"
 #include "controls/QvPublishedEdits.h"
 #include "core/blo_sm_sql_query.h"
+#include "core/dberror.h"
 #include "core/gl_defines.h"
 #include "core/pgmregistry.h"
 #include "core/recordset.h"
@@ -653,7 +654,24 @@ void Tfrm_ht_pact_mtn::btn_insertClick(QObject* Sender) {
 }
 
 void Tfrm_ht_pact_mtn::btn_updateClick(QObject* Sender) {
+    // The dialog shows the contract as it is now, not as the list read it.
+    if (grd_ht_pact->IsViewEmpty() || !refreshCurrentPact()) return;
     showDialog(Sender, &Tfrm_ht_pact_mtn::DoUpdate);
+}
+
+bool Tfrm_ht_pact_mtn::refreshCurrentPact() {
+    QVariant rows;
+    const bool read = fetchRow(grd_ht_pact_SetRID(), rows);
+    const RowReread reread = TakeRereadRow(grd_ht_pact->Data(), ht_pact_table().label(), read, rows);
+    grd_ht_pact_SetEdit();
+    if (reread == RowReread::Gone) grd_ht_pact_SetButtonState();
+    return reread == RowReread::Current;
+}
+
+void Tfrm_ht_pact_mtn::dropCurrentPact() {
+    grd_ht_pact->DeleteRecord(-1);
+    grd_ht_pact_SetEdit();
+    grd_ht_pact_SetButtonState();
 }
 
 void Tfrm_ht_pact_mtn::keyBagEntries() {
@@ -705,12 +723,21 @@ void Tfrm_ht_pact_mtn::DoUpdate() {
     if (grd_ht_pact->IsViewEmpty() || !ChkEditNotNull()) return;
     grd_ht_pact_SetRID();
     SetEditToUpdateBloParam();
+    dialog_->AddAsRead(BloParams);
     ErrCode = 0;
     ErrMsg.clear();
     Result = QVariant();
     LastResult = facade_->Update(GlobalParamstr, CurRid, BloParams.GetData(), ErrCode, ErrMsg, Result);
     SetFocusToFirstEdit();
-    if (LastResult == 0) return;
+    if (LastResult == 0) {
+        // A contract someone deleted leaves the list; one someone changed
+        // stays in the dialog, to be cancelled and opened again as it is now.
+        if (ErrCode == qv::ErrRowGone) {
+            dialog_->reject();
+            dropCurrentPact();
+        }
+        return;
+    }
     const int recNo = grd_ht_pact->GetCurrentRecNo();
     QVariant rows;
     if (fetchRow(CurRid, rows)) grd_ht_pact->UpdateRecord(rows, recNo);
@@ -737,6 +764,8 @@ void Tfrm_ht_pact_mtn::btn_deleteClick(QObject* Sender) {
         Result = QVariant();
         if (facade_->Delete(GlobalParamstr, rid, ErrCode, ErrMsg, Result) == 0) {
             all = false;
+            // A contract someone else deleted first leaves the list all the same.
+            if (ErrCode == qv::ErrRowGone) dropCurrentPact();
             break;
         }
         grd_ht_pact->DeleteRecord(-1);

@@ -125,6 +125,10 @@ private:
     void showDialog(QObject* Sender, void (Tfrm_ht_pact_mtn::*ok)());
     // The written row fetched through the contract grid's SQL.
     bool fetchRow(const QVariant& rid, QVariant& rows);
+    // The current contract read again into the list and the dialog; false when
+    // the read failed or it is gone (said so, and it leaves the list).
+    bool refreshCurrentPact();
+    void dropCurrentPact();
     void keyBagEntries();
     // Filters the counterparties; the contract list follows a change of the
     // current counterparty only.

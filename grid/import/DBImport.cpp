@@ -1,6 +1,7 @@
 #include "grid/import/DBImport.h"
 
 #include "core/services.h"
+#include "core/dbguard.h"
 #include "core/utl_public.h"
 #include "grid/dbgridqv.h"
 #include "grid/gridworkbook.h"
@@ -58,7 +59,7 @@ TfrmImport::TfrmImport(QWidget* parent) : QDialog(parent), ui_(std::make_unique<
             try {
                 step();
             } catch (const std::exception& e) {
-                ShowMessageDlg(QString::fromUtf8(e.what()), qv::mbOK, mtError);
+                qv::showFailure(e);
             }
         };
     };

@@ -2,6 +2,7 @@
 
 #include "controls/QvListView.h"
 #include "controls/xSPbPrc.h"
+#include "core/dberror.h"
 #include "core/pgmregistry.h"
 #include "core/utl_public.h"
 #include "core/variant.h"
@@ -170,8 +171,11 @@ void Tfrm_eventnotify_mtn::LV_EventDblClick() {
     int code = 0;
     QString msg;
     QVariant result;
-    if (cio_notify_->Update(GlobalParamstr, item->text(colRid).toInt(), bag_.GetData(), code, msg, result) != 1)
+    if (cio_notify_->Update(GlobalParamstr, item->text(colRid).toInt(), bag_.GetData(), code, msg, result) !=
+        1) {
+        if (code == qv::ErrRowGone) delete item;
         return;
+    }
     item->setText(colStatus, kHandled);
     showStatus(item);
 }
@@ -190,7 +194,11 @@ void Tfrm_eventnotify_mtn::N_DelEventClick() {
         int code = 0;
         QString msg;
         QVariant result;
-        if (cio_notify_->Delete(GlobalParamstr, item->text(colRid).toInt(), code, msg, result) != 1) break;
+        if (cio_notify_->Delete(GlobalParamstr, item->text(colRid).toInt(), code, msg, result) != 1) {
+            // One deleted elsewhere first leaves the list all the same.
+            if (code == qv::ErrRowGone) delete item;
+            break;
+        }
         delete item;
     }
 }

@@ -40,7 +40,7 @@ int sm_document_update(const QVariant& Env, int rid, const QVariant& Values, int
 }
 
 int sm_document_delete(const QVariant& Env, int rid, int& ErrCode, QString& ErrMsg, QVariant& Result) {
-    return entity::runWriting(Env, ErrMsg, Result, [&](Tdpo_connect& c) {
+    return entity::runWriting(Env, ErrCode, ErrMsg, Result, [&](Tdpo_connect& c) {
         Tbfo_sm_document document(c.GetConnection());
         document.Locate(Env, rid, ErrCode, ErrMsg, Result);
         const RecordSetPtr row = recordSetFrom(Result);

@@ -65,6 +65,24 @@ int sm_events_notify_GetNewMsg(const QVariant& Env, const QVariant& Values, int&
     });
 }
 
+int sm_events_notify_countunread(const QVariant& Env, int& Count, int&, QString& ErrMsg, QVariant& Result) {
+    Count = 0;
+    return runOperation(Env, ErrMsg, Result, TxMode::Read, [&](Tdpo_connect& c) {
+        const TableDesc& t = sm_events_notify_table();
+        SqlStatement stmt{QStringLiteral("select count(*) from sm_events_notify where opr=:H_opr and "
+                                         "sorttype=:H_sorttype and status=:H_status"),
+                          {}};
+        stmt.bind(QStringLiteral("H_opr"), columnValueForBinding(*t.findColumn(QStringLiteral("opr")),
+                                                                 bagText(Env, QStringLiteral("opr"))));
+        stmt.bind(QStringLiteral("H_sorttype"), QStringLiteral("消息"));
+        stmt.bind(QStringLiteral("H_status"), QStringLiteral("未处理"));
+        const RecordSetPtr rs = entitySelect(c.GetConnection(), stmt);
+        rs->first();
+        Count = int(variantToInt(rs->value(0)));
+        return QVariant(Count);
+    });
+}
+
 Tcio_sm_events_notify::Tcio_sm_events_notify(const QString&) : EntityFacade(sm_events_notify_table()) {}
 
 int Tcio_sm_events_notify::SendMsg(const QVariant& Env, const QVariant& Values, int& ErrCode, QString& ErrMsg,

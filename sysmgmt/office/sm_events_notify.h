@@ -35,6 +35,13 @@ int sm_events_notify_sendmsg(const QVariant& Env, const QVariant& Values, int& E
 int sm_events_notify_GetNewMsg(const QVariant& Env, const QVariant& Values, int& ErrCode, QString& ErrMsg,
                                QVariant& Result);
 
+// The number of messages addressed to Env's "opr" that he has not opened
+// yet ("消息", "未处理"): one count, cheap enough to ask every minute. No box:
+// a failure is 0 with its text in ErrMsg (a connection that does not open
+// raises).
+int sm_events_notify_countunread(const QVariant& Env, int& Count, int& ErrCode, QString& ErrMsg,
+                                 QVariant& Result);
+
 class Tcio_sm_events_notify : private qv::EntityFacade {
 public:
     explicit Tcio_sm_events_notify(const QString& server = QString());

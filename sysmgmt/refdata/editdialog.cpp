@@ -4,6 +4,7 @@
 #include "controls/QvFloatEdit.h"
 #include "controls/QvLookUpEdit.h"
 #include "controls/QvMemoryCombo.h"
+#include "core/dbguard.h"
 #include "core/utl_public.h"
 #include "sysmgmt/refdata/entity.h"
 #include "sysmgmt/refdata/ufo_datadic.h"
@@ -65,7 +66,7 @@ void TQvEditDialog::InitField(const qv::FormField& field) {
         try {
             lookup->Init(FixedParams.GetParam(field.Column()));
         } catch (const std::exception& e) {
-            ShowMessageDlg(QString::fromUtf8(e.what()), qv::mbOK, mtError);
+            qv::showFailure(e);
         }
         return;
     }
@@ -129,12 +130,20 @@ void TQvEditDialog::FieldsToBag(TQvParameters& bag, bool forUpdate) const {
 
 void TQvEditDialog::RowToFields(const std::function<QVariant(const QString& gridField)>& row) {
     const QString prefix = table_.table + QLatin1Char('_');
+    asRead_.clear();
     for (const qv::FormField& f : fields_) {
         if (IsFixed(f.Column())) continue;
         f.Reset();
-        if (row) f.SetValue(row(prefix + f.Column()));
+        if (!row) continue;
+        const QVariant value = row(prefix + f.Column());
+        asRead_.append({f.Column(), value});
+        f.SetValue(value);
     }
     FieldsFilled();
+}
+
+void TQvEditDialog::AddAsRead(TQvParameters& bag) const {
+    if (!asRead_.isEmpty()) bag.SetParam(QLatin1String(qv::kAsReadEntry), qv::packAsRead(asRead_));
 }
 
 void TQvEditDialog::SetFocusToFirstEdit() {

@@ -75,6 +75,10 @@ public:
     virtual void RowToFields(const std::function<QVariant(const QString& gridField)>& row);
     // What a table's dialog adds once its fields were reset or filled from a row.
     virtual void FieldsFilled() {}
+    // Adds to an update's bag the values the fields were last filled from
+    // (qv::kAsReadEntry), so that the update is refused when someone changed
+    // the row since; nothing when they were only reset.
+    void AddAsRead(TQvParameters& bag) const;
     // Focuses the first enabled field that can take the focus; only while the
     // dialog is showing.
     void SetFocusToFirstEdit();
@@ -114,6 +118,8 @@ private:
 
     const qv::TableDesc& table_;
     QList<qv::FormField> fields_;
+    // The row's values the fields were last filled from, by column.
+    QList<QPair<QString, QVariant>> asRead_;
     QPushButton* btnOk_ = nullptr;
     QPushButton* btnCancel_ = nullptr;
 };

@@ -1,6 +1,10 @@
 #include "sysmgmt/refdata/entity.h"
 
+#include "core/variant.h"
 #include "sysmgmt/refdata/entity_messages.h"
+
+#include <QDataStream>
+#include <QIODevice>
 
 namespace qv {
 
@@ -90,6 +94,106 @@ bool TableDesc::altKeyHasOrderno() const {
     for (const QString& k : altKey)
         if (k.compare(QLatin1String("orderno"), Qt::CaseInsensitive) == 0) return true;
     return false;
+}
+
+namespace {
+enum AsReadTag : quint8 { TagNull, TagInteger, TagFloat, TagText, TagBytes };
+constexpr quint8 kAsReadVersion = 1;
+
+// Empty text stays text: a null QString would bind as Null.
+QString realText(const QString& t) {
+    return t.isNull() ? QString(QLatin1String("")) : t;
+}
+} // namespace
+
+QByteArray packAsRead(const QList<QPair<QString, QVariant>>& values) {
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << kAsReadVersion;
+    for (const auto& [column, v] : values) {
+        if (!v.isValid()) continue;
+        out << column.toLower();
+        switch (v.metaType().id()) {
+        case QMetaType::QString:
+            out << quint8(TagText) << realText(v.toString());
+            continue;
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+            out << quint8(TagInteger) << qint64(v.toLongLong());
+            continue;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            out << quint8(TagFloat) << v.toDouble();
+            continue;
+        case QMetaType::QByteArray:
+            out << quint8(TagBytes) << v.toByteArray();
+            continue;
+        default:
+            break;
+        }
+        if (isEmptyValue(v))
+            out << quint8(TagNull);
+        else if (v.metaType() == QMetaType::fromType<Currency>())
+            out << quint8(TagText) << v.value<Currency>().toString();
+        else
+            out << quint8(TagText) << v.toString();
+    }
+    return bytes;
+}
+
+QHash<QString, QVariant> unpackAsRead(const QVariant& packed) {
+    QHash<QString, QVariant> values;
+    if (packed.metaType().id() != QMetaType::QByteArray) return values;
+    const QByteArray bytes = packed.toByteArray();
+    QDataStream in(bytes);
+    quint8 version = 0;
+    in >> version;
+    if (version != kAsReadVersion) return values;
+    while (!in.atEnd() && in.status() == QDataStream::Ok) {
+        QString column;
+        quint8 tag = 0;
+        in >> column >> tag;
+        QVariant v;
+        switch (tag) {
+        case TagNull:
+            v = Null();
+            break;
+        case TagInteger: {
+            qint64 i = 0;
+            in >> i;
+            v = i;
+            break;
+        }
+        case TagFloat: {
+            double d = 0;
+            in >> d;
+            v = d;
+            break;
+        }
+        case TagText: {
+            QString t;
+            in >> t;
+            v = realText(t);
+            break;
+        }
+        case TagBytes: {
+            QByteArray b;
+            in >> b;
+            v = b;
+            break;
+        }
+        default:
+            return {};
+        }
+        if (in.status() != QDataStream::Ok) return {};
+        values.insert(column, v);
+    }
+    return values;
 }
 
 } // namespace qv

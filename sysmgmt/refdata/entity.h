@@ -18,7 +18,10 @@
 // qv::entity::runWriting / runReading and the persistence object.
 #pragma once
 
+#include <QByteArray>
+#include <QHash>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -47,6 +50,19 @@ struct ColumnDesc {
     bool notNull = true;    // ChkNotNull demands the column to be set
     bool caseBlind = false; // Text: matched, and kept unique, ignoring letter case
 };
+
+// The entry of an update's values that holds the values the operator's
+// dialog was filled from, by column (packAsRead): the update is refused when
+// the row no longer holds them (someone changed it since). Packed as bytes,
+// since a bag reads every value back as text and a Null as absent.
+inline constexpr const char* kAsReadEntry = "@asread";
+
+// The values of a row by column as the bag entry kAsReadEntry carries them:
+// Null, whole numbers, floating point and text (money as its exact decimal
+// text) come back as they went in. Unassigned values are left out.
+QByteArray packAsRead(const QList<QPair<QString, QVariant>>& values);
+// The packed values by lower-cased column; empty for anything else.
+QHash<QString, QVariant> unpackAsRead(const QVariant& packed);
 
 // How a search compares one column with the search text.
 enum class SearchCompare {

@@ -1,6 +1,7 @@
 #include "sysmgmt/refdata/entity_bfo.h"
 
 #include "core/QvParameters.h"
+#include "core/dberror.h"
 #include "core/variant.h"
 #include "sysmgmt/refdata/entity_messages.h"
 
@@ -52,6 +53,10 @@ int EntityBfo::Delete(const QVariant&, int rid, int&, QString& ErrMsg, QVariant&
 int EntityBfo::ExchgOrdNo(const QVariant&, int rid1, int rid2, int& OrderNo1, int& OrderNo2, int&,
                           QString& ErrMsg, QVariant& Result) {
     clearOutputs(ErrMsg, Result);
+    // The orders the caller's list shows, when it tells them: a list that no
+    // longer shows the rows' order would see the opposite of its move.
+    const int shown1 = OrderNo1;
+    const int shown2 = OrderNo2;
     // Two exchanges at once that share a row would each read the order the
     // other is about to change: they run one after the other.
     dpo_.LockTable();
@@ -65,6 +70,8 @@ int EntityBfo::ExchgOrdNo(const QVariant&, int rid1, int rid2, int& OrderNo1, in
     };
     const int a = orderOf(rid1);
     const int b = orderOf(rid2);
+    if ((shown1 != 0 || shown2 != 0) && (a != shown1 || b != shown2))
+        throw RowConflict(ErrRowChanged, entitymsg::updateChanged(desc().label()));
     OrderNo1 = b;
     OrderNo2 = a;
     dpo_.Clear();
@@ -114,6 +121,11 @@ int EntityBfo::Update(const QVariant&, int rid, const QVariant& Values, int&, QS
     dpo_.Set(0, rid);
     setFromBag(bag, 1);
     if (desc().updateNullToEmpty) dpo_.NullToEmpty();
+    // The columns written are compared with the row as the operator read it.
+    const QHash<QString, QVariant> asRead = unpackAsRead(bag.GetParam(QLatin1String(kAsReadEntry)));
+    if (!asRead.isEmpty())
+        for (int i = 1; i < desc().columns.size(); ++i)
+            if (dpo_.isSet(i)) dpo_.SetAsRead(i, asRead.value(desc().column(i).name.toLower()));
     dpo_.Update();
     takeRows(Result);
     return 1;

@@ -29,11 +29,16 @@ public:
 
     int Delete(const QVariant& Env, int rid, int& ErrCode, QString& ErrMsg, QVariant& Result);
     // OrderNo1 and OrderNo2 receive the orders rid1 and rid2 hold afterwards.
+    // Given in (not both 0), they are the orders the caller's list shows: the
+    // exchange is refused as changed when the rows no longer hold them.
     int ExchgOrdNo(const QVariant& Env, int rid1, int rid2, int& OrderNo1, int& OrderNo2, int& ErrCode,
                    QString& ErrMsg, QVariant& Result);
     int Insert(const QVariant& Env, const QVariant& Values, int& ErrCode, QString& ErrMsg, QVariant& Result);
     int Locate(const QVariant& Env, int rid, int& ErrCode, QString& ErrMsg, QVariant& Result);
     int Query(const QVariant& Env, int rid, int& ErrCode, QString& ErrMsg, QVariant& Result);
+    // Values' entry kAsReadEntry (a bag by column) holds the row as the
+    // operator read it: the update is refused as changed when a column it
+    // writes no longer holds that value.
     int Update(const QVariant& Env, int rid, const QVariant& Values, int& ErrCode, QString& ErrMsg,
                QVariant& Result);
     int QueryBlurBy(const QVariant& Env, const QVariant& Values, int& ErrCode, QString& ErrMsg,

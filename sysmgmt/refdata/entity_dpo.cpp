@@ -44,7 +44,7 @@ qint64 variantToInt(const QVariant& value) {
 }
 
 EntityDpo::EntityDpo(const TableDesc& desc, const QSqlDatabase& conn)
-    : desc_(desc), conn_(conn), values_(desc.columns.size()) {}
+    : desc_(desc), conn_(conn), values_(desc.columns.size()), asRead_(desc.columns.size()) {}
 
 EntityDpo::~EntityDpo() = default;
 
@@ -56,6 +56,8 @@ int EntityDpo::idx(const QString& column) const {
 
 void EntityDpo::Clear() {
     for (QVariant& v : values_)
+        v = QVariant();
+    for (QVariant& v : asRead_)
         v = QVariant();
     sort_.clear();
 }
@@ -200,8 +202,20 @@ int EntityDpo::writeAndReread(SqlStatement stmt, const QString& notOne) {
         stmt.text += QStringLiteral(" returning ") + desc_.columnList();
         return select(stmt)->recordCount();
     }
-    if (execute(stmt) != 1 && !notOne.isEmpty()) throw DbError(notOne);
+    const int written = execute(stmt);
+    if (written != 1) {
+        if (!notOne.isEmpty()) throw DbError(notOne);
+        // Not written: reading the row would make it look written.
+        return written;
+    }
     return select(rowSelect())->recordCount();
+}
+
+bool EntityDpo::rowExists() {
+    SqlStatement stmt{QStringLiteral("select rid from ") + desc_.table + QStringLiteral(" where rid=:H_rid"),
+                      {}};
+    bindColumn(stmt, 0);
+    return probe(stmt)->recordCount() > 0;
 }
 
 void EntityDpo::LockTable() {
@@ -328,13 +342,13 @@ void EntityDpo::DeleteByPk() {
     const QString L = desc_.label();
     ChkPk(msg::opDeleteByPk);
     const RecordSetPtr before = select(rowSelect());
-    if (before->recordCount() < 1) throw DbError(msg::deletePreNone(L));
+    if (before->recordCount() < 1) throw RowConflict(ErrRowGone, msg::deletePreNone(L));
     if (before->recordCount() > 1) throw DbError(msg::deletePreMany(L));
     SqlStatement del{QStringLiteral("delete from ") + desc_.table + QStringLiteral(" where rid=:H_rid"), {}};
     bindColumn(del, 0);
     const int n = execute(del);
     rows_ = before;
-    if (n < 1) throw DbError(msg::deleteNone(L));
+    if (n < 1) throw RowConflict(ErrRowGone, msg::deleteNone(L));
     if (n > 1) throw DbError(msg::deleteMany(L));
 }
 
@@ -385,8 +399,31 @@ void EntityDpo::update(bool runKeyTest) {
     bindColumn(upd, 0);
     upd.text = QStringLiteral("update ") + desc_.table + QStringLiteral(" set ") +
                sets.join(QLatin1Char(',')) + QStringLiteral(" where rid=:H_rid");
+    // The row as the operator read it, compared by the update itself: a row
+    // someone changed since is not written (no read of its own beforehand).
+    // The lists show Null as the column's empty value, and so compare it; a
+    // number is compared as a number (the embedded database compares a
+    // number with text as unequal once the column's own type is gone).
+    bool compared = false;
+    for (int i = 1; i < int(asRead_.size()); ++i) {
+        if (!asRead_[i].isValid()) continue;
+        const ColumnDesc& c = desc_.column(i);
+        const QString p = QStringLiteral(":O_") + c.name;
+        if (isNumericColumn(c.kind)) {
+            upd.text += QStringLiteral(" and coalesce(") + c.name + QStringLiteral(",0)=CAST(") + p +
+                        QStringLiteral(" AS NUMERIC)");
+        } else {
+            upd.text += QStringLiteral(" and coalesce(") + c.name + QStringLiteral(",'')=") + p;
+        }
+        const QVariant empty = isNumericColumn(c.kind) ? QVariant(0) : QVariant(QStringLiteral(""));
+        upd.bind(p.mid(1), columnValueForBinding(c, isEmptyValue(asRead_[i]) ? empty : asRead_[i]));
+        compared = true;
+    }
     const int n = writeAndReread(upd);
-    if (n < 1) throw DbError(msg::updateNone(L));
+    if (n < 1) {
+        if (compared && rowExists()) throw RowConflict(ErrRowChanged, msg::updateChanged(L));
+        throw RowConflict(ErrRowGone, msg::updateNone(L));
+    }
     if (n > 1) throw DbError(msg::updateMany(L));
 }
 
@@ -394,7 +431,7 @@ void EntityDpo::LocateByPk() {
     const QString L = desc_.label();
     ChkPk(msg::opLocateByPk);
     const RecordSetPtr rs = select(rowSelect());
-    if (rs->recordCount() < 1) throw DbError(msg::locatePkNone(L));
+    if (rs->recordCount() < 1) throw RowConflict(ErrRowGone, msg::locatePkNone(L));
     if (rs->recordCount() > 1) throw DbError(msg::locatePkMany(L));
 }
 

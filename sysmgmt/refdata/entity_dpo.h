@@ -39,6 +39,11 @@ public:
     void Set(int column, const QVariant& value);
     QVariant Get(int column) const { return values_.at(column); }
     bool isSet(int column) const { return values_.at(column).isValid(); }
+    // The value the column held when the operator read the row: Update then
+    // writes only while the row still holds it, in the update's own statement,
+    // and refuses as changed otherwise. Unassigned: not compared. Clear
+    // forgets them.
+    void SetAsRead(int column, const QVariant& value) { asRead_.at(column) = value; }
 
     // ---- checks (op is the operation word of the message) ------------------
     void ChkPk(const QString& op) const;
@@ -108,10 +113,14 @@ private:
     int writeAndReread(SqlStatement stmt, const QString& notOne = QString());
     void insertReadingBack();
     void update(bool keyTest);
+    // Whether the row of the set rid is there (one round trip; only after a
+    // write that found no row, to tell a deleted row from a changed one).
+    bool rowExists();
 
     const TableDesc& desc_;
     QSqlDatabase conn_;
     std::vector<QVariant> values_;
+    std::vector<QVariant> asRead_;
     QString sort_;
     QString blur_;
     QString sql_;

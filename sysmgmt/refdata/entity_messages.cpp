@@ -46,6 +46,11 @@ QString updateNone(const QString& L) {
            QStringLiteral("表的记录更新时，未更新到记录，可能记录已被别人删除!");
 }
 
+QString updateChanged(const QString& L) {
+    return QStringLiteral("按照主键进行") + L +
+           QStringLiteral("表的记录更新时，记录已被别人修改，请刷新后再修改!");
+}
+
 QString updateMany(const QString& L) {
     return QStringLiteral("按照主键进行") + L +
            QStringLiteral("表的记录更新时，更新到多条记录，请检查数据库的主键约束是否存在!");

@@ -30,6 +30,8 @@ QString insertNotOne(const QString& L);
 QString insertReselectNone(const QString& L);
 QString insertReselectMany(const QString& L);
 QString updateNone(const QString& L);
+// The row is no longer as the operator read it.
+QString updateChanged(const QString& L);
 QString updateMany(const QString& L);
 QString locatePkNone(const QString& L);
 QString locatePkMany(const QString& L);

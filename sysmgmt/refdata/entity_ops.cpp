@@ -1,6 +1,7 @@
 #include "sysmgmt/refdata/entity_ops.h"
 
 #include "core/QvParameters.h"
+#include "core/dberror.h"
 #include "core/dpo_connect.h"
 #include "core/operation.h"
 #include "sysmgmt/refdata/entity_bfo.h"
@@ -17,6 +18,18 @@ int runWriting(const QVariant& Env, QString& ErrMsg, QVariant& Result,
     });
     if (r == 0) Result = QVariant();
     return r;
+}
+
+int runWriting(const QVariant& Env, int& ErrCode, QString& ErrMsg, QVariant& Result,
+               const std::function<void(Tdpo_connect&)>& body) {
+    return runWriting(Env, ErrMsg, Result, [&](Tdpo_connect& c) {
+        try {
+            body(c);
+        } catch (const RowConflict& e) {
+            ErrCode = e.code();
+            throw;
+        }
+    });
 }
 
 int runReading(const QVariant& Env, QString& ErrMsg, QVariant& Result,
@@ -86,7 +99,7 @@ int Insert(const TableDesc& t, const QVariant& Env, const QVariant& Values, int&
 
 int Update(const TableDesc& t, const QVariant& Env, int rid, const QVariant& Values, int& ErrCode,
            QString& ErrMsg, QVariant& Result) {
-    return runWriting(Env, ErrMsg, Result, [&](Tdpo_connect& c) {
+    return runWriting(Env, ErrCode, ErrMsg, Result, [&](Tdpo_connect& c) {
         const QSqlDatabase db = c.GetConnection();
         checkReferences(db, t, Values, CheckFor::Update);
         registerDictionary(db, t.dictColumns, Env, Values, ErrCode);
@@ -112,14 +125,14 @@ int LoadExcel(const TableDesc& t, const QVariant& Env, const QVariant& Values, i
 
 int Delete(const TableDesc& t, const QVariant& Env, int rid, int& ErrCode, QString& ErrMsg,
            QVariant& Result) {
-    return runWriting(Env, ErrMsg, Result, [&](Tdpo_connect& c) {
+    return runWriting(Env, ErrCode, ErrMsg, Result, [&](Tdpo_connect& c) {
         EntityBfo(t, c.GetConnection()).Delete(Env, rid, ErrCode, ErrMsg, Result);
     });
 }
 
 int ExchgOrdNo(const TableDesc& t, const QVariant& Env, int rid1, int rid2, int& OrderNo1, int& OrderNo2,
                int& ErrCode, QString& ErrMsg, QVariant& Result) {
-    return runWriting(Env, ErrMsg, Result, [&](Tdpo_connect& c) {
+    return runWriting(Env, ErrCode, ErrMsg, Result, [&](Tdpo_connect& c) {
         EntityBfo(t, c.GetConnection())
             .ExchgOrdNo(Env, rid1, rid2, OrderNo1, OrderNo2, ErrCode, ErrMsg, Result);
     });

@@ -55,6 +55,10 @@ int GetDefault(const TableDesc& t, const QVariant& Env, const QVariant& Values, 
 // whose body puts its rows into Result itself; a failure leaves Result unassigned.
 int runWriting(const QVariant& Env, QString& ErrMsg, QVariant& Result,
                const std::function<void(Tdpo_connect&)>& body);
+// The same, with ErrCode set to the qv::RowConflictCode of a write refused
+// because its row is gone or was changed since it was read.
+int runWriting(const QVariant& Env, int& ErrCode, QString& ErrMsg, QVariant& Result,
+               const std::function<void(Tdpo_connect&)>& body);
 // A reading operation: the connection, then the body without transaction or
 // guard, so that its failures pass to the caller; 1.
 int runReading(const QVariant& Env, QString& ErrMsg, QVariant& Result,

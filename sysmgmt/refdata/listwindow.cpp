@@ -2,6 +2,7 @@
 
 #include "controls/QvPublishedEdits.h"
 #include "controls/xSPbPrc.h"
+#include "core/dberror.h"
 #include "core/operation.h"
 #include "core/recordset.h"
 #include "core/ufo_QvDbGrid.h"
@@ -14,6 +15,7 @@
 #include "grid/import/QvImpExp.h"
 #include "sysmgmt/refdata/editdialog.h"
 #include "sysmgmt/refdata/entity.h"
+#include "sysmgmt/refdata/entity_messages.h"
 #include "sysmgmt/refdata/listwindow_bar.h"
 
 #include <QApplication>
@@ -27,6 +29,7 @@
 namespace {
 const QString kQueryCaption = QStringLiteral("请输入组合查询字段");
 const QString kRid = QStringLiteral("rid");
+const QString kOrderno = QStringLiteral("orderno");
 } // namespace
 
 QString ListWindowDesc::GridName(const QString& column) const {
@@ -305,7 +308,36 @@ void TQvListWindow::btn_insertClick(QObject* Sender) {
 }
 
 void TQvListWindow::btn_updateClick(QObject* Sender) {
+    // The dialog shows the row as it is now, not as the list read it.
+    if (grid_->IsViewEmpty() || !refreshCurrentRow()) return;
     showDialog(Sender, &TQvListWindow::DoUpdate);
+}
+
+RowReread TakeRereadRow(TDBGridQvData* grid, const QString& tableLabel, bool read, const QVariant& rows) {
+    if (!read) return RowReread::Failed;
+    const qv::RecordSetPtr fetched = qv::recordSetFrom(rows);
+    if (!fetched || fetched->recordCount() == 0) {
+        qv::showOperationError(qv::entitymsg::locatePkNone(tableLabel));
+        grid->DeleteRecord(-1);
+        return RowReread::Gone;
+    }
+    grid->UpdateRecord(rows, grid->GetCurrentRecNo());
+    return RowReread::Current;
+}
+
+bool TQvListWindow::refreshCurrentRow() {
+    QVariant rows;
+    const bool read = fetchRow(grd_SetRID(), rows);
+    const RowReread reread = TakeRereadRow(grid_, desc_.Table->label(), read, rows);
+    grd_SetEdit();
+    if (reread == RowReread::Gone) grd_SetButtonState();
+    return reread == RowReread::Current;
+}
+
+void TQvListWindow::dropCurrentRow() {
+    grid_->DeleteRecord(-1);
+    grd_SetEdit();
+    grd_SetButtonState();
 }
 
 bool TQvListWindow::fetchRow(const QVariant& rid, QVariant& rows) {
@@ -363,12 +395,21 @@ void TQvListWindow::DoUpdate(QObject*) {
     if (grid_->IsViewEmpty() || !dialog_->ChkEditNotNull()) return;
     grd_SetRID();
     dialog_->UpdateBag(BloParams);
+    dialog_->AddAsRead(BloParams);
     ErrCode = 0;
     ErrMsg.clear();
     Result = QVariant();
     LastResult = facade_.Update(GlobalParamstr, CurRid, BloParams.GetData(), ErrCode, ErrMsg, Result);
     SetFocusToFirstEdit();
-    if (LastResult == 0) return;
+    if (LastResult == 0) {
+        // A row someone deleted leaves the list; one someone changed stays
+        // in the dialog, to be cancelled and opened again as it is now.
+        if (ErrCode == qv::ErrRowGone) {
+            dialog_->reject();
+            dropCurrentRow();
+        }
+        return;
+    }
     const int recNo = grid_->GetCurrentRecNo();
     const qv::RecordSetPtr written = qv::recordSetFrom(Result);
     written->first();
@@ -398,6 +439,8 @@ void TQvListWindow::btn_deleteClick(QObject* Sender) {
         Result = QVariant();
         if (facade_.Delete(GlobalParamstr, rid, ErrCode, ErrMsg, Result) == 0 || !DeletedRowGone()) {
             all = false;
+            // A row someone else deleted first leaves the list all the same.
+            if (ErrCode == qv::ErrRowGone) dropCurrentRow();
             break;
         }
         grid_->DeleteRecord(-1);
@@ -409,22 +452,46 @@ void TQvListWindow::btn_deleteClick(QObject* Sender) {
     grd_SetButtonState();
 }
 
+int ExchangeListRows(TDBGridQvData* grid, const QString& ridField, const QString& orderField, bool up,
+                     const std::function<int(int rid1, int rid2, int& order1, int& order2)>& exchange) {
+    // The rows and the orders the list shows for them.
+    const int rid1 = grid->GetFieldValue(ridField).toInt();
+    int order1 = grid->GetFieldValue(orderField).toInt();
+    grid->SetControlsEnabled(false);
+    up ? grid->PriorRecord() : grid->NextRecord();
+    const int rid2 = grid->GetFieldValue(ridField).toInt();
+    int order2 = grid->GetFieldValue(orderField).toInt();
+    up ? grid->NextRecord() : grid->PriorRecord();
+    grid->SetControlsEnabled(true);
+    const int done = exchange(rid1, rid2, order1, order2);
+    if (done == 0) return 0;
+    // Each row takes the order it now holds (a list without the order field
+    // has nothing to take it); the move then swaps whole rows.
+    grid->SetControlsEnabled(false);
+    grid->SetFieldValue(orderField, order1);
+    up ? grid->PriorRecord() : grid->NextRecord();
+    grid->SetFieldValue(orderField, order2);
+    up ? grid->NextRecord() : grid->PriorRecord();
+    grid->SetControlsEnabled(true);
+    up ? grid->MoveRecordUp() : grid->MoveRecordDown();
+    return done;
+}
+
 void TQvListWindow::exchange(bool up) {
     if (!facade_.ExchgOrdNo) return;
-    const QString ridName = desc_.GridName(kRid);
-    const int rid1 = grid_->GetFieldValue(ridName).toInt();
-    grid_->SetControlsEnabled(false);
-    up ? grid_->PriorRecord() : grid_->NextRecord();
-    const int rid2 = grid_->GetFieldValue(ridName).toInt();
-    up ? grid_->NextRecord() : grid_->PriorRecord();
-    grid_->SetControlsEnabled(true);
-    int order1 = 0, order2 = 0;
     ErrCode = 0;
     ErrMsg.clear();
     Result = QVariant();
-    LastResult = facade_.ExchgOrdNo(GlobalParamstr, rid1, rid2, order1, order2, ErrCode, ErrMsg, Result);
-    if (LastResult == 0) return;
-    up ? grid_->MoveRecordUp() : grid_->MoveRecordDown();
+    LastResult = ExchangeListRows(grid_, desc_.GridName(kRid), desc_.GridName(kOrderno), up,
+                                  [this](int rid1, int rid2, int& order1, int& order2) {
+                                      return facade_.ExchgOrdNo(GlobalParamstr, rid1, rid2, order1, order2,
+                                                                ErrCode, ErrMsg, Result);
+                                  });
+    if (LastResult == 0) {
+        // The list was out of date: it shows the rows as they are now.
+        if (ErrCode == qv::ErrRowGone || ErrCode == qv::ErrRowChanged) RefreshGrid();
+        return;
+    }
     if (QPushButton* b = Button(lbUp)) b->setEnabled(grid_->UpEnable());
     if (QPushButton* b = Button(lbDown)) b->setEnabled(grid_->DownEnable());
 }

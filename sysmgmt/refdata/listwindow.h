@@ -83,6 +83,21 @@ template <class Cio> ListFacade listFacadeOf(const QString& server) {
 // items, amounts with "￥" and 2 decimals, negatives in red, zero empty.
 void SetUpListGrid(TDBGridQv* grid, bool multiSelect);
 
+// The up and down move of a list's current row: `exchange` swaps the orders
+// of the row and its neighbour, told the orders the list shows for them (the
+// exchange is refused when the rows no longer hold them, see
+// EntityBfo::ExchgOrdNo); done, the rows take the orders they now hold and
+// swap places. The exchange's result.
+int ExchangeListRows(TDBGridQvData* grid, const QString& ridField, const QString& orderField, bool up,
+                     const std::function<int(int rid1, int rid2, int& order1, int& order2)>& exchange);
+
+// A list's current row read again through the list's own SQL for its rid
+// (`read`: whether that read worked, `rows`: what it gave): the row as it is
+// now replaces the listed one; a row that is gone is said so in the table's
+// words and leaves the list.
+enum class RowReread { Failed, Gone, Current };
+RowReread TakeRereadRow(TDBGridQvData* grid, const QString& tableLabel, bool read, const QVariant& rows);
+
 using QueryDialogEntry =
     std::function<int(const QVariant& Env, const QVariant& Caption, const QVariant& Values, QVariant& Result)>;
 
@@ -258,6 +273,11 @@ public:
 
 private:
     void showDialog(QObject* Sender, void (TQvListWindow::*ok)(QObject*));
+    // The current row read again from the database into the list, and the
+    // dialog filled from it; false when the read failed or the row is gone
+    // (then it is said so and the row leaves the list).
+    bool refreshCurrentRow();
+    void dropCurrentRow();
     void exchange(bool up);
     // The written row fetched again through the grid's own SQL.
     bool fetchRow(const QVariant& rid, QVariant& rows);

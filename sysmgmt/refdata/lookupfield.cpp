@@ -3,6 +3,7 @@
 #include "controls/QvLookUpEdit.h"
 #include "controls/xSPbPrc.h"
 #include "core/QvParameters.h"
+#include "core/dbguard.h"
 #include "core/utl_public.h"
 #include "core/variant.h"
 
@@ -65,7 +66,7 @@ bool LookupField::guarded(const std::function<void()>& read) {
         read();
         return true;
     } catch (const std::exception& e) {
-        ShowMessageDlg(QString::fromUtf8(e.what()), qv::mbOK, mtError);
+        qv::showFailure(e);
         return false;
     }
 }

@@ -3,6 +3,7 @@
 #include "controls/QvMemoryCombo.h"
 #include "controls/QvPublishedEdits.h"
 #include "core/QvForm.h"
+#include "core/dbguard.h"
 #include "core/utl_public.h"
 
 #include <QKeyEvent>
@@ -38,7 +39,7 @@ bool TQvQueryDialog::Init(const QVariant& Env, const QVariant& Values, const QVa
         for (const qv::FormField& f : fields_)
             InitField(f);
     } catch (const std::exception& e) {
-        ShowMessageDlg(QString::fromUtf8(e.what()), qv::mbOK, mtError);
+        qv::showFailure(e);
         return false;
     }
     for (const qv::FormField& f : fields_)

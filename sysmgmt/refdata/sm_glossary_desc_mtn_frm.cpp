@@ -1,8 +1,10 @@
 #include "sysmgmt/refdata/sm_glossary_desc_mtn_frm.h"
 
 #include "controls/QvPublishedEdits.h"
+#include "core/dberror.h"
 #include "core/recordset.h"
 #include "core/utl_public.h"
+#include "sysmgmt/refdata/entity.h"
 #include "sysmgmt/refdata/sm_glossary.h"
 #include "sysmgmt/refdata/ufo_datadic.h"
 #include "ui_frm_sm_glossary_desc_mtn.h"
@@ -149,7 +151,7 @@ void Tfrm_sm_glossary_desc_mtn::LoadEntries() {
         Grid()->setRowCount(rs->recordCount() + 1);
         int row = 0;
         for (rs->first(); !rs->eof(); rs->next(), ++row)
-            setRow(row, rs->value(QStringLiteral("rid")), rs->value(kName), rs->value(kSelected));
+            setRow(row, *rs);
     }
     Grid()->setCurrentCell(0, colName);
     grd_SetEdit();
@@ -161,11 +163,35 @@ void Tfrm_sm_glossary_desc_mtn::clearRows() {
     Grid()->setRowCount(1);
 }
 
-void Tfrm_sm_glossary_desc_mtn::setRow(int row, const QVariant& rid, const QVariant& name,
-                                        const QVariant& selected) {
-    const QVariant cells[] = {rid, name, selected};
-    for (int c = colRid; c <= colSelected; ++c)
-        Grid()->setItem(row, c, new QTableWidgetItem(VarToTrimStr(cells[c])));
+void Tfrm_sm_glossary_desc_mtn::setRow(int row, const qv::RecordSet& rs) {
+    // Each cell keeps the value as read beside the text it shows (the rid's
+    // cell the order): an update and a move compare them with the row as it
+    // is by then.
+    const QVariant cells[] = {rs.value(QStringLiteral("orderno")), rs.value(kName), rs.value(kSelected)};
+    for (int c = colRid; c <= colSelected; ++c) {
+        auto* item =
+            new QTableWidgetItem(VarToTrimStr(c == colRid ? rs.value(QStringLiteral("rid")) : cells[c]));
+        item->setData(Qt::UserRole, cells[c]);
+        Grid()->setItem(row, c, item);
+    }
+}
+
+QVariant Tfrm_sm_glossary_desc_mtn::asRead(int row, int column) const {
+    const QTableWidgetItem* item = Grid()->item(row, column);
+    return item ? item->data(Qt::UserRole) : QVariant();
+}
+
+void Tfrm_sm_glossary_desc_mtn::rowConflict(int row, int code) {
+    if (code == qv::ErrRowGone) {
+        Grid()->removeRow(row);
+    } else if (code == qv::ErrRowChanged) {
+        // The list is out of date: it shows the entries as they are now.
+        loadedType_ = QString();
+        LoadEntries();
+        return;
+    }
+    grd_SetEdit();
+    grd_SetButtonState();
 }
 
 int Tfrm_sm_glossary_desc_mtn::EntryCount() const {
@@ -252,7 +278,7 @@ void Tfrm_sm_glossary_desc_mtn::btn_insertClick() {
         GlossaryName = rs->value(kName).toString();
         const int last = EntryCount();
         Grid()->setRowCount(last + 2);
-        setRow(last, rs->value(QStringLiteral("rid")), rs->value(kName), rs->value(kSelected));
+        setRow(last, *rs);
     }
     Grid()->setCurrentCell(EntryCount(), colName);
     grd_SetEdit();
@@ -266,15 +292,20 @@ void Tfrm_sm_glossary_desc_mtn::btn_updateClick() {
     work_.Clear();
     work_.SetParam(kName, edt_Name->GetValue().toString());
     work_.SetParam(kSelected, edt_selected->Value().toString());
+    work_.SetParam(QLatin1String(qv::kAsReadEntry),
+                   qv::packAsRead({{kName, asRead(row, colName)}, {kSelected, asRead(row, colSelected)}}));
     int code = 0;
     QString msg;
     QVariant result;
     LastResult = facade_->Update(GlobalParamstr, rid, work_.GetData(), code, msg, result);
     setFocusToFirstEdit();
-    if (LastResult == 0) return;
+    if (LastResult == 0) {
+        rowConflict(row, code);
+        return;
+    }
     const qv::RecordSetPtr rs = qv::recordSetFrom(result);
     rs->first();
-    setRow(row, rs->value(QStringLiteral("rid")), rs->value(kName), rs->value(kSelected));
+    setRow(row, *rs);
     grd_SetEdit();
     grd_SetButtonState();
 }
@@ -288,7 +319,11 @@ void Tfrm_sm_glossary_desc_mtn::btn_deleteClick() {
     QVariant result;
     LastResult = facade_->Delete(GlobalParamstr, currentRid(), code, msg, result);
     setFocusToFirstEdit();
-    if (LastResult == 0) return;
+    if (LastResult == 0) {
+        // An entry someone else deleted first leaves the list all the same.
+        if (code == qv::ErrRowGone) rowConflict(row, code);
+        return;
+    }
     Grid()->removeRow(row);
     grd_SetEdit();
     grd_SetButtonState();
@@ -301,11 +336,17 @@ void Tfrm_sm_glossary_desc_mtn::move(bool up) {
     if (other < 0 || other >= EntryCount()) return;
     const int rid1 = currentRid();
     const int rid2 = CellText(other, colRid).trimmed().toInt();
-    int o1 = 0, o2 = 0, code = 0;
+    // The orders the list shows: refused when the entries no longer hold them.
+    int o1 = asRead(row, colRid).toInt(), o2 = asRead(other, colRid).toInt(), code = 0;
     QString msg;
     QVariant result;
     LastResult = facade_->ExchgOrdNo(GlobalParamstr, rid1, rid2, o1, o2, code, msg, result);
-    if (LastResult == 0) return;
+    if (LastResult == 0) {
+        rowConflict(row, code == qv::ErrRowGone ? int(qv::ErrRowChanged) : code);
+        return;
+    }
+    Grid()->item(row, colRid)->setData(Qt::UserRole, o1);
+    Grid()->item(other, colRid)->setData(Qt::UserRole, o2);
     for (int c = colRid; c <= colSelected; ++c) {
         QTableWidgetItem* a = Grid()->takeItem(row, c);
         QTableWidgetItem* b = Grid()->takeItem(other, c);

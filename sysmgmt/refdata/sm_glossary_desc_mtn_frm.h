@@ -77,7 +77,13 @@ private:
     bool afterHotkeyPress(QWidget* sender);
     void setFocusToFirstEdit();
     void clearRows();
-    void setRow(int row, const QVariant& rid, const QVariant& name, const QVariant& selected);
+    // The entry of the record set's current row.
+    void setRow(int row, const qv::RecordSet& rs);
+    // The value a cell was read as (the rid's cell: the order).
+    QVariant asRead(int row, int column) const;
+    // A write refused with this RowConflictCode: a gone entry leaves the
+    // list, a changed one lists the entries again.
+    void rowConflict(int row, int code);
     int currentRid() const;
     void move(bool up);
     void fillFlags();

@@ -1,6 +1,7 @@
 #include "sysmgmt/refdata/sm_sysctrl_mtn_frm.h"
 
 #include "controls/QvPublishedEdits.h"
+#include "core/dberror.h"
 #include "core/recordset.h"
 #include "core/ufo_QvDbGrid.h"
 #include "core/utl_public.h"
@@ -147,17 +148,17 @@ void Tfrm_sm_sysctrl_mtn::btn_updateClick() {
 }
 
 void Tfrm_sm_sysctrl_mtn::exchange(bool up) {
-    const int rid1 = Grid()->GetFieldValue(kRid).toInt();
-    Grid()->SetControlsEnabled(false);
-    up ? Grid()->PriorRecord() : Grid()->NextRecord();
-    const int rid2 = Grid()->GetFieldValue(kRid).toInt();
-    up ? Grid()->NextRecord() : Grid()->PriorRecord();
-    Grid()->SetControlsEnabled(true);
-    int o1 = 0, o2 = 0;
     clearOutputs();
-    LastResult = options_->ExchgOrdNo(GlobalParamstr, rid1, rid2, o1, o2, ErrCode, ErrMsg, Result);
-    if (LastResult == 0) return;
-    up ? Grid()->MoveRecordUp() : Grid()->MoveRecordDown();
+    LastResult = ExchangeListRows(Grid()->Data(), kRid, QStringLiteral("sm_sysctrl_desc_orderno"), up,
+                                  [this](int rid1, int rid2, int& o1, int& o2) {
+                                      return options_->ExchgOrdNo(GlobalParamstr, rid1, rid2, o1, o2, ErrCode,
+                                                                  ErrMsg, Result);
+                                  });
+    if (LastResult == 0) {
+        // The list was out of date: it shows the options as they are now.
+        if (ErrCode == qv::ErrRowGone || ErrCode == qv::ErrRowChanged) RefreshGrid();
+        return;
+    }
     btn_up->setEnabled(Grid()->UpEnable());
     btn_down->setEnabled(Grid()->DownEnable());
 }

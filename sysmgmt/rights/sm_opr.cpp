@@ -139,7 +139,7 @@ int sm_opr_update(const QVariant& Env, int rid, const QVariant& Values, int& Err
 }
 
 int sm_opr_delete(const QVariant& Env, int rid, int& ErrCode, QString& ErrMsg, QVariant& Result) {
-    return entity::runWriting(Env, ErrMsg, Result, [&](Tdpo_connect& c) {
+    return entity::runWriting(Env, ErrCode, ErrMsg, Result, [&](Tdpo_connect& c) {
         Tbfo_sm_opr(c.GetConnection()).Delete(Env, rid, ErrCode, ErrMsg, Result);
     });
 }

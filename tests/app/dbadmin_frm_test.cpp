@@ -8,14 +8,19 @@
 #include "app/chgdb_frm.h"
 #include "app/sm_backup_mtn_frm.h"
 #include "app/sm_restore_mtn_frm.h"
+#include "contract/master/master_windows.h"
 #include "controls/QvCheckBoxTreeView.h"
+#include "controls/QvMenus.h"
+#include "core/QvForm.h"
 #include "core/connstr.h"
+#include "core/dbguard.h"
 #include "core/desktop_settings.h"
 #include "core/dpo_connect.h"
 #include "core/inifile.h"
 #include "core/recordset.h"
 #include "core/sqlexec.h"
 #include "core/sqlitebackup.h"
+#include "core/tablescript.h"
 #include "core/utl_public.h"
 #include "app/dbadmin.h"
 #include "ui_chgdb_frm.h"
@@ -23,11 +28,17 @@
 #include "ui_sm_backup_mtn_frm.h"
 #include "ui_sm_restore_mtn_frm.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlDatabase>
+#include <QTest>
+#include <QToolButton>
 #include <QUuid>
 
 namespace {
@@ -76,12 +87,62 @@ protected:
         qv::execSql(conn.GetConnection(), QStringLiteral("update sm_opr set name = 'changed'"));
     }
 
-    // A run logged in as "admin", whose login dialog answers once more.
-    Tfrm_DeskTop* loginTwice() {
-        run_ = std::make_unique<TProgramRun>(setup());
+    // A run logged in as "admin", whose login dialog answers once more; on
+    // the server database of that name when one is given.
+    Tfrm_DeskTop* loginTwice(const QString& serverDatabase = QString()) {
+        TDeskTopSetup s = setup();
+        if (!serverDatabase.isEmpty()) s.DatabaseName = serverDatabase;
+        run_ = std::make_unique<TProgramRun>(s);
         answers << qvtest::LoginAnswer{QStringLiteral("admin"), QString()}
                 << qvtest::LoginAnswer{QStringLiteral("admin"), QString()};
         return run_->Start() ? run_->MainWindow() : nullptr;
+    }
+
+    // The program folder's database moved to a new server database, which
+    // the settings file names for the next start; its name.
+    QString serverProgram() {
+        const QString database =
+            QStringLiteral("qvsrv_") + QUuid::createUuid().toString(QUuid::Id128).left(16);
+        const QString server = QStringLiteral("127.0.0.1:") + QString::number(qvtest::pgPort());
+        qv::upgradeEmbeddedToServer(
+            dbFile_,
+            qv::makeConnectionString(qv::KindServer, QString(), server, QStringLiteral("postgres"),
+                                     QStringLiteral("pw"), database),
+            program_ + QStringLiteral("/Console/") + QLatin1String(qv::kCreateSqlFolder));
+        writeIni(QStringLiteral("[Station]\r\nnameorip=") + server +
+                 QStringLiteral("\r\nusername=postgres\r\npassword=") + EncryptString(QStringLiteral("pw")) +
+                 QStringLiteral("\r\ndbtype=2\r\n"));
+        return database;
+    }
+    QString runConnStr() const {
+        return g_DeskTop->GlobalParams.GetParam(QStringLiteral("DBConnStr")).toString();
+    }
+    void execOn(const QString& connStr, const QString& sql) const {
+        Tdpo_connect conn(connStr);
+        qv::execBatch(conn.GetConnection(), sql);
+    }
+    QString oprNamesOn(const QString& connStr) const {
+        Tdpo_connect conn(connStr);
+        const qv::RecordSetPtr rows =
+            qv::readSql(conn.GetConnection(), QStringLiteral("SELECT name FROM sm_opr ORDER BY rid"));
+        QStringList names;
+        for (rows->first(); !rows->eof(); rows->next())
+            names << rows->value(0).toString();
+        return names.join(QLatin1Char(','));
+    }
+    // The run's next use after a colleague's restore: one box says so, and
+    // the login runs again; the run then works on the restored database.
+    void expectNoticedOnNextUse(Tfrm_DeskTop* main, const QString& restoredNames) {
+        fake_->messages.clear();
+        QTest::mouseClick(main->Button(QStringLiteral("btn_company")), Qt::LeftButton);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(texts().count(qv::databaseReplacedText()), 1)
+            << texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(offeredName.size(), 2);
+        EXPECT_EQ(oprNamesOn(runConnStr()), restoredNames);
+        QTest::mouseClick(main->Button(QStringLiteral("btn_company")), Qt::LeftButton);
+        EXPECT_EQ(texts().count(qv::databaseReplacedText()), 1);
     }
 
     QString dbFile_;
@@ -262,6 +323,90 @@ TEST_F(DbAdminWindowTest, ARestoreClosesEveryWindowAndLogsInAgainOnTheRestoredDa
     EXPECT_EQ(g_DeskTop->GlobalParams.GetParam(QStringLiteral("LoginName")).toString(), QStringLiteral("admin"));
 }
 
+// ---- two programs on one database ----
+
+// A colleague's program restores the embedded file under the running program:
+// its next use tells its operator once and logs in again, instead of
+// reconnecting silently to the restored file.
+TEST_F(DbAdminWindowTest, AColleaguesRestoreOfTheFileIsNoticedOnTheNextUse) {
+    const QString backup = dir_.filePath(QStringLiteral("b.AAccess"));
+    qv::backupSqliteDatabase(dbFile_, backup);
+    const QString before = oprNames();
+    Tfrm_DeskTop* main = loginTwice();
+    ASSERT_NE(main, nullptr);
+    renameOperators();
+    qv::restoreEmbeddedDatabase(backup, dbFile_); // the colleague's program
+    expectNoticedOnNextUse(main, before);
+}
+
+// On the server: before a restore the operator is asked, naming those who
+// work on the database (each program names its operator in its sessions); a
+// colleague's restore is noticed on the next use as on the embedded file.
+TEST_F(DbAdminWindowTest, OnTheServerARestoreNamesWhoWorksAndIsNoticedByTheirPrograms) {
+    QVTEST_REQUIRE_PG();
+    const QString database = serverProgram();
+    Tfrm_DeskTop* main = loginTwice(database);
+    ASSERT_NE(main, nullptr);
+    ASSERT_EQ(gl_defines.DatabaseKind, qv::KindServer);
+    const QString cs = runConnStr();
+    execOn(cs,
+           QStringLiteral("insert into sm_opr (rid, orderno, code, name) values (99, 99, 'lisi', '李四')"));
+    const QString dump = dir_.filePath(QStringLiteral("b.ASQL"));
+    qv::dumpServerDatabase(cs, dump);
+    const QString before = oprNamesOn(cs);
+
+    // 李四's program works on the database: its session names him.
+    {
+        const qv::ConnectionParams p = qv::parseConnectionString(cs);
+        QSqlDatabase lisi =
+            QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("lisi-program"));
+        lisi.setHostName(p.host);
+        lisi.setPort(p.port);
+        lisi.setUserName(p.user);
+        lisi.setPassword(p.password);
+        lisi.setDatabaseName(p.database);
+        lisi.setConnectOptions(QStringLiteral("application_name=qvipact:colleague:99"));
+        ASSERT_TRUE(lisi.open());
+        EXPECT_EQ(qv::otherOperatorsOnDatabase(cs), QStringList{QStringLiteral("李四")});
+        auto* w = qobject_cast<Tfrm_sm_restore_mtn*>(main->OpenProgram(QStringLiteral("还原数据库"),
+                                                                       QStringLiteral("frm_sm_restore_mtn"),
+                                                                       QVariant(), QString(), false, true));
+        ASSERT_NE(w, nullptr);
+        w->OnRestored = [] {};
+        execOn(cs, QStringLiteral("update sm_opr set name = 'changed' where rid <> 99"));
+        fake_->fileAnswers = {dump};
+        fake_->answers = {qv::IdCancel};
+        fake_->messages.clear();
+        w->ui->btn_Restore->click();
+        ASSERT_EQ(fake_->messages.size(), 1);
+        EXPECT_EQ(
+            fake_->messages[0].text,
+            QStringLiteral("以下操作员正在使用数据库: 李四。\n还原后他们在备份之后所做的修改将全部丢失，"
+                           "他们的程序将重新登录。是否继续还原?"));
+        EXPECT_NE(oprNamesOn(cs), before);
+        fake_->fileAnswers = {dump};
+        fake_->answers = {qv::IdOk, qv::IdOk};
+        w->ui->btn_Restore->click();
+        EXPECT_EQ(fake_->lastText(), QStringLiteral("数据还原已成功，将重新登录"));
+        EXPECT_EQ(oprNamesOn(cs), before);
+        lisi.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("lisi-program"));
+    // The restoring program is not told of its own restore.
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(texts().contains(qv::databaseReplacedText()));
+    qv::noteLoggedInDatabase(cs);
+
+    // A colleague's restore under this program.
+    execOn(cs, QStringLiteral("update sm_opr set name = 'changed'"));
+    qv::restoreServerDatabase(cs, dump);
+    expectNoticedOnNextUse(main, before);
+    run_.reset();
+    qv::closeIdleConnections();
+    qvtest::dropPgDatabase(database);
+}
+
 // ---- upgrade window ----
 
 class UpgradeWindowTest : public DbAdminWindowTest {
@@ -382,6 +527,37 @@ TEST_F(UpgradeWindowTest, CancelledQuestionOrDialogAndARefusedDatabaseChangeNoth
     unchanged();
 }
 
+// The login asks for the server too, as 数据库登录设置 left it, and a login
+// that does not reach it says why; nothing is switched.
+TEST_F(UpgradeWindowTest, TheLoginNamesTheServerAndAFailedLoginSaysWhy) {
+    if (!qv::serverDriverAvailable()) GTEST_SKIP() << "no PostgreSQL driver";
+    writeIni(QStringLiteral("[Station]\r\nnameorip=127.0.0.1:1\r\nusername=lisi\r\npassword=") +
+             EncryptString(QStringLiteral("密码")) + QStringLiteral("\r\ndbtype=1\r\n"));
+    const QString ini = iniText();
+    auto w = window();
+    QStringList shown;
+    w->ExecConfigDB = [&](Tfrm_ConfigDB& d) {
+        shown << d.ui->edt_server->text() << d.ui->edt_name->text() << d.ui->edt_key->text();
+        EXPECT_TRUE(d.ui->rb_default->isChecked());
+        EXPECT_TRUE(d.ui->edt_server->isEnabled());
+        d.ui->btn_OK->click();
+        return d.result();
+    };
+    fake_->messages.clear();
+    w->ui->btn_ok->click();
+    EXPECT_EQ(shown,
+              (QStringList{QStringLiteral("127.0.0.1:1"), QStringLiteral("lisi"), QStringLiteral("密码")}));
+    EXPECT_NE(w->result(), QDialog::Accepted);
+    ASSERT_FALSE(fake_->messages.isEmpty());
+    const QString said = fake_->lastText();
+    EXPECT_TRUE(said.startsWith(QStringLiteral("连接服务器失败: "))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("127.0.0.1:1"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("服务器无法访问"))) << said.toStdString();
+    EXPECT_EQ(w->ui->pgs_table->value(), 0);
+    EXPECT_EQ(iniText(), ini);
+    EXPECT_EQ(gl_defines.DatabaseKind, qv::KindEmbedded);
+}
+
 TEST_F(UpgradeWindowTest, OnTheServerOnlyTheKindIsRecorded) {
     gl_defines.DatabaseKind = qv::KindServer;
     const QString ini = iniText();
@@ -468,8 +644,87 @@ TEST_F(DbAdminWindowTest, TheUpgradeProgramRunsModallyAndLogsInAgainUnlessCancel
         for (const auto& m : fake_->messages)
             if (m.text == QStringLiteral("数据库升级完毕.")) texts << m.text;
         EXPECT_EQ(texts, c.messages);
+        // The login runs once the event that opened the upgrade is over.
+        QCoreApplication::processEvents();
         EXPECT_EQ(offeredName.size(), c.logins);
     }
+}
+
+// The whole upgrade as the operator runs it, from 系统管理 → 升级到PostgreSQL
+// to the login box: it ends in the main window logged in on the server, and
+// the program goes on taking clicks and keys.
+TEST_F(DbAdminWindowTest, TheUpgradeFromTheMenuEndsLoggedInOnTheServerAndGoesOn) {
+    QVTEST_REQUIRE_PG();
+    RegisterMasterWindows();
+    const QString database = QStringLiteral("qvchg_") + QUuid::createUuid().toString(QUuid::Id128).left(16);
+    TDeskTopSetup s = setup();
+    s.DatabaseName = database;
+    ASSERT_TRUE(QFile::copy(dbFile_, qv::embeddedDatabasePath(program_, database)));
+    int upgradeWindowsAtLogin = -1;
+    const auto login = s.ExecLogin;
+    s.ExecLogin = [&, login](Tfrm_login& dialog) {
+        if (!offeredName.isEmpty()) {
+            upgradeWindowsAtLogin = 0;
+            for (QWidget* w : QApplication::allWidgets())
+                upgradeWindowsAtLogin += qobject_cast<Tfrm_chgdb*>(w) != nullptr;
+        }
+        return login(dialog);
+    };
+    answers << qvtest::LoginAnswer{QStringLiteral("admin"), QString()}
+            << qvtest::LoginAnswer{QStringLiteral("admin"), QString()};
+    run_ = std::make_unique<TProgramRun>(s);
+    ASSERT_TRUE(run_->Start());
+    Tfrm_DeskTop* main = run_->MainWindow();
+    qputenv("PGPORT", QByteArray::number(qvtest::pgPort()));
+    main->ExecUpgrade = [](Tfrm_chgdb& w) {
+        w.ExecConfigDB = [](Tfrm_ConfigDB& d) {
+            d.ui->rb_default->setChecked(true);
+            d.ui->edt_name->setText(QStringLiteral("postgres"));
+            d.ui->btn_OK->click();
+            return d.result();
+        };
+        w.ui->btn_ok->click();
+        return w.result();
+    };
+    TQvMenuItem* entry = nullptr;
+    for (TQvMenuItem* item : main->findChildren<TQvMenuItem*>())
+        if (item->JobName() == QLatin1String("frm_chgdb")) entry = item;
+    ASSERT_NE(entry, nullptr);
+    QMenu* menu = nullptr;
+    for (QObject* o : entry->associatedObjects())
+        if (auto* m = qobject_cast<QMenu*>(o)) menu = m;
+    ASSERT_NE(menu, nullptr);
+    menu->popup(main->mapToGlobal(QPoint(20, 20)));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    qunsetenv("PGPORT");
+
+    EXPECT_TRUE(texts().contains(QStringLiteral("数据库升级完毕.")))
+        << texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(offeredName.size(), 2);
+    EXPECT_EQ(upgradeWindowsAtLogin, 0);
+    EXPECT_EQ(gl_defines.DatabaseKind, qv::KindServer);
+    ASSERT_EQ(run_->MainWindow(), main);
+    EXPECT_TRUE(main->stb_state[2]->text().contains(QStringLiteral("操作员")))
+        << main->stb_state[2]->text().toStdString();
+    // Clicks and keys reach the rebuilt window: the menu again, then a program
+    // window on the server's rows.
+    QTest::keyClick(main, Qt::Key_Tab);
+    QTest::mouseClick(main->menuBar(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::keyClick(QApplication::activePopupWidget() ? QApplication::activePopupWidget() : main,
+                    Qt::Key_Escape);
+    QToolButton* company = main->Button(QStringLiteral("btn_company"));
+    ASSERT_NE(company, nullptr);
+    QTest::mouseClick(company, Qt::LeftButton);
+    bool companyOpen = false;
+    for (QMdiSubWindow* w : main->MdiArea()->subWindowList())
+        if (auto* form = qobject_cast<TQvForm*>(w->widget()))
+            companyOpen = companyOpen || form->ClassName() == QLatin1String("Tfrm_ht_company_mtn");
+    EXPECT_TRUE(companyOpen);
+    run_.reset();
+    qv::closeIdleConnections();
+    qvtest::dropPgDatabase(database);
 }
 
 } // namespace

@@ -259,12 +259,18 @@ TEST_F(UpgradeTest, AnExistingDatabaseWithTheProgramsTablesIsRefusedAndKept) {
 
 TEST(UpgradeLogin, StringOfTheLoginDialog) {
     qunsetenv("PGPORT");
-    EXPECT_EQ(qv::upgradeLoginString(true, QStringLiteral("x"), QStringLiteral("y")),
+    EXPECT_EQ(qv::upgradeLoginString(true, QStringLiteral("db1"), QStringLiteral("x"), QStringLiteral("y")),
               QStringLiteral("Provider=QPSQL;Integrated Security=SSPI;Persist Security Info=False;"));
-    EXPECT_EQ(qv::upgradeLoginString(false, QStringLiteral("sa"), QString()),
-              QStringLiteral("Provider=QPSQL;Persist Security Info=True;User ID = sa;Password=\"\";Data Source=localhost;"));
+    EXPECT_EQ(
+        qv::upgradeLoginString(false, QString(), QStringLiteral("sa"), QString()),
+        QStringLiteral(
+            "Provider=QPSQL;Persist Security Info=True;User ID = sa;Password=\"\";Data Source=localhost;"));
     qputenv("PGPORT", "5439");
-    const QString s = qv::upgradeLoginString(false, QStringLiteral("a;b"), QStringLiteral("p\"w;"));
+    const QString s =
+        qv::upgradeLoginString(false, QString(), QStringLiteral("a;b"), QStringLiteral("p\"w;"));
+    // A server typed in the dialog: another machine, its own port.
+    const QString named = qv::upgradeLoginString(false, QStringLiteral("db.example:6543"),
+                                                 QStringLiteral("sa"), QStringLiteral("pw"));
     qunsetenv("PGPORT");
     const qv::ConnectionParams p = qv::parseConnectionString(s + QStringLiteral("Initial Catalog=qvipact;"));
     EXPECT_EQ(p.user, QStringLiteral("a;b"));
@@ -272,7 +278,13 @@ TEST(UpgradeLogin, StringOfTheLoginDialog) {
     EXPECT_EQ(p.host, QStringLiteral("localhost"));
     EXPECT_EQ(p.port, 5439);
     EXPECT_EQ(p.database, QStringLiteral("qvipact"));
-    EXPECT_EQ(qv::parseConnectionString(qv::upgradeLoginString(false, QStringLiteral("sa"), QString())).password, QString());
+    const qv::ConnectionParams n = qv::parseConnectionString(named);
+    EXPECT_EQ(n.host, QStringLiteral("db.example"));
+    EXPECT_EQ(n.port, 6543);
+    EXPECT_EQ(
+        qv::parseConnectionString(qv::upgradeLoginString(false, QString(), QStringLiteral("sa"), QString()))
+            .password,
+        QString());
 }
 
 // ---- server backup and restore ----

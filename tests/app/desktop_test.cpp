@@ -12,10 +12,18 @@
 #include "controls/QvPublishedEdits.h"
 #include "app/Desktop.h"
 #include "app/login_frm.h"
+#include "app/newmsg_note.h"
+#include "core/connstr.h"
 #include "core/desktop_settings.h"
+#include "core/dpo_connect.h"
 #include "core/pgmregistry.h"
 #include "core/recordset.h"
+#include "core/sqlexec.h"
 #include "grid/dbgridqvdata.h"
+#include "controls/QvListView.h"
+#include "sysmgmt/office/eventnotify_mtn_frm.h"
+#include "sysmgmt/office/office_windows.h"
+#include "sysmgmt/office/sm_events_notify.h"
 
 #include <QImage>
 #include <QLabel>
@@ -516,6 +524,77 @@ TEST_F(DesktopTest, NoCommandStartsWhileTheExitStepsRun) {
     EXPECT_TRUE(ProbeForm::log.isEmpty());
     EXPECT_FALSE(w->ScrollBox1->isVisible());
     EXPECT_EQ(g_DeskTop, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A message another operator sends is announced: at the login and, while the
+// program runs, at the next check ("您有N条新信息" in the status bar); a click
+// on the note opens 事件提醒 with the messages; opened ones no longer count.
+TEST_F(DesktopTest, NewMessagesAreAnnouncedAndTheNoteOpensTheReminderList) {
+    RegisterOfficeWindows();
+    sql(QStringLiteral("insert into sm_opr (rid, orderno, code, name) values (99, 99, 'lisi', '李四')"));
+    const QString cs = qv::makeConnectionString(qv::KindEmbedded, program_, QString(), QString(), QString(),
+                                                QStringLiteral("qvipact"));
+    int admin = 0;
+    {
+        Tdpo_connect c(cs);
+        admin = qv::readSql(c.GetConnection(), QStringLiteral("select rid from sm_opr where code = 'admin'"))
+                    ->value(0)
+                    .toInt();
+    }
+    const auto send = [&](const QString& subject) {
+        TQvParameters env, message;
+        env.SetParam(QStringLiteral("DBconnStr"), cs);
+        const std::initializer_list<std::pair<const char*, QVariant>> fields = {
+            {"sendoprname", QStringLiteral("李四")},
+            {"sendoprid", 99},
+            {"subject", subject},
+            {"content", QStringLiteral("请看合同HT001")},
+            {"sorttype", QStringLiteral("消息")},
+            {"oprcount", 1},
+            {"oprid0", admin}};
+        for (const auto& [k, v] : fields)
+            message.SetParam(QLatin1String(k), v);
+        int code = 0;
+        QString msg;
+        QVariant result;
+        ASSERT_EQ(sm_events_notify_sendmsg(env.GetData(), message.GetData(), code, msg, result), 1)
+            << msg.toStdString();
+    };
+    send(QStringLiteral("第一条"));
+    Tfrm_DeskTop* main = login();
+    ASSERT_NE(main, nullptr);
+    TNewMessageNote* note = main->NewMessageNote;
+    EXPECT_FALSE(note->isHidden());
+    EXPECT_TRUE(note->text().contains(QStringLiteral("您有1条新信息"))) << note->text().toStdString();
+
+    send(QStringLiteral("第二条"));
+    note->Check();
+    EXPECT_TRUE(note->text().contains(QStringLiteral("您有2条新信息"))) << note->text().toStdString();
+
+    QCoreApplication::processEvents(); // the status bar lays the note out
+    QTest::mouseClick(note, Qt::LeftButton, {}, note->contentsRect().center());
+    Tfrm_eventnotify_mtn* list = nullptr;
+    for (QMdiSubWindow* w : main->MdiArea()->subWindowList())
+        if (auto* l = qobject_cast<Tfrm_eventnotify_mtn*>(w->widget())) list = l;
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->LV_Event->topLevelItemCount(), 2);
+    // One more arrives while the list is open: the note brings it into the list.
+    send(QStringLiteral("第三条"));
+    note->Check();
+    QTest::mouseClick(note, Qt::LeftButton, {}, note->contentsRect().center());
+    EXPECT_EQ(list->LV_Event->topLevelItemCount(), 3);
+
+    // Opened, a message no longer counts; none left, the note goes.
+    sql(QStringLiteral("update sm_events_notify set status = '已处理' where subject <> '第三条'"));
+    note->Check();
+    EXPECT_TRUE(note->text().contains(QStringLiteral("您有1条新信息")));
+    sql(QStringLiteral("update sm_events_notify set status = '已处理'"));
+    note->Check();
+    EXPECT_TRUE(note->isHidden());
 }
 
 } // namespace

@@ -2,11 +2,15 @@
 #include "core/QvParameters.h"
 #include "core/blo_sm_sql_query.h"
 #include "core/connstr.h"
+#include "core/dbcreate.h"
+#include "core/dbguard.h"
 #include "core/dberror.h"
 #include "core/dpo_connect.h"
 #include "core/dpo_execsql.h"
 #include "core/operation.h"
+#include "core/services.h"
 #include "core/sqlexec.h"
+#include "core/sqlnative.h"
 #include "core/utl_sql.h"
 #include "tests/support/dbfixture.h"
 #include "tests/support/testenv.h"
@@ -15,10 +19,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <optional>
+#include <sqlite3.h>
 #include <unistd.h>
 
 using namespace qv;
@@ -247,6 +254,92 @@ TEST(EmbeddedDatabase, AKeptConnectionNeverOutlivesItsFile) {
     EXPECT_THROW(count(), DbError);
 }
 
+// Another program on the same file: the sqlite3 client, a process of its own.
+// Its output, or nullopt (with the reason in `why`) when it cannot run.
+std::optional<QString> otherProgram(const QString& path, const QString& sql, QString* why = nullptr) {
+    const QString exe = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (exe.isEmpty()) {
+        if (why) *why = QStringLiteral("the sqlite3 client is not installed");
+        return std::nullopt;
+    }
+    QProcess p;
+    p.start(exe, {path, sql});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) {
+        if (why) *why = QString::fromLocal8Bit(p.readAllStandardError());
+        return std::nullopt;
+    }
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// Two programs on one file, as SQLite allows: while this program keeps its
+// connection open, it opens another one (as a window reading on a worker
+// thread does); the other program's writes and its leaving must not take the
+// log from under this program, whose writes must reach the file.
+TEST(EmbeddedDatabase, TwoProgramsOnOneFileSeeEachOthersWrites) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/shared.db");
+    const QString cs = newDatabase(path, 3);
+    QString why;
+    if (!otherProgram(path, QStringLiteral("select 1"), &why)) GTEST_SKIP() << why.toStdString();
+    const auto name = [&](int rid) {
+        Tdpo_connect c(cs);
+        return readSql(c.GetConnection(), QStringLiteral("select name from t where rid = :rid"),
+                       {{"rid", rid}})
+            ->value(0)
+            .toString();
+    };
+    EXPECT_FALSE(name(1).isEmpty()); // the kept connection is open from here on
+    {
+        Tdpo_connect kept(cs);
+        Tdpo_connect second(cs); // a new connection beside the one in use
+        EXPECT_EQ(scalar(second, QStringLiteral("select count(*) from t")), 3);
+    }
+    ASSERT_TRUE(otherProgram(path, QStringLiteral("update t set name = 'other' where rid = 1")));
+    EXPECT_EQ(name(1), QStringLiteral("other"));
+    {
+        Tdpo_connect c(cs);
+        c.BeginTrans();
+        EXPECT_EQ(execSql(c.GetConnection(), QStringLiteral("update t set name = 'mine' where rid = 2")), 1);
+        c.CommitTrans();
+    }
+    ASSERT_TRUE(otherProgram(path, QStringLiteral("delete from t where rid = 0")));
+    EXPECT_EQ(otherProgram(path, QStringLiteral("select name from t where rid = 2")), QStringLiteral("mine"));
+    {
+        Tdpo_connect c(cs);
+        EXPECT_EQ(scalar(c, QStringLiteral("select count(*) from t")), 2);
+        c.BeginTrans();
+        EXPECT_EQ(execSql(c.GetConnection(), QStringLiteral("update t set name = 'gone' where rid = 0")), 0);
+        c.RollbackTrans();
+    }
+    closeIdleConnections();
+}
+
+// Between operations a kept connection holds no view of the database: the
+// other program can fold the whole log into the file at any time, which it
+// cannot while a reader holds an older state.
+TEST(EmbeddedDatabase, AKeptConnectionHoldsNoReadStateBetweenOperations) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/idle.db");
+    const QString cs = newDatabase(path, 3);
+    QString why;
+    if (!otherProgram(path, QStringLiteral("select 1"), &why)) GTEST_SKIP() << why.toStdString();
+    sqlite3_stmt* st = nullptr;
+    {
+        Tdpo_connect c(cs);
+        EXPECT_EQ(scalar(c, QStringLiteral("select count(*) from t")), 3);
+        // A statement of the operation stepped once and left as it was.
+        sqlite3* h = native::sqliteHandle(c.GetConnection());
+        ASSERT_EQ(sqlite3_prepare_v2(h, "select rid from t", -1, &st, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    } // the operation is over; the connection stays open
+    ASSERT_TRUE(otherProgram(path, QStringLiteral("insert into t values (10, 'x')")));
+    // busy|log frames|checkpointed frames: 0 busy, the log emptied.
+    EXPECT_EQ(otherProgram(path, QStringLiteral("pragma wal_checkpoint(truncate)")), QStringLiteral("0|0|0"));
+    Tdpo_connect c(cs);
+    EXPECT_EQ(scalar(c, QStringLiteral("select count(*) from t")), 4);
+    sqlite3_finalize(st);
+}
+
 TEST_P(Connection, TransactionsCommitRollBackAndSurviveTheExecutor) {
     db().exec(QStringLiteral("create table t (rid integer not null primary key, name varchar(10))"));
     Tdpo_connect conn(db().connStr());
@@ -319,6 +412,102 @@ TEST_P(Connection, TwoOperatorsReadThenWriteAtOnce) {
     Tdpo_connect conn(cs);
     EXPECT_EQ(scalar(conn, QStringLiteral("select count(*) from t")), 2 * perOperator);
     EXPECT_EQ(scalar(conn, QStringLiteral("select max(rid) from t")), 2 * perOperator);
+}
+
+// A colleague restores the database under the run (a new database under
+// the old name, a new file under the old path): the run's next use is
+// refused, the program is told once, and nothing is read from or written to
+// the restored database until the run logs in again. On the server the
+// restore also ends the run's kept sessions, which are opened anew.
+TEST_P(Connection, ADatabaseReplacedSinceTheLoginIsRefusedUntilTheNextOne) {
+    db().exec(QStringLiteral("create table t (rid integer not null primary key, name varchar(10))"));
+    db().exec(QStringLiteral("insert into t values (1, 'old')"));
+    const QString cs = db().connStr();
+    int told = 0;
+    setDatabaseReplacedHandler([&] { ++told; });
+    noteLoggedInDatabase(cs);
+    const auto rows = [&] {
+        Tdpo_connect c(cs);
+        return scalar(c, QStringLiteral("select count(*) from t"));
+    };
+    EXPECT_EQ(rows(), 1);
+    // The restored database, made and filled beside the run's, then put in
+    // its place under its name.
+    const QString restoredRows =
+        QStringLiteral("create table t (rid integer not null primary key, name varchar(10));"
+                       "insert into t values (1, 'a');insert into t values (2, 'b')");
+    QString old;
+    if (isPg()) {
+        old = db().name() + QStringLiteral("_old");
+        const QString fresh = db().name() + QStringLiteral("_new");
+        Tdpo_connect master(maintenanceConnStr(cs));
+        execBatch(master.GetConnection(), QStringLiteral("CREATE DATABASE \"%1\"").arg(fresh));
+        {
+            const ConnectionParams p = parseConnectionString(cs);
+            Tdpo_connect f(makeConnectionString(KindServer, QString(),
+                                                p.host + QLatin1Char(':') + QString::number(p.port), p.user,
+                                                p.password, fresh));
+            execBatch(f.GetConnection(), restoredRows);
+        }
+        execSql(
+            master.GetConnection(),
+            QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname IN (:a, :b) "
+                           "AND pid <> pg_backend_pid()"),
+            {{QStringLiteral(":a"), db().name()}, {QStringLiteral(":b"), fresh}});
+        execBatch(master.GetConnection(),
+                  QStringLiteral("ALTER DATABASE \"%1\" RENAME TO \"%2\"").arg(db().name(), old));
+        execBatch(master.GetConnection(),
+                  QStringLiteral("ALTER DATABASE \"%1\" RENAME TO \"%2\"").arg(fresh, db().name()));
+    } else {
+        const QString other = db().folder() + QStringLiteral("/restored.db");
+        createEmbeddedDatabase(QStringLiteral("Provider=QSQLITE;Data Source=") + other);
+        {
+            Tdpo_connect f(QStringLiteral("Provider=QSQLITE;Data Source=") + other);
+            execBatch(f.GetConnection(), restoredRows);
+        }
+        closeIdleConnections(); // the new file whole, its log folded in
+        ASSERT_EQ(
+            std::rename(QFile::encodeName(other).constData(), QFile::encodeName(db().name()).constData()), 0);
+    }
+    for (int i = 0; i < 2; ++i) {
+        try {
+            Tdpo_connect c(cs);
+            c.BeginTrans();
+            execSql(c.GetConnection(), QStringLiteral("update t set name = 'lost' where rid = 1"));
+            c.CommitTrans();
+            ADD_FAILURE() << "written into the restored database";
+        } catch (const DatabaseReplaced& e) {
+            EXPECT_EQ(e.message(), databaseReplacedText());
+        }
+    }
+    EXPECT_EQ(told, 1);
+    {
+        // A window that catches the refusal itself leaves the telling to the
+        // program: the operator reads it once; any other failure is shown.
+        ScopedScriptedServices fake;
+        try {
+            Tdpo_connect c(cs);
+        } catch (const DatabaseReplaced& e) {
+            showFailure(e);
+        }
+        showFailure(DbError(QStringLiteral("其他错误")));
+        ASSERT_EQ(fake->messages.size(), 1);
+        EXPECT_EQ(fake->lastText(), QStringLiteral("其他错误"));
+    }
+    forgetLoggedInDatabase(); // the next login
+    EXPECT_EQ(rows(), 2);
+    noteLoggedInDatabase(cs);
+    EXPECT_EQ(rows(), 2);
+    setDatabaseReplacedHandler({});
+    forgetLoggedInDatabase();
+    Tdpo_connect c(cs);
+    EXPECT_EQ(
+        readSql(c.GetConnection(), QStringLiteral("select name from t where rid = 1"))->value(0).toString(),
+        QStringLiteral("a"));
+    if (isPg()) {
+        closeIdleConnections();
+        qvtest::dropPgDatabase(old);
+    }
 }
 
 TEST_P(Connection, TranslatedTextRunsAlike) {

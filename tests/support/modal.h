@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QDialog>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -25,5 +26,24 @@ template <class Step> void onNextModal(Step step) {
     });
     timer->start();
 }
+
+// While it lives, a modal window that opens is closed at once and reported by
+// fail (a step for what must open no window).
+class ClosesAnyModal {
+public:
+    explicit ClosesAnyModal(std::function<void(const QString& title)> fail) {
+        timer_.setInterval(0);
+        QObject::connect(&timer_, &QTimer::timeout, [fail = std::move(fail)] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!d) return;
+            fail(d->windowTitle());
+            d->reject();
+        });
+        timer_.start();
+    }
+
+private:
+    QTimer timer_;
+};
 
 } // namespace qvtest

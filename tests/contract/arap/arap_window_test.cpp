@@ -14,6 +14,7 @@
 #include "core/services.h"
 #include "grid/dbgridqv.h"
 #include "grid/dbgridqvdata.h"
+#include "sysmgmt/refdata/entity.h"
 #include "grid/gridprint.h"
 #include "sysmgmt/refdata/listwindow_bar.h"
 #include "sysmgmt/refdata/lookupfield.h"
@@ -252,6 +253,8 @@ TEST_P(ArapWindowPathsTest, EditSendsEveryColumn) {
         QStringList keys;
         for (int i = 0; i < sent[0].Count(); ++i)
             keys << sent[0].ParamNames(i);
+        // Every column, and the row as the dialog read it.
+        EXPECT_EQ(keys.takeLast(), QLatin1String(qv::kAsReadEntry));
         EXPECT_EQ(keys, columns);
         EXPECT_EQ(sent[0].GetParam(QStringLiteral("hname")).toString(), QString());
         const qv::RecordSetPtr row = query(

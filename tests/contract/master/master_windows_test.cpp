@@ -589,3 +589,124 @@ TEST_P(MasterWindowsTest, EachWindowItsTextsHelpAndRequiredField) {
         }
     }
 }
+
+// Two operators, each with the counterparty window open on the same
+// database. 李四's change shows in admin's 修改 although admin's list was
+// read before; with both dialogs open at once the second save is refused in
+// the program's words and 李四's change stays; a row 李四 deleted leaves
+// admin's list when admin modifies or deletes it; admin's ↓ in a list that
+// no longer shows the order is refused and the list shows the rows as they are.
+TEST_P(MasterWindowsTest, TwoOperatorsNeverOverwriteEachOther) {
+    qv::ScopedScriptedServices ui;
+    add(companyStack(), bag({{"hname", QStringLiteral("HT001")}, {"remark", QStringLiteral("原")}}));
+    add(companyStack(), bag({{"hname", QStringLiteral("HT002")}}));
+    add(companyStack(), bag({{"hname", QStringLiteral("HT003")}}));
+    const auto admin = open();
+    const auto lisi = open();
+    const QString remark = QStringLiteral("ht_company_remark");
+
+    pick(*lisi, 1);
+    qvtest::onNextModal([&](QWidget* m) {
+        auto* d = static_cast<TQvEditDialog*>(m);
+        field(d, "remark").SetValue(QStringLiteral("李四改"));
+        d->OkButton()->click();
+    });
+    lisi->Button(lbUpdate)->click();
+    pick(*admin, 1);
+    EXPECT_EQ(admin->Grid()->GetFieldValue(remark).toString(), QStringLiteral("原"));
+    qvtest::onNextModal([&](QWidget* m) {
+        auto* d = static_cast<TQvEditDialog*>(m);
+        EXPECT_EQ(field(d, "remark").Value().toString(), QStringLiteral("李四改"));
+        // 李四 saves again while admin's dialog is open.
+        qvtest::onNextModal([&](QWidget* m2) {
+            auto* d2 = static_cast<TQvEditDialog*>(m2);
+            field(d2, "remark").SetValue(QStringLiteral("李四再改"));
+            d2->OkButton()->click();
+        });
+        pick(*lisi, 1);
+        lisi->Button(lbUpdate)->click();
+        field(d, "hcode").SetValue(QStringLiteral("A1"));
+        ui->messages.clear();
+        d->OkButton()->click();
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(ui->lastText(),
+                  QStringLiteral("按照主键进行[单位设置(客户/"
+                                 "供应商)(ht_company)]表的记录更新时，记录已被别人修改，请刷新后再修改!"));
+        d->reject();
+    });
+    admin->Button(lbUpdate)->click();
+    EXPECT_EQ(scalar(QStringLiteral("select remark from ht_company where rid=1")).toString(),
+              QStringLiteral("李四再改"));
+    EXPECT_EQ(scalar(QStringLiteral("select hcode from ht_company where rid=1")).toString(), QString());
+    // Opened again, the dialog shows the row as it is and the save goes through.
+    qvtest::onNextModal([&](QWidget* m) {
+        auto* d = static_cast<TQvEditDialog*>(m);
+        EXPECT_EQ(field(d, "remark").Value().toString(), QStringLiteral("李四再改"));
+        field(d, "hcode").SetValue(QStringLiteral("A1"));
+        d->OkButton()->click();
+        if (d->isVisible()) d->reject();
+    });
+    admin->Button(lbUpdate)->click();
+    EXPECT_EQ(scalar(QStringLiteral("select hcode from ht_company where rid=1")).toString(),
+              QStringLiteral("A1"));
+
+    // 李四 deletes HT002 and HT003; admin's 修改 of the one and 删除 of the
+    // other say so, and both rows leave his list.
+    pick(*lisi, 2);
+    pick(*lisi, 3, true);
+    ui->answers = {qv::IdOk};
+    lisi->Button(lbDelete)->click();
+    ASSERT_EQ(count(QStringLiteral("ht_company")), 1);
+    pick(*admin, 2);
+    ui->messages.clear();
+    {
+        qvtest::ClosesAnyModal none([](const QString& t) { ADD_FAILURE() << "opened " << t.toStdString(); });
+        admin->Button(lbUpdate)->click();
+    }
+    EXPECT_EQ(ui->lastText(),
+              QStringLiteral("按照主键进行[单位设置(客户/"
+                             "供应商)(ht_company)]的记录定位时，未定位到记录，可能记录已被别人删除!"));
+    EXPECT_EQ(names(*admin), (QStringList{QStringLiteral("HT001"), QStringLiteral("HT003")}));
+    pick(*admin, 2);
+    ui->answers = {qv::IdOk};
+    admin->Button(lbDelete)->click();
+    EXPECT_TRUE(ui->lastText().contains(QStringLiteral("可能被别人删除"))) << ui->lastText().toStdString();
+    EXPECT_EQ(names(*admin), QStringList{QStringLiteral("HT001")});
+
+    // Orders: 李四 moves 三 above 二; admin, whose list still shows 二 above
+    // 三, moves 二 down: refused, and his list shows 一 三 二 as they are.
+    for (const char* n : {"一", "二", "三"})
+        add(companyStack(), bag({{"hname", QString::fromUtf8(n)}}));
+    lisi->RefreshGrid();
+    admin->RefreshGrid();
+    pick(*lisi, 4);
+    lisi->Button(lbUp)->click();
+    EXPECT_EQ(names(*lisi).mid(1),
+              (QStringList{QStringLiteral("一"), QStringLiteral("三"), QStringLiteral("二")}));
+    pick(*admin, 3);
+    ui->messages.clear();
+    admin->Button(lbDown)->click();
+    EXPECT_EQ(ui->lastText(),
+              QStringLiteral("按照主键进行[单位设置(客户/"
+                             "供应商)(ht_company)]表的记录更新时，记录已被别人修改，请刷新后再修改!"));
+    EXPECT_EQ(names(*admin).mid(1),
+              (QStringList{QStringLiteral("一"), QStringLiteral("三"), QStringLiteral("二")}));
+    const qv::RecordSetPtr order =
+        query(QStringLiteral("select hname from ht_company where rid > 1 order by orderno"));
+    QStringList stored;
+    for (order->first(); !order->eof(); order->next())
+        stored << order->value(0).toString();
+    EXPECT_EQ(stored, (QStringList{QStringLiteral("一"), QStringLiteral("三"), QStringLiteral("二")}));
+    // On the list as it is now, the move goes through and lasts.
+    pick(*admin, 3);
+    admin->Button(lbDown)->click();
+    EXPECT_EQ(names(*admin).mid(1),
+              (QStringList{QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三")}));
+    pick(*admin, 3);
+    admin->Button(lbDown)->click();
+    EXPECT_EQ(names(*admin).mid(1),
+              (QStringList{QStringLiteral("一"), QStringLiteral("三"), QStringLiteral("二")}));
+    const auto again = open();
+    EXPECT_EQ(names(*again).mid(1),
+              (QStringList{QStringLiteral("一"), QStringLiteral("三"), QStringLiteral("二")}));
+}

@@ -324,8 +324,8 @@ TEST_P(DetailWindowTest, FeeTypesMostUsedFirst) {
 }
 
 // A delete of several fees stops at the first the database refuses (one
-// deleted meanwhile): the fees before it are gone, it and those after it stay
-// listed and stored.
+// deleted meanwhile): the fees before it are gone, it leaves the list too
+// (it is gone), those after it stay listed and stored.
 TEST_P(DetailWindowTest, ARefusedDeleteStopsTheLoop) {
     qv::ScopedScriptedServices ui;
     fee(p1, "一");
@@ -344,7 +344,7 @@ TEST_P(DetailWindowTest, ARefusedDeleteStopsTheLoop) {
     EXPECT_EQ(ui->messages.first().text, s("是否真的要删除所选记录?"));
     EXPECT_EQ(ui->lastText(),
               s("在按主键进行[合同费用(ht_pactfee)]的记录删除前的记录查询时，查询记录不存在，可能被别人删除!"));
-    EXPECT_EQ(feeNames(*w), (QStringList{s("二"), s("三")}));
+    EXPECT_EQ(feeNames(*w), QStringList{s("三")});
     EXPECT_EQ(count(QStringLiteral("ht_pactfee")), 1);
     EXPECT_EQ(count(QStringLiteral("ht_pactfee where hname='三'")), 1);
 }

@@ -12,6 +12,8 @@
 #include "controls/QvCheckBoxTreeView.h"
 #include "controls/QvLookUpEdit.h"
 #include "controls/QvPublishedEdits.h"
+#include "core/dbguard.h"
+#include "core/dpo_connect.h"
 #include "core/gl_defines.h"
 #include "core/pgmregistry.h"
 #include "core/services.h"
@@ -19,10 +21,12 @@
 #include "tests/support/modal.h"
 #include "tests/support/testenv.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <cstdio>
 
 using namespace ptest;
 
@@ -245,6 +249,87 @@ TEST_P(PactWindowTest, AddModifyDelete) {
     w->btn_delete->click();
     EXPECT_EQ(count(QStringLiteral("ht_pact")), 4);
     EXPECT_EQ(pacts(*w), QStringList{s("P1")});
+}
+
+// Two operators on one contract, as a small company works: admin's list
+// shows P1 at 50000; 李四 saves 60000, and admin's 修改 shows 60000. While
+// admin's dialog is open 李四 saves 70000; admin's save of his remark is
+// refused and 李四's amount stays. A contract 李四 deleted leaves admin's
+// list when admin modifies it.
+TEST_P(PactWindowTest, TwoOperatorsOnOneContract) {
+    qv::ScopedScriptedServices ui;
+    exec(QStringLiteral("update ht_pact set tmoney=50000 where rid=:r"), {{"r", p1}});
+    const auto admin = open();
+    const auto amount = [&] {
+        return qv::Currency::fromString(
+            scalar(QStringLiteral("select tmoney from ht_pact where rid=:r"), {{"r", p1}}).toString());
+    };
+    const auto lisiSaves = [&](const char* money) {
+        Out o;
+        EXPECT_EQ(
+            ht_pact_update(env(), p1, bag({{"tmoney", QString::fromLatin1(money)}}), o.code, o.msg, o.result),
+            1)
+            << o.msg.toStdString();
+    };
+    clickRow(admin->grd_ht_pact, "ht_pact_vocno", s("P1"));
+    lisiSaves("60000");
+    bool refused = false;
+    qvtest::onNextModal([&](QWidget* m) {
+        auto* d = qobject_cast<Tfrm_ht_pact_gaf*>(m);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(qv::Currency::fromString(d->Field(QStringLiteral("tmoney"))->Value().toString()),
+                  qv::Currency::fromRaw(600000000));
+        lisiSaves("70000");
+        d->Field(QStringLiteral("remark"))->SetValue(s("admin的备注"));
+        ui->messages.clear();
+        d->OkButton()->click();
+        refused = d->isVisible();
+        d->reject();
+    });
+    admin->btn_update->click();
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(ui->lastText(),
+              s("按照主键进行[合同设置(ht_pact)]表的记录更新时，记录已被别人修改，请刷新后再修改!"));
+    EXPECT_EQ(amount(), qv::Currency::fromRaw(700000000));
+    EXPECT_EQ(scalar(QStringLiteral("select remark from ht_pact where rid=:r"), {{"r", p1}}).toString(),
+              QString());
+
+    Out o;
+    ASSERT_EQ(ht_pact_delete(env(), p2, o.code, o.msg, o.result), 1) << o.msg.toStdString();
+    clickRow(admin->grd_ht_pact, "ht_pact_vocno", s("P2"));
+    ui->messages.clear();
+    {
+        qvtest::ClosesAnyModal none([](const QString& t) { ADD_FAILURE() << "opened " << t.toStdString(); });
+        admin->btn_update->click();
+    }
+    EXPECT_EQ(ui->lastText(),
+              s("按照主键进行[合同设置(ht_pact)]的记录定位时，未定位到记录，可能记录已被别人删除!"));
+    EXPECT_FALSE(inOrder(admin->grd_ht_pact, "ht_pact_vocno").contains(s("P2")));
+}
+
+// A colleague's restore met in a dialog that reads the database while it
+// opens (the query's lookups): the program tells its operator once, the
+// dialog adds no box of its own.
+TEST_P(PactWindowTest, ARestoreMetInTheQueryDialogIsToldOnce) {
+    if (isPg()) GTEST_SKIP() << "the server's restore is met alike in the program's restore test";
+    qv::ScopedScriptedServices ui;
+    const auto w = open();
+    int told = 0;
+    qv::setDatabaseReplacedHandler([&] { ++told; });
+    qv::noteLoggedInDatabase(connStr());
+    // The file replaced under its name, as a restore does.
+    const QString copy = db().name() + QStringLiteral(".restored");
+    qv::closeIdleConnections();
+    ASSERT_TRUE(QFile::copy(db().name(), copy));
+    ASSERT_EQ(std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(db().name()).constData()), 0);
+    {
+        qvtest::ClosesAnyModal none([](const QString& title) { ADD_FAILURE() << title.toStdString(); });
+        w->btn_query->click();
+    }
+    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(ui->messages.isEmpty()) << ui->lastText().toStdString();
+    qv::setDatabaseReplacedHandler({});
+    qv::forgetLoggedInDatabase();
 }
 
 TEST_P(PactWindowTest, QueryReplacesEveryCondition) {

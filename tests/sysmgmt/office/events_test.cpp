@@ -159,6 +159,28 @@ TEST_P(NotifyTest, FetchReturnsTheOperatorsRowsAboveTheHighestHeld) {
     EXPECT_TRUE(ui->messages.isEmpty());
 }
 
+// The count behind the main window's note: the operator's messages not yet
+// opened; handled ones, notes and reminders, and other operators' do not count.
+TEST_P(NotifyTest, UnreadMessagesAreCountedForTheLoggedInOperator) {
+    Out o;
+    ASSERT_EQ(send(message(zhang, {li, wang}), o), 1);
+    ASSERT_EQ(send(message(wang, {li}, QStringLiteral("回复")), o), 1);
+    ASSERT_EQ(send(message(wang, {li}, QStringLiteral("提醒")), o), 1);
+    exec(QStringLiteral("update sm_events_notify set sorttype='提醒' where subject='提醒'"));
+    const auto unread = [&](const QVariant& who) {
+        int n = -1;
+        Out c;
+        EXPECT_EQ(sm_events_notify_countunread(who, n, c.code, c.msg, c.result), 1) << c.msg.toStdString();
+        return n;
+    };
+    EXPECT_EQ(unread(env(li)), 2);
+    EXPECT_EQ(unread(env(wang)), 1);
+    exec(QStringLiteral("update sm_events_notify set status='已处理' where rid=1"));
+    EXPECT_EQ(unread(env(li)), 1);
+    EXPECT_EQ(unread(env()), 0);
+    EXPECT_TRUE(ui->messages.isEmpty());
+}
+
 // Marking a reminder handled writes only the status and teaches the
 // dictionary; the operators an update names must exist; a refused update
 // leaves the row and the dictionary as they were.

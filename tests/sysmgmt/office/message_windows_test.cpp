@@ -203,7 +203,7 @@ TEST_P(MessageWindowsTest, DeleteRemovesExactlyTheItemsWhoseRowsWent) {
               (QStringList{QStringLiteral("2"), QStringLiteral("4")}));
 
     // A row that went meanwhile stops the loop: what was deleted before it
-    // leaves the list, the rest stays.
+    // leaves the list, and so does the row that went; the rest stays.
     send({li}, QStringLiteral("五"));
     w->RefreshEvents();
     exec(QStringLiteral("delete from sm_events_notify where rid=4"));
@@ -212,15 +212,15 @@ TEST_P(MessageWindowsTest, DeleteRemovesExactlyTheItemsWhoseRowsWent) {
         w->LV_Event->topLevelItem(i)->setSelected(true);
     ui->answers = {qv::IdOk};
     w->N_DelEventClick();
-    EXPECT_EQ(column(w->LV_Event, Tfrm_eventnotify_mtn::colRid), (QStringList{QStringLiteral("4"), QStringLiteral("5")}));
+    EXPECT_EQ(column(w->LV_Event, Tfrm_eventnotify_mtn::colRid), QStringList{QStringLiteral("5")});
     EXPECT_EQ(selectColumn(QStringLiteral("select rid from sm_events_notify order by rid"), QStringLiteral("rid")),
               QStringList{QStringLiteral("5")});
 
     // Cancel deletes nothing.
-    w->LV_Event->topLevelItem(1)->setSelected(true);
+    w->LV_Event->topLevelItem(0)->setSelected(true);
     ui->answers = {qv::IdCancel};
     w->N_DelEventClick();
-    EXPECT_EQ(w->LV_Event->topLevelItemCount(), 2);
+    EXPECT_EQ(w->LV_Event->topLevelItemCount(), 1);
 }
 
 TEST_P(MessageWindowsTest, ReplyTicksTheSenderAndForwardShowsTheRecipients) {

@@ -66,6 +66,7 @@ TEST_P(EntityTest, RefusalsCarryTheTemplateTexts) {
         const char* what;
         std::function<int(Out&)> run;
         QString expected;
+        int code = 7; // ErrCode: untouched, or why the row was not written
     };
     const QString L = QStringLiteral("[单位设置(客户/供应商)(ht_company)]");
     const QVariant e = env();
@@ -84,11 +85,13 @@ TEST_P(EntityTest, RefusalsCarryTheTemplateTexts) {
              return qv::entity::Update(party(), e, 99, bag({{"remark", "x"}}), x.code, x.msg, x.result);
          },
          QStringLiteral("按照主键进行") + L +
-             QStringLiteral("表的记录更新时，未更新到记录，可能记录已被别人删除!")},
+             QStringLiteral("表的记录更新时，未更新到记录，可能记录已被别人删除!"),
+         qv::ErrRowGone},
         {"delete of a row that has gone",
          [&](Out& x) { return qv::entity::Delete(party(), e, 99, x.code, x.msg, x.result); },
          QStringLiteral("在按主键进行") + L +
-             QStringLiteral("的记录删除前的记录查询时，查询记录不存在，可能被别人删除!")},
+             QStringLiteral("的记录删除前的记录查询时，查询记录不存在，可能被别人删除!"),
+         qv::ErrRowGone},
         {"delete of a row in use",
          [&](Out& x) { return qv::entity::Delete(party(), e, huawei, x.code, x.msg, x.result); },
          QStringLiteral(
@@ -100,7 +103,8 @@ TEST_P(EntityTest, RefusalsCarryTheTemplateTexts) {
              return qv::entity::ExchgOrdNo(party(), e, huawei, 99, a, b, x.code, x.msg, x.result);
          },
          QStringLiteral("按照主键进行") + L +
-             QStringLiteral("的记录定位时，未定位到记录，可能记录已被别人删除!")},
+             QStringLiteral("的记录定位时，未定位到记录，可能记录已被别人删除!"),
+         qv::ErrRowGone},
         {"insert naming a row that does not exist",
          [&](Out& x) {
              return qv::entity::Insert(deal(), e, bag({{"vocno", 99}}), x.code, x.msg, x.result);
@@ -128,7 +132,7 @@ TEST_P(EntityTest, RefusalsCarryTheTemplateTexts) {
         EXPECT_EQ(c.run(x), 0) << c.what;
         EXPECT_EQ(x.msg, c.expected) << c.what;
         EXPECT_FALSE(x.result.isValid()) << c.what;
-        EXPECT_EQ(x.code, 7) << c.what;
+        EXPECT_EQ(x.code, c.code) << c.what;
     }
     // A value that is no number names the column by its label.
     Out x;

@@ -202,6 +202,49 @@ TEST_P(GlossaryWindowTest, MoveAndDelete) {
     EXPECT_EQ(stored(type), (QStringList{QStringLiteral("甲"), QStringLiteral("乙")}));
 }
 
+// Two operators on one type's entries: a save of an entry someone changed
+// since it was listed is refused, keeps the colleague's change and lists the
+// entries again; an entry someone deleted leaves the list when it is saved or
+// deleted; a move in a list whose order is out of date is refused and the
+// entries are listed as they are.
+TEST_P(GlossaryWindowTest, TwoOperatorsOnOneType) {
+    qv::ScopedScriptedServices ui;
+    for (const char* n : {"甲", "乙", "丙", "丁"})
+        addEntry(type, QString::fromUtf8(n));
+    const auto w = open(bag({{"glossarytype", type}}));
+    const QString changed = QStringLiteral(
+        "按照主键进行[常用词汇说明(sm_glossary_desc)]表的记录更新时，记录已被别人修改，请刷新后再修改!");
+    exec(QStringLiteral("update sm_glossary_desc set selected='选中' where name='甲'"));
+    w->SelectEntry(0);
+    w->edt_Name->SetValue(QStringLiteral("甲一"));
+    w->btn_update->click();
+    EXPECT_EQ(ui->lastText(), changed);
+    EXPECT_EQ(stored(type).first(), QStringLiteral("甲"));
+    EXPECT_EQ(w->CellText(0, 2), QStringLiteral("选中"));
+
+    exec(QStringLiteral("delete from sm_glossary_desc where name in ('乙', '丙')"));
+    w->SelectEntry(1);
+    w->edt_Name->SetValue(QStringLiteral("乙一"));
+    w->btn_update->click();
+    EXPECT_TRUE(ui->lastText().contains(QStringLiteral("可能记录已被别人删除")))
+        << ui->lastText().toStdString();
+    EXPECT_EQ(names(*w), (QStringList{QStringLiteral("甲"), QStringLiteral("丙"), QStringLiteral("丁")}));
+    w->SelectEntry(1);
+    ui->answers = {qv::IdOk};
+    w->btn_delete->click();
+    EXPECT_EQ(names(*w), (QStringList{QStringLiteral("甲"), QStringLiteral("丁")}));
+
+    exec(QStringLiteral("update sm_glossary_desc set orderno = 5 - orderno where glossarytype = '性格'"));
+    w->SelectEntry(0);
+    w->btn_down->click();
+    EXPECT_EQ(ui->lastText(), changed);
+    EXPECT_EQ(names(*w), (QStringList{QStringLiteral("丁"), QStringLiteral("甲")}));
+    EXPECT_EQ(stored(type), (QStringList{QStringLiteral("丁"), QStringLiteral("甲")}));
+    w->SelectEntry(0);
+    w->btn_down->click();
+    EXPECT_EQ(stored(type), (QStringList{QStringLiteral("甲"), QStringLiteral("丁")}));
+}
+
 // Opened from the menu there is no type: the type field stays open, the list
 // follows it, and adding without a type is refused. Esc closes the window.
 TEST_P(GlossaryWindowTest, OpenedWithoutType) {

@@ -75,6 +75,7 @@ TEST_P(OperatorTest, QueryAndOrderSwap) {
     int o1 = 0, o2 = 0;
     ASSERT_EQ(sm_opr_exchgordno(env(), zhang, li, o1, o2, o.code, o.msg, o.result), 1) << o.msg.toStdString();
     EXPECT_EQ(std::pair(o1, o2), std::pair(li, zhang));
+    o1 = o2 = 0; // orders given in would be the ones a list shows, checked
     ASSERT_EQ(sm_opr_exchgordno(env(), li, li, o1, o2, o.code, o.msg, o.result), 1);
     EXPECT_EQ(std::pair(o1, o2), std::pair(zhang, zhang));
 

@@ -1,0 +1,187 @@
+// Two operators on one database, at the level of the operations: an update
+// carries the row as its operator read it and is refused when someone changed
+// or deleted the row since; an order exchange told the orders its list shows
+// is refused when the rows no longer hold them. The refusals say so in the
+// program's words and in ErrCode, and write nothing.
+#include "refdata_fixture.h"
+
+#include "core/dberror.h"
+#include "sysmgmt/refdata/entity_ops.h"
+#include "sysmgmt/refdata/sm_parameter.h"
+
+using namespace rdtest;
+
+namespace {
+
+const QString kChanged = QStringLiteral(
+    "按照主键进行[单位设置(客户/供应商)(ht_company)]表的记录更新时，记录已被别人修改，请刷新后再修改!");
+const QString kGone = QStringLiteral(
+    "按照主键进行[单位设置(客户/供应商)(ht_company)]表的记录更新时，未更新到记录，可能记录已被别人删除!");
+
+// An update's values with the row as it was read.
+QVariant withAsRead(std::initializer_list<std::pair<QString, QVariant>> values,
+                    const QList<QPair<QString, QVariant>>& asRead) {
+    TQvParameters b;
+    for (const auto& [k, v] : values)
+        b.SetParam(k, v);
+    b.SetParam(QLatin1String(qv::kAsReadEntry), qv::packAsRead(asRead));
+    return b.GetData();
+}
+
+} // namespace
+
+class TwoOperatorsTest : public RefdataTest {
+protected:
+    void SetUp() override {
+        RefdataTest::SetUp();
+        if (IsSkipped()) return;
+        Out o;
+        ASSERT_EQ(qv::entity::Insert(testPartyTable(), env(),
+                                     bag({{"hname", QStringLiteral("HT001")},
+                                          {"credit", QVariant::fromValue(qv::Currency::fromRaw(500000000))},
+                                          {"remark", QStringLiteral("")}}),
+                                     o.code, o.msg, o.result),
+                  1)
+            << o.msg.toStdString();
+    }
+    int update(const QVariant& values, Out& o) {
+        return qv::entity::Update(testPartyTable(), env(), 1, values, o.code, o.msg, o.result);
+    }
+    QString credit() {
+        return scalar(QStringLiteral("select credit from ht_company where rid=1")).toString();
+    }
+    QString remark() {
+        return scalar(QStringLiteral("select remark from ht_company where rid=1")).toString();
+    }
+};
+QVTEST_ON_BOTH_DATABASES(TwoOperatorsTest);
+
+// admin read HT001 at 50000; 李四 saves 60000; admin's save of his remark
+// (with the 50000 he read) is refused and leaves 李四's amount; a save on
+// the row as it is goes through.
+TEST_P(TwoOperatorsTest, AnUpdateOfARowChangedSinceItWasReadIsRefused) {
+    const QList<QPair<QString, QVariant>> adminRead{
+        {QStringLiteral("hname"), QStringLiteral("HT001")},
+        {QStringLiteral("credit"), QVariant::fromValue(qv::Currency::fromRaw(500000000))},
+        {QStringLiteral("remark"), QStringLiteral("")}};
+    Out lisi;
+    ASSERT_EQ(update(withAsRead({{"credit", QStringLiteral("60000")}}, adminRead), lisi), 1)
+        << lisi.msg.toStdString();
+    EXPECT_EQ(lisi.code, 7);
+
+    Out admin;
+    EXPECT_EQ(update(withAsRead({{"hname", QStringLiteral("HT001")},
+                                 {"credit", QVariant::fromValue(qv::Currency::fromRaw(500000000))},
+                                 {"remark", QStringLiteral("admin")}},
+                                adminRead),
+                     admin),
+              0);
+    EXPECT_EQ(admin.msg, kChanged);
+    EXPECT_EQ(admin.code, qv::ErrRowChanged);
+    EXPECT_FALSE(admin.result.isValid());
+    EXPECT_EQ(qv::Currency::fromString(credit()), qv::Currency::fromRaw(600000000));
+    EXPECT_EQ(remark(), QString());
+
+    // Read again, the row as it is: the save goes through.
+    Out again;
+    EXPECT_EQ(update(withAsRead({{"remark", QStringLiteral("admin")}},
+                                {{QStringLiteral("credit"), QStringLiteral("60000.0000")},
+                                 {QStringLiteral("remark"), QStringLiteral("")}}),
+                     again),
+              1)
+        << again.msg.toStdString();
+    EXPECT_EQ(remark(), QStringLiteral("admin"));
+    // Without what was read (an import), the update writes as before.
+    Out plain;
+    EXPECT_EQ(update(bag({{"remark", QStringLiteral("import")}}), plain), 1);
+    EXPECT_EQ(remark(), QStringLiteral("import"));
+}
+
+// What the lists show is compared: a Null the list shows as empty text or 0
+// is the same value; a row someone deleted is gone, not changed.
+TEST_P(TwoOperatorsTest, NullReadsAsEmptyAndADeletedRowIsGone) {
+    exec(QStringLiteral("update ht_company set remark = null, credit = null where rid = 1"));
+    Out o;
+    EXPECT_EQ(update(withAsRead({{"remark", QStringLiteral("x")}, {"credit", QStringLiteral("1")}},
+                                {{QStringLiteral("remark"), QStringLiteral("")},
+                                 {QStringLiteral("credit"), QVariant::fromValue(qv::Currency())}}),
+                     o),
+              1)
+        << o.msg.toStdString();
+    EXPECT_EQ(remark(), QStringLiteral("x"));
+
+    exec(QStringLiteral("delete from ht_company where rid = 1"));
+    Out gone;
+    EXPECT_EQ(update(withAsRead({{"remark", QStringLiteral("y")}},
+                                {{QStringLiteral("remark"), QStringLiteral("x")}}),
+                     gone),
+              0);
+    EXPECT_EQ(gone.msg, kGone);
+    EXPECT_EQ(gone.code, qv::ErrRowGone);
+    Out deleted;
+    EXPECT_EQ(qv::entity::Delete(testPartyTable(), env(), 1, deleted.code, deleted.msg, deleted.result), 0);
+    EXPECT_EQ(deleted.code, qv::ErrRowGone);
+}
+
+// The packed values come back as they went in; Null stays Null.
+TEST(AsReadValues, RoundTrip) {
+    const QList<QPair<QString, QVariant>> in{
+        {QStringLiteral("Name"), QStringLiteral("甲'一")},
+        {QStringLiteral("empty"), QString()},
+        {QStringLiteral("qty"), 0.1 + 0.2},
+        {QStringLiteral("n"), qlonglong(1) << 40},
+        {QStringLiteral("money"), QVariant::fromValue(qv::Currency::fromRaw(12345))},
+        {QStringLiteral("none"), qv::Null()},
+        {QStringLiteral("unset"), QVariant()}};
+    const QHash<QString, QVariant> out = qv::unpackAsRead(qv::packAsRead(in));
+    EXPECT_EQ(out.size(), 6);
+    EXPECT_EQ(out.value(QStringLiteral("name")), QVariant(QStringLiteral("甲'一")));
+    EXPECT_EQ(out.value(QStringLiteral("empty")).toString(), QString(QLatin1String("")));
+    EXPECT_FALSE(out.value(QStringLiteral("empty")).toString().isNull());
+    EXPECT_EQ(out.value(QStringLiteral("qty")).toDouble(), 0.1 + 0.2);
+    EXPECT_EQ(out.value(QStringLiteral("n")).toLongLong(), qlonglong(1) << 40);
+    EXPECT_EQ(out.value(QStringLiteral("money")).toString(), QStringLiteral("1.2345"));
+    EXPECT_TRUE(qv::isNull(out.value(QStringLiteral("none"))));
+    EXPECT_TRUE(qv::unpackAsRead(QVariant(QStringLiteral("text"))).isEmpty());
+}
+
+class StaleOrderTest : public RefdataTest {};
+QVTEST_ON_BOTH_DATABASES(StaleOrderTest);
+
+// Rows A(1) B(2) C(3). 李四 moves C above B; admin's list still shows
+// A B C and he moves B down, meaning "B below C": told the orders his list
+// shows, the exchange is refused and nothing moves. Told the current
+// orders, it goes through and answers the new ones.
+TEST_P(StaleOrderTest, AnExchangeInAListOutOfDateIsRefused) {
+    for (int r = 1; r <= 3; ++r)
+        exec(QStringLiteral("insert into sm_parameter(rid,orderno,name,hvalue) values(%1,%1,'p%1','')")
+                 .arg(r));
+    Out lisi;
+    int a = 3, b = 2;
+    ASSERT_EQ(sm_parameter_exchgordno(env(), 3, 2, a, b, lisi.code, lisi.msg, lisi.result), 1)
+        << lisi.msg.toStdString();
+    EXPECT_EQ(a, 2);
+    EXPECT_EQ(b, 3);
+
+    Out admin;
+    int o1 = 2, o2 = 3; // B and C as admin's list shows them
+    EXPECT_EQ(sm_parameter_exchgordno(env(), 2, 3, o1, o2, admin.code, admin.msg, admin.result), 0);
+    EXPECT_EQ(admin.code, qv::ErrRowChanged);
+    EXPECT_EQ(admin.msg,
+              QStringLiteral(
+                  "按照主键进行[参数设置(sm_parameter)]表的记录更新时，记录已被别人修改，请刷新后再修改!"));
+    EXPECT_EQ(scalar(QStringLiteral("select orderno from sm_parameter where rid=2")).toInt(), 3);
+    EXPECT_EQ(scalar(QStringLiteral("select orderno from sm_parameter where rid=3")).toInt(), 2);
+
+    Out fresh;
+    o1 = 3;
+    o2 = 2;
+    EXPECT_EQ(sm_parameter_exchgordno(env(), 2, 3, o1, o2, fresh.code, fresh.msg, fresh.result), 1);
+    EXPECT_EQ(o1, 2);
+    EXPECT_EQ(o2, 3);
+    Out gone;
+    exec(QStringLiteral("delete from sm_parameter where rid=1"));
+    int g1 = 1, g2 = 2;
+    EXPECT_EQ(sm_parameter_exchgordno(env(), 1, 2, g1, g2, gone.code, gone.msg, gone.result), 0);
+    EXPECT_EQ(gone.code, qv::ErrRowGone);
+}
