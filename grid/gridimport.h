@@ -11,10 +11,19 @@
 #include <QString>
 #include <QStringDecoder>
 #include <QVariant>
+#include <cstddef>
 #include <stdexcept>
 #include <vector>
 
 class QIODevice;
+
+namespace qv {
+// What one import reads at most: a file, or one part of a workbook package
+// unpacked; and the cells of a sheet. Far above any list an operator keeps,
+// far below what would take the machine's memory or minutes to refuse.
+inline constexpr qint64 kMaxImportBytes = qint64(32) << 20;
+inline constexpr std::size_t kMaxImportCells = std::size_t(1) << 20;
+} // namespace qv
 
 // A damaged input: the text names the reader and what is wrong.
 class EGridImportError : public EGridError {

@@ -512,6 +512,7 @@ bool TQvListWindow::ImportRows(qv::RecordSet& rows, const std::function<void(int
     const int total = rows.recordCount();
     const QStringList fields = rows.fieldNames();
     BloParams.Clear();
+    TImportOutcome outcome;
     for (int n = 1; n <= total; ++n) {
         for (const QString& f : fields)
             BloParams.SetParam(TextAfterLastUnderscore(f), rows.value(f));
@@ -519,10 +520,19 @@ bool TQvListWindow::ImportRows(qv::RecordSet& rows, const std::function<void(int
         ErrCode = 0;
         ErrMsg.clear();
         Result = QVariant();
-        if (facade_.LoadExcel(GlobalParamstr, BloParams.GetData(), ErrCode, ErrMsg, Result) == 0) return false;
+        if (facade_.LoadExcel(GlobalParamstr, BloParams.GetData(), ErrCode, ErrMsg, Result) == 0) {
+            // The row refused and those after it stay staged; the operator
+            // learns how far the import went and why it stopped.
+            outcome.left = total - outcome.stored;
+            outcome.firstRefusedRow = n;
+            outcome.firstRefusal = ErrMsg;
+            ShowInfo(outcome.Text(), MB_OK | MB_ICONEXCLAMATION);
+            return false;
+        }
         rows.deleteRecord();
+        ++outcome.stored;
     }
-    ShowInfo(QStringLiteral("数据导入完毕"), MB_OK | MB_ICONINFORMATION);
+    ShowInfo(outcome.Text(), MB_OK | MB_ICONINFORMATION);
     if (desc_.ImportReloadsAll) clearConditions();
     RefreshGrid();
     return true;
