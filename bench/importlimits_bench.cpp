@@ -118,9 +118,9 @@ int main(int argc, char** argv) {
                                  for (int r = 0; r < 60000; ++r) {
                                      QByteArray line = "<row>";
                                      for (int c = 0; c < 10; ++c)
-                                         line += c % 2 ? QByteArray("<c><v>") + QByteArray::number(r * 10 + c) + "</v></c>"
-                                                       : QByteArray("<c t=\"inlineStr\"><is><t>客户") +
-                                                             QByteArray::number(r % 5000) + "有限公司</t></is></c>";
+                                         line += c % 2 ? QByteArray("<c><v>" + QByteArray::number(r * 10 + c) + "</v></c>")
+                                                       : QByteArray("<c t=\"inlineStr\"><is><t>客户" +
+                                                                    QByteArray::number(r % 5000) + "有限公司</t></is></c>");
                                      put(z, line + "</row>");
                                  }
                                  put(z, "</sheetData></worksheet>");

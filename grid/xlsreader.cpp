@@ -171,8 +171,15 @@ public:
         if (atEnd()) workbookDamaged();
         return quint8(pieces_[i_].p[at_++]);
     }
-    quint16 u16() { return quint16(byte() | (quint16(byte()) << 8)); }
-    quint32 u32() { return quint32(u16()) | (quint32(u16()) << 16); }
+    // Low byte first; the two reads are sequenced.
+    quint16 u16() {
+        const quint16 low = byte();
+        return quint16(low | (quint16(byte()) << 8));
+    }
+    quint32 u32() {
+        const quint32 low = u16();
+        return low | (quint32(u16()) << 16);
+    }
     void skip(quint64 n) {
         while (n > 0) {
             if (atEnd()) workbookDamaged();
