@@ -1,5 +1,7 @@
 #include "core/services.h"
 
+#include "core/pdftextlayer.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QElapsedTimer>
@@ -182,7 +184,11 @@ PrintResult QtServices::print(const PrintJob& job) {
     if (!painter.begin(&printer)) return PrintResult::Failed;
     const bool range = printer.printRange() == QPrinter::PageRange;
     paintJob(painter, job, [&] { printer.newPage(); }, range ? printer.fromPage() : 1, range ? printer.toPage() : 0);
-    return painter.end() ? PrintResult::Printed : PrintResult::Failed;
+    if (!painter.end()) return PrintResult::Failed;
+    // Printed to a PDF file: its text must read as what was drawn.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        MendPdfTextLayerFile(printer.outputFileName());
+    return PrintResult::Printed;
 }
 
 int QtServices::runDialog(QDialog& dialog, bool modal) {
@@ -216,6 +222,7 @@ PrintResult ScriptedServices::print(const PrintJob& job) {
         } else {
             paintJob(painter, job, [&] { writer.newPage(); });
             painter.end();
+            MendPdfTextLayerFile(record.file);
         }
     }
     printJobs.append(record);

@@ -40,6 +40,12 @@ bool TqvxReport::LoadFromStream(QIODevice& stream, const QString& fileName) {
     return true;
 }
 
+void TqvxReport::LoadTemplate(std::shared_ptr<const ReportTemplate> tmpl) {
+    loadError_.reset();
+    prepared_.reset();
+    template_ = std::move(tmpl);
+}
+
 void TqvxReport::Clear() {
     template_.reset();
     loadError_.reset();

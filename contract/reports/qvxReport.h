@@ -54,6 +54,8 @@ public:
     // Reads a template; a bad one is kept as its error and reported by the
     // next PrepareReport (fileName only names it in that message).
     bool LoadFromStream(QIODevice& stream, const QString& fileName);
+    // Takes a template built in the program (a grid's list or cards).
+    void LoadTemplate(std::shared_ptr<const qv::report::ReportTemplate> tmpl);
     // Forgets the template, the data sets and the prepared report.
     void Clear();
 

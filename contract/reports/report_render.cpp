@@ -1,5 +1,7 @@
 #include "contract/reports/report_render.h"
 
+#include "core/pdftextlayer.h"
+
 #include <QBuffer>
 #include <QFont>
 #include <QFontMetricsF>
@@ -131,7 +133,10 @@ void PaintReportPage(QPainter& painter, const LaidOutReport& report, int pageInd
 }
 
 bool WriteReportPdf(const LaidOutReport& report, QIODevice& device, const QString& title, QString& error) {
-    QPdfWriter writer(&device);
+    // Written whole first: the text layer is mended before the file gets it.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
     writer.setTitle(title);
     writer.setCreator(QStringLiteral("Vemra合同管理"));
     writer.setResolution(600);
@@ -146,6 +151,13 @@ bool WriteReportPdf(const LaidOutReport& report, QIODevice& device, const QStrin
         PaintReportPage(painter, report, i);
     }
     painter.end();
+    QByteArray pdf = buffer.buffer();
+    buffer.close();
+    qv::MendPdfTextLayer(pdf);
+    if (device.write(pdf) != pdf.size()) {
+        error = QStringLiteral("无法写入 PDF 文件");
+        return false;
+    }
     return true;
 }
 

@@ -63,7 +63,7 @@ QStringList column(const QList<QStringList>& rows, int index) {
 }
 
 QString folded(const QString& s) {
-    return s.normalized(QString::NormalizationForm_KC).remove(QLatin1Char(' '));
+    return QString(s).remove(QLatin1Char(' '));
 }
 
 } // namespace
@@ -73,16 +73,8 @@ protected:
     void SetUp() override {
         RowsTest::SetUp();
         if (IsSkipped()) return;
-        // A program folder of the test's own with the shipped layouts and
-        // templates (a saved layout must not reach the source tree).
         ASSERT_TRUE(program_.isValid());
-        const QString src = qvtest::sourceProgramFolder() + QStringLiteral("/Console/RunTimeData/");
-        for (const char* sub : {"grid", "Report"}) {
-            const QString to = program_.filePath(QStringLiteral("Console/RunTimeData/") + QLatin1String(sub));
-            QDir().mkpath(to);
-            for (const QString& f : QDir(src + QLatin1String(sub)).entryList(QDir::Files))
-                QFile::copy(src + QLatin1String(sub) + QLatin1Char('/') + f, to + QLatin1Char('/') + f);
-        }
+        copyRunTimeData(program_.path());
         // The contracts fall in the year the date choice starts with.
         exec(QStringLiteral("update ht_pact set vocdate='2025-03-01'"));
         CurrentPactRid = 0;
@@ -308,7 +300,8 @@ TEST_P(ReportWindowsTest, ReceiptsAndPaymentsOverview) {
     printFromPreview(w->btn_print);
     ASSERT_EQ(ui_->dialogTitles.size(), 1);
     const QString text = printedText(0);
-    for (const char* e : {"合同收付一览表", "单位:华东机电", "制表人:张三", "1,000.00", "600.00", "1,200.00", "650.00"})
+    for (const char* e : {"合同收付一览表", "单位:华东机电", "制表人:张三", "合同编号:HT-1", "1,000.00", "600.00",
+                          "1,200.00", "650.00", "应收余额(应收-已收)550.00"})
         EXPECT_TRUE(text.contains(folded(QString::fromUtf8(e)))) << e << "\n" << text.toStdString();
 
     // Another contract without rows empties both tabs.
@@ -323,7 +316,7 @@ TEST_P(ReportWindowsTest, ReceiptsAndPaymentsOverview) {
 
 // The detail lists: the frame's panel cut down to one date, the amounts of
 // every open contract, the customer preset from the contract window; 打印
-// does nothing.
+// previews the list.
 TEST_P(ReportWindowsTest, ReceivableDetailLists) {
     write({{'R', "设备费", "1000", "2007-01-10"}, {'R', "安装费", "500", "2007-03-01"}, {'r', "设备费", "400", "2007-01-20"},
            {'P', "设备款", "800", "2007-01-05", "0", 1}, {'p', "设备款", "300", "2007-01-06", "0", 1},
@@ -355,8 +348,9 @@ TEST_P(ReportWindowsTest, ReceivableDetailLists) {
         QStringList first;
         for (const char* t : {"到期应收|设备款", "到期应收|安装款", "到期应收|其它款", "到期应收|小计", "未到期应收", "应收合计"}) first << value(t, 1);
         EXPECT_EQ(first, (QStringList{"￥600.00", "￥0.00", "￥0.00", "￥600.00", "￥500.00", "￥1,100.00"})) << rows[1].join('|').toStdString();
+        // 打印 previews the list as it stands, titled with the date of its amounts.
         w->btn_print->click();
-        EXPECT_TRUE(ui_->dialogTitles.isEmpty());
+        EXPECT_EQ(ui_->dialogTitles, QStringList{QStringLiteral("应收待收明细表 (截至 2007-02-01)")});
         EXPECT_TRUE(ui_->printJobs.isEmpty());
     }
     {
@@ -463,6 +457,21 @@ TEST_P(ReportWindowsTest, SettlementStatement) {
     EXPECT_FALSE(w->Report->PreviewOptions.Modal);
 }
 
+// 合同结算表 opened on the contract current in the contract window: its
+// print names the contract's salesperson and customer as a move to the row does.
+TEST_P(ReportWindowsTest, SettlementOfTheCurrentContractNamesItsParties) {
+    const int saler = addPerson(QStringLiteral("李四"));
+    const int customer = addCompany(QStringLiteral("乙方公司"));
+    exec(QStringLiteral("update ht_pact set saler=:s, salecomp=:c where rid=:r"), {{"s", saler}, {"c", customer}, {"r", pact}});
+    write({{'R', "设备款", "1170"}});
+    CurrentPactRid = pact;
+    const auto w = open<Tfrm_ht_exchange_rpt>();
+    printFromPreview(w->btn_print);
+    const QString text = printedText(0);
+    for (const char* e : {"销售员:李四", "客户:乙方公司", "1,170.00"})
+        EXPECT_TRUE(text.contains(folded(QString::fromUtf8(e)))) << e << "\n" << text.toStdString();
+}
+
 // 往来对账及催款函: the statement with the arrears in the caption, the letter
 // printed with the customer, the arrears and the date; 打印选中 of two.
 TEST_P(ReportWindowsTest, StatementOfAccount) {
@@ -491,6 +500,23 @@ TEST_P(ReportWindowsTest, StatementOfAccount) {
     ASSERT_EQ(ui_->printJobs.size(), 3);
     EXPECT_TRUE(printedText(2).contains(QStringLiteral("人民币50.00元"))) << printedText(2).toStdString();
     EXPECT_EQ(w->pgc_result->tabText(0), QStringLiteral("往来对账及催款 - 合同编号: HT-2  累积欠款: 50.00 "));
+}
+
+// A receivable not yet due (its ten-year default) beside a receipt made: the
+// tab and the letter state no debt, never a negative one; the statement's
+// lines stay.
+TEST_P(ReportWindowsTest, DunningLetterNeverClaimsANegativeDebt) {
+    const int customer = addCompany(QStringLiteral("乙方公司"));
+    exec(QStringLiteral("update ht_pact set salecomp=:c, tmoney=1000"), {{"c", customer}});
+    write({{'R', "设备款", "1000", "2035-01-12"}, {'r', "设备款", "600", "2025-01-12"}});
+    const auto w = open<Tfrm_ht_billandar_rpt>();
+    moveTo(*w, QStringLiteral("HT-1"));
+    EXPECT_EQ(w->pgc_result->tabText(0), QStringLiteral("往来对账及催款 - 合同编号: HT-1  累积欠款: 0.00 "));
+    printFromPreview(w->btn_print);
+    const QString text = printedText(0);
+    for (const char* e : {"人民币0.00元", "累积欠款:￥0.00", "应收合计:", "￥400", "600.00"})
+        EXPECT_TRUE(text.contains(folded(QString::fromUtf8(e)))) << e << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("-600"))) << text.toStdString();
 }
 
 // The launcher finds the five windows by their class names.
