@@ -31,7 +31,6 @@
 
 namespace {
 
-
 // A package of the given parts, each written in pieces by its maker.
 void writePackage(const QString& path, const QList<std::pair<const char*, std::function<void(zipFile)>>>& parts) {
     zipFile z = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QtEndian>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -60,6 +61,19 @@ void TDBGridQvImport::insertRows(qv::RecordSet* rs, const std::vector<TColumnQv*
     }
 }
 
+QByteArray qv::readAtMost(QIODevice& device, qint64 limit) {
+    // Read as the bytes come, in pieces: one read of the whole limit would
+    // claim (and clear) that much memory whatever the device holds.
+    constexpr qint64 Piece = qint64(1) << 20;
+    QByteArray out;
+    while (out.size() <= limit) {
+        const QByteArray piece = device.read(std::min(Piece, limit + 1 - out.size()));
+        if (piece.isEmpty()) break;
+        out += piece;
+    }
+    return out;
+}
+
 namespace {
 [[noreturn]] void tooLarge() {
     throw EGridImportError(QStringLiteral("要导入的内容超过%1 MB").arg(qv::kMaxImportBytes >> 20));
@@ -75,7 +89,7 @@ void TDBGridQvImport::LoadFromFile(const QString& fileName, bool intoAllRows) {
 
 void TDBGridQvImport::LoadFromStream(QIODevice* stream, bool intoAllRows) {
     if (!stream->isSequential() && stream->size() > qv::kMaxImportBytes) tooLarge();
-    LoadFromBytes(stream->read(qv::kMaxImportBytes + 1), intoAllRows);
+    LoadFromBytes(qv::readAtMost(*stream, qv::kMaxImportBytes), intoAllRows);
 }
 
 void TDBGridQvImport::LoadFromBytes(const QByteArray& bytes, bool intoAllRows) {

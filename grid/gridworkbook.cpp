@@ -467,10 +467,12 @@ namespace {
 
 // The whole file, within the import's limit.
 QByteArray readWhole(QFile& f) {
-    if (f.size() > kMaxImportBytes)
-        workbookRefused(QStringLiteral("文件超过%1 MB").arg(kMaxImportBytes >> 20));
     f.seek(0);
-    return f.read(kMaxImportBytes + 1);
+    if (f.size() <= kMaxImportBytes) {
+        QByteArray bytes = readAtMost(f, kMaxImportBytes);
+        if (bytes.size() <= kMaxImportBytes) return bytes;
+    }
+    workbookRefused(QStringLiteral("文件超过%1 MB").arg(kMaxImportBytes >> 20));
 }
 
 } // namespace

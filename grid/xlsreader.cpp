@@ -194,7 +194,9 @@ public:
         while (count > 0) {
             if (at_ == pieces_[i_].size) {
                 next();
-                if (i_ >= pieces_.size()) workbookDamaged();
+                // The text goes on in the next record, which starts with its
+                // option byte: a record too short for it is damage.
+                if (i_ >= pieces_.size() || pieces_[i_].size == 0) workbookDamaged();
                 wide = quint8(pieces_[i_].p[at_++]) & 1;
                 continue;
             }
