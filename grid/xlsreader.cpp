@@ -495,7 +495,8 @@ private:
         Record r;
         if (!next(pos, r) || r.type != 0x0809) workbookDamaged();
         auto sheet = std::make_unique<CellMapSheet>();
-        std::optional<std::pair<int, int>> formulaText; // a formula whose text follows
+        // The cell of a formula whose text follows (row -1: none).
+        std::pair<int, int> formulaText{-1, 0};
         // The sheet's dimensions, when it states them: once, before its
         // cells, and every cell inside them (what breaks this is damage).
         struct Dimensions {
@@ -562,20 +563,20 @@ private:
                 break;
             case 0x0006: { // FORMULA: its last result
                 need(r, 20);
-                formulaText.reset();
+                formulaText.first = -1;
                 if (le16(r.p + 12) != 0xFFFF) {
                     double v;
                     std::memcpy(&v, r.p + 6, 8);
                     sheet->put(row, col, number(v, xf));
                 } else if (r.p[6] == 0) {
-                    formulaText = std::make_pair(row, col);
+                    formulaText = {row, col};
                 } else if (r.p[6] == 1) {
                     sheet->put(row, col, r.p[8] ? 1.0 : 0.0);
                 }
                 break;
             }
             case 0x0207: { // STRING: the text a formula gave
-                if (!formulaText) break;
+                if (formulaText.first < 0) break;
                 QString text;
                 if (biff8_) {
                     Pieces pieces = withContinues(r, 0, pos);
@@ -583,8 +584,8 @@ private:
                 } else {
                     text = byteText(r, 0, false);
                 }
-                sheet->put(formulaText->first, formulaText->second, text);
-                formulaText.reset();
+                sheet->put(formulaText.first, formulaText.second, text);
+                formulaText.first = -1;
                 break;
             }
             default:
