@@ -20,6 +20,7 @@
 #include "core/connstr.h"
 #include "core/dpo_connect.h"
 #include "core/sqlexec.h"
+#include "bench/bench_memory.h"
 #include "bench_server.h"
 
 #include <QCoreApplication>
@@ -265,26 +266,16 @@ void registerAll() {
 
 // ---- Memory -----------------------------------------------------------------
 
-qint64 statusKb(const char* key) {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(key)) return line.mid(qstrlen(key)).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
 // In a fresh process: baseline, then one read kept alive; prints
 // "steadyKb peakKb" above the baseline.
 int measureOne(bool pg, int rows) {
     const QVariant env = envFor(pg ? pgConnStr() : sqliteConnStr());
     genericQuery(env, 10); // drivers loaded, caches warm
-    const qint64 base = statusKb("VmRSS:");
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly)) clear.write("5"); // resets the peak to the current size
-    clear.close();
+    const qint64 base = benchmem::statusKb("VmRSS:");
+    benchmem::resetPeak();
     qv::RecordSetPtr rs = genericQuery(env, rows);
-    const qint64 steady = statusKb("VmRSS:") - base;
-    const qint64 peak = statusKb("VmHWM:") - base;
+    const qint64 steady = benchmem::statusKb("VmRSS:") - base;
+    const qint64 peak = benchmem::statusKb("VmHWM:") - base;
     std::printf("%lld %lld\n", steady, peak);
     return rs->recordCount() == rows ? 0 : 1;
 }

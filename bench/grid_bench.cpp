@@ -8,6 +8,7 @@
 // the rows as `sqlite3 -csv` writes them.
 //
 // Run: build/bench/grid_bench [--rows=N] [--benchmark_filter=…]
+#include "bench/bench_memory.h"
 #include "core/QvParameters.h"
 #include "core/ufo_QvDbGrid.h"
 #include "grid/dbgridqvdata.h"
@@ -57,25 +58,8 @@ QByteArray definition() {
 
 // ---- memory ---------------------------------------------------------------------------------
 
-long statusKb(const char* key) {
-    FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f) return 0;
-    char line[256];
-    long kb = 0;
-    const std::size_t n = std::strlen(key);
-    while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, key, n) == 0) kb = std::atol(line + n + 1);
-    std::fclose(f);
-    return kb;
-}
-
-// Starts a new peak: the kernel's high-water mark restarts from the current size.
-void resetPeak() {
-    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", f);
-        std::fclose(f);
-    }
-}
+using benchmem::resetPeak;
+using benchmem::statusKb;
 
 double mb(long kb) {
     return double(kb) / 1024.0;

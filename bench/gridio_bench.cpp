@@ -10,6 +10,7 @@
 // against the raw data: the size of the rows as `sqlite3 -csv` writes them.
 //
 // Run: build/bench/gridio_bench [--rows=N]
+#include "bench/bench_memory.h"
 #include "core/gbk.h"
 #include "core/services.h"
 #include "grid/dbgridqvdata.h"
@@ -35,24 +36,8 @@
 
 namespace {
 
-long statusKb(const char* key) {
-    FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f) return 0;
-    char line[256];
-    long kb = 0;
-    const std::size_t n = std::strlen(key);
-    while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, key, n) == 0) kb = std::atol(line + n + 1);
-    std::fclose(f);
-    return kb;
-}
-
-void resetPeak() {
-    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", f);
-        std::fclose(f);
-    }
-}
+using benchmem::resetPeak;
+using benchmem::statusKb;
 
 struct Kind {
     const char* name;

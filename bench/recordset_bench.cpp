@@ -4,6 +4,7 @@
 // against the raw data (the rows as `sqlite3 -csv` writes them).
 //
 // Run: build/bench/recordset_bench [--rows=N] [--benchmark_filter=…]
+#include "bench/bench_memory.h"
 #include "core/recordset.h"
 
 #include <QDir>
@@ -16,7 +17,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 
 using namespace qv;
@@ -115,19 +115,6 @@ RecordSetPtr loadFastPath(int rows) {
 }
 
 // ---- /proc/self/status -------------------------------------------------------
-
-long statusKb(const char* key) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::size_t n = std::strlen(key);
-    while (std::getline(in, line))
-        if (line.compare(0, n, key) == 0 && line[n] == ':') return std::atol(line.c_str() + n + 1);
-    return -1;
-}
-
-void resetPeak() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 double mb(double bytes) {
     return bytes / (1024.0 * 1024.0);
@@ -423,11 +410,11 @@ int main(int argc, char** argv) {
     const double raw = double(g_csvBytes);
     std::printf("rows: %d\nraw data (sqlite3 -csv): %.1f MiB\n", g_rows, mb(raw));
     auto measure = [&](const char* what, auto load) {
-        const long before = statusKb("VmRSS");
-        resetPeak();
+        const long before = benchmem::statusKb("VmRSS:");
+        benchmem::resetPeak();
         RecordSetPtr rs = load();
-        const double steady = double(statusKb("VmRSS") - before) * 1024.0;
-        const double peak = double(statusKb("VmHWM") - before) * 1024.0;
+        const double steady = double(benchmem::statusKb("VmRSS:") - before) * 1024.0;
+        const double peak = double(benchmem::statusKb("VmHWM:") - before) * 1024.0;
         std::printf("%s: steady %.1f MiB (%.2f x raw), peak %.1f MiB (%.2f x raw)\n", what, mb(steady),
                     steady / raw, mb(peak), peak / raw);
         return rs;

@@ -47,6 +47,49 @@ void ByteArena::clear() {
 RecordSetError::RecordSetError(const QString& message)
     : std::runtime_error(message.toStdString()), message_(message) {}
 
+RecordSetValueError::RecordSetValueError(const QString& f, FieldKind k, const QString& text)
+    : RecordSetError(QStringLiteral("'%1' is not a valid %2 value for field '%3'").arg(text, fieldKindName(k), f)),
+      field(f), kind(k), valueText(text) {}
+
+QString invalidValueText(const QString& label, const QString& valueText, const QString& what) {
+    constexpr qsizetype Shown = 60;
+    const QString shown = valueText.size() > Shown ? valueText.left(Shown) + QStringLiteral("…") : valueText;
+    return QStringLiteral("[%1]的值\"%2\"不是有效的%3").arg(label, shown, what);
+}
+
+QString invalidValueText(const QString& label, const QString& valueText, FieldKind kind) {
+    QString what;
+    switch (kind) {
+    case FieldKind::SmallInt:
+    case FieldKind::Integer:
+    case FieldKind::LargeInt:
+    case FieldKind::Word:
+        what = QStringLiteral("整数");
+        break;
+    case FieldKind::Float:
+    case FieldKind::Bcd:
+        what = QStringLiteral("数字");
+        break;
+    case FieldKind::Currency:
+        what = QStringLiteral("金额");
+        break;
+    case FieldKind::Boolean:
+        what = QStringLiteral("逻辑值");
+        break;
+    case FieldKind::Time:
+        what = QStringLiteral("时间");
+        break;
+    case FieldKind::Date:
+    case FieldKind::DateTime:
+        what = QStringLiteral("日期");
+        break;
+    default:
+        what = QStringLiteral("文本");
+        break;
+    }
+    return invalidValueText(label, valueText, what);
+}
+
 // ---- Field kinds -----------------------------------------------------------
 
 QString fieldKindName(FieldKind kind) {
@@ -594,8 +637,7 @@ void RecordData::checkField(int field) const {
 }
 
 void RecordData::throwBadValue(int field, const QVariant& value) const {
-    throw RecordSetError(QStringLiteral("'%1' is not a valid %2 value for field '%3'")
-                             .arg(variantText(value), fieldKindName(defs_[field].kind), defs_[field].name));
+    throw RecordSetValueError(defs_[field].name, defs_[field].kind, variantText(value));
 }
 
 qint64 RecordData::rowOf(Bookmark b) const {

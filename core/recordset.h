@@ -83,6 +83,21 @@ private:
     QString message_;
 };
 
+// A value a field's kind cannot take. The field, its kind and the value as
+// text travel with it, so that a window names the field by its caption.
+class RecordSetValueError : public RecordSetError {
+public:
+    RecordSetValueError(const QString& field, FieldKind kind, const QString& valueText);
+    QString field;
+    FieldKind kind;
+    QString valueText;
+};
+
+// The program's words for a value a field or column refuses:
+// [label]的值"text"不是有效的数字 (a long value shown by its beginning).
+QString invalidValueText(const QString& label, const QString& valueText, const QString& what);
+QString invalidValueText(const QString& label, const QString& valueText, FieldKind kind);
+
 // A row's identity, stable across sort, filter and clones; never reused.
 using Bookmark = qint64;
 inline constexpr Bookmark NoBookmark = -1;

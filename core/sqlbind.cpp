@@ -14,8 +14,7 @@ QString labelOf(const BindColumn& column) {
 }
 
 [[noreturn]] void refuse(const BindColumn& column, const QString& text, const char* what) {
-    throw DbError(
-        QStringLiteral("[%1]的值\"%2\"不是有效的%3").arg(labelOf(column), text, QString::fromUtf8(what)));
+    throw DbError(invalidValueText(labelOf(column), text, QString::fromUtf8(what)));
 }
 
 [[noreturn]] void refuseAsText(const BindColumn& column) {

@@ -1,4 +1,4 @@
-// A .xls compound document, read by libfreexl behind our own checks.
+// A .xls compound document and its workbook stream, read by our own reader.
 #include "fuzz/gridreader_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

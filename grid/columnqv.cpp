@@ -668,6 +668,7 @@ void TColumnQv::Assign(const TColumnQv& o) {
     CanBeDisplay = o.CanBeDisplay;
     Length = o.Length;
     ActiveWhere = o.ActiveWhere;
+    ActiveParam = o.ActiveParam;
     DefinitionIndex = o.DefinitionIndex;
     Changed(true);
     if (collection_) collection_->EndUpdate();

@@ -216,6 +216,9 @@ public:
     int Precision = 0;
     int DispPrecision = 0;
     QString ActiveWhere;
+    // The value the active condition was made from, held to its length limit
+    // when the query is composed.
+    QString ActiveParam;
     int DefinitionIndex = 0; // position in the definition it was read from
     TRowColorConverts ColorConverts;
     TCellDisplayConverts DisplayConverts;

@@ -183,8 +183,10 @@ void TDBGridQvData::dataChanged() {
 // ---- query composition ------------------------------------------------------------------------
 
 void TDBGridQvData::ClearConditions() {
-    for (int i = 0; i < columns_.Count(); ++i)
+    for (int i = 0; i < columns_.Count(); ++i) {
         columns_[i]->ActiveWhere.clear();
+        columns_[i]->ActiveParam.clear();
+    }
     blurText_.clear();
     FixedWhere.clear();
 }
@@ -195,6 +197,7 @@ void TDBGridQvData::SetColumnParam(const QString& name, const QVariant& value) {
     TColumnQv* c = columns_[at];
     if (c->QueryWhere.isEmpty()) return;
     c->ActiveWhere = qv::activeCondition(c->QueryWhere, value);
+    c->ActiveParam = qv::paramText(value);
 }
 
 QString TDBGridQvData::ComposeSql() const {

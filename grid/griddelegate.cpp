@@ -72,6 +72,12 @@ void TDBGridQvDelegate::paintCell(QPainter& p, const QStyleOptionViewItem& optio
     TDBGridQvModel* model = grid_->Model();
     TColumnQv* c = model->ColumnAt(index.column());
     if (!c) return;
+    // A row removed from the data set before the view has heard of it (a
+    // window writing staged rows away) shows as the grid's empty area.
+    if (model->BookmarkAt(index.row()) == qv::NoBookmark) {
+        painter->fillRect(option.rect, grid_->Color());
+        return;
+    }
     const QRect cell = option.rect;
     const QRect inner = cell.adjusted(0, 0, grid_->HasOption(dgColLines) ? -1 : 0, grid_->HasOption(dgRowLines) ? -1 : 0);
     const int recNo = index.row() + 1;

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QtEndian>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -39,6 +40,9 @@ void TDBGridQvImport::storeValue(TColumnQv* column, const QVariant& value) {
     const int f = column->GetField();
     try {
         rs->setValue(f, value);
+    } catch (const qv::RecordSetValueError& e) {
+        // The operator knows the column by its caption, not by its field.
+        askAfterError(qv::invalidValueText(column->Title()->Caption().section(u'|', -1), e.valueText, e.kind));
     } catch (const std::exception& e) {
         askAfterError(QString::fromUtf8(e.what()));
     }
@@ -57,18 +61,39 @@ void TDBGridQvImport::insertRows(qv::RecordSet* rs, const std::vector<TColumnQv*
     }
 }
 
+QByteArray qv::readAtMost(QIODevice& device, qint64 limit) {
+    // Read as the bytes come, in pieces: one read of the whole limit would
+    // claim (and clear) that much memory whatever the device holds.
+    constexpr qint64 Piece = qint64(1) << 20;
+    QByteArray out;
+    while (out.size() <= limit) {
+        const QByteArray piece = device.read(std::min(Piece, limit + 1 - out.size()));
+        if (piece.isEmpty()) break;
+        out += piece;
+    }
+    return out;
+}
+
+namespace {
+[[noreturn]] void tooLarge() {
+    throw EGridImportError(QStringLiteral("要导入的内容超过%1 MB").arg(qv::kMaxImportBytes >> 20));
+}
+} // namespace
+
 void TDBGridQvImport::LoadFromFile(const QString& fileName, bool intoAllRows) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw EGridImportError(QStringLiteral("Cannot open file %1: %2").arg(fileName, file.errorString()));
+        throw EGridImportError(QStringLiteral("文件 %1 打不开").arg(fileName));
     LoadFromStream(&file, intoAllRows);
 }
 
 void TDBGridQvImport::LoadFromStream(QIODevice* stream, bool intoAllRows) {
-    LoadFromBytes(stream->readAll(), intoAllRows);
+    if (!stream->isSequential() && stream->size() > qv::kMaxImportBytes) tooLarge();
+    LoadFromBytes(qv::readAtMost(*stream, qv::kMaxImportBytes), intoAllRows);
 }
 
 void TDBGridQvImport::LoadFromBytes(const QByteArray& bytes, bool intoAllRows) {
+    if (bytes.size() > qv::kMaxImportBytes) tooLarge();
     in_ = bytes;
     pos_ = 0;
     eof_ = false;

@@ -11,10 +11,23 @@
 #include <QString>
 #include <QStringDecoder>
 #include <QVariant>
+#include <cstddef>
 #include <stdexcept>
 #include <vector>
 
 class QIODevice;
+
+namespace qv {
+// What one import reads at most: a file, or one part of a workbook package
+// unpacked; and the cells of a sheet. Far above any list an operator keeps,
+// far below what would take the machine's memory or minutes to refuse.
+inline constexpr qint64 kMaxImportBytes = qint64(32) << 20;
+inline constexpr std::size_t kMaxImportCells = std::size_t(1) << 20;
+
+// The bytes of a device from where it stands, at most limit + 1 of them (one
+// more than the limit tells a caller the device holds more).
+QByteArray readAtMost(QIODevice& device, qint64 limit);
+} // namespace qv
 
 // A damaged input: the text names the reader and what is wrong.
 class EGridImportError : public EGridError {

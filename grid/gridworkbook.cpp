@@ -4,6 +4,7 @@
 #include "core/utl_public.h"
 #include "grid/dbgridqvdata.h"
 #include "grid/gridimport.h"
+#include "grid/workbookcells.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -15,50 +16,48 @@
 #include <QtEndian>
 #include <cmath>
 #include <cstring>
-#include <freexl.h>
 #include <minizip/unzip.h>
 #include <unordered_map>
 
 namespace qv {
 
-namespace {
-
-// Limits that keep a damaged or hostile workbook from taking the machine's
-// memory: a sheet's XML, its shared strings, and the cells kept.
-constexpr qint64 MaxPartBytes = 256ll << 20;
-constexpr std::size_t MaxCells = 8u << 20;
-constexpr int MaxRows = 1 << 20;
-constexpr int MaxColumns = 1 << 14;
-
-QString openErrorText(const QString& why) {
-    return QStringLiteral("Workbook cannot be read: ") + why;
+void workbookRefused(const QString& cause) {
+    throw WorkbookError(cause);
 }
 
-// A sheet whose cells were read into memory.
-class CellMapSheet : public WorkbookSheet {
-public:
-    int rowCount() const override { return rows_; }
-    int columnCount() const override { return cols_; }
-    QVariant cell(int row, int column) const override {
-        const auto it = cells_.find(key(row, column));
-        return it == cells_.end() ? QVariant() : it->second;
-    }
-    void put(int row, int column, const QVariant& value) {
-        if (row < 0 || row >= MaxRows || column < 0 || column >= MaxColumns)
-            throw WorkbookError(openErrorText(QStringLiteral("cell address out of range")));
-        if (!value.isValid() || (value.typeId() == QMetaType::QString && value.toString().isEmpty())) return;
-        if (cells_.size() >= MaxCells) throw WorkbookError(openErrorText(QStringLiteral("too many cells")));
-        cells_[key(row, column)] = value;
-        rows_ = std::max(rows_, row + 1);
-        cols_ = std::max(cols_, column + 1);
-    }
+void workbookDamaged() {
+    workbookRefused(QStringLiteral("文件已损坏"));
+}
 
-private:
-    static quint64 key(int row, int column) { return (quint64(quint32(row)) << 32) | quint32(column); }
-    std::unordered_map<quint64, QVariant> cells_;
-    int rows_ = 0;
-    int cols_ = 0;
-};
+QVariant CellMapSheet::cell(int row, int column) const {
+    const auto it = cells_.find(key(row, column));
+    return it == cells_.end() ? QVariant() : it->second;
+}
+
+void CellMapSheet::put(int row, int column, const QVariant& value) {
+    if (row < 0 || row >= kMaxWorkbookRows || column < 0 || column >= kMaxWorkbookColumns) workbookDamaged();
+    if (!value.isValid() || (value.typeId() == QMetaType::QString && value.toString().isEmpty())) return;
+    auto [it, added] = cells_.try_emplace(key(row, column), value);
+    if (!added) {
+        it->second = value;
+        return;
+    }
+    if (cells_.size() > kMaxImportCells)
+        workbookRefused(QStringLiteral("工作表的单元格超过%1个").arg(kMaxImportCells));
+    rows_ = std::max(rows_, row + 1);
+    cols_ = std::max(cols_, column + 1);
+}
+
+double rkValue(quint32 rk) {
+    double v;
+    if (rk & 2) {
+        v = double(qint32(rk) >> 2);
+    } else {
+        const quint64 bits = quint64(rk & 0xFFFFFFFCu) << 32;
+        std::memcpy(&v, &bits, 8);
+    }
+    return (rk & 1) ? v / 100.0 : v;
+}
 
 QDateTime fromSerial(double serial) {
     const qint64 ms = std::llround(serial * 86400000.0);
@@ -70,8 +69,6 @@ QVariant dateValue(const QDateTime& dt) {
     if (dt.time() == QTime(0, 0)) return dt.date();
     return dt;
 }
-
-} // namespace
 
 WorkbookSheet::~WorkbookSheet() = default;
 
@@ -124,7 +121,7 @@ WorkbookKind workbookKindOf(const QByteArray& head) {
 std::unique_ptr<WorkbookSheet> readBareStream(const QByteArray& bytes) {
     auto sheet = std::make_unique<CellMapSheet>();
     if (workbookKindOf(bytes) != WorkbookKind::BareStream)
-        throw WorkbookError(openErrorText(QStringLiteral("no beginning-of-file record")));
+        workbookDamaged();
     QStringDecoder decoder("GBK");
     bool utf16 = false;
     qsizetype at = 0;
@@ -134,10 +131,10 @@ std::unique_ptr<WorkbookSheet> readBareStream(const QByteArray& bytes) {
         const quint16 number = u16(at);
         const quint16 len = u16(at + 2);
         const qsizetype body = at + 4;
-        if (body + len > bytes.size()) throw WorkbookError(openErrorText(QStringLiteral("record cut short")));
+        if (body + len > bytes.size()) workbookDamaged();
         at = body + len;
         auto need = [&](int n) {
-            if (len < n) throw WorkbookError(openErrorText(QStringLiteral("record too short")));
+            if (len < n) workbookDamaged();
         };
         switch (number) {
         case 0x000A:
@@ -158,22 +155,13 @@ std::unique_ptr<WorkbookSheet> readBareStream(const QByteArray& bytes) {
         }
         case 0x027E: { // RK number
             need(10);
-            const quint32 rk = qFromLittleEndian<quint32>(d + body + 6);
-            double v;
-            if (rk & 2) {
-                v = double(qint32(rk) >> 2);
-            } else {
-                const quint64 bits = quint64(rk & 0xFFFFFFFCu) << 32;
-                std::memcpy(&v, &bits, 8);
-            }
-            if (rk & 1) v /= 100.0;
-            sheet->put(u16(body), u16(body + 2), v);
+            sheet->put(u16(body), u16(body + 2), rkValue(qFromLittleEndian<quint32>(d + body + 6)));
             break;
         }
         case 0x0204: { // text
             need(8);
             const quint16 n = u16(body + 6);
-            if (8 + n > len) throw WorkbookError(openErrorText(QStringLiteral("text longer than its record")));
+            if (8 + n > len) workbookDamaged();
             const QByteArray raw(d + body + 8, n);
             const QString text = utf16 ? QString::fromUtf16(reinterpret_cast<const char16_t*>(raw.constData()), n / 2)
                                        : QString(decoder.decode(raw));
@@ -184,12 +172,16 @@ std::unique_ptr<WorkbookSheet> readBareStream(const QByteArray& bytes) {
             break; // blank cells and records of no interest
         }
     }
-    throw WorkbookError(openErrorText(QStringLiteral("no end-of-file record")));
+    workbookDamaged();
 }
 
 // ---- .xlsx ------------------------------------------------------------------------------------
 
 namespace {
+
+[[noreturn]] void tooLarge() {
+    workbookRefused(QStringLiteral("文件解压后超过%1 MB").arg(kMaxImportBytes >> 20));
+}
 
 struct Unzip {
     unzFile zip = nullptr;
@@ -198,36 +190,40 @@ struct Unzip {
         if (zip) unzClose(zip);
     }
     // The entry's bytes; null when it is missing. Throws when damaged or
-    // larger than the limit.
+    // larger than the limit: at once when the package says so, else as soon
+    // as inflating passes it.
     QByteArray read(const QString& name) const {
         if (unzLocateFile(zip, name.toUtf8().constData(), 2) != UNZ_OK) return QByteArray();
-        if (unzOpenCurrentFile(zip) != UNZ_OK) throw WorkbookError(openErrorText(QStringLiteral("damaged package")));
+        unz_file_info64 info;
+        if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) workbookDamaged();
+        if (info.uncompressed_size > quint64(kMaxImportBytes)) tooLarge();
+        if (unzOpenCurrentFile(zip) != UNZ_OK) workbookDamaged();
+        struct Close {
+            unzFile zip;
+            bool open = true;
+            ~Close() {
+                if (open) unzCloseCurrentFile(zip);
+            }
+        } close{zip};
         QByteArray out;
+        out.reserve(qsizetype(info.uncompressed_size));
         char buf[65536];
         for (;;) {
             const int n = unzReadCurrentFile(zip, buf, sizeof buf);
-            if (n < 0) {
-                unzCloseCurrentFile(zip);
-                throw WorkbookError(openErrorText(QStringLiteral("damaged package entry ") + name));
-            }
+            if (n < 0) workbookDamaged();
             if (n == 0) break;
-            if (out.size() + n > MaxPartBytes) {
-                unzCloseCurrentFile(zip);
-                throw WorkbookError(openErrorText(QStringLiteral("package entry too large")));
-            }
+            if (out.size() + n > kMaxImportBytes) tooLarge();
             out.append(buf, n);
         }
-        if (unzCloseCurrentFile(zip) != UNZ_OK)
-            throw WorkbookError(openErrorText(QStringLiteral("damaged package entry ") + name));
+        close.open = false;
+        if (unzCloseCurrentFile(zip) != UNZ_OK) workbookDamaged();
         if (out.isNull()) out = QByteArray("");
         return out;
     }
 };
 
-void checkXml(const QXmlStreamReader& xml, const QString& part) {
-    if (xml.hasError() && xml.error() != QXmlStreamReader::PrematureEndOfDocumentError)
-        throw WorkbookError(openErrorText(part + QStringLiteral(": ") + xml.errorString()));
-    if (xml.hasError()) throw WorkbookError(openErrorText(part + QStringLiteral(" cut short")));
+void checkXml(const QXmlStreamReader& xml) {
+    if (xml.hasError()) workbookDamaged();
 }
 
 // The element's text, its descendants' included (a shared string's runs),
@@ -273,13 +269,13 @@ bool parseRef(QStringView ref, int* row, int* col) {
     qsizetype i = 0;
     while (i < ref.size() && ref[i].isLetter()) {
         c = c * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
-        if (c > MaxColumns) return false;
+        if (c > kMaxWorkbookColumns) return false;
         ++i;
     }
     if (i == 0 || i == ref.size()) return false;
     bool ok = false;
     const int r = ref.mid(i).toInt(&ok);
-    if (!ok || r < 1 || r > MaxRows) return false;
+    if (!ok || r < 1 || r > kMaxWorkbookRows) return false;
     *row = r - 1;
     *col = c - 1;
     return true;
@@ -287,13 +283,44 @@ bool parseRef(QStringView ref, int* row, int* col) {
 
 } // namespace
 
+QString decodeXstring(QStringView text) {
+    auto hex = [](QChar c) {
+        const char16_t u = c.unicode();
+        if (u >= u'0' && u <= u'9') return int(u - u'0');
+        if (u >= u'a' && u <= u'f') return int(u - u'a' + 10);
+        if (u >= u'A' && u <= u'F') return int(u - u'A' + 10);
+        return -1;
+    };
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'_' && i + 6 < text.size() && text[i + 1] == u'x' &&
+            text[i + 6] == u'_') {
+            int unit = 0;
+            bool ok = true;
+            for (int k = 2; k < 6 && ok; ++k) {
+                const int h = hex(text[i + k]);
+                ok = h >= 0;
+                unit = unit * 16 + h;
+            }
+            if (ok) {
+                out += QChar(char16_t(unit));
+                i += 6;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
 std::unique_ptr<WorkbookSheet> readXlsx(const QString& fileName) {
     Unzip zip(fileName);
-    if (!zip.zip) throw WorkbookError(openErrorText(QStringLiteral("not a readable package")));
+    if (!zip.zip) workbookDamaged();
     // The first sheet of the workbook and where its part lies.
     QString sheetPart;
     const QByteArray workbook = zip.read(QStringLiteral("xl/workbook.xml"));
-    if (workbook.isNull()) throw WorkbookError(openErrorText(QStringLiteral("no workbook part")));
+    if (workbook.isNull()) workbookDamaged();
     QString firstId;
     bool anySheet = false;
     {
@@ -306,7 +333,7 @@ std::unique_ptr<WorkbookSheet> readXlsx(const QString& fileName) {
                     if (a.name() == u"id" && a.prefix() == u"r") firstId = a.value().toString();
             }
         }
-        if (!anySheet) checkXml(xml, QStringLiteral("workbook"));
+        if (!anySheet) checkXml(xml);
     }
     if (!anySheet) return nullptr;
     const QByteArray rels = zip.read(QStringLiteral("xl/_rels/workbook.xml.rels"));
@@ -330,9 +357,12 @@ std::unique_ptr<WorkbookSheet> readXlsx(const QString& fileName) {
         QXmlStreamReader xml(sst);
         while (!xml.atEnd()) {
             xml.readNext();
-            if (xml.isStartElement() && xml.name() == u"si") shared << collectText(xml);
+            if (!xml.isStartElement() || xml.name() != u"si") continue;
+            if (shared.size() >= qsizetype(kMaxImportCells))
+                workbookRefused(QStringLiteral("工作表的单元格超过%1个").arg(kMaxImportCells));
+            shared << decodeXstring(collectText(xml));
         }
-        checkXml(xml, QStringLiteral("shared strings"));
+        checkXml(xml);
     }
     std::vector<bool> dateStyle;
     const QByteArray styles = zip.read(QStringLiteral("xl/styles.xml"));
@@ -356,11 +386,11 @@ std::unique_ptr<WorkbookSheet> readXlsx(const QString& fileName) {
                 inXfs = false;
             }
         }
-        checkXml(xml, QStringLiteral("styles"));
+        checkXml(xml);
     }
 
     const QByteArray sheetXml = zip.read(sheetPart);
-    if (sheetXml.isNull()) throw WorkbookError(openErrorText(QStringLiteral("the first sheet is missing")));
+    if (sheetXml.isNull()) workbookDamaged();
     auto sheet = std::make_unique<CellMapSheet>();
     QXmlStreamReader xml(sheetXml);
     int row = -1;
@@ -380,7 +410,7 @@ std::unique_ptr<WorkbookSheet> readXlsx(const QString& fileName) {
         int r = std::max(row, 0);
         int c = nextCol;
         if (attrs.hasAttribute(QStringLiteral("r")) && !parseRef(attrs.value(QStringLiteral("r")), &r, &c))
-            throw WorkbookError(openErrorText(QStringLiteral("bad cell reference")));
+            workbookDamaged();
         nextCol = c + 1;
         const QString type = attrs.value(QStringLiteral("t")).toString();
         const int style = attrs.value(QStringLiteral("s")).toInt();
@@ -394,7 +424,7 @@ std::unique_ptr<WorkbookSheet> readXlsx(const QString& fileName) {
                 if (xml.name() == u"v") {
                     v = xml.readElementText(QXmlStreamReader::IncludeChildElements);
                 } else if (xml.name() == u"is") {
-                    inlineText = collectText(xml);
+                    inlineText = decodeXstring(collectText(xml));
                     hasInline = true;
                 } else {
                     ++depth;
@@ -408,11 +438,13 @@ std::unique_ptr<WorkbookSheet> readXlsx(const QString& fileName) {
             bool ok = false;
             const int i = v.toInt(&ok);
             if (!ok || i < 0 || i >= shared.size())
-                throw WorkbookError(openErrorText(QStringLiteral("shared string out of range")));
+                workbookDamaged();
             value = shared.at(i);
         } else if (type == u"inlineStr" || hasInline) {
             value = inlineText;
-        } else if (type == u"str" || type == u"e") {
+        } else if (type == u"str") {
+            value = decodeXstring(v);
+        } else if (type == u"e") {
             value = v;
         } else if (type == u"b") {
             value = v.trimmed() == u"1" ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
@@ -421,275 +453,66 @@ std::unique_ptr<WorkbookSheet> readXlsx(const QString& fileName) {
         } else if (!v.isEmpty()) {
             bool ok = false;
             const double d = v.trimmed().toDouble(&ok);
-            if (!ok) throw WorkbookError(openErrorText(QStringLiteral("bad number")));
+            if (!ok) workbookDamaged();
             const bool date = style >= 0 && std::size_t(style) < dateStyle.size() && dateStyle[std::size_t(style)];
             value = date && d >= 0 && d < 3e6 ? dateValue(fromSerial(d)) : QVariant(d);
         }
         sheet->put(r, c, value);
     }
-    checkXml(xml, QStringLiteral("sheet"));
+    checkXml(xml);
     return sheet;
 }
 
-// ---- .xls compound documents ----------------------------------------------------------------
-
 namespace {
 
-class FreeXlSheet : public WorkbookSheet {
-public:
-    FreeXlSheet(const void* handle, unsigned rows, unsigned short cols) : h_(handle), rows_(int(rows)), cols_(cols) {}
-    ~FreeXlSheet() override { freexl_close(h_); }
-    int rowCount() const override { return rows_; }
-    int columnCount() const override { return cols_; }
-    QVariant cell(int row, int column) const override {
-        if (row < 0 || row >= rows_ || column < 0 || column >= cols_) return QVariant();
-        FreeXL_CellValue v;
-        if (freexl_get_cell_value(h_, unsigned(row), (unsigned short)column, &v) != FREEXL_OK) return QVariant();
-        switch (v.type) {
-        case FREEXL_CELL_INT:
-            return double(v.value.int_value);
-        case FREEXL_CELL_DOUBLE:
-            return v.value.double_value;
-        case FREEXL_CELL_TEXT:
-        case FREEXL_CELL_SST_TEXT:
-            return v.value.text_value ? QVariant(QString::fromUtf8(v.value.text_value)) : QVariant();
-        case FREEXL_CELL_DATE:
-            return QDate::fromString(QString::fromLatin1(v.value.text_value), QStringLiteral("yyyy-MM-dd"));
-        case FREEXL_CELL_DATETIME:
-            return dateValue(QDateTime::fromString(QString::fromLatin1(v.value.text_value),
-                                                   QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-        case FREEXL_CELL_TIME:
-            return QString::fromLatin1(v.value.text_value);
-        default:
-            return QVariant();
-        }
+// The whole file, within the import's limit.
+QByteArray readWhole(QFile& f) {
+    f.seek(0);
+    if (f.size() <= kMaxImportBytes) {
+        QByteArray bytes = readAtMost(f, kMaxImportBytes);
+        if (bytes.size() <= kMaxImportBytes) return bytes;
     }
-
-private:
-    const void* h_;
-    int rows_;
-    int cols_;
-};
-
-} // namespace
-
-namespace {
-
-// Whether a compound document's structure stays inside the file: the sector
-// tables, the directory and the workbook stream's sectors. libfreexl trusts
-// these numbers and reads past its buffers on a damaged document, so it only
-// sees documents whose numbers are possible.
-// The workbook stream's records as libfreexl reads them. It sizes a sheet's
-// cell table by the sheet's DIMENSIONS record and stores each cell where the
-// cell's record says, so every record must lie inside the stream, a worksheet
-// must have one DIMENSIONS record before its cells, and every cell must lie in
-// the rows and columns that record names.
-bool biffRecordsPlausible(const QByteArray& w) {
-    auto u16 = [&](qsizetype at) { return qFromLittleEndian<quint16>(w.constData() + at); };
-    auto u32 = [&](qsizetype at) { return qFromLittleEndian<quint32>(w.constData() + at); };
-    bool sheet = false, dimensions = false;
-    quint32 firstRow = 0, endRow = 0;
-    quint16 firstCol = 0, endCol = 0;
-    for (qsizetype p = 0; p + 4 <= w.size();) {
-        const quint16 type = u16(p), len = u16(p + 2);
-        const qsizetype b = p + 4;
-        if (b + len > w.size()) return false;
-        switch (type) {
-        case 0x0809: // BOF: a worksheet begins (type 0x10)
-            if (len < 4) return false;
-            sheet = u16(b + 2) == 0x0010;
-            dimensions = false;
-            break;
-        case 0x000A: // EOF
-            sheet = false;
-            break;
-        case 0x0200: // DIMENSIONS
-            if (!sheet) break;
-            if (len != 14 || dimensions) return false;
-            firstRow = u32(b);
-            endRow = u32(b + 4);
-            firstCol = u16(b + 8);
-            endCol = u16(b + 10);
-            if (endRow < firstRow || endCol < firstCol || endRow > 65536 || endCol > 256) return false;
-            dimensions = true;
-            break;
-        case 0x0006: // FORMULA
-        case 0x00BD: // MULRK
-        case 0x00BE: // MULBLANK
-        case 0x00D6: // RSTRING
-        case 0x00FD: // LABELSST
-        case 0x0201: // BLANK
-        case 0x0203: // NUMBER
-        case 0x0204: // LABEL
-        case 0x0205: // BOOLERR
-        case 0x027E: { // RK
-            if (!sheet) break;
-            if (!dimensions || len < 6) return false;
-            const quint32 row = u16(b);
-            const quint16 col = u16(b + 2);
-            const bool several = type == 0x00BD || type == 0x00BE;
-            const quint16 lastCol = several ? u16(b + len - 2) : col;
-            if (several && (lastCol < col || (type == 0x00BD && (len - 6) % 6) || (type == 0x00BE && (len - 6) % 2)))
-                return false;
-            if (row < firstRow || row >= endRow || col < firstCol || lastCol >= endCol) return false;
-            break;
-        }
-        default:
-            break;
-        }
-        p = b + len;
-    }
-    return true;
-}
-
-bool compoundStructurePlausible(const QByteArray& d) {
-    constexpr quint32 Special = 0xFFFFFFFAu; // FREESECT, ENDOFCHAIN, FATSECT, DIFSECT and up
-    constexpr quint32 EndOfChain = 0xFFFFFFFEu;
-    if (d.size() < 512 || workbookKindOf(d) != WorkbookKind::Xls) return false;
-    auto u16 = [&](qsizetype at) { return qFromLittleEndian<quint16>(d.constData() + at); };
-    auto u32 = [&](qsizetype at) { return qFromLittleEndian<quint32>(d.constData() + at); };
-    const quint16 shift = u16(0x1E);
-    if ((shift != 9 && shift != 12) || u16(0x20) != 6) return false;
-    const qsizetype ss = qsizetype(1) << shift;
-    if (d.size() < ss) return false;
-    const quint32 sectors = quint32((d.size() - ss + ss - 1) / ss);
-    auto sectorAt = [&](quint32 s) { return (qsizetype(s) + 1) * ss; };
-    auto whole = [&](quint32 s) { return s < sectors && sectorAt(s) + ss <= d.size(); };
-    const quint32 fatCount = u32(0x2C);
-    if (fatCount == 0 || fatCount > sectors) return false;
-    // The sector table: its sectors listed in the header, then in DIFAT sectors.
-    std::vector<quint32> fatSectors;
-    for (quint32 i = 0; i < std::min<quint32>(fatCount, 109); ++i) fatSectors.push_back(u32(0x4C + 4 * i));
-    quint32 difat = u32(0x44);
-    for (quint32 steps = 0; fatSectors.size() < fatCount; ++steps) {
-        if (difat >= Special || !whole(difat) || steps > sectors) return false;
-        const qsizetype at = sectorAt(difat);
-        for (qsizetype k = 0; k + 1 < ss / 4 && fatSectors.size() < fatCount; ++k) fatSectors.push_back(u32(at + 4 * k));
-        difat = u32(at + ss - 4);
-    }
-    std::vector<quint32> fat;
-    fat.reserve(fatSectors.size() * std::size_t(ss / 4));
-    for (quint32 s : fatSectors) {
-        if (!whole(s)) return false;
-        for (qsizetype k = 0; k < ss / 4; ++k) fat.push_back(u32(sectorAt(s) + 4 * k));
-    }
-    // A chain of sectors from start: every sector inside the file, no loop.
-    auto chain = [&](quint32 start, std::vector<quint32>* out) {
-        quint32 s = start;
-        for (quint32 steps = 0; s != EndOfChain; ++steps) {
-            if (s >= Special || !whole(s) || s >= fat.size() || steps > sectors) return false;
-            out->push_back(s);
-            s = fat[s];
-        }
-        return true;
-    };
-    auto bytesOf = [&](const std::vector<quint32>& sectors) {
-        QByteArray out;
-        out.reserve(qsizetype(sectors.size()) * ss);
-        for (quint32 s : sectors) out.append(d.constData() + sectorAt(s), ss);
-        return out;
-    };
-    std::vector<quint32> dir;
-    if (!chain(u32(0x30), &dir) || dir.empty()) return false;
-    const quint32 cutoff = u32(0x38);
-    bool found = false;
-    QByteArray miniStream; // the root entry's stream, holding the small streams
-    for (quint32 s : dir) {
-        for (qsizetype e = sectorAt(s); e + 128 <= sectorAt(s) + ss; e += 128) {
-            const quint16 nameLen = u16(e + 0x40);
-            const quint8 type = quint8(d.at(e + 0x42));
-            if (type > 5 || nameLen > 64 || nameLen % 2) return false;
-            if (type == 5 && miniStream.isEmpty()) {
-                std::vector<quint32> root;
-                if (u32(e + 0x74) != EndOfChain && !chain(u32(e + 0x74), &root)) return false;
-                miniStream = bytesOf(root);
-            }
-            if (type != 2) continue;
-            const QString name = QString::fromUtf16(reinterpret_cast<const char16_t*>(d.constData() + e),
-                                                    std::max(0, nameLen / 2 - 1));
-            if (name != u"Workbook" && name != u"Book") continue;
-            const quint32 size = u32(e + 0x78);
-            if (qsizetype(size) > d.size()) return false;
-            QByteArray stream;
-            // Writers without a mini stream keep small streams in whole sectors too.
-            if (size >= cutoff || miniStream.isEmpty()) {
-                std::vector<quint32> sectors;
-                if (!chain(u32(e + 0x74), &sectors) || qsizetype(sectors.size()) * ss < qsizetype(size)) return false;
-                stream = bytesOf(sectors);
-            } else {
-                // A small stream: 64-byte pieces of the mini stream, chained by the mini sector table.
-                std::vector<quint32> miniFatSectors;
-                if (!chain(u32(0x3C), &miniFatSectors)) return false;
-                const QByteArray miniFat = bytesOf(miniFatSectors);
-                const qsizetype piece = qsizetype(1) << u16(0x20);
-                const quint32 pieces = quint32(miniStream.size() / piece);
-                for (quint32 m = u32(e + 0x74), steps = 0; m != EndOfChain && stream.size() < qsizetype(size); ++steps) {
-                    if (m >= pieces || steps > pieces || qsizetype(m) * 4 + 4 > miniFat.size()) return false;
-                    stream.append(miniStream.constData() + qsizetype(m) * piece, piece);
-                    m = qFromLittleEndian<quint32>(miniFat.constData() + qsizetype(m) * 4);
-                }
-                if (stream.size() < qsizetype(size)) return false;
-            }
-            stream.truncate(size);
-            if (!biffRecordsPlausible(stream)) return false;
-            found = true;
-        }
-    }
-    return found;
+    workbookRefused(QStringLiteral("文件超过%1 MB").arg(kMaxImportBytes >> 20));
 }
 
 } // namespace
 
 std::unique_ptr<WorkbookSheet> readXls(const QString& fileName) {
-    {
-        QFile f(fileName);
-        if (!f.open(QIODevice::ReadOnly) || !compoundStructurePlausible(f.readAll()))
-            throw WorkbookError(openErrorText(QStringLiteral("damaged compound document")));
-    }
-    const void* h = nullptr;
-    const int rc = freexl_open(QFile::encodeName(fileName).constData(), &h);
-    if (rc != FREEXL_OK) {
-        if (h) freexl_close(h);
-        throw WorkbookError(openErrorText(QStringLiteral("compound document refused (%1)").arg(rc)));
-    }
-    unsigned sheets = 0;
-    if (freexl_get_info(h, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets == 0) {
-        freexl_close(h);
-        return nullptr;
-    }
-    unsigned rows = 0;
-    unsigned short cols = 0;
-    if (freexl_select_active_worksheet(h, 0) != FREEXL_OK || freexl_worksheet_dimensions(h, &rows, &cols) != FREEXL_OK) {
-        freexl_close(h);
-        throw WorkbookError(openErrorText(QStringLiteral("first sheet unreadable")));
-    }
-    return std::make_unique<FreeXlSheet>(h, rows, cols);
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly)) workbookRefused(QStringLiteral("文件打不开"));
+    return readXlsBytes(readWhole(f));
 }
 
 std::unique_ptr<WorkbookSheet> openWorkbook(const QString& fileName) {
     QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly)) throw WorkbookError(openErrorText(f.errorString()));
-    const QByteArray head = f.read(8);
-    switch (workbookKindOf(head)) {
+    if (!f.open(QIODevice::ReadOnly)) workbookRefused(QStringLiteral("文件打不开"));
+    switch (workbookKindOf(f.read(8))) {
     case WorkbookKind::Xls:
-        f.close();
-        return readXls(fileName);
+        return readXlsBytes(readWhole(f));
     case WorkbookKind::Xlsx:
         f.close();
         return readXlsx(fileName);
     case WorkbookKind::BareStream:
-        f.seek(0);
-        return readBareStream(f.readAll());
+        return readBareStream(readWhole(f));
     case WorkbookKind::Unknown:
         break;
     }
-    throw WorkbookError(openErrorText(QStringLiteral("unknown kind of file")));
+    workbookRefused(QStringLiteral("文件不是Excel工作簿"));
 }
 
 std::unique_ptr<WorkbookSheet> openWorkbookBytes(const QByteArray& bytes) {
-    if (workbookKindOf(bytes) == WorkbookKind::BareStream) return readBareStream(bytes);
+    switch (workbookKindOf(bytes)) {
+    case WorkbookKind::Xls:
+        return readXlsBytes(bytes);
+    case WorkbookKind::BareStream:
+        return readBareStream(bytes);
+    case WorkbookKind::Xlsx:
+    case WorkbookKind::Unknown:
+        break;
+    }
+    // The package reader needs a file.
     QTemporaryFile tmp;
-    if (!tmp.open()) throw WorkbookError(openErrorText(tmp.errorString()));
+    if (!tmp.open()) workbookRefused(QStringLiteral("文件打不开"));
     tmp.write(bytes);
     tmp.flush();
     return openWorkbook(tmp.fileName());
@@ -716,8 +539,13 @@ bool compoundClassIdAllowed(const QString& fileName) {
         text += QStringLiteral("%1").arg(quint8(id[i]), 2, 16, QChar(u'0'));
     }
     text += u'}';
-    return text.compare(QStringLiteral("{00020820-0000-0000-C000-000000000046}"), Qt::CaseInsensitive) == 0 ||
-           text == QStringLiteral("{00000000-0000-0000-0000-000000000000}");
+    // Excel 97-2003 writes the workbook class of its own version, LibreOffice
+    // that of Excel 5/95 (the format is the same to a reader); other programs
+    // write none.
+    for (const char* allowed : {"{00020820-0000-0000-C000-000000000046}", "{00020810-0000-0000-C000-000000000046}",
+                                "{00000000-0000-0000-0000-000000000000}"})
+        if (text.compare(QLatin1String(allowed), Qt::CaseInsensitive) == 0) return true;
+    return false;
 }
 
 } // namespace qv
@@ -736,6 +564,10 @@ void ImportFromExcel(TDBGridImportASXls* handle, TDBGridQvData* grid, const QStr
     std::unique_ptr<qv::WorkbookSheet> sheet;
     try {
         sheet = qv::openWorkbook(fileName);
+    } catch (const qv::WorkbookError& e) {
+        // Why the reader refused it: a damaged file, or one beyond the limits.
+        fail(QStringLiteral("工作表打开错误；请联系系统管理员！") + u'\n' + e.message());
+        return;
     } catch (const std::exception&) {
         fail(QStringLiteral("工作表打开错误；请联系系统管理员！"));
         return;
@@ -801,7 +633,9 @@ void ImportFromExcel(TDBGridImportASXls* handle, TDBGridQvData* grid, const QStr
     grid->MoveToLastRow();
     if (qv::RecordSet* data = grid->DataSet()) data->reserveRows(data->recordCount() + rows);
     for (int r = 1; r < rows; ++r) {
-        QCoreApplication::processEvents();
+        // Pending messages run every few rows: the window stays alive, and a
+        // long sheet is not slowed down by looking for them at every row.
+        if (r % 64 == 1) QCoreApplication::processEvents();
         grid->AppendRow();
         for (int c = 0; c < cols; ++c) {
             if (!known[std::size_t(c)]) continue;

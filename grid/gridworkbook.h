@@ -1,11 +1,11 @@
 // Workbooks read directly, without a spreadsheet program: .xls compound
-// documents (libfreexl), .xlsx packages (minizip and QXmlStreamReader) and the
-// bare record stream our own Excel export writes, chosen by the file's first
-// bytes. ImportFromExcel walks the first sheet into the staging grid with the
+// documents (xlsreader.cpp), .xlsx packages (minizip and QXmlStreamReader) and
+// the bare record stream our own Excel export writes, chosen by the file's
+// first bytes. Every reader stays within the import's limits (gridimport.h). ImportFromExcel walks the first sheet into the staging grid with the
 // status texts, counting and title matching the import window shows.
 #pragma once
 
-#include "grid/gridio.h"
+#include "grid/gridimport.h"
 
 #include <QByteArray>
 #include <QString>
@@ -18,7 +18,8 @@ class TDBGridQvData;
 
 namespace qv {
 
-// A workbook no reader accepts, or one that breaks off inside.
+// A workbook no reader accepts, one that breaks off inside or one beyond the
+// import's limits; the text says which, in the program's words.
 class WorkbookError : public EGridError {
 public:
     using EGridError::EGridError;
@@ -50,6 +51,12 @@ std::unique_ptr<WorkbookSheet> openWorkbookBytes(const QByteArray& bytes);
 std::unique_ptr<WorkbookSheet> readBareStream(const QByteArray& bytes);
 std::unique_ptr<WorkbookSheet> readXlsx(const QString& fileName);
 std::unique_ptr<WorkbookSheet> readXls(const QString& fileName);
+std::unique_ptr<WorkbookSheet> readXlsBytes(const QByteArray& bytes);
+
+// The text of an Office Open XML string: each escape "_xHHHH_" (four
+// hexadecimal digits) stands for that UTF-16 unit, so "_x005F_" writes "_";
+// anything else, a malformed escape included, stands for itself.
+QString decodeXstring(QStringView text);
 
 // The text of a number cell: whole numbers without a point, others shortest.
 QString plainNumberText(double value);
@@ -57,8 +64,9 @@ QString plainNumberText(double value);
 QVariant cellValueForField(const QVariant& cell, FieldKind kind);
 
 // Whether a compound document's class id allows it as a workbook: false only
-// for a readable compound document whose id is neither the Excel workbook's
-// nor all zero. Files that are no compound document pass.
+// for a readable compound document whose id is neither an Excel workbook's
+// (Excel 97-2003's own, or Excel 5/95's, which LibreOffice writes) nor all
+// zero. Files that are no compound document pass.
 bool compoundClassIdAllowed(const QString& fileName);
 
 } // namespace qv

@@ -206,6 +206,10 @@ QString conditionText(const TDBGridColumnsQv& columns, const QString& blurText, 
     for (int i = 0; i < columns.Count(); ++i) {
         const TColumnQv* c = columns[i];
         if (c->QueryWhere.isEmpty() || c->ActiveWhere.isEmpty()) continue;
+        // A value pasted into a condition is held to the search text's limit:
+        // a longer one is nothing an operator types, and a like pattern that
+        // long is refused by the databases in their own words.
+        checkSearchText(c->ActiveParam);
         if (!text.isEmpty()) text += QStringLiteral(" AND");
         text += u' ' + c->ActiveWhere;
     }

@@ -1,5 +1,6 @@
 #include "contract/reports/ht_rows_sheet.h"
 
+#include "core/sqlbind.h"
 #include "core/ufo_QvDbGrid.h"
 
 #include <algorithm>
@@ -85,9 +86,10 @@ QString quoted(const QString& text) {
 }
 
 QString likeContaining(const QString& text) {
-    QString body = text;
-    body.replace(u'\\', QStringLiteral("\\\\"));
-    return quoted(u'%' + body + u'%') + QStringLiteral(" ESCAPE '\\'");
+    // Pasted text beyond any name is refused in the program's words before
+    // the database refuses the pattern in its own.
+    checkSearchText(text);
+    return quoted(u'%' + likePatternText(text) + u'%') + QLatin1String(kLikeEscape);
 }
 
 QString typeText(const QVariant& value) {

@@ -44,6 +44,7 @@ QString quoted(const QString& text);
 // A LIKE pattern holding text typed by the operator, "%" + text + "%", as an
 // SQL literal with its escape clause: "%" and "_" keep their wildcard
 // meaning, a quote and a backslash are matched as themselves on both databases.
+// A text longer than a search takes is refused (DbError).
 QString likeContaining(const QString& text);
 
 // The text of a type cell: a NULL type reads as empty text.

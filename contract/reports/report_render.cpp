@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
 #include <QPaintDevice>
@@ -39,6 +40,26 @@ int alignFlags(const TextObject& o) {
     }
     f |= o.wrap ? Qt::TextWordWrap : Qt::TextSingleLine;
     return f;
+}
+
+// The part of a text its box can show. Laying a text out costs time in
+// proportion to its length, and a field may hold far more than any box shows;
+// a generous bound on what fits (each character an eighth of the font's
+// height wide) leaves what is drawn as it was: the beginning, the end or the
+// middle, by the alignment that decides which part shows.
+QString visiblePart(const QString& text, const TextObject& o, const QRectF& box, const QFont& font,
+                    QPaintDevice* device) {
+    const QFontMetricsF fm(font, device);
+    const double narrowest = std::max(fm.height() / 8, 0.5);
+    const qsizetype perLine = qsizetype(box.width() / narrowest) + 1;
+    const qsizetype lines = o.wrap ? qsizetype(box.height() / std::max(fm.lineSpacing(), 1.0)) + 1 : 1;
+    const qsizetype keep = perLine * lines + 1;
+    if (text.size() <= keep) return text;
+    const bool start = o.wrap ? o.valign == VAlign::Top : o.align == HAlign::Left;
+    const bool end = o.wrap ? o.valign == VAlign::Bottom : o.align == HAlign::Right;
+    if (start) return text.left(keep);
+    if (end) return text.right(keep);
+    return text.mid((text.size() - keep) / 2, keep);
 }
 
 } // namespace
@@ -112,7 +133,8 @@ void PaintReportPage(QPainter& painter, const LaidOutReport& report, int pageInd
         painter.setFont(fontFor(o));
         painter.save();
         painter.setClipRect(box);
-        painter.drawText(box.adjusted(padX, padY, -padX, -padY), alignFlags(o), pt.text);
+        const QRectF inner = box.adjusted(padX, padY, -padX, -padY);
+        painter.drawText(inner, alignFlags(o), visiblePart(pt.text, o, inner, painter.font(), device));
         painter.restore();
     }
     painter.restore();

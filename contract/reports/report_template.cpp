@@ -80,6 +80,13 @@ namespace {
 
 using Fail = XmlFail;
 
+// What one template may hold: far more than any report prints, far less than
+// would take the reader's stack, or minutes and gigabytes to lay out.
+constexpr qsizetype kMaxTemplateBytes = qsizetype(1) << 20;
+constexpr int kMaxGroupDepth = 8;
+constexpr int kMaxObjects = 2000;
+constexpr qsizetype kMaxTextLength = 4000;
+
 struct PaperSize {
     const char* name;
     double w, h;
@@ -197,6 +204,8 @@ private:
     }
 
     void readGroup() {
+        if (int(t_.groups.size()) >= kMaxGroupDepth)
+            throw Fail{line(), QStringLiteral("分组嵌套超过%1层").arg(kMaxGroupDepth)};
         Group g;
         g.line = line();
         Attrs a = attrs({"field"});
@@ -214,7 +223,13 @@ private:
         }
     }
 
+    // Every object counts against the template's limit.
+    void countObject() {
+        if (++objects_ > kMaxObjects) throw Fail{line(), QStringLiteral("对象超过%1个").arg(kMaxObjects)};
+    }
+
     TextObject readText() {
+        countObject();
         TextObject o;
         o.line = line();
         Attrs a = attrs({"x", "y", "w", "h", "align", "valign", "border", "size", "bold", "wrap", "format", "zero"});
@@ -254,12 +269,15 @@ private:
                 throw Fail{line(), QStringLiteral("<text> 之内不允许元素")};
             checkXml();
         }
+        if (text.size() > kMaxTextLength)
+            throw Fail{textLine, QStringLiteral("文字超过%1个字符").arg(kMaxTextLength)};
         QString cause;
         if (!parseTextParts(text, o.parts, cause)) throw Fail{textLine, cause};
         return o;
     }
 
     LineObject readLine() {
+        countObject();
         LineObject o;
         o.line = line();
         Attrs a = attrs({"x1", "y1", "x2", "y2", "width"});
@@ -273,6 +291,7 @@ private:
     }
 
     RectObject readRect() {
+        countObject();
         RectObject o;
         o.line = line();
         Attrs a = attrs({"x", "y", "w", "h", "width"});
@@ -288,6 +307,7 @@ private:
     ReportTemplate& t_;
     int pageLine_ = 0;
     int rootLine_ = 0;
+    int objects_ = 0;
 };
 
 } // namespace
@@ -320,6 +340,8 @@ TemplateResult parseReportTemplate(const QByteArray& bytes, const QString& fileN
     t->fileName = fileName;
     TemplateResult result;
     try {
+        if (bytes.size() > kMaxTemplateBytes)
+            throw Fail{1, QStringLiteral("模板文件超过%1 KB").arg(kMaxTemplateBytes >> 10)};
         Reader(bytes, *t).run();
         result.report = std::move(t);
     } catch (const Fail& f) {

@@ -10,6 +10,18 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProgressBar>
+#include <algorithm>
+
+namespace {
+
+// Whether a progress report is worth showing: the first and the last row and
+// about every two-hundredth of the way. Repainting for each row of a long
+// list would cost more than reading it.
+bool worthShowing(int total, int current) {
+    return current <= 1 || current >= total || current % std::max(1, total / 200) == 0;
+}
+
+} // namespace
 
 struct TfrmImport::Busy {
     TfrmImport* form;
@@ -173,6 +185,7 @@ void TfrmImport::StatusText(TDBGridImportASXls*, const QString& text) {
 }
 
 void TfrmImport::ReadProgress(TDBGridImportASXls*, int total, int current) {
+    if (!worthShowing(total, current)) return;
     ui_->sbPanel0->setText(QStringLiteral("正在读取Excel中的数据...共%1条,当前%2条.").arg(total).arg(current));
     if (bar_) {
         bar_->setMaximum(total);
@@ -182,6 +195,7 @@ void TfrmImport::ReadProgress(TDBGridImportASXls*, int total, int current) {
 }
 
 void TfrmImport::ShowImportProgress(int total, int current) {
+    if (!worthShowing(total, current)) return;
     if (bar_) {
         bar_->setMaximum(total);
         bar_->setValue(current);
@@ -199,6 +213,9 @@ void TfrmImport::btn_insertClick() {
             ~Done() { form->ui_->sbPanel0->setText(QStringLiteral("完成.")); }
         } done{this};
         if (ImportCallback) ImportCallback(ui_->btn_insert);
+        // The handler removes the rows it wrote from the staged rows behind
+        // the grid's back; the rows left are what the grid shows.
+        grdimport_->RowsChangedOutside();
     }
 }
 

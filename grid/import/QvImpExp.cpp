@@ -4,6 +4,17 @@
 #include "grid/gridexport.h"
 #include "grid/import/DBImport.h"
 
+QString TImportOutcome::Text() const {
+    if (left == 0) return QStringLiteral("数据导入完毕") + u'\n' + QStringLiteral("存入%1条.").arg(stored);
+    QString text = QStringLiteral("数据导入未完成") + u'\n' +
+                   QStringLiteral("存入%1条, 留下%2条.").arg(stored).arg(left);
+    if (firstRefusedRow > 0)
+        text += u'\n' + QStringLiteral("第%1条: %2")
+                             .arg(firstRefusedRow)
+                             .arg(firstRefusal.isEmpty() ? QStringLiteral("未能存入") : firstRefusal);
+    return text;
+}
+
 TImpExp::TImpExp(QObject* owner) : QObject(owner) {
     createForm();
 }

@@ -49,6 +49,17 @@ private:
     QString title_;
 };
 
+// What an import of staged rows did, as the window says it at the end: how
+// many rows were stored, how many were left (they stay staged), and the first
+// row refused with its cause (which names the column).
+struct TImportOutcome {
+    int stored = 0;
+    int left = 0;
+    int firstRefusedRow = 0; // in the staged list, from 1; 0 when none
+    QString firstRefusal;
+    QString Text() const;
+};
+
 // The component the windows place (named LoadExcel there).
 class TQvImpExp : public TImpExp {
     Q_OBJECT

@@ -600,7 +600,9 @@ bool TQvListWindow::ImportRows(qv::RecordSet& rows, const std::function<void(int
     // operation a savepoint of it: a refused row takes back its own writes,
     // the rows before it are kept; a row leaves the list once it is committed.
     qv::BatchedWrites batch(GlobalParamstr);
-    const auto stored = [&rows](int committed) {
+    TImportOutcome outcome;
+    const auto stored = [&rows, &outcome](int committed) {
+        outcome.stored += committed;
         if (committed == 0) return;
         rows.first();
         while (committed-- > 0)
@@ -615,13 +617,19 @@ bool TQvListWindow::ImportRows(qv::RecordSet& rows, const std::function<void(int
         Result = QVariant();
         if (facade_.LoadExcel(GlobalParamstr, BloParams.GetData(), ErrCode, ErrMsg, Result) == 0) {
             stored(batch.commit());
+            // The row refused and those after it stay staged; the operator
+            // learns how far the import went and why it stopped.
+            outcome.left = total - outcome.stored;
+            outcome.firstRefusedRow = n;
+            outcome.firstRefusal = ErrMsg;
+            ShowInfo(outcome.Text(), MB_OK | MB_ICONEXCLAMATION);
             return false;
         }
         rows.next();
         stored(batch.written());
     }
     stored(batch.commit());
-    ShowInfo(QStringLiteral("数据导入完毕"), MB_OK | MB_ICONINFORMATION);
+    ShowInfo(outcome.Text(), MB_OK | MB_ICONINFORMATION);
     if (desc_.ImportReloadsAll) clearConditions();
     RefreshGrid();
     return true;

@@ -122,12 +122,13 @@ TEST(GridImportText, RefusedValuesAskYesNoOrAll) {
     for (const auto& c : cases) {
         qv::ScopedScriptedServices fake;
         fake->answers = c.answers;
-        TestGrid g({{"n", "N", ftInteger}, {"t", "T", ftString}}, {});
+        TestGrid g({{"n", "最低库存", ftInteger}, {"t", "T", ftString}}, {});
         ImportTextIntoGrid(g.io.get(), "1\ta\r\nx\tb\r\n3\tc\r\ny\td", true);
         EXPECT_EQ(g.rs()->recordCount(), c.rows);
         ASSERT_EQ(fake->messages.size(), c.boxes);
-        EXPECT_TRUE(fake->messages[0].text.startsWith(QStringLiteral("插入值过程中出错:\n")));
-        EXPECT_TRUE(fake->messages[0].text.endsWith(QStringLiteral("\n\n忽略错误?")));
+        // The column by its caption, in the program's words.
+        EXPECT_EQ(fake->messages[0].text,
+                  QStringLiteral("插入值过程中出错:\n[最低库存]的值\"x\"不是有效的整数\n\n忽略错误?"));
         EXPECT_EQ(fake->messages[0].buttons, qv::mbYes | qv::mbNo | qv::mbAll);
         EXPECT_EQ(g.cell(0, 0).toInt(), 1);
     }

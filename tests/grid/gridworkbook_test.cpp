@@ -5,10 +5,13 @@
 #include "core/services.h"
 #include "grid/gridexport.h"
 #include "grid/gridworkbook.h"
+#include "grid/workbookcells.h"
 #include "gridiotest.h"
 #include "xlsfixture.h"
 
+#include <QDir>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <minizip/zip.h>
 
@@ -188,7 +191,11 @@ TEST(Workbook, FilesNoReaderAcceptsGiveTheOpenError) {
         TestGrid g = stagingGrid();
         ImportFromExcel(nullptr, g.data.get(), writeFile(dir, QStringLiteral("bad.xls"), bytes), nullptr, nullptr);
         ASSERT_EQ(fake->messages.size(), 1);
-        EXPECT_EQ(fake->messages[0].text, QStringLiteral("工作表打开错误；请联系系统管理员！"));
+        // The Excel import's own text, then why, in the program's words.
+        EXPECT_TRUE(fake->messages[0].text.startsWith(QStringLiteral("工作表打开错误；请联系系统管理员！\n")))
+            << fake->messages[0].text.toStdString();
+        EXPECT_FALSE(fake->messages[0].text.contains(QRegularExpression(QStringLiteral("\\b(?!Excel\\b)[A-Za-z]{2,}"))))
+            << fake->messages[0].text.toStdString();
     }
     qv::ScopedScriptedServices fake;
     TestGrid g = stagingGrid();
@@ -228,9 +235,10 @@ TEST(Workbook, DamagedInputEndsInAnErrorOrAResult) {
     EXPECT_THROW(qv::readBareStream(claim), qv::WorkbookError);
 }
 
-TEST(Workbook, CellsOutsideTheSheetsDimensionsAreRefusedBeforeTheLibraryReadsThem) {
+TEST(Workbook, CellsOutsideTheSheetsDimensionsAreRefused) {
     // Found by the fuzz driver: a cell record turned into a second, short
-    // DIMENSIONS record made the .xls library write outside its cell table.
+    // DIMENSIONS record (it made the .xls library once used here write
+    // outside its cell table).
     EXPECT_THROW(qv::openWorkbook(gridio::dataPath(QStringLiteral("second-dimensions.xls"))), qv::WorkbookError);
     // The good workbook it came from still reads.
     const auto sheet = qv::openWorkbookBytes(xlsfixture::xls(sampleRows()));
@@ -239,8 +247,8 @@ TEST(Workbook, CellsOutsideTheSheetsDimensionsAreRefusedBeforeTheLibraryReadsThe
 }
 
 TEST(Workbook, CompoundDocumentsWhoseNumbersLeaveTheFileAreRefused) {
-    // A generated workbook with a sector number and directory entry damaged:
-    // the .xls library read past its buffers on it.
+    // A generated workbook with a sector number and directory entry damaged
+    // (the .xls library once used here read past its buffers on it).
     EXPECT_THROW(qv::openWorkbook(gridio::dataPath(QStringLiteral("damaged-compound.xls"))), qv::WorkbookError);
     QTemporaryDir dir;
     const QByteArray good = xlsfixture::xls(sampleRows());
@@ -263,10 +271,137 @@ TEST(Workbook, ClassIdsOfCompoundDocuments) {
         bool allowed;
     } cases[] = {{xlsfixture::xls(sampleRows(), xlsfixture::classIdBytes(0x00020820, 0, 0, excelTail)), true},
                  {xlsfixture::xls(sampleRows()), true}, // all zero: other spreadsheet programs
+                 // Excel 5/95's workbook class, which LibreOffice writes into its .xls files.
+                 {xlsfixture::xls(sampleRows(), xlsfixture::classIdBytes(0x00020810, 0, 0, excelTail)), true},
                  {xlsfixture::xls(sampleRows(), xlsfixture::classIdBytes(0x00020906, 0, 0, excelTail)), false},
                  {QByteArray("text, named .xls"), true},
                  {sampleBareStream(), true}};
     for (const auto& c : cases)
         EXPECT_EQ(qv::compoundClassIdAllowed(writeFile(dir, QStringLiteral("c.xls"), c.bytes)), c.allowed);
     EXPECT_TRUE(qv::compoundClassIdAllowed(dir.filePath(QStringLiteral("none.xls"))));
+}
+
+TEST(Workbook, XlsxTextEscapesAreDecoded) {
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"_x0041_", "A"},
+        {"_x000D_\n", "\r\n"},       // Excel's line break in a cell
+        {"_x005F_x0041_ literal", "_x0041_ literal"}, // an escaped escape, as LibreOffice writes it
+        {"_x4e2d__x6587_", "中文"},
+        {"a_x00_b", "a_x00_b"},       // too few digits
+        {"_x00G1_", "_x00G1_"},       // not hexadecimal
+        {"_X0041_", "_X0041_"},       // the x is small
+        {"_x0041", "_x0041"},         // unfinished
+        {"__x0041_", "_A"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(qv::decodeXstring(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+    // In shared strings, inline strings and formula texts alike.
+    const QByteArray strings = "<sst><si><t>_x005F_x0041_ literal</t></si></sst>";
+    const QByteArray sheet =
+        R"(<worksheet><sheetData><row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="inlineStr"><is><t>x_x000D_y</t></is></c>)"
+        R"(<c r="C1" t="str"><v>_x0042_</v></c></row></sheetData></worksheet>)";
+    const auto read = qv::openWorkbookBytes(xlsxPackage({{"xl/workbook.xml", XlsxWorkbook},
+                                                         {"xl/_rels/workbook.xml.rels", XlsxRels},
+                                                         {"xl/sharedStrings.xml", strings},
+                                                         {"xl/worksheets/data.xml", sheet}}));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->text(0, 0), QStringLiteral("_x0041_ literal"));
+    EXPECT_EQ(read->text(0, 1), QStringLiteral("x\ry"));
+    EXPECT_EQ(read->text(0, 2), QStringLiteral("B"));
+}
+
+// Files far beyond any list an operator imports are refused at once, in the
+// program's words, before they take the machine's memory or minutes.
+TEST(Workbook, LimitsOnSizesAndCells) {
+    const QString unpacked = QStringLiteral("文件解压后超过32 MB");
+    auto refusal = [](const QByteArray& bytes) {
+        try {
+            qv::openWorkbookBytes(bytes);
+        } catch (const qv::WorkbookError& e) {
+            return e.message();
+        }
+        return QStringLiteral("accepted");
+    };
+    // A sheet of blanks, and shared strings, that unpack beyond the limit.
+    QByteArray blanks = "<worksheet><sheetData><row>";
+    while (blanks.size() <= qv::kMaxImportBytes) blanks += QByteArray(4096, ' ');
+    blanks += "</row></sheetData></worksheet>";
+    EXPECT_EQ(refusal(xlsxPackage({{"xl/workbook.xml", XlsxWorkbook},
+                                   {"xl/_rels/workbook.xml.rels", XlsxRels},
+                                   {"xl/worksheets/data.xml", blanks}})),
+              unpacked);
+    EXPECT_EQ(refusal(xlsxPackage({{"xl/workbook.xml", XlsxWorkbook},
+                                   {"xl/_rels/workbook.xml.rels", XlsxRels},
+                                   {"xl/sharedStrings.xml", blanks},
+                                   {"xl/worksheets/data.xml", XlsxSheet}})),
+              unpacked);
+    // Files read whole: .xls and text beyond the limit.
+    QByteArray big = xlsfixture::xls(sampleRows());
+    big.resize(qv::kMaxImportBytes + 1);
+    EXPECT_EQ(refusal(big), QStringLiteral("文件超过32 MB"));
+    {
+        qv::ScopedScriptedServices fake;
+        TestGrid g = stagingGrid();
+        try {
+            ImportTextIntoGrid(g.io.get(), QByteArray(qv::kMaxImportBytes + 1, 'x'), true);
+            ADD_FAILURE() << "accepted";
+        } catch (const EGridImportError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("要导入的内容超过32 MB"));
+        }
+        EXPECT_EQ(g.rs()->recordCount(), 0);
+    }
+    // A sheet holds at most so many cells.
+    qv::CellMapSheet cells;
+    for (std::size_t i = 0; i < qv::kMaxImportCells; ++i) cells.put(int(i / 1000), int(i % 1000), 1.0);
+    cells.put(0, 0, 2.0); // a cell written again is no new cell
+    try {
+        cells.put(2000, 0, 1.0);
+        ADD_FAILURE() << "accepted";
+    } catch (const qv::WorkbookError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("工作表的单元格超过1048576个"));
+    }
+}
+
+// Workbooks written by LibreOffice Calc (the same sheet saved as Excel
+// 97-2003 and as Excel 2007-365): the import window takes both, and both give
+// the sheet's texts, numbers, dates, the formula's result and a long text
+// that spans several records of the .xls file.
+TEST(Workbook, LibreOfficeWorkbooksReadCellByCell) {
+    QString longText;
+    for (int i = 0; i < 1300; ++i) longText += QStringLiteral("长文本%1;").arg(i, 4, 10, QChar(u'0'));
+    const QStringList expected[] = {
+        {QStringLiteral("名称"), QStringLiteral("数量"), QStringLiteral("日期"), QStringLiteral("备注")},
+        {QStringLiteral("甲"), QStringLiteral("12345678901"), QStringLiteral("2026-01-02"), QStringLiteral("_x0041_ literal")},
+        {QStringLiteral("乙"), QStringLiteral("7.5"), QStringLiteral("2026-01-03"), QStringLiteral("第一行\n第二行")},
+        {QStringLiteral("丙"), QStringLiteral("15"), QStringLiteral("2026-01-04 12:30:00"), QStringLiteral("O'Brien \"引号\"")},
+        {QStringLiteral("丁"), QStringLiteral("-0.25"), QStringLiteral("1999-12-31"), longText},
+    };
+    for (const char* name : {"libreoffice.xls", "libreoffice.xlsx"}) {
+        SCOPED_TRACE(name);
+        const QString path = gridio::dataPath(QString::fromLatin1(name));
+        EXPECT_TRUE(qv::compoundClassIdAllowed(path));
+        const auto sheet = qv::openWorkbook(path);
+        ASSERT_TRUE(sheet);
+        ASSERT_EQ(sheet->rowCount(), 5);
+        ASSERT_EQ(sheet->columnCount(), 4);
+        for (int r = 0; r < 5; ++r)
+            for (int c = 0; c < 4; ++c) EXPECT_EQ(sheet->text(r, c), expected[r][c]) << r << "," << c;
+        EXPECT_EQ(sheet->cell(1, 2), QVariant(QDate(2026, 1, 2)));
+    }
+}
+
+// Inputs the fuzz driver found that crashed the .xls library once used here,
+// or made it read outside its buffers: each one is refused.
+TEST(Workbook, FormerCrashesAreRefused) {
+    const QDir dir(QStringLiteral(QV_SOURCE_DIR "/tests/data/fuzz/xls"));
+    const QStringList crashes = dir.entryList({QStringLiteral("crash-*.xls")}, QDir::Files);
+    EXPECT_GE(crashes.size(), 15);
+    for (const QString& name : crashes) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_THROW(qv::openWorkbook(dir.filePath(name)), qv::WorkbookError);
+    }
 }

@@ -2,6 +2,7 @@
 #include "grid/querycompose.h"
 #include "tests/grid/gridtest.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using gridtest::col;
@@ -153,17 +154,26 @@ TEST_F(Compose, HostileSearchTextStaysInsideItsLiteral) {
     EXPECT_TRUE(sql.endsWith(QStringLiteral(" ORDER BY  t.name ASC, t.code DESC")));
 }
 
-// Search text far beyond anything typed is refused in the program's words
-// before the database sees a pattern it cannot take.
+// Search text, or a value pasted into a column's condition, far beyond
+// anything typed is refused in the program's words before the database sees
+// a pattern it cannot take.
 TEST_F(Compose, OverlongSearchTextIsRefused) {
-    grid->SetBlurText(QString(1000, QChar(0x4E2D)));
-    EXPECT_TRUE(grid->ComposeSql().contains(QStringLiteral("ESCAPE")));
-    grid->SetBlurText(QString(100000, QLatin1Char('x')));
-    try {
-        grid->ComposeSql();
-        FAIL() << "accepted";
-    } catch (const qv::DbError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("查询内容太长，不能超过1000个字符"));
+    const auto blur = [&](const QString& text) { grid->SetBlurText(text); };
+    const auto condition = [&](const QString& text) { grid->SetColumnParam(QStringLiteral("name"), text); };
+    for (const auto& set : {std::function<void(const QString&)>(blur), std::function<void(const QString&)>(condition)}) {
+        grid->ClearConditions();
+        set(QString(1000, QChar(0x4E2D)));
+        EXPECT_TRUE(grid->ComposeSql().contains(QStringLiteral("like")));
+        set(QString(100000, QLatin1Char('x')));
+        try {
+            grid->ComposeSql();
+            ADD_FAILURE() << "accepted";
+        } catch (const qv::DbError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("查询内容太长，不能超过1000个字符"));
+        }
+        // The next query's conditions start anew.
+        grid->ClearConditions();
+        EXPECT_NO_THROW(grid->ComposeSql());
     }
 }
 

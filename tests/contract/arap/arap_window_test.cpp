@@ -412,7 +412,7 @@ TEST_P(ArapWindowPathsTest, ImportStopsAtTheFirstRefusedRow) {
 
         const qv::RecordSetPtr good = list({{"新三", true}});
         EXPECT_TRUE(w->ImportRows(*good));
-        EXPECT_EQ(ui->lastText(), ptest::s("数据导入完毕"));
+        EXPECT_TRUE(ui->lastText().startsWith(QStringLiteral("数据导入完毕\n")));
         EXPECT_EQ(good->recordCount(), 0);
         EXPECT_EQ(names(*w, c), (QStringList{ptest::s("已有"), ptest::s("新一"), ptest::s("新三")}));
     }
@@ -443,7 +443,7 @@ TEST_P(ArapWindowPathsTest, ListThroughTheExcelFile) {
                  .arg(changed));
         exec(QStringLiteral("delete from %1 where rid=%2").arg(c.table).arg(deleted));
         rdtest::importExcelFile(*w, *ui, file, c.desc().Table->caption + ptest::s("数据导入"), 2);
-        EXPECT_EQ(ui->lastText(), ptest::s("数据导入完毕"));
+        EXPECT_TRUE(ui->lastText().startsWith(QStringLiteral("数据导入完毕\n")));
         EXPECT_EQ(count(c.table), before);
         EXPECT_EQ(names(*w, c), (QStringList{ptest::s("一"), ptest::s("二")}));
         EXPECT_EQ(cell(c.table, "hname", changed).toString(), ptest::s("一"));

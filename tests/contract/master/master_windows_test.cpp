@@ -218,9 +218,9 @@ TEST_P(MasterWindowsTest, DeleteSelectedRows) {
 }
 
 // An import writes row by row: written rows leave the list, the first that
-// fails stays first in it with no closing message and no refresh; a list
-// that goes in whole ends with "数据导入完毕" and a refresh that keeps the
-// last query, also after an add.
+// fails stays first in it, the import ends there saying how far it went,
+// with no refresh; a list that goes in whole ends with "数据导入完毕", the
+// count, and a refresh that keeps the last query, also after an add.
 TEST_P(MasterWindowsTest, ImportRows) {
     qv::ScopedScriptedServices ui;
     add(personStack(), bag({{"hname", QStringLiteral("张三")}}));
@@ -261,13 +261,13 @@ TEST_P(MasterWindowsTest, ImportRows) {
     failing->first();
     EXPECT_EQ(failing->value(QStringLiteral("ht_person_hname")).toString(), QStringLiteral("坏"));
     EXPECT_EQ(count(QStringLiteral("ht_person")), 2);
-    EXPECT_NE(ui->lastText(), QStringLiteral("数据导入完毕"));
+    EXPECT_EQ(ui->lastText(), QStringLiteral("数据导入未完成\n存入1条, 留下2条.\n第2条: 未能存入"));
     EXPECT_EQ(w->Grid()->GetRecordCount(), 1); // not refreshed
 
     const qv::RecordSetPtr good = list({QStringLiteral("张三"), QStringLiteral("赵六")});
     EXPECT_TRUE(w->ImportRows(*good));
     EXPECT_EQ(good->recordCount(), 0);
-    EXPECT_EQ(ui->lastText(), QStringLiteral("数据导入完毕"));
+    EXPECT_EQ(ui->lastText(), QStringLiteral("数据导入完毕\n存入2条."));
     EXPECT_EQ(count(QStringLiteral("ht_person")), 3);
     EXPECT_EQ(scalar(QStringLiteral("select dept from ht_person where hname='张三'")).toString(), QStringLiteral("销售部"));
     EXPECT_EQ(w->Grid()->GetRecordCount(), 3);
@@ -518,7 +518,7 @@ TEST_P(MasterWindowsTest, ExcelExportImportsBackOntoItsRows) {
     w->Button(lbInsert)->click();
     rdtest::importExcelFile(*w, *ui, file, QStringLiteral("单位设置(客户/供应商)数据导入"), 2);
     EXPECT_EQ(w->LoadExcel()->ImportDataSet()->recordCount(), 0);
-    EXPECT_EQ(ui->lastText(), QStringLiteral("数据导入完毕"));
+    EXPECT_TRUE(ui->lastText().startsWith(QStringLiteral("数据导入完毕\n")));
     EXPECT_EQ(count(QStringLiteral("ht_company")), 4);
     EXPECT_EQ(scalar(QStringLiteral("select addr from ht_company where rid=1")).toString(), QString());
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("select credit from ht_company where rid=1")).toDouble(), 12.5);

@@ -264,7 +264,7 @@ TEST_P(DetailWindowTest, FeesExportedAndImportedAgain) {
         exported->post();
     }
     EXPECT_TRUE(w->ImportRows(*exported));
-    EXPECT_EQ(ui->lastText(), s("数据导入完毕"));
+    EXPECT_TRUE(ui->lastText().startsWith(QStringLiteral("数据导入完毕\n")));
     EXPECT_EQ(count(QStringLiteral("ht_pactfee")), 2);
     EXPECT_EQ(count(QStringLiteral("ht_pactfee where remark='再导入'")), 2);
 
@@ -446,7 +446,7 @@ TEST_P(DetailWindowTest, FeesThroughTheExcelFile) {
     exec(QStringLiteral("update ht_pactfee set hname='改过', relapar=0 where vocno=%1").arg(p1));
     rdtest::importExcelFile(*w, *ui, file, s("合同费用数据导入"), 2);
     EXPECT_EQ(w->LoadExcel()->ImportDataSet()->recordCount(), 0);
-    EXPECT_EQ(ui->lastText(), s("数据导入完毕"));
+    EXPECT_TRUE(ui->lastText().startsWith(QStringLiteral("数据导入完毕\n")));
     EXPECT_EQ(count(QStringLiteral("ht_pactfee")), 3);
     EXPECT_EQ(count(QStringLiteral("ht_pactfee where vocno=%1 and relapar=0").arg(p1)), 2);
     EXPECT_EQ(feeNames(*w), (QStringList{s("运费"), s("保险")}));

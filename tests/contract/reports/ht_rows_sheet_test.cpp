@@ -2,6 +2,8 @@
 // code-point order, LIKE literals, the totals condition and the captions.
 #include "contract/reports/ht_exchange_rows.h"
 #include "contract/reports/ht_rows_sheet.h"
+#include "core/dberror.h"
+#include "core/sqlbind.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +46,9 @@ TEST(ReportArithmetic, RoundingAndOrder) {
     EXPECT_TRUE(textAbove(QStringLiteral("2007-01-10"), QStringLiteral("")));
 
     EXPECT_EQ(likeContaining(QStringLiteral("a'b\\c%")), QStringLiteral("'%a''b\\\\c%%' ESCAPE '\\'"));
+    // A name pasted into a lookup condition is held to the search text's limit.
+    EXPECT_NO_THROW(likeContaining(QString(qv::kMaxSearchText, QChar(0x4E2D))));
+    EXPECT_THROW(likeContaining(QString(100000, u'x')), qv::DbError);
 }
 
 TEST(ReportTexts, TotalsWhereAndCaptions) {

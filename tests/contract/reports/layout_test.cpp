@@ -3,8 +3,11 @@
 // and page variables, number formats, and the refusals of a template that
 // does not fit its data.
 #include "contract/reports/report_layout.h"
+#include "contract/reports/report_render.h"
 #include "report_fixture.h"
 
+#include <QImage>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 using namespace qv::report;
@@ -256,4 +259,34 @@ TEST(ReportLayout, ReadsRowsInShownOrder) {
     const LaidOutReport r = reporttest::layout(
         wrap(QStringLiteral("<data item=\"ht_araplist\" height=\"5\"><text x=\"0\" y=\"0\" w=\"50\" h=\"5\">[vocno]</text></data>")), rs);
     EXPECT_EQ(texts(r.pages[0]), QStringList({"V0004", "V0003", "V0001"}));
+}
+
+// A field that holds far more than its box shows is drawn only as far as the
+// box shows it: the page looks the same as with the part that fits, whichever
+// part the alignment shows, and drawing it costs no more than that part.
+TEST(ReportLayout, ATextFarLongerThanItsBoxDrawsWhatTheBoxShows) {
+    auto page = [](const char* attrs, const QString& text) {
+        const QByteArray t = wrap(QStringLiteral("<data item=\"ht_araplist\" height=\"10\"><text x=\"0\" y=\"0\" "
+                                                 "w=\"40\" h=\"10\" %1>[vocno]</text></data>")
+                                      .arg(QString::fromLatin1(attrs)));
+        const LaidOutReport r = reporttest::layout(t, reporttest::rows({{text, QStringLiteral("甲"), "1", 1, 1.0}}));
+        QImage img(400, 300, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        PaintReportPage(p, r, 0);
+        p.end();
+        return img;
+    };
+    QString head, middle, tail;
+    for (int i = 0; i < 300; ++i) {
+        head += QChar(u'a' + i % 26);
+        middle += QChar(u'A' + i % 26);
+        tail += QChar(u'0' + i % 10);
+    }
+    const QString filler(500000, u'x');
+    const QString huge = head + filler + middle + filler + tail;
+    EXPECT_EQ(page("", huge), page("", head + filler.left(300)));
+    EXPECT_EQ(page("align=\"right\"", huge), page("align=\"right\"", filler.left(300) + tail));
+    EXPECT_EQ(page("align=\"center\"", huge), page("align=\"center\"", filler.left(300) + middle + filler.left(300)));
+    EXPECT_EQ(page("wrap=\"1\"", huge), page("wrap=\"1\"", head + filler.left(3000)));
 }

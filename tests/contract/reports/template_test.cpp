@@ -161,3 +161,45 @@ TEST(ReportTemplate, BadTemplatesNameFileLineAndCause) {
         EXPECT_TRUE(r.error->message().startsWith(QStringLiteral("报表模板 \"收付一览表.qvxt\" 第 %1 行: ").arg(c.line)));
     }
 }
+
+// Templates beyond the reader's limits are refused like bad ones, at the line
+// that passes the limit; templates at the limits are read.
+TEST(ReportTemplate, LimitsOnNestingObjectsAndTexts) {
+    const QString d = QStringLiteral("<data item=\"x\" height=\"5\"/>\n"); // line 4
+    auto groups = [&](int n) {
+        return reporttest::wrap(d + QStringLiteral("<group field=\"f\">\n").repeated(n) + QStringLiteral("</group>").repeated(n));
+    };
+    auto texts = [&](int n) {
+        return reporttest::wrap(d + QStringLiteral("<title height=\"5\">\n") +
+                                QStringLiteral("<text x=\"0\" y=\"0\" w=\"1\" h=\"1\">a</text>\n").repeated(n) +
+                                QStringLiteral("</title>"));
+    };
+    auto longText = [&](int n) {
+        return reporttest::wrap(d + QStringLiteral("<title height=\"5\">\n<text x=\"0\" y=\"0\" w=\"1\" h=\"1\">") +
+                                QString(n, QChar(0x4E2D)) + QStringLiteral("</text></title>"));
+    };
+    for (const QByteArray& fine : {groups(8), texts(2000), longText(4000)})
+        EXPECT_TRUE(parseReportTemplate(fine, QStringLiteral("t")).ok());
+    QByteArray huge = texts(1);
+    huge.insert(huge.indexOf("<title"), QByteArray(1 << 20, ' '));
+    const struct {
+        QByteArray bytes;
+        int line;
+        const char* cause;
+    } cases[] = {
+        {groups(9), 13, "分组嵌套超过8层"}, // the ninth group
+        {texts(2001), 2006, "对象超过2000个"}, // the 2,001st object
+        {longText(4001), 6, "文字超过4000个字符"},
+        {huge, 1, "模板文件超过1024 KB"},
+        // What took the reader's stack, or minutes to lay out and print.
+        {groups(100000), 1, "模板文件超过1024 KB"},
+        {longText(1000000), 1, "模板文件超过1024 KB"},
+    };
+    for (const auto& c : cases) {
+        const auto r = parseReportTemplate(c.bytes, QStringLiteral("大.qvxt"));
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error->line, c.line) << r.error->message().toStdString();
+        EXPECT_EQ(r.error->cause, QString::fromUtf8(c.cause));
+        EXPECT_TRUE(r.error->message().startsWith(QStringLiteral("报表模板 \"大.qvxt\" 第 %1 行: ").arg(c.line)));
+    }
+}

@@ -6,11 +6,13 @@
 #include "core/services.h"
 #include "grid/dbgridqv.h"
 #include "grid/dbgridqvdata.h"
+#include "grid/gridimport.h"
 #include "grid/import/DBImport.h"
 #include "grid/import/QvImpExp.h"
 #include "../gridiotest.h"
 #include "../xlsfixture.h"
 
+#include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -160,6 +162,40 @@ TEST(ImportWindow, ImportButtonRunsTheHandlerWithButtonsOffAndEndsWithDone) {
     EXPECT_EQ(imp.Form()->PanelText(0), QStringLiteral("完成."));
     EXPECT_TRUE(buttonsEnabled(imp.Form()));
     EXPECT_FALSE(imp.Form()->ProgressBar());
+}
+
+// A handler writes staged rows away behind the grid's back: while it works
+// the rows gone show as empty, never as black blocks, and afterwards the grid
+// shows the rows left, readable.
+TEST(ImportWindow, RowsWrittenAwayLeaveTheRestReadable) {
+    qv::ScopedScriptedServices fake;
+    TestGrid list = listGrid();
+    TQvImpExp imp;
+    prepare(imp, list);
+    ImportTextIntoGrid(imp.Form()->grdimportIo(), "a\t1\r\nb\t2\r\nc\t3", true);
+    TDBGridQv* staging = imp.Form()->StagingGrid();
+    imp.Form()->show();
+    ASSERT_EQ(staging->Model()->rowCount(), 3);
+    // The colour of a row's first cell away from its text.
+    auto rowColour = [&](int row) {
+        const QRect cell = staging->visualRect(staging->Model()->index(row, 0));
+        return staging->viewport()->grab().toImage().pixelColor(cell.right() - 3, cell.center().y());
+    };
+    QList<QColor> during;
+    QObject::connect(&imp, &TImpExp::OnImport, [&](QObject*) {
+        qv::RecordSet* rs = imp.ImportDataSet();
+        for (int n = 0; n < 2; ++n) { // the first two written, the third refused
+            rs->first();
+            rs->deleteRecord();
+        }
+        during = {rowColour(1), rowColour(2)};
+    });
+    imp.Form()->btn_insertClick();
+    ASSERT_EQ(during.size(), 2);
+    for (const QColor& c : during) EXPECT_NE(c, QColor(Qt::black)) << c.name().toStdString();
+    ASSERT_EQ(staging->Model()->rowCount(), 1);
+    EXPECT_EQ(staging->Model()->index(0, 0).data().toString(), QStringLiteral("c"));
+    EXPECT_NE(rowColour(0), QColor(Qt::black));
 }
 
 TEST(ImportWindow, FailuresGiveTheButtonsBack) {

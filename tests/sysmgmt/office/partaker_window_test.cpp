@@ -152,7 +152,7 @@ TEST_P(PartakerWindowTest, QueryAndImportKeepToTheOwner) {
     ui->answers = {qv::IdOk};
     EXPECT_TRUE(w->ImportRows(*staged));
     EXPECT_EQ(ui->messages.at(ui->messages.size() - 2).text, QStringLiteral("将列表中的数据导入到数据库中吗?"));
-    EXPECT_EQ(ui->lastText(), QStringLiteral("数据导入完毕"));
+    EXPECT_TRUE(ui->lastText().startsWith(QStringLiteral("数据导入完毕\n")));
     for (const char* name : {"乙", "甲"}) {
         staged->append();
         staged->setValue(QStringLiteral("sm_partaker_name"), QString::fromUtf8(name));

@@ -226,7 +226,7 @@ TEST_P(RefdataWindowsTest, PostalCodesExportImport) {
     ASSERT_TRUE(QFile::exists(file));
     exec(QStringLiteral("update sm_post set country='改过' where rid=1"));
     rdtest::importExcelFile(*w, *ui, file, QStringLiteral("邮编区号数据导入"), 2);
-    EXPECT_EQ(ui->lastText(), QStringLiteral("数据导入完毕"));
+    EXPECT_TRUE(ui->lastText().startsWith(QStringLiteral("数据导入完毕\n")));
     EXPECT_EQ(count(QStringLiteral("sm_post")), 2);
     EXPECT_EQ(scalar(QStringLiteral("select country from sm_post where rid=1")).toString(), QStringLiteral("中国"));
     EXPECT_EQ(column(*w, QStringLiteral("country")), (QStringList{QStringLiteral("中国"), QStringLiteral("中国")}));
