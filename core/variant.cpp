@@ -102,14 +102,21 @@ QString Currency::toString() const {
     return s;
 }
 
+std::uint64_t Currency::roundedMagnitude(int decimals) const {
+    decimals = std::clamp(decimals, 0, 4);
+    static const std::uint64_t pow10[] = {1, 10, 100, 1000, 10000};
+    const std::uint64_t div = pow10[4 - decimals];
+    // -raw_ would overflow for INT64_MIN; the unsigned negation does not.
+    const std::uint64_t a = raw_ < 0 ? std::uint64_t(0) - std::uint64_t(raw_) : std::uint64_t(raw_);
+    return a / div + (div > 1 && a % div >= div / 2 ? 1 : 0);
+}
+
 QString Currency::toString(int decimals) const {
     (void)registered;
     decimals = std::clamp(decimals, 0, 4);
-    static const std::int64_t pow10[] = {1, 10, 100, 1000, 10000};
-    const std::int64_t div = pow10[4 - decimals];
-    std::int64_t a = raw_ < 0 ? -raw_ : raw_;
-    a = (a + div / 2) / div; // half away from zero
-    const std::int64_t unit = pow10[decimals];
+    static const std::uint64_t pow10[] = {1, 10, 100, 1000, 10000};
+    const std::uint64_t a = roundedMagnitude(decimals);
+    const std::uint64_t unit = pow10[decimals];
     QString s = QString::number(a / unit);
     if (decimals > 0)
         s += QLatin1Char('.') + QString::number(a % unit).rightJustified(decimals, QLatin1Char('0'));
