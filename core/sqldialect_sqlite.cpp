@@ -2,6 +2,7 @@
 #include "core/dberror.h"
 #include "core/sqldialect.h"
 #include "core/sqlexec_p.h"
+#include "core/sqlitemoney.h"
 #include "core/sqlnative.h"
 #include "core/sqltokens.h"
 
@@ -52,7 +53,13 @@ void bindSqlite(sqlite3* h, sqlite3_stmt* st, const SqlParams& params) {
     const ParamLookup lookup(params);
     for (int i = 1; i <= count; ++i) {
         const char* name = sqlite3_bind_parameter_name(st, i);
-        const NativeValue v = toNative(name ? lookup.value(name) : QVariant());
+        const QVariant value = name ? lookup.value(name) : QVariant();
+        if (value.metaType() == QMetaType::fromType<Currency>()) {
+            // Money columns hold ten-thousandths (core/sqlitemoney.h).
+            if (sqlite3_bind_int64(st, i, value.value<Currency>().raw()) != SQLITE_OK) throwSqlite(h);
+            continue;
+        }
+        const NativeValue v = toNative(value);
         int rc = SQLITE_OK;
         switch (v.kind) {
         case NativeValue::Null:
@@ -75,7 +82,7 @@ void bindSqlite(sqlite3* h, sqlite3_stmt* st, const SqlParams& params) {
     }
 }
 
-enum class Store : std::uint8_t { Text, Number, Parsed, Blob };
+enum class Store : std::uint8_t { Text, Number, Parsed, Blob, Money };
 
 Store storeFor(FieldKind k) {
     switch (k) {
@@ -174,8 +181,10 @@ RecordSetPtr readSqliteRows(sqlite3* h, sqlite3_stmt* st) {
 
     FieldDefs defs;
     defs.reserve(ncol);
+    std::vector<bool> money; // columns of ten-thousandths
     for (int c = 0; c < ncol; ++c) {
         DeclInfo info = kindFromDecl(sqlite3_column_decltype(st, c));
+        money.push_back(info.tenThousandths);
         FieldDef d = info.def;
         if (!info.known) {
             // An expression: its first value tells what it is.
@@ -199,8 +208,8 @@ RecordSetPtr readSqliteRows(sqlite3* h, sqlite3_stmt* st) {
     }
     makeUnique(defs);
     std::vector<Store> stores;
-    for (const FieldDef& d : defs)
-        stores.push_back(storeFor(d.kind));
+    for (int c = 0; c < ncol; ++c)
+        stores.push_back(money[std::size_t(c)] ? Store::Money : storeFor(defs[std::size_t(c)].kind));
 
     // The rows are taken into a spool first and stored once their number is
     // known: a record set grown row by row would copy and zero-fill every
@@ -212,6 +221,9 @@ RecordSetPtr readSqliteRows(sqlite3* h, sqlite3_stmt* st) {
             const int type = sqlite3_column_type(st, c);
             if (type == SQLITE_NULL) {
                 spool.put(type, nullptr, 0);
+            } else if (stores[c] == Store::Money) {
+                const std::optional<std::int64_t> raw = sqlitemoney::cellRaw(st, c);
+                spool.put(raw ? SQLITE_INTEGER : SQLITE_NULL, raw ? &*raw : nullptr, raw ? sizeof *raw : 0);
             } else if (stores[c] == Store::Number && type == SQLITE_INTEGER) {
                 const sqlite3_int64 v = sqlite3_column_int64(st, c);
                 spool.put(type, &v, sizeof v);
@@ -261,6 +273,9 @@ RecordSetPtr readSqliteRows(sqlite3* h, sqlite3_stmt* st) {
                 break;
             case Store::Blob:
                 r.setCellBytes(b, c, QByteArray(cell.bytes, qsizetype(cell.len)));
+                break;
+            case Store::Money:
+                r.setCellCurrency(b, c, cell.integer());
                 break;
             }
         }
@@ -361,6 +376,15 @@ struct CachedStmt {
     }
 };
 
+// Whether a text may make or change a table. Such a table may carry money
+// columns of amounts (a statement not translated by the dialect); they become
+// counts at once, before a Currency (bound as a count) can reach them.
+bool changesTables(QStringView sql) {
+    const QStringView head = sql.trimmed().left(6);
+    return head.startsWith(QLatin1String("create"), Qt::CaseInsensitive) ||
+           head.startsWith(QLatin1String("alter"), Qt::CaseInsensitive);
+}
+
 SqlOutcome runSqlite(sqlite3* h, const QString& sql, const SqlParams& params) {
     CachedStmt g{h, sql};
     g.keep = SqliteStatementCache::worthKeeping(sql);
@@ -377,6 +401,7 @@ SqlOutcome runSqlite(sqlite3* h, const QString& sql, const SqlParams& params) {
     }
     out = runPrepared(h, g.st, params);
     g.ok = true;
+    if (!g.keep && changesTables(sql)) sqlitemoney::convertLegacyColumns(h);
     return out;
 }
 
@@ -388,7 +413,7 @@ QString SqliteDialect::ownTypeName(FieldKind kind) const {
     case FieldKind::Float:
         return QStringLiteral("float");
     case FieldKind::Currency:
-        return QStringLiteral("money");
+        return QLatin1String(sqlitemoney::kType);
     case FieldKind::Boolean:
         return QStringLiteral("bit");
     case FieldKind::DateTime:
@@ -447,11 +472,15 @@ void SqliteDialect::prepareSession(const QSqlDatabase& db) const {
     // write it: switching on every open would write to a file that may be
     // read-only or not ours.
     sqlite3* h = handle(db);
+    if (sqlite3_db_readonly(h, "main") == 1) return;
     const RecordSetPtr mode = runSqlite(h, QStringLiteral("PRAGMA journal_mode"), {}).rows;
     mode->first();
-    if (mode->value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0) return;
-    if (sqlite3_db_readonly(h, "main") == 1) return;
-    runSqlite(h, QStringLiteral("PRAGMA journal_mode=WAL"), {});
+    if (mode->value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+        runSqlite(h, QStringLiteral("PRAGMA journal_mode=WAL"), {});
+    // A file of an earlier version gets its money in ten-thousandths before
+    // anything is written to it: a Currency binds as a count, and a count in a
+    // column of amounts would multiply the amount.
+    sqlitemoney::convertLegacyColumns(h);
 }
 
 QString SqliteDialect::ddlType(const QString&, bool* dropArguments) const {
@@ -503,7 +532,7 @@ quint32 bigEndian(const QByteArray& bytes, int at, int width) {
 }
 } // namespace
 
-QString SqliteDialect::fileProblem(const QString& path) {
+QString SqliteDialect::fileProblem(const QString& path, bool exactSize) {
     QFile file(path);
     if (!file.exists()) return QStringLiteral("文件不存在");
     if (QFileInfo(path).isDir()) return QStringLiteral("这是一个文件夹，不是数据库文件");
@@ -526,6 +555,8 @@ QString SqliteDialect::fileProblem(const QString& path) {
                          QFileInfo::exists(path + QStringLiteral("-journal"));
     if (pagesCurrent && pages > 0 && size < qint64(pages) * pageSize && !journal)
         return QStringLiteral("文件不完整，数据库已损坏");
+    if (exactSize && pagesCurrent && pages > 0 && size != qint64(pages) * pageSize && !journal)
+        return QStringLiteral("文件长度与文件头不符，数据库已损坏");
     return QString();
 }
 
@@ -552,7 +583,9 @@ qint64 SqliteDialect::runScript(const QSqlDatabase& db, const QString& sql) cons
         sqlite3_free(err);
         throw DbError(msg);
     }
-    return sqlite3_total_changes64(h) - before;
+    const qint64 changed = sqlite3_total_changes64(h) - before;
+    if (sql.contains(QLatin1String("table"), Qt::CaseInsensitive)) sqlitemoney::convertLegacyColumns(h);
+    return changed;
 }
 
 bool SqliteDialect::inTransaction(const QSqlDatabase& db) const {

@@ -467,7 +467,8 @@ TEST_P(ReportWindowsTest, SettlementStatement) {
 // printed with the customer, the arrears and the date; 打印选中 of two.
 TEST_P(ReportWindowsTest, StatementOfAccount) {
     const int customer = addCompany(QStringLiteral("乙方公司"));
-    exec(QStringLiteral("update ht_pact set salecomp=:c, tmoney=1000"), {{"c", customer}});
+    exec(QStringLiteral("update ht_pact set salecomp=:c, tmoney=:t"),
+         {{"c", customer}, {"t", QVariant::fromValue(qv::Currency::fromRaw(10000000))}});
     write({{'R', "设备款", "1000", "2025-01-10"}, {'r', "设备款", "400", "2025-01-11"},
            {'R', "安装款", "300", "2025-02-01"}, {'R', "设备款", "50", "2025-01-01", "0", 1}});
     const auto w = open<Tfrm_ht_billandar_rpt>();
