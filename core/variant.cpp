@@ -1,5 +1,7 @@
 #include "core/variant.h"
 
+#include <QByteArray>
+#include <QLocale>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -29,6 +31,14 @@ std::optional<Currency> Currency::fromDoubleInRange(double value) {
     constexpr double twoTo63 = 9223372036854775808.0;
     if (!std::isfinite(scaled) || std::fabs(scaled) > twoTo63) return std::nullopt;
     if (std::fabs(scaled) == twoTo63) return fromRaw(scaled < 0 ? -kMaxRaw : kMaxRaw);
+    // A small amount times 10000 rounds to its count exactly. A larger one no
+    // longer does (the product's last bits are gone): it is taken as the
+    // shortest decimal that reads back as the same double, which is the
+    // amount as it was written wherever a double could keep it.
+    if (std::fabs(scaled) < 1125899906842624.0) return fromRaw(std::int64_t(scaled)); // 2^50
+    const QByteArray text = QByteArray::number(value, 'f', QLocale::FloatingPointShortest);
+    if (const std::optional<Currency> c = fromAscii(std::string_view(text.constData(), size_t(text.size()))))
+        return c;
     return fromRaw(std::int64_t(scaled));
 }
 

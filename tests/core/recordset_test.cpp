@@ -828,6 +828,14 @@ TEST(CurrencyText, RangeAndRounding) {
     EXPECT_EQ(Currency::fromDoubleInRange(-922337203685477.5807)->raw(), -INT64_MAX);
     EXPECT_FALSE(Currency::fromDoubleInRange(922337203685477.9).has_value());
     EXPECT_EQ(Currency::fromDoubleInRange(920000000000000.0)->raw(), Q_INT64_C(9200000000000000000));
+    // A double holding an amount of up to 15 digits gives that amount back
+    // exactly, also where 10000 times it has lost its last bits.
+    for (const char* amount : {"9999999999999.99", "123456789012.34", "99999999999.9999", "-5000000000000.01",
+                               "0.0001", "1234.5678", "100000000000000"}) {
+        SCOPED_TRACE(amount);
+        EXPECT_EQ(Currency::fromDoubleInRange(QByteArray(amount).toDouble()),
+                  Currency::fromString(QString::fromLatin1(amount)));
+    }
 }
 
 // Rounded at the limits an amount may pass the range; its text never wraps.
