@@ -3,10 +3,14 @@
 #include "core/connstr.h"
 #include "core/dbcreate.h"
 #include "core/dpo_connect.h"
+#include "core/sqlbind.h"
+#include "core/sqldialect.h"
 #include "core/sqlexec.h"
 #include "core/sqlitebackup.h"
+#include "core/sqlitemoney.h"
 #include "core/sqlnative.h"
 #include "core/tablescript.h"
+#include "core/utl_public.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,9 +22,12 @@
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QUuid>
+#include <csignal>
 #include <cstdio>
 #include <libpq-fe.h>
 #include <sqlite3.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 #include <vector>
 
 namespace qv {
@@ -160,8 +167,46 @@ bool validUtf8(const char* p, qsizetype n) {
     return !decoder.hasError();
 }
 
+// The cause of a server's refusal in the program's words, the server's own
+// text after it for the record.
+QString serverCause(const QString& sqlstate, const QString& message, pg_conn* pg) {
+    static const struct {
+        const char* state; // a whole code, or a class of two characters
+        const char* text;
+    } known[] = {
+        {"22001", "文本超出列的长度"},     {"22003", "数值超出列的范围"},
+        {"22007", "日期或时间的格式不对"}, {"22008", "日期或时间超出范围"},
+        {"22P02", "值的格式不对"},         {"22021", "含有数据库不能存放的字符"},
+        {"23502", "这一列不能为空"},       {"23505", "与另一行的键重复"},
+        {"22", "值不能存入这一列"},        {"23", "违反了表的约束"},
+        {"57", "数据库服务器中止了连接"},  {"08", "与数据库服务器的连接中断"},
+        {"53", "数据库服务器的资源不足"},  {"42501", "没有足够的权限"},
+    };
+    QString cause;
+    for (const auto& k : known) {
+        if (sqlstate.startsWith(QLatin1String(k.state))) {
+            cause = QString::fromUtf8(k.text);
+            break;
+        }
+    }
+    if (cause.isEmpty())
+        cause = pg && PQstatus(pg) == CONNECTION_BAD ? QStringLiteral("与数据库服务器的连接中断")
+                                                     : QStringLiteral("数据库服务器拒绝了操作");
+    const QString detail = message.trimmed();
+    return detail.isEmpty() ? cause : cause + QStringLiteral("（") + detail + QStringLiteral("）");
+}
+
+// Whether a server's refusal is about the row at hand (its values or keys),
+// rather than the connection or the server.
+bool rowAtFault(const QString& sqlstate) {
+    return sqlstate.startsWith(QLatin1String("22")) || sqlstate.startsWith(QLatin1String("23"));
+}
+
+constexpr const char* kUpgradeFailed = "升级数据库失败: ";
+
 QString failureText(const QString& table, const QString& rid, const QString& column, const QString& message) {
-    QString text = QStringLiteral("升级数据库失败: 表 ") + table;
+    if (table.isEmpty()) return QString::fromUtf8(kUpgradeFailed) + message;
+    QString text = QString::fromUtf8(kUpgradeFailed) + QStringLiteral("表 ") + table;
     if (!rid.isEmpty()) text += QStringLiteral(", 记录 rid=") + rid;
     if (!column.isEmpty()) text += QStringLiteral(", 列 ") + column;
     return text + QStringLiteral(": ") + message;
@@ -196,7 +241,9 @@ qint64 copyTable(const SqliteFile& source, pg_conn* pg, const QString& table, co
                                       .toUtf8()
                                       .constData()));
         if (PQresultStatus(start.r) != PGRES_COPY_IN)
-            throw DbError(failureText(table, QString(), QString(), QString::fromUtf8(PQerrorMessage(pg)).trimmed()));
+            throw DbError(failureText(
+                table, QString(), QString(),
+                serverCause(start.field(PG_DIAG_SQLSTATE), QString::fromUtf8(PQerrorMessage(pg)), pg)));
     }
 
     // The rid of every line sent, to name the row a server error points at.
@@ -213,9 +260,13 @@ qint64 copyTable(const SqliteFile& source, pg_conn* pg, const QString& table, co
         return ok;
     };
     const int ncol = int(targets.size());
-    const auto ridText = [&] {
-        return ridColumn >= 0 ? rows.text(ridColumn) : QString::number(sent + 1);
-    };
+    // Money of the embedded database is a count of ten-thousandths; the
+    // server takes the amount.
+    std::vector<bool> money;
+    for (int c = 0; c < ncol; ++c)
+        money.push_back(targets[c] == Target::Number &&
+                        sqlitemoney::isTenThousandths(sqlite3_column_decltype(rows.st, c)));
+    const auto ridText = [&] { return ridColumn >= 0 ? rows.text(ridColumn) : QString::number(sent + 1); };
     int rc = SQLITE_ROW;
     while (localError.isEmpty() && (rc = sqlite3_step(rows.st)) == SQLITE_ROW) {
         for (int c = 0; c < ncol && localError.isEmpty(); ++c) {
@@ -223,6 +274,14 @@ qint64 copyTable(const SqliteFile& source, pg_conn* pg, const QString& table, co
             const int type = sqlite3_column_type(rows.st, c);
             if (type == SQLITE_NULL) {
                 buffer += "\\N";
+                continue;
+            }
+            if (money[size_t(c)]) {
+                if (const std::optional<std::int64_t> raw = sqlitemoney::cellRaw(rows.st, c))
+                    buffer += Currency::fromRaw(*raw).toString().toLatin1();
+                else
+                    localError =
+                        failureText(table, ridText(), sourceColumns[c], QStringLiteral("不是有效的金额"));
                 continue;
             }
             if (type == SQLITE_FLOAT && targets[c] != Target::Text) {
@@ -269,18 +328,25 @@ qint64 copyTable(const SqliteFile& source, pg_conn* pg, const QString& table, co
     while (PGresult* more = PQgetResult(pg)) PQclear(more);
     if (!localError.isEmpty()) throw DbError(localError);
     if (PQresultStatus(end.r) != PGRES_COMMAND_OK) {
-        // "COPY t, line 3, column c: …" names the line and the column.
+        // "COPY t, line 3, column c: …" names the line and the column, but
+        // only a refusal of the row's values is the row's fault: the line of a
+        // connection ended meanwhile is just the one that was on its way.
+        const QString sqlstate = end.field(PG_DIAG_SQLSTATE);
         const QString context = end.field(PG_DIAG_CONTEXT);
         const QRegularExpressionMatch m =
             QRegularExpression(QStringLiteral("line (\\d+)(?:, column ([^:]+))?")).match(context);
         QString rid;
         QString column;
-        if (m.hasMatch()) {
+        if (m.hasMatch() && rowAtFault(sqlstate)) {
             const qsizetype line = m.captured(1).toLongLong();
             if (line >= 1 && line <= qsizetype(rids.size())) rid = QString::fromUtf8(rids[size_t(line - 1)]);
             column = m.captured(2);
         }
-        throw DbError(failureText(table, rid, column, end.field(PG_DIAG_MESSAGE_PRIMARY)));
+        throw DbError(failureText(
+            table, rid, column,
+            serverCause(sqlstate,
+                        end.r ? end.field(PG_DIAG_MESSAGE_PRIMARY) : QString::fromUtf8(PQerrorMessage(pg)),
+                        pg)));
     }
     if (progress.onRows) progress.onRows(sent, total);
     return sent;
@@ -290,6 +356,20 @@ qint64 sqliteCount(const SqliteFile& file, const QString& table) {
     Statement s(file, QStringLiteral("SELECT count(*) FROM ") + quoteIdent(table));
     if (sqlite3_step(s.st) != SQLITE_ROW) throw DbError(file.error(table));
     return sqlite3_column_int64(s.st, 0);
+}
+
+// The comment of a database the upgrade made, until its rows are in.
+constexpr const char* kUnfinishedUpgrade = "qvipact: upgrade unfinished";
+
+bool unfinishedUpgrade(const QString& connStr, const QString& name) {
+    Tdpo_connect master(maintenanceConnStr(connStr));
+    const RecordSetPtr r =
+        readSql(master.GetConnection(),
+                QStringLiteral("SELECT shobj_description(oid, 'pg_database') AS note FROM pg_database WHERE "
+                               "datname = :name"),
+                {{QStringLiteral(":name"), name}});
+    r->first();
+    return !r->eof() && r->value(0).toString() == QLatin1String(kUnfinishedUpgrade);
 }
 
 void dropServerDatabase(const QString& connStr, const QString& name) {
@@ -303,7 +383,8 @@ void dropServerDatabase(const QString& connStr, const QString& name) {
 
 struct ToolRun {
     bool ok = false;
-    QString message;
+    QString message; // what the tool wrote to its error output
+    QString output;
 };
 
 ToolRun runTool(const QString& tool, const QStringList& args, const QString& password = QString()) {
@@ -312,6 +393,13 @@ ToolRun runTool(const QString& tool, const QStringList& args, const QString& pas
     if (!password.isEmpty()) env.insert(QStringLiteral("PGPASSWORD"), password);
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::SeparateChannels);
+    // The tool dies with the program: a restore left running after the
+    // program was killed would go on filling a database nobody checks.
+    const pid_t parent = getpid();
+    process.setChildProcessModifier([parent] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) ::_exit(127);
+    });
     process.start(pgToolPath(tool), args);
     ToolRun run;
     if (!process.waitForStarted(30000)) {
@@ -322,6 +410,7 @@ ToolRun runTool(const QString& tool, const QStringList& args, const QString& pas
     process.waitForFinished(-1);
     run.ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     run.message = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
+    run.output = QString::fromLocal8Bit(process.readAllStandardOutput());
     if (!run.ok && run.message.isEmpty()) run.message = tool + QStringLiteral(": ") + process.errorString();
     return run;
 }
@@ -340,14 +429,71 @@ QStringList connectionArgs(const ConnectionParams& p, const QString& database) {
     return args;
 }
 
-QString tempNameBeside(const QString& file) {
-    const QFileInfo info(file);
-    return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') + shortId() +
-           QStringLiteral(".part");
-}
-
 bool replaceFile(const QString& from, const QString& to) {
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+// What a tool said, after the program's own words.
+QString toolDetail(const ToolRun& run) {
+    return run.message.isEmpty() ? QString() : QStringLiteral("（") + run.message + QStringLiteral("）");
+}
+
+// The tables every database of the program has; the first one `tables`
+// lacks, empty when none.
+QString missingProgramTable(const QStringList& tables) {
+    for (const char* required : {"sm_opr", "sm_subsystem", "sm_pgm", "sm_opr_subsystem"})
+        if (!tables.contains(QLatin1String(required), Qt::CaseInsensitive)) return QLatin1String(required);
+    return QString();
+}
+
+// What SQLite's integrity check finds wrong (its first finding); empty when sound.
+QString integrityProblem(const SqliteFile& file) {
+    Statement s(file, QStringLiteral("PRAGMA integrity_check(1)"));
+    const int rc = sqlite3_step(s.st);
+    if (rc != SQLITE_ROW) return file.error(QStringLiteral("integrity_check"));
+    const QString result = s.text(0);
+    return result == QLatin1String("ok") ? QString() : result;
+}
+
+// Names of the databases a server restore makes beside the program's: the
+// restored one before it takes the name, the old one after.
+constexpr const char* kRestoreInfix = "_restore_";
+constexpr const char* kOldInfix = "_old_";
+
+void endSessions(const QSqlDatabase& master, const QString& database) {
+    execSql(master,
+            QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = :name "
+                           "AND pid <> pg_backend_pid()"),
+            {{QStringLiteral(":name"), database}});
+}
+
+// Removes what restores of `name` that were killed left on the server: their
+// databases with no session on them (one with a session belongs to a restore
+// still running).
+void dropLeftoverDatabases(const QString& connStr, const QString& name) {
+    Tdpo_connect master(maintenanceConnStr(connStr));
+    const QSqlDatabase db = master.GetConnection();
+    const auto like = [&](const char* infix) {
+        QString literal = name + QLatin1String(infix);
+        literal.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+            .replace(QLatin1Char('%'), QLatin1String("\\%"))
+            .replace(QLatin1Char('_'), QLatin1String("\\_"));
+        return QVariant(literal + QLatin1Char('%'));
+    };
+    const RecordSetPtr left = readSql(
+        db,
+        QStringLiteral("SELECT d.datname FROM pg_database d WHERE (d.datname LIKE :a") +
+            QLatin1String(kLikeEscape) + QStringLiteral(" OR d.datname LIKE :b") +
+            QLatin1String(kLikeEscape) +
+            QStringLiteral(") AND NOT EXISTS (SELECT 1 FROM pg_stat_activity a WHERE a.datname = d.datname)"),
+        {{QStringLiteral(":a"), like(kRestoreInfix)}, {QStringLiteral(":b"), like(kOldInfix)}});
+    for (left->first(); !left->eof(); left->next()) {
+        try {
+            execBatch(db, QStringLiteral("DROP DATABASE IF EXISTS ") + quoteIdent(left->value(0).toString()));
+        } catch (...) {
+            // Taken by a session that came just now: left for the next run.
+        }
+    }
 }
 
 } // namespace
@@ -406,6 +552,11 @@ void upgradeEmbeddedToServer(const QString& sqliteFile, const QString& serverCon
     }
 
     closeIdleConnections();
+    // A database an upgrade made and never finished (the program was
+    // killed) is that upgrade's leftover: it goes, and is made anew.
+    if (serverDatabaseExists(serverConnStr, target.database) &&
+        unfinishedUpgrade(serverConnStr, target.database))
+        dropServerDatabase(serverConnStr, target.database);
     bool created = false;
     if (serverDatabaseExists(serverConnStr, target.database)) {
         Tdpo_connect existing(serverConnStr);
@@ -414,48 +565,75 @@ void upgradeEmbeddedToServer(const QString& sqliteFile, const QString& serverCon
     } else {
         createServerDatabase(serverConnStr, target.database);
         created = true;
+        Tdpo_connect master(maintenanceConnStr(serverConnStr));
+        execBatch(master.GetConnection(), QStringLiteral("COMMENT ON DATABASE ") +
+                                              quoteIdent(target.database) + QStringLiteral(" IS '") +
+                                              QLatin1String(kUnfinishedUpgrade) + QLatin1Char('\''));
     }
 
     try {
         Tdpo_connect conn(serverConnStr);
         const QSqlDatabase db = conn.GetConnection();
-        conn.BeginTrans();
-        execSql(db, QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
-                                   "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
-        // Tables first and their indexes after the rows: building an index
-        // once is much cheaper than keeping it up row by row.
-        QStringList later;
-        for (const QString& s : statements) {
-            if (s.trimmed().startsWith(QLatin1String("create table"), Qt::CaseInsensitive))
+        QString current; // the table being copied
+        try {
+            conn.BeginTrans();
+            execSql(db, QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                       "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
+            // Tables first and their indexes after the rows: building an index
+            // once is much cheaper than keeping it up row by row.
+            QStringList later;
+            for (const QString& s : statements) {
+                if (s.trimmed().startsWith(QLatin1String("create table"), Qt::CaseInsensitive))
+                    runTableScript(conn, s);
+                else
+                    later << s;
+            }
+            const QHash<QString, QList<ServerColumn>> columns = serverColumns(db);
+            pg_conn* pg = native::pgHandle(db);
+            QList<qint64> counts;
+            for (int i = 0; i < tables.size(); ++i) {
+                const QString& table = tables[i];
+                current = table;
+                if (progress.onTable) progress.onTable(i, int(tables.size()), table);
+                const auto found = columns.constFind(table.toLower());
+                if (found == columns.constEnd())
+                    throw DbError(failureText(table, QString(), QString(),
+                                              QStringLiteral("PostgreSQL的表结构中没有这个表")));
+                const qint64 total = sqliteCount(source, table);
+                counts << total;
+                copyTable(source, pg, table, sqliteColumns(source, table), *found, total, progress);
+            }
+            current.clear();
+            for (const QString& s : later)
                 runTableScript(conn, s);
-            else
-                later << s;
+            for (int i = 0; i < tables.size(); ++i) {
+                const RecordSetPtr n =
+                    readSql(db, QStringLiteral("SELECT count(*) AS n FROM ") + quoteIdent(tables[i]));
+                n->first();
+                const qint64 copied = n->value(QStringLiteral("n")).toLongLong();
+                if (copied != counts[i])
+                    throw DbError(failureText(
+                        tables[i], QString(), QString(),
+                        QStringLiteral("记录数不符 (SQLite %1, PostgreSQL %2)").arg(counts[i]).arg(copied)));
+            }
+            // The mark goes with the commit: a finished database is no leftover.
+            if (created)
+                execBatch(db, QStringLiteral("COMMENT ON DATABASE ") + quoteIdent(target.database) +
+                                  QStringLiteral(" IS NULL"));
+            conn.CommitTrans();
+        } catch (const DbError& e) {
+            // The driver's own text of a statement that failed outside the
+            // copy (the connection ended, the server refused): the program's
+            // words in front, and the table it was at.
+            if (e.message().startsWith(QString::fromUtf8(kUpgradeFailed))) throw;
+            pg_conn* pg = nullptr;
+            try {
+                pg = native::pgHandle(db);
+            } catch (...) {
+            }
+            throw DbError(
+                failureText(current, QString(), QString(), serverCause(QString(), e.message(), pg)));
         }
-        const QHash<QString, QList<ServerColumn>> columns = serverColumns(db);
-        pg_conn* pg = native::pgHandle(db);
-        QList<qint64> counts;
-        for (int i = 0; i < tables.size(); ++i) {
-            const QString& table = tables[i];
-            if (progress.onTable) progress.onTable(i, int(tables.size()), table);
-            const auto found = columns.constFind(table.toLower());
-            if (found == columns.constEnd())
-                throw DbError(failureText(table, QString(), QString(), QStringLiteral("PostgreSQL的表结构中没有这个表")));
-            const qint64 total = sqliteCount(source, table);
-            counts << total;
-            copyTable(source, pg, table, sqliteColumns(source, table), *found, total, progress);
-        }
-        for (const QString& s : later) runTableScript(conn, s);
-        for (int i = 0; i < tables.size(); ++i) {
-            const RecordSetPtr n = readSql(db, QStringLiteral("SELECT count(*) AS n FROM ") + quoteIdent(tables[i]));
-            n->first();
-            const qint64 copied = n->value(QStringLiteral("n")).toLongLong();
-            if (copied != counts[i])
-                throw DbError(failureText(tables[i], QString(), QString(),
-                                          QStringLiteral("记录数不符 (SQLite %1, PostgreSQL %2)")
-                                              .arg(counts[i])
-                                              .arg(copied)));
-        }
-        conn.CommitTrans();
     } catch (...) {
         if (created) {
             try {
@@ -490,19 +668,35 @@ QString pgToolPath(const QString& tool) {
 void dumpServerDatabase(const QString& connStr, const QString& file) {
     const ConnectionParams p = parseConnectionString(connStr);
     if (!p.isServer()) throw DbError(QStringLiteral("不是PostgreSQL数据库的连接"));
-    const QString temp = tempNameBeside(file);
+    removeLeftoverParts(file);
+    const QString temp = partFileBeside(file);
     QStringList args{QStringLiteral("--format=custom"), QStringLiteral("--file=") + temp};
     args << connectionArgs(p, p.database);
     const ToolRun run = runTool(QStringLiteral("pg_dump"), args, p.password);
     if (!run.ok || !replaceFile(temp, file)) {
         QFile::remove(temp);
-        throw DbError(run.ok ? QStringLiteral("无法写入备份文件: ") + file : run.message);
+        throw DbError(
+            run.ok ? QString(QStringLiteral("无法写入备份文件: ") + file)
+                   : QString(QStringLiteral("备份数据库失败，没有写入备份文件 ") + file + toolDetail(run)));
     }
 }
 
 void checkServerDump(const QString& file) {
     const ToolRun run = runTool(QStringLiteral("pg_restore"), {QStringLiteral("--list"), file});
-    if (!run.ok) throw DbError(run.message);
+    if (!run.ok)
+        throw DbError(QStringLiteral("备份文件已损坏或不是PostgreSQL备份文件，未还原: ") + file +
+                      toolDetail(run));
+    // "<id>; <oid> <oid> TABLE <schema> <name> <owner>": the tables the dump makes.
+    QStringList tables;
+    static const QRegularExpression entry(QStringLiteral("^\\d+; \\d+ \\d+ TABLE \\S+ (\\S+) "));
+    for (const QString& line : run.output.split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch m = entry.match(line);
+        if (m.hasMatch()) tables << m.captured(1);
+    }
+    const QString missing = missingProgramTable(tables);
+    if (!missing.isEmpty())
+        throw DbError(QStringLiteral("不是本系统的数据库备份文件，未还原: ") + file +
+                      QStringLiteral("（没有表 ") + missing + QStringLiteral("）"));
 }
 
 void restoreServerDatabase(const QString& connStr, const QString& file) {
@@ -510,75 +704,122 @@ void restoreServerDatabase(const QString& connStr, const QString& file) {
     const ConnectionParams p = parseConnectionString(connStr);
     if (!p.isServer()) throw DbError(QStringLiteral("不是PostgreSQL数据库的连接"));
     const QString name = p.database;
-    const QString fresh = QString(name + QStringLiteral("_restore_") + shortId()).left(63);
     closeIdleConnections();
+    dropLeftoverDatabases(connStr, name);
+    const QString fresh = QString(name + QLatin1String(kRestoreInfix) + shortId()).left(63);
     createServerDatabase(connStr, fresh);
+    const auto dropFresh = [&] {
+        try {
+            dropServerDatabase(connStr, fresh);
+        } catch (...) {
+        }
+    };
     QStringList args{QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"),
                      QStringLiteral("--exit-on-error"), QStringLiteral("--single-transaction")};
     args << connectionArgs(p, fresh) << file;
     const ToolRun run = runTool(QStringLiteral("pg_restore"), args, p.password);
     if (!run.ok) {
-        try {
-            dropServerDatabase(connStr, fresh);
-        } catch (...) {
-        }
-        throw DbError(run.message);
+        dropFresh();
+        throw DbError(QStringLiteral("备份文件无法还原，数据库没有改变: ") + file + toolDetail(run));
     }
-    const QString old = QString(name + QStringLiteral("_old_") + shortId()).left(63);
+    // What was restored must be a database of the program before it takes
+    // the program's name.
+    QString missing;
+    try {
+        QString freshConn = RemoveInitialCatalog(connStr).trimmed();
+        if (!freshConn.endsWith(QLatin1Char(';'))) freshConn += QLatin1Char(';');
+        Tdpo_connect restored(freshConn + QStringLiteral("Initial Catalog=") + quoteConnectionValue(fresh) +
+                              QLatin1Char(';'));
+        missing = missingProgramTable(restored.GetTableNames());
+    } catch (...) {
+        dropFresh();
+        throw;
+    }
+    closeIdleConnections();
+    if (!missing.isEmpty()) {
+        dropFresh();
+        throw DbError(QStringLiteral("不是本系统的数据库备份文件，未还原: ") + file +
+                      QStringLiteral("（没有表 ") + missing + QStringLiteral("）"));
+    }
+    // Both names change in one transaction: at every moment a database
+    // carries the program's name. A session that comes back between the end
+    // of the sessions and the renames makes them fail; they are tried again.
+    const QString old = QString(name + QLatin1String(kOldInfix) + shortId()).left(63);
     Tdpo_connect master(maintenanceConnStr(connStr));
     const QSqlDatabase db = master.GetConnection();
-    const auto endSessions = [&](const QString& database) {
-        execSql(db,
-                QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = :name "
-                               "AND pid <> pg_backend_pid()"),
-                {{QStringLiteral(":name"), database}});
-    };
-    try {
-        endSessions(name);
-        execBatch(db, QStringLiteral("ALTER DATABASE ") + quoteIdent(name) + QStringLiteral(" RENAME TO ") +
-                          quoteIdent(old));
-    } catch (...) {
+    const QString swap = QStringLiteral("ALTER DATABASE ") + quoteIdent(name) +
+                         QStringLiteral(" RENAME TO ") + quoteIdent(old) +
+                         QStringLiteral(";\nALTER DATABASE ") + quoteIdent(fresh) +
+                         QStringLiteral(" RENAME TO ") + quoteIdent(name);
+    for (int attempt = 1;; ++attempt) {
         try {
-            dropServerDatabase(connStr, fresh);
-        } catch (...) {
+            endSessions(db, name);
+            execBatch(db, swap);
+            break;
+        } catch (const std::exception& e) {
+            if (attempt < 3) continue;
+            dropFresh();
+            throw DbError(QStringLiteral("数据库 ") + name +
+                          QStringLiteral(" 正在被使用，无法还原，数据库没有改变: ") + exceptionText(e));
         }
-        throw;
     }
+    // The old database is what a later restore would remove anyway.
     try {
-        execBatch(db, QStringLiteral("ALTER DATABASE ") + quoteIdent(fresh) + QStringLiteral(" RENAME TO ") +
-                          quoteIdent(name));
+        execBatch(db, QStringLiteral("DROP DATABASE ") + quoteIdent(old) + QStringLiteral(" WITH (FORCE)"));
     } catch (...) {
-        execBatch(db, QStringLiteral("ALTER DATABASE ") + quoteIdent(old) + QStringLiteral(" RENAME TO ") +
-                          quoteIdent(name));
-        try {
-            dropServerDatabase(connStr, fresh);
-        } catch (...) {
-        }
-        throw;
     }
-    execBatch(db, QStringLiteral("DROP DATABASE ") + quoteIdent(old) + QStringLiteral(" WITH (FORCE)"));
 }
 
 bool isProgramSqliteFile(const QString& file) {
+    if (!SqliteDialect::fileProblem(file, true).isEmpty()) return false;
     try {
         SqliteFile f(file);
-        const QStringList tables = sqliteTables(f);
-        for (const char* required : {"sm_opr", "sm_subsystem", "sm_pgm", "sm_opr_subsystem"})
-            if (!tables.contains(QLatin1String(required), Qt::CaseInsensitive)) return false;
-        return true;
+        return missingProgramTable(sqliteTables(f)).isEmpty();
     } catch (const std::exception&) {
         return false;
     }
 }
 
 void restoreEmbeddedDatabase(const QString& backupFile, const QString& target) {
-    if (!isProgramSqliteFile(backupFile)) throw DbError(QStringLiteral("不是本系统的数据库备份文件: ") + backupFile);
-    const QString temp = tempNameBeside(target);
-    // The connections kept open on the old file would keep its log from
-    // being folded in and removed.
-    closeIdleConnections();
+    const QString shown = QDir::toNativeSeparators(backupFile);
+    const auto damaged = [&](const QString& cause) {
+        return DbError(QStringLiteral("备份文件已损坏，未还原: ") + shown + QStringLiteral("（") + cause +
+                       QStringLiteral("）"));
+    };
+    const auto foreign = [&](const QString& cause) {
+        return DbError(QStringLiteral("不是本系统的数据库备份文件，未还原: ") + shown + QStringLiteral("（") +
+                       cause + QStringLiteral("）"));
+    };
+    // The file as it lies: as long as its header says, a database at all.
+    const QString problem = SqliteDialect::fileProblem(backupFile, true);
+    if (!problem.isEmpty()) {
+        if (problem.contains(QStringLiteral("损坏"))) throw damaged(problem);
+        throw foreign(problem);
+    }
+    removeLeftoverParts(target);
+    const QString temp = partFileBeside(target);
+    const auto removeTemp = [&] {
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+            QFile::remove(temp + QLatin1String(suffix));
+    };
     try {
-        backupSqliteDatabase(backupFile, temp);
+        try {
+            backupSqliteDatabase(backupFile, temp);
+        } catch (const DbError& e) {
+            throw damaged(e.message());
+        }
+        // The copy, before it takes the place of the live file: whole, sound
+        // page by page and index by index, and the program's.
+        {
+            SqliteFile copy(temp);
+            const QString sound = integrityProblem(copy);
+            if (!sound.isEmpty()) throw damaged(QStringLiteral("完整性检查未通过: ") + sound);
+            const QString missing = missingProgramTable(sqliteTables(copy));
+            if (!missing.isEmpty()) throw foreign(QStringLiteral("没有表 ") + missing);
+        }
+        // The connections kept open on the old file would keep its log from
+        // being folded in and removed.
+        closeIdleConnections();
         // What the old file's log holds goes into the old file, and the log
         // goes: a log left beside the new file would be read as its own.
         if (QFileInfo::exists(target)) {
@@ -586,9 +827,10 @@ void restoreEmbeddedDatabase(const QString& backupFile, const QString& target) {
             old.exec("PRAGMA wal_checkpoint(TRUNCATE)");
             old.exec("PRAGMA journal_mode=DELETE");
         }
-        if (!replaceFile(temp, target)) throw DbError(QStringLiteral("无法替换数据库文件: ") + target);
+        if (!replaceFile(temp, target))
+            throw DbError(QStringLiteral("无法替换数据库文件，未还原: ") + QDir::toNativeSeparators(target));
     } catch (...) {
-        QFile::remove(temp);
+        removeTemp();
         throw;
     }
 }

@@ -45,15 +45,18 @@ struct UpgradeProgress {
 };
 
 // Moves every table of the embedded database file into the server database
-// that serverConnStr names. The database is created when missing; one that
-// already holds any of the file's tables is refused (UpgradeRefused) and left
-// alone. In one transaction: the other sessions of the database end, the
+// that serverConnStr names. The database is created when missing (marked as
+// unfinished until its rows are in, so that the leftover of an upgrade that
+// was killed is removed by the next one); one that already holds any of the
+// file's tables is refused (UpgradeRefused) and left alone. Money goes over
+// digit for digit. In one transaction: the other sessions of the database end, the
 // tables are made from the table scripts of scriptFolder, and every row of
 // the file (read in one read transaction) is copied by column name; a column
 // the scripts have and the file lacks takes its default, a table or column the
 // file has and the scripts lack stops the upgrade. It commits only when every
 // table holds as many rows as the file. A failure rolls back, drops a
-// database it created, and throws naming table, rid and column.
+// database it created, and throws in the program's words naming the table,
+// and the rid and column where a row's values were refused.
 void upgradeEmbeddedToServer(const QString& sqliteFile, const QString& serverConnStr,
                              const QString& scriptFolder, const UpgradeProgress& progress = {});
 
@@ -63,23 +66,34 @@ void upgradeEmbeddedToServer(const QString& sqliteFile, const QString& serverCon
 // `pg_config --bindir`, else the newest /usr/lib/postgresql/*/bin, else PATH.
 QString pgToolPath(const QString& tool);
 
+// The client programs run by these functions die with the program, and what
+// a run that was killed left behind (temporary files, databases of a restore)
+// is removed by the next run of the same job.
+
 // Dumps the server database of connStr into file (custom format). Written
 // under a temporary name and renamed, so a failed dump leaves no file under
-// the name; throws with the tool's message.
+// the name; throws in the program's words with the tool's message after them.
 void dumpServerDatabase(const QString& connStr, const QString& file);
-// Throws unless file is a custom-format dump that pg_restore can list.
+// Throws unless file is a custom-format dump that pg_restore can list and
+// that makes the program's tables.
 void checkServerDump(const QString& file);
 // Replaces the server database of connStr with the dump in file: restored
-// into a new database first, then the other sessions end and the names are
-// swapped, so a refused or failed restore leaves the database as it was.
+// into a new database first and checked there (the program's tables), then
+// the other sessions end and both names are swapped in one transaction, so
+// that a database always carries the name and a refused or failed restore
+// leaves the database as it was.
 void restoreServerDatabase(const QString& connStr, const QString& file);
 
-// Whether file is an SQLite database holding the program's tables.
+// Whether file is an SQLite database, as long as its header says, holding the
+// program's tables.
 bool isProgramSqliteFile(const QString& file);
 // Replaces the embedded database file target by a consistent copy of the
-// backup file: filled under a temporary name beside it; only then is the old
-// file's log folded into it and removed (so no log of the old file is applied
-// to the new one) and the copy renamed into place.
+// backup file: filled under a temporary name beside it and checked there
+// (the backup as long as its header says, SQLite's integrity check, the
+// program's tables); only then is the old file's log folded into it and
+// removed (so no log of the old file is applied to the new one) and the copy
+// renamed into place. A refusal names the file and the cause ("备份文件已损坏，
+// 未还原", "不是本系统的数据库备份文件，未还原") and leaves target as it was.
 void restoreEmbeddedDatabase(const QString& backupFile, const QString& target);
 
 } // namespace qv

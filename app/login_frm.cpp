@@ -158,6 +158,12 @@ void Tfrm_login::btn_onlineClick() {
         AppMessageBox(QStringLiteral("请输入用户名!"), 2, qv::mbOK);
         return;
     }
+    if (!Encipherable(GetPassword())) {
+        AppMessageBox(QString::fromUtf8(kPasswordNotEncipherable), 2, qv::mbOK);
+        edt_password->setFocus();
+        edt_password->selectAll();
+        return;
+    }
     accept();
 }
 

@@ -131,21 +131,15 @@ bool Tfrm_sm_restore_mtn::RestoreFrom(const QString& FileName) {
             ShowInfo(QStringLiteral("找不到数据文件") + target, MB_ICONINFORMATION);
             return false;
         }
-        if (!qv::isProgramSqliteFile(FileName)) {
-            cursor.release();
-            setStatus(QString());
-            ShowInfo(QStringLiteral("不是本系统的数据库备份文件: ") + QDir::toNativeSeparators(FileName),
-                     MB_ICONINFORMATION);
-            return false;
-        }
         ui->pgb_restore->setRange(0, 0);
         try {
             qv::restoreEmbeddedDatabase(FileName, target);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            // Which file was refused and why; the live file is as it was.
             ui->pgb_restore->setRange(0, 100);
             cursor.release();
             setStatus(QString());
-            ShowInfo(QStringLiteral("还原失败"), MB_ICONINFORMATION);
+            ShowInfo(qv::exceptionText(e), MB_ICONINFORMATION);
             return false;
         }
         ui->pgb_restore->setRange(0, 100);

@@ -147,6 +147,11 @@ void Tfrm_sm_stationset_mtn::AppendCaptionHint(const QString& Text) {
 }
 
 void Tfrm_sm_stationset_mtn::btnOKClick() {
+    if (!Encipherable(edtSQLPassword->text())) {
+        ApiMessageBox(QString::fromUtf8(kPasswordNotEncipherable), 2, qv::mbOK);
+        edtSQLPassword->setFocus();
+        return;
+    }
     if (ApiMessageBox(QStringLiteral("设置服务器参数后必须重新启动本软件，确认要进行该操作吗?"), 3,
                       qv::mbYes | qv::mbNo) != qv::IdYes)
         return;

@@ -1,8 +1,14 @@
-// The upgrade of the embedded database to the server: one table of 1,000,000
-// rows moved by the program's upgrade, beside the databases' own clients
-// doing the same (`sqlite3 -csv` piped into psql's `\copy`, into the same
-// table made by the same script). A timed tool: it prints both wall times and
-// their ratio; the goal is the upgrade within 2x of the clients.
+// The upgrade of the embedded database to the server and the restores of
+// both databases, each beside the databases' own tools doing the same work:
+//  - upgrade: one table of 1,000,000 rows moved by the program's upgrade,
+//    beside `sqlite3 -csv` piped into psql's `\copy` (into the same table
+//    made by the same script); the goal is the upgrade within 2x of the clients;
+//  - embedded restore: the program's restore of a backup of that file (a
+//    checked copy renamed into place), beside `sqlite3 <file> ".restore …"`;
+//  - server restore: the program's restore of a dump of the upgraded database
+//    (restored beside it, checked, then swapped in), beside `pg_restore
+//    --single-transaction` into a new database.
+// A timed tool: it prints the wall times and their ratios.
 //
 // Usage: dbupgrade_bench [rows]
 //
@@ -16,6 +22,7 @@
 #include "core/dbcreate.h"
 #include "core/dpo_connect.h"
 #include "core/sqlexec.h"
+#include "core/sqlitebackup.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,10 +35,26 @@
 
 namespace {
 
+// The rows, and the tables every database of the program has (a restore
+// refuses a file without them).
 const char* const kScript =
     "create table bench_rows (rid integer not null, code varchar(20), name varchar(60), amt numeric(19,4), "
     "qty integer, price float, day varchar(10), flag bit, remark varchar(100), primary key (rid));\n"
-    "create index ix_bench_rows_code on bench_rows (code);\n";
+    "create index ix_bench_rows_code on bench_rows (code);\n"
+    "create table sm_opr (rid integer not null, code varchar(20), primary key (rid));\n"
+    "create table sm_subsystem (rid integer not null, primary key (rid));\n"
+    "create table sm_pgm (rid integer not null, primary key (rid));\n"
+    "create table sm_opr_subsystem (rid integer not null, primary key (rid));\n";
+
+// Whether the file's money columns hold ten-thousandths (this version) or the
+// amounts themselves (earlier ones).
+bool moneyAsCount(Tdpo_connect& c) {
+    const qv::RecordSetPtr t =
+        qv::readSql(c.GetConnection(),
+                    QStringLiteral("select type from pragma_table_info('bench_rows') where name = 'amt'"));
+    t->first();
+    return t->value(0).toString().compare(QLatin1String("money_e4"), Qt::CaseInsensitive) == 0;
+}
 
 QString folder() {
     const QString dir = QDir::tempPath() + QStringLiteral("/qvbench-upgrade-") + QString::number(getuid());
@@ -59,24 +82,31 @@ void makeSource(const QString& file, int rows) {
     const QString connStr = QStringLiteral("Provider=QSQLITE;Data Source=") + file + QLatin1Char(';');
     try {
         Tdpo_connect c(connStr);
-        const qv::RecordSetPtr n = qv::readSql(c.GetConnection(), QStringLiteral("select count(*) from bench_rows"));
+        const qv::RecordSetPtr n =
+            qv::readSql(c.GetConnection(), QStringLiteral("select count(*) from sm_opr, "
+                                                          "(select count(*) from bench_rows)"));
         n->first();
-        if (n->value(0).toInt() == rows) return;
+        if (n->value(1).toInt() == rows) return;
     } catch (...) {
     }
     QFile::remove(file);
     qv::createEmbeddedDatabase(connStr);
     Tdpo_connect c(connStr);
     qv::runTableScript(c, QString::fromUtf8(kScript));
+    // Amounts of up to 100,000 with two decimals, as counts or as amounts.
+    const QString amount = moneyAsCount(c) ? QStringLiteral("(g * 7919 % 10000000) * 100")
+                                           : QStringLiteral("round((g * 7919 % 10000000) / 100.0, 2)");
     qv::execBatch(c.GetConnection(), QStringLiteral(R"(
+        insert into sm_opr values (1, 'admin');
         insert into bench_rows
         with recursive s(g) as (select 1 union all select g + 1 from s where g < %1)
         select g, 'HT' || printf('%08d', g), '上海' || (g % 991) || '号客户有限公司',
-               round((g * 7919 % 10000000) / 100.0, 2), g % 1000, (g % 313) * 0.37,
+               %2, g % 1000, (g % 313) * 0.37,
                date('2021-01-01', '+' || (g % 1500) || ' days'), g % 2,
                case when g % 4 = 0 then null else 'a remark, with "quotes" ' || g end
         from s;)")
-                                         .arg(rows));
+                                         .arg(rows)
+                                         .arg(amount));
 }
 
 void startServer() {
@@ -128,23 +158,67 @@ int main(int argc, char** argv) {
         Tdpo_connect c(serverConnStr(QStringLiteral("qvbench_clients")));
         qv::runTableScript(c, QString::fromUtf8(kScript));
     }
+    bool counts = false;
+    {
+        Tdpo_connect c(QStringLiteral("Provider=QSQLITE;Data Source=") + file + QLatin1Char(';'));
+        counts = moneyAsCount(c);
+    }
     qv::closeIdleConnections();
     timer.restart();
     // The flag column is boolean on the server: the clients' pipe casts it
-    // in the query, as a hand-made move would have to.
-    const int rc = sh(QStringLiteral("sqlite3 -csv '%1' \"select rid, code, name, amt, qty, price, day, "
+    // in the query, as a hand-made move would have to; so are amounts kept
+    // as counts written as amounts.
+    const QString amt =
+        counts ? QStringLiteral("printf('%d.%04d', amt / 10000, amt % 10000)") : QStringLiteral("amt");
+    const int rc = sh(QStringLiteral("sqlite3 -csv '%1' \"select rid, code, name, %3, qty, price, day, "
                                      "case flag when 1 then 't' else 'f' end, remark from bench_rows\" | "
                                      "psql -X -q -h 127.0.0.1 -p %2 -U postgres -d qvbench_clients "
                                      "-c '\\copy bench_rows from stdin csv'")
                           .arg(file)
-                          .arg(port));
+                          .arg(port)
+                          .arg(amt));
     const double clients = timer.nsecsElapsed() / 1e9;
+
+    // Embedded restore: a backup of the file over a copy of it.
+    const QString backup = dir + QStringLiteral("/backup.AAccess");
+    const QString live = dir + QStringLiteral("/live.db");
+    qv::backupSqliteDatabase(file, backup);
+    qv::backupSqliteDatabase(file, live);
+    timer.restart();
+    qv::restoreEmbeddedDatabase(backup, live);
+    const double embedded = timer.nsecsElapsed() / 1e9;
+    qv::backupSqliteDatabase(file, live);
+    timer.restart();
+    const int rcSqlite = sh(QStringLiteral("sqlite3 '%1' \".restore '%2'\"").arg(live, backup));
+    const double sqliteRestore = timer.nsecsElapsed() / 1e9;
+
+    // Server restore: a dump of the upgraded database over it.
+    const QString dump = dir + QStringLiteral("/dump.ASQL");
+    qv::dumpServerDatabase(serverConnStr(QStringLiteral("qvbench_upgrade")), dump);
+    timer.restart();
+    qv::restoreServerDatabase(serverConnStr(QStringLiteral("qvbench_upgrade")), dump);
+    const double server = timer.nsecsElapsed() / 1e9;
+    dropDatabase(QStringLiteral("qvbench_pgrestore"));
+    timer.restart();
+    const int rcPg = sh(QStringLiteral("createdb -h 127.0.0.1 -p %1 -U postgres qvbench_pgrestore && "
+                                       "pg_restore -h 127.0.0.1 -p %1 -U postgres --no-owner --no-privileges "
+                                       "--exit-on-error --single-transaction -d qvbench_pgrestore '%2'")
+                            .arg(port)
+                            .arg(dump));
+    const double pgRestore = timer.nsecsElapsed() / 1e9;
 
     std::printf("rows                          %d\n", rows);
     std::printf("upgrade (program)             %.2f s\n", upgrade);
     std::printf("sqlite3 -csv | psql \\copy     %.2f s%s\n", clients, rc == 0 ? "" : " (failed)");
     std::printf("ratio                         %.2f\n", upgrade / clients);
+    std::printf("embedded restore (program)    %.2f s\n", embedded);
+    std::printf("sqlite3 .restore              %.2f s%s\n", sqliteRestore, rcSqlite == 0 ? "" : " (failed)");
+    std::printf("ratio                         %.2f\n", embedded / sqliteRestore);
+    std::printf("server restore (program)      %.2f s\n", server);
+    std::printf("createdb + pg_restore         %.2f s%s\n", pgRestore, rcPg == 0 ? "" : " (failed)");
+    std::printf("ratio                         %.2f\n", server / pgRestore);
 
+    dropDatabase(QStringLiteral("qvbench_pgrestore"));
     dropDatabase(QStringLiteral("qvbench_upgrade"));
     dropDatabase(QStringLiteral("qvbench_clients"));
     if (!stateDir.isEmpty()) sh(QStringLiteral(QV_SOURCE_DIR "/tools/pg-cluster.sh stop '%1'").arg(stateDir));

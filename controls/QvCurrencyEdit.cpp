@@ -29,9 +29,9 @@ void TQvCurrencyEdit::SetChineseCurrencyStr(const QString&) {
 
 void TQvCurrencyEdit::SetValue(qv::Currency v) {
     // Two decimals, half away from zero, as a "0.00" format rounds.
-    const std::int64_t raw = v.raw();
-    const std::int64_t a = ((raw < 0 ? -raw : raw) + 50) / 100 * 100;
-    sign_ = raw < 0 && a != 0 ? -1 : 1;
+    // Whole cents always fit back into the range: the limit rounds down.
+    const std::int64_t a = std::int64_t(v.roundedMagnitude(2) * 100);
+    sign_ = v.raw() < 0 && a != 0 ? -1 : 1;
     magnitude_ = qv::Currency::fromRaw(a);
     chinese_ = ChineseCurrencyText(magnitude_);
 }

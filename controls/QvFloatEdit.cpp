@@ -30,6 +30,29 @@ bool IsNumber(const QString& text) {
     return ok;
 }
 
+std::optional<qv::Currency> ExactAmount(const QString& normalized) {
+    int digits = 0;
+    bool leading = true;
+    for (const QChar c : normalized) {
+        if (c == QLatin1Char('e') || c == QLatin1Char('E')) return std::nullopt;
+        if (!c.isDigit()) continue;
+        if (leading && c == QLatin1Char('0')) continue;
+        leading = false;
+        ++digits;
+    }
+    if (digits <= 15) return std::nullopt;
+    const qsizetype point = normalized.indexOf(QLatin1Char('.'));
+    if (point >= 0 && normalized.size() - point - 1 > 4) return std::nullopt;
+    return qv::Currency::fromString(normalized);
+}
+
+QString FixedAmount(const qv::Currency& amount, int decimals, bool grouped) {
+    const int kept = std::clamp(decimals, 0, 4);
+    QString text = amount.toString(kept);
+    if (decimals > kept) text += QString(decimals - kept, QLatin1Char('0'));
+    return grouped ? Group(text) : text;
+}
+
 QString Fixed(double value, int decimals) {
     if (!std::isfinite(value)) return QString::number(value);
     decimals = std::clamp(decimals, 0, 18);
@@ -297,6 +320,11 @@ double TQvCustomDBFloatEdit::ClampToBounds(double v) const {
 
 QString TQvCustomDBFloatEdit::UnfocusedText() const {
     if (!number_.isValid()) return QString();
+    if (number_.metaType() == QMetaType::fromType<qv::Currency>() && displayFormat_.isEmpty()) {
+        const qv::Currency exact = number_.value<qv::Currency>();
+        return currency_ ? QStringLiteral("￥") + FloatText::FixedAmount(exact, decimalPlaces_, true)
+                         : exact.toString();
+    }
     const double v = number_.toDouble();
     if (!displayFormat_.isEmpty()) return FloatText::FormatFloat(displayFormat_, v);
     if (currency_) {
@@ -326,7 +354,11 @@ void TQvCustomDBFloatEdit::parseText() {
     bool ok = false;
     const double v = n.left(63).toDouble(&ok);
     if (!ok || !FloatText::IsNumber(n)) throw EConvertError(xSPbPrc::SInvalidFloat());
-    number_ = ClampToBounds(v);
+    const std::optional<qv::Currency> exact = FloatText::ExactAmount(n);
+    if (exact && ClampToBounds(v) == v)
+        number_ = QVariant::fromValue(*exact);
+    else
+        number_ = ClampToBounds(v);
 }
 
 void TQvCustomDBFloatEdit::PutText(const QString& text) {
@@ -342,6 +374,25 @@ void TQvCustomDBFloatEdit::PutText(const QString& text) {
 }
 
 void TQvCustomDBFloatEdit::PutValue(const QVariant& value) {
+    // An amount a double would not keep is shown and kept as it is, where the
+    // edit's format is plain digits.
+    std::optional<qv::Currency> exact;
+    if (value.metaType() == QMetaType::fromType<qv::Currency>())
+        exact = FloatText::ExactAmount(value.value<qv::Currency>().toString());
+    else if (value.metaType().id() == QMetaType::QString)
+        exact = FloatText::ExactAmount(FloatText::Normalize(value.toString()));
+    const QString format = EditFormat();
+    if (exact && !format.contains(QLatin1Char('E'), Qt::CaseInsensitive)) {
+        const qsizetype point = format.indexOf(QLatin1Char('.'));
+        const int decimals = point < 0 ? 0 : int(format.size() - point - 1);
+        const QString edit = FloatText::FixedAmount(*exact, decimals, format.contains(QLatin1Char(',')));
+        const QString n = FloatText::Normalize(edit);
+        const std::optional<qv::Currency> shown = FloatText::ExactAmount(n);
+        number_ = shown ? QVariant::fromValue(*shown) : QVariant(n.toDouble());
+        DataLink()->Modified();
+        setTextGuarded(IsFocusedField() ? edit : UnfocusedText());
+        return;
+    }
     double v = 0;
     bool ok = false;
     if (value.metaType() == QMetaType::fromType<qv::Currency>()) {

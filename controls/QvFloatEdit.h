@@ -12,8 +12,10 @@
 #pragma once
 
 #include "controls/QvCustomDBEdit.h"
+#include "core/variant.h"
 
 #include <QPointer>
+#include <optional>
 
 class TPopupCalc;
 
@@ -31,6 +33,13 @@ QString Group(const QString& normalized);
 // A float format of the class library ("#,##0.00", ",#.00", "0.0;(0.0)",
 // quoted literals, sections for positive;negative;zero).
 QString FormatFloat(const QString& format, double value);
+// The amount of a normalized number that a double would not keep (more than
+// 15 significant digits, at most four decimals, inside the money range);
+// nullopt for every other number. Such an amount stays exact in the edit.
+std::optional<qv::Currency> ExactAmount(const QString& normalized);
+// An exact amount with `decimals` decimals (at most four, more are zeros),
+// grouped when asked; rounded half away from zero.
+QString FixedAmount(const qv::Currency& amount, int decimals, bool grouped);
 } // namespace FloatText
 
 class TQvCustomDBFloatEdit : public TQvCustomDBEdit {
@@ -39,7 +48,9 @@ public:
     explicit TQvCustomDBFloatEdit(QWidget* parent = nullptr);
     ~TQvCustomDBFloatEdit() override;
 
-    // The number, or unassigned while the edit is empty.
+    // The number, or unassigned while the edit is empty: a double, or an
+    // exact qv::Currency for an amount a double would not keep (see
+    // FloatText::ExactAmount).
     QVariant GetValue() override { return number_; }
 
     bool Currency() const { return currency_; }

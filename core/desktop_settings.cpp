@@ -90,6 +90,8 @@ void applyDesktopSettings(const DesktopSettings& settings, TRunSettings& run) {
 }
 
 bool writeStationLogin(const QString& programFolder, const StationLogin& login) {
+    // A password the cipher would not keep would be written as another one.
+    if (!Encipherable(login.password)) return false;
     IniFile ini(desktopIniPath(programFolder));
     return ini.writeString(kStation, u"nameorip", login.nameOrIp) &&
            ini.writeString(kStation, u"username", login.userName) &&

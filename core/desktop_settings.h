@@ -69,7 +69,8 @@ struct StationLogin {
     int dbType = 1;
 };
 // Writes the four keys, creating the file when it is missing; the other keys
-// and sections stay as they were. False when a key could not be written.
+// and sections stay as they were. False when a key could not be written, and
+// for a password EncryptString would not keep (nothing is written then).
 bool writeStationLogin(const QString& programFolder, const StationLogin& login);
 
 // The folder backups go to: [Option] "AutobackDBDir" when it names a folder

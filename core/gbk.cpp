@@ -32,6 +32,10 @@ QString fromGbk(const QByteArray& bytes) {
     return dec.decode(bytes);
 }
 
+bool fitsGbk(const QString& text) {
+    return fromGbk(toGbk(text)) == text;
+}
+
 int gbkLength(const QString& text) {
     if (isAscii(text)) return int(text.size());
     return int(toGbk(text).size());

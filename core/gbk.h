@@ -9,6 +9,9 @@ namespace qv {
 
 QByteArray toGbk(const QString& text);
 QString fromGbk(const QByteArray& bytes);
+// Whether the 8-bit form holds every character of text (a character it lacks
+// becomes "?").
+bool fitsGbk(const QString& text);
 // Length of the text's 8-bit form: a Chinese character counts two.
 int gbkLength(const QString& text);
 // The longest prefix of text whose 8-bit form fits into maxBytes; a double-byte

@@ -61,10 +61,6 @@ bool hasLineBreak(QStringView s) {
     return s.contains(u'\n') || s.contains(u'\r');
 }
 
-bool fitsGbk(const QString& s) {
-    return fromGbk(toGbk(s)) == s;
-}
-
 const QByteArray kUtf8Bom("\xEF\xBB\xBF");
 
 } // namespace
@@ -267,8 +263,11 @@ bool IniFile::writeString(QStringView section, QStringView key, const QString& v
     // in place, so the flush is checked first.
     const QByteArray bytes = serialize();
     QSaveFile file(fileName_);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() ||
-        !file.commit()) {
+    // The file holds the database password: its owner alone reads it, also
+    // when it was shipped or made readable to others before.
+    if (!file.open(QIODevice::WriteOnly) ||
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        file.write(bytes) != bytes.size() || !file.flush() || !file.commit()) {
         error_ = file.errorString();
         file.cancelWriting();
         lines_ = before;

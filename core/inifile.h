@@ -45,7 +45,8 @@ public:
 
     // Sets one key in the file on disk: the file is read again, the change made
     // and the result written to a temporary file that then replaces it, so a
-    // failure leaves the file as it was. False when the file cannot be read or
+    // failure leaves the file as it was. The file written is readable and
+    // writable by its owner only (it holds the database password). False when the file cannot be read or
     // written, when a name is empty or would not read back as the same name,
     // when a text has a line break, or when the file is GBK and a text has a
     // character that GBK cannot hold.

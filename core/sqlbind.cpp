@@ -225,7 +225,13 @@ QVariant bindValue(const QVariant& value, const BindColumn& column) {
         return integerValue(value, column);
     case FieldKind::Float:
         return floatValue(value, column);
-    case FieldKind::Bcd:
+    case FieldKind::Bcd: {
+        // A number column other than money takes the exact decimal text: a
+        // Currency binds as money does, which the embedded database keeps as
+        // a count of ten-thousandths (core/sqlitemoney.h).
+        const QVariant c = currencyValue(value, column);
+        return c.metaType() == QMetaType::fromType<Currency>() ? QVariant(c.value<Currency>().toString()) : c;
+    }
     case FieldKind::Currency:
         return currencyValue(value, column);
     case FieldKind::Boolean:

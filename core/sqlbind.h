@@ -25,8 +25,8 @@ struct BindColumn {
 //    the column's size, throw DbError naming the column's label (they would
 //    not be stored as given, or not the same way on both databases);
 //  - numeric columns: empty text binds 0; text is read as a number (money
-//    exactly, as qv::Currency); a text that is no number throws DbError naming
-//    the column's label;
+//    exactly, as qv::Currency; other decimals as their exact decimal text); a
+//    text that is no number throws DbError naming the column's label;
 //  - boolean columns: empty text binds false; "True"/"False", "1"/"0"/"-1";
 //  - date and time columns: empty text binds NULL; text is read as a date
 //    ("yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss") or time;

@@ -2,6 +2,7 @@
 
 #include "core/dberror.h"
 #include "core/sqltokens.h"
+#include "core/variant.h"
 
 #include <QHash>
 #include <QMutex>
@@ -127,6 +128,29 @@ QString joined(const std::vector<Token>& toks) {
     return out;
 }
 
+// Whether the type at `type` is a money type: money, smallmoney, or numeric
+// or decimal with four decimals.
+bool isMoneyType(const Translator& tr, int type) {
+    const Token& t = tr.t[type];
+    if (isWord(t, "money") || isWord(t, "smallmoney")) return true;
+    if (!isWord(t, "numeric") && !isWord(t, "decimal")) return false;
+    const int open = tr.next(type);
+    if (open < 0 || !isPunct(tr.t[open], '(')) return false;
+    const int precision = tr.next(open);
+    const int comma = precision >= 0 ? tr.next(precision) : -1;
+    const int scale = comma >= 0 && isPunct(tr.t[comma], ',') ? tr.next(comma) : -1;
+    const int close = scale >= 0 ? tr.next(scale) : -1;
+    return close >= 0 && isPunct(tr.t[close], ')') && tr.t[scale].kind == Token::Number &&
+           tr.t[scale].text.toInt() == 4;
+}
+
+// The count of ten-thousandths of an amount written as a number; empty for
+// what is no amount of the range.
+QString tenThousandths(const QString& amount) {
+    const std::optional<Currency> c = Currency::fromString(amount);
+    return c ? QString::number(c->raw()) : QString();
+}
+
 } // namespace
 
 namespace {
@@ -246,20 +270,46 @@ QString SqlDialect::translateText(const QString& sql) const {
         }
     }
 
-    // Column types of table scripts: the element type after each column name.
-    for (int i = 0; i < n; ++i) {
-        if (!isWord(toks[i], "create")) continue;
-        const int tableWord = tr.next(i);
-        if (tableWord < 0 || !isWord(toks[tableWord], "table")) continue;
-        int open = tableWord;
-        while (open >= 0 && !isPunct(toks[open], '('))
-            open = tr.next(open);
-        if (open < 0) break;
-        const int close = tr.closingOf(open);
-        const int stop = close < 0 ? n : close;
+    // Money written into the text as CAST(12.5 AS numeric(19,4)), where the
+    // database keeps money in ten-thousandths: the count itself.
+    if (moneyInTenThousandths()) {
+        for (int i = 0; i < n; ++i) {
+            if (toks[i].removed || !isWord(toks[i], "cast")) continue;
+            const int open = tr.next(i);
+            if (open < 0 || !isPunct(toks[open], '(')) continue;
+            int k = tr.next(open);
+            QString sign;
+            if (k >= 0 && (isPunct(toks[k], '-') || isPunct(toks[k], '+'))) {
+                sign = toks[k].text;
+                k = tr.next(k);
+            }
+            if (k < 0 || toks[k].kind != Token::Number) continue;
+            const int as = tr.next(k);
+            const int type = as >= 0 && isWord(toks[as], "as") ? tr.next(as) : -1;
+            if (type < 0 || !isMoneyType(tr, type)) continue;
+            int close = tr.next(type);
+            if (close >= 0 && isPunct(toks[close], '(')) {
+                const int argsEnd = tr.closingOf(close);
+                close = argsEnd < 0 ? -1 : tr.next(argsEnd);
+            }
+            if (close < 0 || !isPunct(toks[close], ')')) continue;
+            const QString count = tenThousandths(sign + toks[k].text);
+            if (count.isEmpty()) continue;
+            // Bracketed when negative, so that a minus in front cannot make "--".
+            toks[i].text =
+                count.startsWith(QLatin1Char('-')) ? QLatin1Char('(') + count + QLatin1Char(')') : count;
+            tr.removeRange(i + 1, close);
+            i = close;
+        }
+    }
+
+    // Column types of table scripts: the element type after each column name,
+    // in CREATE TABLE and in ALTER TABLE … ADD [COLUMN].
+    const auto columnTypes = [&](int first, int stop) {
         bool elementStart = true;
-        int position = 0; // significant tokens seen in the current element
-        for (int k = tr.next(open); k >= 0 && k < stop; k = tr.next(k)) {
+        bool money = false; // the element is a money column kept in ten-thousandths
+        int position = 0;   // significant tokens seen in the current element
+        for (int k = first; k >= 0 && k < stop; k = tr.next(k)) {
             if (isPunct(toks[k], '(')) {
                 // Arguments of a type or a constraint: skipped whole.
                 const int c = tr.closingOf(k);
@@ -270,6 +320,7 @@ QString SqlDialect::translateText(const QString& sql) const {
             }
             if (isPunct(toks[k], ',')) {
                 elementStart = true;
+                money = false;
                 position = 0;
                 continue;
             }
@@ -279,6 +330,22 @@ QString SqlDialect::translateText(const QString& sql) const {
                 continue; // the column name
             }
             if (toks[k].kind != Token::Word) continue;
+            if (money && isWord(toks[k], "default")) {
+                // A numeric default is an amount: its count is what the column holds.
+                const int v = tr.next(k);
+                const bool sign = v >= 0 && (isPunct(toks[v], '-') || isPunct(toks[v], '+'));
+                const int number = sign ? tr.next(v) : v;
+                if (number >= 0 && toks[number].kind == Token::Number) {
+                    const QString count =
+                        tenThousandths((sign ? toks[v].text : QString()) + toks[number].text);
+                    if (!count.isEmpty()) {
+                        if (sign) toks[v].removed = true;
+                        toks[number].text = count;
+                    }
+                    k = number;
+                }
+                continue;
+            }
             const QString word = toks[k].text.toLower();
             if (position != 2 && word != QLatin1String("identity")) continue;
             bool dropArgs = false;
@@ -287,10 +354,18 @@ QString SqlDialect::translateText(const QString& sql) const {
             const int argsEnd = hasArgs ? tr.closingOf(args) : -1;
             const int inner = hasArgs ? tr.next(args) : -1;
             const bool maxArgs = inner >= 0 && isWord(toks[inner], "max") && argsEnd == tr.next(inner);
+            money = position == 2 && moneyInTenThousandths() && isMoneyType(tr, k);
             // "(max)" lengths: long text or bytes, whatever the database calls them.
-            const QString replacement =
-                maxArgs ? typeName(word.endsWith(QLatin1String("binary")) ? FieldKind::Blob : FieldKind::Memo)
-                        : ddlType(word, &dropArgs);
+            QString replacement;
+            if (maxArgs) {
+                replacement =
+                    typeName(word.endsWith(QLatin1String("binary")) ? FieldKind::Blob : FieldKind::Memo);
+            } else if (money) {
+                replacement = typeName(FieldKind::Currency);
+                dropArgs = true;
+            } else {
+                replacement = ddlType(word, &dropArgs);
+            }
             if (replacement.isEmpty()) continue;
             toks[k].text = replacement;
             if ((dropArgs || maxArgs) && hasArgs && argsEnd > 0) {
@@ -298,6 +373,31 @@ QString SqlDialect::translateText(const QString& sql) const {
                 k = argsEnd;
             }
         }
+    };
+    for (int i = 0; i < n; ++i) {
+        if (isWord(toks[i], "alter")) {
+            // ALTER TABLE name ADD [COLUMN] element
+            const int tableWord = tr.next(i);
+            if (tableWord < 0 || !isWord(toks[tableWord], "table")) continue;
+            int add = tr.next(tableWord);
+            while (add >= 0 && !isWord(toks[add], "add"))
+                add = tr.next(add);
+            if (add < 0) break;
+            int first = tr.next(add);
+            if (first >= 0 && isWord(toks[first], "column")) first = tr.next(first);
+            columnTypes(first, n);
+            break;
+        }
+        if (!isWord(toks[i], "create")) continue;
+        const int tableWord = tr.next(i);
+        if (tableWord < 0 || !isWord(toks[tableWord], "table")) continue;
+        int open = tableWord;
+        while (open >= 0 && !isPunct(toks[open], '('))
+            open = tr.next(open);
+        if (open < 0) break;
+        const int close = tr.closingOf(open);
+        const int stop = close < 0 ? n : close;
+        columnTypes(tr.next(open), stop);
         i = stop;
     }
     return joined(toks);

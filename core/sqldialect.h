@@ -126,6 +126,10 @@ protected:
     // The type name where this database differs (floats, money, booleans,
     // date-times, blobs); empty where the common name serves.
     virtual QString ownTypeName(FieldKind kind) const = 0;
+    // Whether money columns hold integer ten-thousandths (see
+    // core/sqlitemoney.h): money types of table scripts, their numeric
+    // defaults and CAST(amount AS numeric(p,4)) become that form.
+    virtual bool moneyInTenThousandths() const { return false; }
     // Hooks of translate().
     virtual bool caseBlindLike() const = 0; // true: LIKE becomes ILIKE with the left side cast to text
     virtual bool bracketsToQuotes() const = 0;
@@ -165,11 +169,14 @@ public:
     QString databaseIdentity(const QSqlDatabase& db) const override;
 
     // Why the file is not a database of this program, judged by its header
-    // without opening it; empty when it may be opened.
-    static QString fileProblem(const QString& path);
+    // without opening it; empty when it may be opened. With exactSize the
+    // file must be exactly as long as its header says (a copy that stands
+    // alone), not only at least as long.
+    static QString fileProblem(const QString& path, bool exactSize = false);
 
 protected:
     QString ownTypeName(FieldKind kind) const override;
+    bool moneyInTenThousandths() const override { return true; }
     bool caseBlindLike() const override { return false; }
     bool bracketsToQuotes() const override { return false; }
     QString ddlType(const QString& word, bool* dropArguments) const override;

@@ -3,6 +3,7 @@
 #include "core/recorddata.h"
 #include "core/sqldialect.h"
 #include "core/sqlexec_p.h"
+#include "core/sqlitemoney.h"
 #include "core/sqlnative.h"
 #include "core/sqltokens.h"
 
@@ -55,7 +56,13 @@ void bindSqlite(sqlite3* h, sqlite3_stmt* st, const SqlParams& params) {
     const ParamLookup lookup(params);
     for (int i = 1; i <= count; ++i) {
         const char* name = sqlite3_bind_parameter_name(st, i);
-        const NativeValue v = toNative(name ? lookup.value(name) : QVariant());
+        const QVariant value = name ? lookup.value(name) : QVariant();
+        if (value.metaType() == QMetaType::fromType<Currency>()) {
+            // Money columns hold ten-thousandths (core/sqlitemoney.h).
+            if (sqlite3_bind_int64(st, i, value.value<Currency>().raw()) != SQLITE_OK) throwSqlite(h);
+            continue;
+        }
+        const NativeValue v = toNative(value);
         int rc = SQLITE_OK;
         switch (v.kind) {
         case NativeValue::Null:
@@ -78,8 +85,9 @@ void bindSqlite(sqlite3* h, sqlite3_stmt* st, const SqlParams& params) {
     }
 }
 
-// How a column's cells go into the record set.
-enum class Put : std::uint8_t { Text, Int32, Int64, Bool, Float, Money, Parsed, Blob };
+// How a column's cells go into the record set. MoneyRaw: a column of the
+// program's money type, whose cells are whole ten-thousandths already.
+enum class Put : std::uint8_t { Text, Int32, Int64, Bool, Float, Money, MoneyRaw, Parsed, Blob };
 
 Put putFor(FieldKind k) {
     switch (k) {
@@ -137,6 +145,11 @@ void putRow(RecordSet& r, RecordData& d, Bookmark b, std::uint32_t row, sqlite3_
         const int type = sqlite3_column_type(st, c);
         if (type == SQLITE_NULL) continue; // a new row's cells are null
         const Put put = puts[std::size_t(c)];
+        if (put == Put::MoneyRaw) {
+            // A count that is none (another program's text) reads as no value.
+            if (const std::optional<std::int64_t> raw = sqlitemoney::cellRaw(st, c)) d.setI64(row, c, *raw);
+            continue;
+        }
         if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
             switch (put) {
             case Put::Int32:
@@ -167,6 +180,7 @@ void putRow(RecordSet& r, RecordData& d, Bookmark b, std::uint32_t row, sqlite3_
             case Put::Money:
                 putMoney(r, d, b, row, c, st, type);
                 continue;
+            case Put::MoneyRaw:
             case Put::Text:
             case Put::Parsed:
             case Put::Blob:
@@ -201,8 +215,10 @@ RecordSetPtr readSqliteRows(sqlite3* h, sqlite3_stmt* st) {
 
     FieldDefs defs;
     defs.reserve(ncol);
+    std::vector<bool> money; // columns of ten-thousandths
     for (int c = 0; c < ncol; ++c) {
         DeclInfo info = kindFromDecl(sqlite3_column_decltype(st, c));
+        money.push_back(info.tenThousandths);
         FieldDef d = info.def;
         if (!info.known) {
             // An expression: its first value tells what it is.
@@ -227,8 +243,8 @@ RecordSetPtr readSqliteRows(sqlite3* h, sqlite3_stmt* st) {
     makeUnique(defs);
     std::vector<Put> puts;
     puts.reserve(std::size_t(ncol));
-    for (const FieldDef& d : defs)
-        puts.push_back(putFor(d.kind));
+    for (int c = 0; c < ncol; ++c)
+        puts.push_back(money[std::size_t(c)] ? Put::MoneyRaw : putFor(defs[std::size_t(c)].kind));
 
     // Row by row into the record set as SQLite steps: its columns grow
     // without copying or clearing what they hold, so nothing is gained by
@@ -338,6 +354,15 @@ struct CachedStmt {
     }
 };
 
+// Whether a text may make or change a table. Such a table may carry money
+// columns of amounts (a statement not translated by the dialect); they become
+// counts at once, before a Currency (bound as a count) can reach them.
+bool changesTables(QStringView sql) {
+    const QStringView head = sql.trimmed().left(6);
+    return head.startsWith(QLatin1String("create"), Qt::CaseInsensitive) ||
+           head.startsWith(QLatin1String("alter"), Qt::CaseInsensitive);
+}
+
 SqlOutcome runSqlite(sqlite3* h, const QString& sql, const SqlParams& params) {
     CachedStmt g{h, sql};
     g.keep = SqliteStatementCache::worthKeeping(sql);
@@ -354,6 +379,7 @@ SqlOutcome runSqlite(sqlite3* h, const QString& sql, const SqlParams& params) {
     }
     out = runPrepared(h, g.st, params);
     g.ok = true;
+    if (!g.keep && changesTables(sql)) sqlitemoney::convertLegacyColumns(h);
     return out;
 }
 
@@ -365,7 +391,7 @@ QString SqliteDialect::ownTypeName(FieldKind kind) const {
     case FieldKind::Float:
         return QStringLiteral("float");
     case FieldKind::Currency:
-        return QStringLiteral("money");
+        return QLatin1String(sqlitemoney::kType);
     case FieldKind::Boolean:
         return QStringLiteral("bit");
     case FieldKind::DateTime:
@@ -433,11 +459,15 @@ void SqliteDialect::prepareSession(const QSqlDatabase& db) const {
     // write it: switching on every open would write to a file that may be
     // read-only or not ours.
     sqlite3* h = handle(db);
+    if (sqlite3_db_readonly(h, "main") == 1) return;
     const RecordSetPtr mode = runSqlite(h, QStringLiteral("PRAGMA journal_mode"), {}).rows;
     mode->first();
-    if (mode->value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0) return;
-    if (sqlite3_db_readonly(h, "main") == 1) return;
-    runSqlite(h, QStringLiteral("PRAGMA journal_mode=WAL"), {});
+    if (mode->value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+        runSqlite(h, QStringLiteral("PRAGMA journal_mode=WAL"), {});
+    // A file of an earlier version gets its money in ten-thousandths before
+    // anything is written to it: a Currency binds as a count, and a count in a
+    // column of amounts would multiply the amount.
+    sqlitemoney::convertLegacyColumns(h);
 }
 
 QString SqliteDialect::ddlType(const QString&, bool* dropArguments) const {
@@ -527,7 +557,7 @@ HeaderRead readHeader(const QString& path, int length) {
 }
 } // namespace
 
-QString SqliteDialect::fileProblem(const QString& path) {
+QString SqliteDialect::fileProblem(const QString& path, bool exactSize) {
     const QFileInfo info(path);
     if (!info.exists()) return QStringLiteral("文件不存在");
     if (info.isDir()) return QStringLiteral("这是一个文件夹，不是数据库文件");
@@ -552,6 +582,8 @@ QString SqliteDialect::fileProblem(const QString& path) {
                          QFileInfo::exists(path + QStringLiteral("-journal"));
     if (pagesCurrent && pages > 0 && size < qint64(pages) * pageSize && !journal)
         return QStringLiteral("文件不完整，数据库已损坏");
+    if (exactSize && pagesCurrent && pages > 0 && size != qint64(pages) * pageSize && !journal)
+        return QStringLiteral("文件长度与文件头不符，数据库已损坏");
     return QString();
 }
 
@@ -578,7 +610,9 @@ qint64 SqliteDialect::runScript(const QSqlDatabase& db, const QString& sql) cons
         sqlite3_free(err);
         throw DbError(msg);
     }
-    return sqlite3_total_changes64(h) - before;
+    const qint64 changed = sqlite3_total_changes64(h) - before;
+    if (sql.contains(QLatin1String("table"), Qt::CaseInsensitive)) sqlitemoney::convertLegacyColumns(h);
+    return changed;
 }
 
 bool SqliteDialect::inTransaction(const QSqlDatabase& db) const {

@@ -4,6 +4,7 @@
 #include "core/dberror.h"
 #include "core/sqldialect.h"
 #include "core/sqlexec_p.h"
+#include "core/sqlitemoney.h"
 #include "core/sqltokens.h"
 
 #include <QHash>
@@ -466,7 +467,10 @@ DeclInfo parseDecl(const char* decl) {
         if (comma >= 0) p2 = firstNumber(t, comma + 1);
     }
     auto has = [&](const char* w) { return base.contains(QLatin1String(w)); };
-    if (base == QLatin1String("money") || base == QLatin1String("smallmoney")) {
+    if (base == QLatin1String(sqlitemoney::kType)) {
+        d.kind = FieldKind::Currency;
+        info.tenThousandths = true;
+    } else if (base == QLatin1String("money") || base == QLatin1String("smallmoney")) {
         d.kind = FieldKind::Currency;
     } else if (has("numeric") || has("decimal")) {
         d.kind = p2 == 4 ? FieldKind::Currency : FieldKind::Bcd;

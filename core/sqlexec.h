@@ -16,10 +16,11 @@ namespace qv {
 
 // One named value of a statement: name as it stands in the text (":H_rid" or
 // "H_rid"; matched ignoring letter case). Values: unassigned or Null bind NULL;
-// QString text (an empty one binds ''); integers; double; qv::Currency (exact
-// decimal); bool; QDate, QTime and QDateTime as "yyyy-MM-dd", "HH:mm:ss[.zzz]"
-// and "yyyy-MM-dd HH:mm:ss[.zzz]"; QByteArray as a blob. A placeholder without
-// a value binds NULL.
+// QString text (an empty one binds ''); integers; double; qv::Currency (money,
+// exact: its decimal amount on the server, its count of ten-thousandths on the
+// embedded database, see core/sqlitemoney.h); bool; QDate, QTime and QDateTime as "yyyy-MM-dd",
+// "HH:mm:ss[.zzz]" and "yyyy-MM-dd HH:mm:ss[.zzz]"; QByteArray as a blob. A placeholder without a value binds
+// NULL.
 struct SqlParam {
     QString name;
     QVariant value;

@@ -54,6 +54,7 @@ void makeUnique(FieldDefs& defs);
 // The kind of a declared column type (SQLite's text of the CREATE TABLE).
 struct DeclInfo {
     bool known = false;
+    bool tenThousandths = false; // money kept as a count of ten-thousandths (core/sqlitemoney.h)
     FieldDef def;
 };
 DeclInfo kindFromDecl(const char* decl);

@@ -6,8 +6,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace qv {
 
@@ -25,31 +28,101 @@ struct Handle {
     }
 };
 
-QString sqliteMessage(sqlite3* db, const QString& what) {
-    return what + QStringLiteral(": ") + QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
+// What went wrong in the program's words, naming the file, SQLite's own text
+// after it.
+QString sqliteMessage(const char* what, const QString& file, int rc, const char* detail) {
+    const char* cause;
+    switch (rc & 0xff) {
+    case SQLITE_CANTOPEN:
+        cause = "文件不能打开";
+        break;
+    case SQLITE_FULL:
+        cause = "磁盘已满";
+        break;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        cause = "数据库文件已损坏";
+        break;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        cause = "没有写入的权限";
+        break;
+    case SQLITE_IOERR:
+        cause = "读写文件出错";
+        break;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        cause = "数据库正被其他程序使用";
+        break;
+    case SQLITE_NOMEM:
+        cause = "内存不足";
+        break;
+    default:
+        cause = "数据库拒绝了操作";
+        break;
+    }
+    return QString::fromUtf8(what) + QDir::toNativeSeparators(file) + QStringLiteral(": ") +
+           QString::fromUtf8(cause) + QStringLiteral("（") +
+           QString::fromUtf8(detail ? detail : sqlite3_errstr(rc)) + QStringLiteral("）");
+}
+
+QString partPrefix(const QFileInfo& target) {
+    return QStringLiteral(".") + target.fileName() + QLatin1Char('.');
 }
 
 } // namespace
 
+QString partFileBeside(const QString& target) {
+    const QFileInfo info(target);
+    return info.absolutePath() + QLatin1Char('/') + partPrefix(info) + QString::number(getpid()) +
+           QLatin1Char('-') + QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral(".part");
+}
+
+void removeLeftoverParts(const QString& target) {
+    const QFileInfo info(target);
+    const QString prefix = partPrefix(info);
+    QDir dir(info.absolutePath());
+    const QStringList names = dir.entryList({prefix + QStringLiteral("*.part*")}, QDir::Files | QDir::Hidden);
+    for (const QString& name : names) {
+        // ".<target>.<pid>-<id>.part", and SQLite's "-journal", "-wal" and
+        // "-shm" after it. Names of earlier versions carry no process.
+        const QString middle = name.mid(prefix.size());
+        const qsizetype dash = middle.indexOf(QLatin1Char('-'));
+        const qsizetype dot = middle.indexOf(QLatin1Char('.'));
+        if (dash > 0 && (dot < 0 || dash < dot)) {
+            bool ok = false;
+            const qint64 pid = middle.left(dash).toLongLong(&ok);
+            if (!ok || pid <= 0) continue;
+            if (kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue; // still running
+        }
+        dir.remove(name);
+    }
+}
+
 void backupSqliteDatabase(const QString& source, const QString& target) {
     if (!QFileInfo::exists(source)) throw DbError(QStringLiteral("数据库文件不存在: ") + source);
-    const QString temp = QFileInfo(target).absolutePath() + QStringLiteral("/.") + QFileInfo(target).fileName() +
-                         QLatin1Char('.') + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".part");
+    removeLeftoverParts(target);
+    const QString temp = partFileBeside(target);
     {
         Handle from;
         Handle to;
-        if (sqlite3_open_v2(QFile::encodeName(source).constData(), &from.db, SQLITE_OPEN_READWRITE, nullptr) !=
-            SQLITE_OK)
-            throw DbError(sqliteMessage(from.db, source));
+        int rc =
+            sqlite3_open_v2(QFile::encodeName(source).constData(), &from.db, SQLITE_OPEN_READWRITE, nullptr);
+        if (rc != SQLITE_OK)
+            throw DbError(sqliteMessage("无法读取数据库文件 ", source, rc,
+                                        from.db ? sqlite3_errmsg(from.db) : nullptr));
         sqlite3_busy_timeout(from.db, 5000);
-        if (sqlite3_open_v2(QFile::encodeName(temp).constData(), &to.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                            nullptr) != SQLITE_OK) {
-            const QString msg = sqliteMessage(to.db, temp);
+        rc = sqlite3_open_v2(QFile::encodeName(temp).constData(), &to.db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        if (rc != SQLITE_OK) {
+            const QString msg =
+                sqliteMessage("无法写入备份文件 ", target, rc, to.db ? sqlite3_errmsg(to.db) : nullptr);
             QFile::remove(temp);
             throw DbError(msg);
         }
         sqlite3_backup* backup = sqlite3_backup_init(to.db, "main", from.db, "main");
-        int rc = SQLITE_ERROR;
+        rc = backup ? SQLITE_OK : sqlite3_errcode(to.db);
         if (backup) {
             // One step copies every page under one read transaction of the
             // source, which is what makes the copy consistent.
@@ -60,7 +133,7 @@ void backupSqliteDatabase(const QString& source, const QString& target) {
             sqlite3_backup_finish(backup);
         }
         if (rc != SQLITE_DONE) {
-            const QString msg = sqliteMessage(to.db, source);
+            const QString msg = sqliteMessage("无法复制数据库文件 ", source, rc, nullptr);
             to.close();
             QFile::remove(temp);
             throw DbError(msg);
@@ -70,7 +143,7 @@ void backupSqliteDatabase(const QString& source, const QString& target) {
     }
     if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
         QFile::remove(temp);
-        throw DbError(QStringLiteral("无法写入备份文件: ") + target);
+        throw DbError(QStringLiteral("无法写入备份文件: ") + QDir::toNativeSeparators(target));
     }
 }
 

@@ -10,7 +10,16 @@
 namespace qv {
 
 // Copies the database file `source` (never created when missing) to `target`,
-// replacing a file of that name. Throws qv::DbError with SQLite's message.
+// replacing a file of that name. Leftovers of a copy to `target` that was
+// killed are removed first. Throws qv::DbError naming the file and the cause.
 void backupSqliteDatabase(const QString& source, const QString& target);
+
+// The temporary file a job fills beside `target` before renaming it into
+// place: hidden, and named after the process that writes it, so that a later
+// run can tell the leftover of a killed job from the file of one still running.
+QString partFileBeside(const QString& target);
+// Removes what jobs of processes no longer running left beside `target`:
+// their temporary files and the journals SQLite keeps beside them.
+void removeLeftoverParts(const QString& target);
 
 } // namespace qv

@@ -436,6 +436,10 @@ QString EncryptString(const QString& s) {
     return QString::fromLatin1(cipher.toBase64());
 }
 
+bool Encipherable(const QString& s) {
+    return qv::fitsGbk(s);
+}
+
 QString DecryptString(const QString& s) {
     const QByteArray cipher = fromMime64(s);
     if (cipher.isEmpty()) return QStringLiteral("");

@@ -131,6 +131,13 @@ public:
 // The Base64 cipher text of S (taken as GBK bytes). Equal texts always give equal
 // cipher texts; the empty text gives the empty text.
 QString EncryptString(const QString& s);
+// Whether EncryptString keeps the text: it enciphers the GBK form, where a
+// character GBK lacks becomes "?", so that "한국어" and "???" would encipher
+// alike and either would open the other's login.
+bool Encipherable(const QString& s);
+// The refusal of a password that EncryptString would not keep.
+inline constexpr const char* kPasswordNotEncipherable =
+    "密码中含有系统不能保存的字符，请只使用中文、英文字母、数字和常用符号";
 // The clear text of a cipher text made by EncryptString. Throws EStringFormat
 // when S holds a character that is neither Base64 nor one the reader skips.
 QString DecryptString(const QString& s);

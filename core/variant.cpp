@@ -1,5 +1,7 @@
 #include "core/variant.h"
 
+#include <QByteArray>
+#include <QLocale>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -29,6 +31,14 @@ std::optional<Currency> Currency::fromDoubleInRange(double value) {
     constexpr double twoTo63 = 9223372036854775808.0;
     if (!std::isfinite(scaled) || std::fabs(scaled) > twoTo63) return std::nullopt;
     if (std::fabs(scaled) == twoTo63) return fromRaw(scaled < 0 ? -kMaxRaw : kMaxRaw);
+    // A small amount times 10000 rounds to its count exactly. A larger one no
+    // longer does (the product's last bits are gone): it is taken as the
+    // shortest decimal that reads back as the same double, which is the
+    // amount as it was written wherever a double could keep it.
+    if (std::fabs(scaled) < 1125899906842624.0) return fromRaw(std::int64_t(scaled)); // 2^50
+    const QByteArray text = QByteArray::number(value, 'f', QLocale::FloatingPointShortest);
+    if (const std::optional<Currency> c = fromAscii(std::string_view(text.constData(), size_t(text.size()))))
+        return c;
     return fromRaw(std::int64_t(scaled));
 }
 
@@ -102,14 +112,21 @@ QString Currency::toString() const {
     return s;
 }
 
+std::uint64_t Currency::roundedMagnitude(int decimals) const {
+    decimals = std::clamp(decimals, 0, 4);
+    static const std::uint64_t pow10[] = {1, 10, 100, 1000, 10000};
+    const std::uint64_t div = pow10[4 - decimals];
+    // -raw_ would overflow for INT64_MIN; the unsigned negation does not.
+    const std::uint64_t a = raw_ < 0 ? std::uint64_t(0) - std::uint64_t(raw_) : std::uint64_t(raw_);
+    return a / div + (div > 1 && a % div >= div / 2 ? 1 : 0);
+}
+
 QString Currency::toString(int decimals) const {
     (void)registered;
     decimals = std::clamp(decimals, 0, 4);
-    static const std::int64_t pow10[] = {1, 10, 100, 1000, 10000};
-    const std::int64_t div = pow10[4 - decimals];
-    std::int64_t a = raw_ < 0 ? -raw_ : raw_;
-    a = (a + div / 2) / div; // half away from zero
-    const std::int64_t unit = pow10[decimals];
+    static const std::uint64_t pow10[] = {1, 10, 100, 1000, 10000};
+    const std::uint64_t a = roundedMagnitude(decimals);
+    const std::uint64_t unit = pow10[decimals];
     QString s = QString::number(a / unit);
     if (decimals > 0)
         s += QLatin1Char('.') + QString::number(a % unit).rightJustified(decimals, QLatin1Char('0'));

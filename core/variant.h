@@ -60,6 +60,11 @@ public:
     QString toString() const;
     // Fixed number of decimals (0 to 4), rounded half away from zero, no grouping.
     QString toString(int decimals) const;
+    // The amount without its sign rounded half away from zero to `decimals`
+    // (0 to 4), counted in units of the last decimal kept. Unsigned, so that
+    // the rounding of an amount at the limits cannot overflow (at 0, 1 and 3
+    // decimals the limits round to more than the range holds).
+    std::uint64_t roundedMagnitude(int decimals) const;
 
     constexpr Currency operator+(Currency o) const { return fromRaw(raw_ + o.raw_); }
     constexpr Currency operator-(Currency o) const { return fromRaw(raw_ - o.raw_); }

@@ -196,7 +196,7 @@ void TDBGridQvData::SetColumnParam(const QString& name, const QVariant& value) {
     if (at < 0) return;
     TColumnQv* c = columns_[at];
     if (c->QueryWhere.isEmpty()) return;
-    c->ActiveWhere = qv::activeCondition(c->QueryWhere, value);
+    c->ActiveWhere = qv::activeCondition(c->QueryWhere, value, c->DataType == ftCurrency);
     c->ActiveParam = qv::paramText(value);
 }
 

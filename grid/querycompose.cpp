@@ -135,11 +135,19 @@ QString sqlLiteralBody(const QString& text) {
     return body;
 }
 
-QString activeCondition(const QString& queryWhere, const QVariant& value) {
+QString activeCondition(const QString& queryWhere, const QVariant& value, bool money) {
     static const QString macro = QStringLiteral("$Columnparam");
     const QString text = withoutNul(paramText(value));
     QString number;
-    const bool isNumber = numberInCode(text, &number);
+    bool isNumber = numberInCode(text, &number);
+    if (money) {
+        // The amount rounded to four decimals, exactly, in the form each
+        // database's dialect turns into what its money columns hold.
+        const std::optional<Currency> amount = Currency::fromString(text);
+        isNumber = amount.has_value();
+        if (amount)
+            number = QStringLiteral("CAST(") + amount->toString() + QStringLiteral(" AS numeric(19,4))");
+    }
     bool refused = false;
     const QString result = replaceByZone(queryWhere, macro, [&](Zone zone, bool&) -> QString {
         switch (zone) {

@@ -22,8 +22,11 @@ QString noMatchCondition();
 QString paramText(const QVariant& value);
 // The body of a single-quoted SQL literal holding text: quotes doubled.
 QString sqlLiteralBody(const QString& text);
-// template with every "$Columnparam" (any letter case) replaced by value.
-QString activeCondition(const QString& queryWhere, const QVariant& value);
+// template with every "$Columnparam" (any letter case) replaced by value. A
+// money column's amount outside a literal is written as
+// CAST(amount AS numeric(19,4)), exact to four decimals on both databases; an
+// amount beyond the money range matches nothing.
+QString activeCondition(const QString& queryWhere, const QVariant& value, bool money = false);
 // text with every occurrence of macro (any letter case) outside quoted
 // literals, quoted names and comments replaced by replacement.
 QString replaceMacro(const QString& text, const QString& macro, const QString& replacement);

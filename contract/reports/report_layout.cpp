@@ -2,6 +2,7 @@
 
 #include "grid/displayformat.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace qv::report {
@@ -306,11 +307,10 @@ private:
             return;
         }
         // The number as shown: rounded half away from zero to the format's decimals.
-        static const qint64 pow10[] = {10000, 1000, 100, 10, 1};
-        const qint64 unit = pow10[d];
-        const qint64 a = n.raw() < 0 ? -n.raw() : n.raw();
-        const qint64 r = (a + unit / 2) / unit * unit;
-        out.numberRaw = n.raw() < 0 ? -r : r;
+        // Rounded at the limits it may pass the range: it then stays at the limit.
+        static const std::uint64_t pow10[] = {10000, 1000, 100, 10, 1};
+        const std::uint64_t r = std::min(n.roundedMagnitude(d) * pow10[d], std::uint64_t(Currency::kMaxRaw));
+        out.numberRaw = n.raw() < 0 ? -qint64(r) : qint64(r);
     }
 
     // ---- placing ------------------------------------------------------------

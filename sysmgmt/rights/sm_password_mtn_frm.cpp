@@ -47,6 +47,13 @@ void Tfrm_sm_password_mtn::btn_okClick() {
         edt_newps->setFocus();
         return;
     }
+    for (TQvEdit* edit : {edt_oldps, edt_newps}) {
+        if (!Encipherable(edit->Text())) {
+            ShowInfo(QString::fromUtf8(kPasswordNotEncipherable), MB_ICONINFORMATION);
+            edit->setFocus();
+            return;
+        }
+    }
     bag_.SetParam(QStringLiteral("oldpasswd"), EncryptString(oldPassword));
     bag_.SetParam(QStringLiteral("newpasswd"), EncryptString(newPassword));
     TQvParameters global;

@@ -217,6 +217,10 @@ TEST_F(DbAdminWindowTest, RestoreWindowChecksFileAndQuestionBeforeAnythingChange
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("no database");
     f.close();
+    // A backup cut short by a byte.
+    const QString cut = dir_.filePath(QStringLiteral("cut.AAccess"));
+    ASSERT_TRUE(QFile::copy(backup, cut));
+    ASSERT_TRUE(QFile::resize(cut, QFileInfo(cut).size() - 1));
     struct Case {
         const char* what;
         QString file;
@@ -227,7 +231,16 @@ TEST_F(DbAdminWindowTest, RestoreWindowChecksFileAndQuestionBeforeAnythingChange
         {"missing file", dir_.filePath(QStringLiteral("gone.AAccess")), {}, dir_.filePath(QStringLiteral("gone.AAccess")) + QStringLiteral("不存在")},
         {"question cancelled", backup, {qv::IdCancel},
          QDir::toNativeSeparators(backup) + QStringLiteral("\n\n系统还原后将不可恢复，是否继续!!")},
-        {"no database", text, {qv::IdOk}, QStringLiteral("不是本系统的数据库备份文件: ") + QDir::toNativeSeparators(text)},
+        {"no database",
+         text,
+         {qv::IdOk},
+         QStringLiteral("不是本系统的数据库备份文件，未还原: ") + QDir::toNativeSeparators(text) +
+             QStringLiteral("（文件不是数据库）")},
+        {"cut short",
+         cut,
+         {qv::IdOk},
+         QStringLiteral("备份文件已损坏，未还原: ") + QDir::toNativeSeparators(cut) +
+             QStringLiteral("（文件不完整，数据库已损坏）")},
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(c.what);
@@ -584,6 +597,14 @@ TEST_F(DbAdminWindowTest, BackupWindowOnTheServerWritesADumpOrNothing) {
                                         QStringLiteral("127.0.0.1:") + QString::number(qvtest::pgPort()),
                                         QStringLiteral("postgres"), QStringLiteral("pw"), db);
     };
+    {
+        // The tables every database of the program has: a restore takes no other.
+        Tdpo_connect conn(connStr(database));
+        qv::execBatch(conn.GetConnection(),
+                      QStringLiteral("create table sm_opr (rid integer); create table sm_subsystem "
+                                     "(rid integer); create table sm_pgm (rid integer); create "
+                                     "table sm_opr_subsystem (rid integer)"));
+    }
     struct Case {
         const char* what;
         QString database;

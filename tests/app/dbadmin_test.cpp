@@ -15,6 +15,7 @@
 #include "sysmgmt/rights/sm_opr.h"
 #include "tests/support/testenv.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -149,8 +150,19 @@ TEST_F(UpgradeTest, EveryTableArrivesWithItsValuesExactlyAndAdminLogsInAsBefore)
         {3, null, null, null, null, null, null},
         {4, QStringLiteral("堃喆镕 GBK之外无"), QVariant::fromValue(qv::Currency::fromRaw(999999999999999999LL)), 1e300,
          QStringLiteral("2024-12-31 23:59:59"), QByteArray(1000, '\xab'), -2147483647},
-        {5, QStringLiteral("\\N"), QVariant::fromValue(qv::Currency::fromRaw(-5000)), 3.0, QStringLiteral("\\."), null, 7},
+        {5, QStringLiteral("\\N"), QVariant::fromValue(qv::Currency::fromRaw(-5000)), 3.0,
+         QStringLiteral("\\."), null, 7},
+        // Money at the limits and at 10^11 … 10^14, a ten-thousandth either side.
+        {6, null, QVariant::fromValue(qv::Currency::fromRaw(INT64_MAX)), null, null, null, null},
+        {7, null, QVariant::fromValue(qv::Currency::fromRaw(-INT64_MAX)), null, null, null, null},
+        {8, null, QVariant::fromValue(qv::Currency::fromRaw(12345678901234567)), null, null, null, null},
     };
+    int rid = 100;
+    std::int64_t p = 1000000000000000; // 10^11 in ten-thousandths
+    for (int k = 11; k <= 14; ++k, p *= 10)
+        for (std::int64_t d : {-1, 0, 1})
+            insertValue({{QStringLiteral(":rid"), ++rid},
+                         {QStringLiteral(":m"), QVariant::fromValue(qv::Currency::fromRaw(p + d))}});
     for (const Row& r : rows)
         insertValue({{QStringLiteral(":rid"), r.rid}, {QStringLiteral(":t"), r.t}, {QStringLiteral(":m"), r.m},
                      {QStringLiteral(":f"), r.f}, {QStringLiteral(":d"), r.d}, {QStringLiteral(":b"), r.b},
@@ -238,6 +250,68 @@ TEST_F(UpgradeTest, AFailureRollsBackDropsTheNewDatabaseAndNamesTableRidAndColum
     }
 }
 
+// A connection the server ends while the rows flow names the table and the
+// cause in the program's words, not a row that is not at fault.
+TEST_F(UpgradeTest, AConnectionEndedDuringTheCopyNamesTheTableAndTheCauseNotARow) {
+    {
+        Tdpo_connect conn(embeddedConnStr(file_));
+        conn.BeginTrans(qv::TxMode::Write);
+        for (int rid = 1; rid <= 12000; ++rid)
+            qv::execSql(conn.GetConnection(),
+                        QStringLiteral("insert into zz_values (rid, t) values (:rid, 'x')"),
+                        {{QStringLiteral(":rid"), rid}});
+        conn.CommitTrans();
+    }
+    qv::UpgradeProgress progress;
+    bool ended = false;
+    progress.onRows = [&](qint64 rows, qint64) {
+        if (ended || rows < 10000) return;
+        ended = true;
+        Tdpo_connect master(serverConnStr(QStringLiteral("postgres")));
+        qv::readSql(
+            master.GetConnection(),
+            QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = :d"),
+            {{QStringLiteral(":d"), database_}});
+    };
+    try {
+        qv::upgradeEmbeddedToServer(file_, serverConnStr(database_), scripts_, progress);
+        ADD_FAILURE() << "the upgrade went through";
+    } catch (const qv::DbError& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("升级数据库失败: 表 zz_values: ")))
+            << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("连接"))) << e.message().toStdString();
+        EXPECT_FALSE(e.message().contains(QStringLiteral("rid="))) << e.message().toStdString();
+    }
+    EXPECT_TRUE(ended);
+    qv::closeIdleConnections();
+    EXPECT_FALSE(serverDatabaseExists());
+}
+
+// The database of an upgrade that was killed stays marked as unfinished; the
+// next upgrade removes it and goes through. A database without the mark is
+// the administrator's and is kept.
+TEST_F(UpgradeTest, TheLeftoverOfAKilledUpgradeIsRemovedByTheNextOne) {
+    Tdpo_connect master(serverConnStr(QStringLiteral("postgres")));
+    qv::execBatch(master.GetConnection(),
+                  QStringLiteral("CREATE DATABASE \"") + database_ + QLatin1Char('"'));
+    qv::execBatch(master.GetConnection(), QStringLiteral("COMMENT ON DATABASE \"") + database_ +
+                                              QStringLiteral("\" IS 'qvipact: upgrade unfinished'"));
+    {
+        Tdpo_connect left(serverConnStr(database_));
+        // Even a table of the program in it does not make it someone's database.
+        qv::execBatch(left.GetConnection(), QStringLiteral("create table sm_opr (rid integer)"));
+    }
+    qv::closeIdleConnections();
+    qv::upgradeEmbeddedToServer(file_, serverConnStr(database_), scripts_);
+    EXPECT_GT(count(serverConnStr(database_), QStringLiteral("SELECT count(*) FROM sm_pgm")), 10);
+    const qv::RecordSetPtr note = qv::readSql(
+        master.GetConnection(),
+        QStringLiteral("SELECT coalesce(shobj_description(oid, 'pg_database'), '') FROM pg_database "
+                       "WHERE datname = :d"),
+        {{QStringLiteral(":d"), database_}});
+    EXPECT_EQ(note->value(0).toString(), QString()) << "a finished database carries no mark";
+}
+
 TEST_F(UpgradeTest, AnExistingDatabaseWithTheProgramsTablesIsRefusedAndKept) {
     Tdpo_connect master(serverConnStr(QStringLiteral("postgres")));
     qv::execBatch(master.GetConnection(), QStringLiteral("CREATE DATABASE \"") + database_ + QLatin1Char('"'));
@@ -297,13 +371,44 @@ protected:
         database_ = createPgDatabase(QStringLiteral("qvbk"));
         connStr_ = serverConnStr(database_);
         Tdpo_connect conn(connStr_);
-        qv::execBatch(conn.GetConnection(), QStringLiteral("create table sm_opr (rid integer primary key, name varchar(20)); "
-                                                           "insert into sm_opr values (1, '张三'), (2, 'O''Brien')"));
+        qv::execBatch(conn.GetConnection(),
+                      QStringLiteral("create table sm_opr (rid integer primary key, name varchar(20)); "
+                                     "insert into sm_opr values (1, '张三'), (2, 'O''Brien'); "
+                                     "create table sm_subsystem (rid integer); "
+                                     "create table sm_pgm (rid integer); "
+                                     "create table sm_opr_subsystem (rid integer)"));
+    }
+    // A dump of a database made by `sql`.
+    QString dumpOf(const char* name, const QString& sql) {
+        const QString other = createPgDatabase(QStringLiteral("qvfo"));
+        others_ << other;
+        if (!sql.isEmpty()) {
+            Tdpo_connect conn(serverConnStr(other));
+            qv::execBatch(conn.GetConnection(), sql);
+        }
+        const QString file = dir_.filePath(QString::fromLatin1(name));
+        qv::dumpServerDatabase(serverConnStr(other), file);
+        return file;
+    }
+    QStringList databasesLike(const QString& pattern) const {
+        Tdpo_connect master(serverConnStr(QStringLiteral("postgres")));
+        const qv::RecordSetPtr r =
+            qv::readSql(master.GetConnection(),
+                        QStringLiteral("SELECT datname FROM pg_database WHERE datname LIKE :p "
+                                       "ORDER BY datname"),
+                        {{QStringLiteral(":p"), pattern}});
+        QStringList names;
+        for (r->first(); !r->eof(); r->next())
+            names << r->value(0).toString();
+        return names;
     }
     void TearDown() override {
         if (!database_.isEmpty()) dropPgDatabase(database_);
+        for (const QString& o : others_)
+            dropPgDatabase(o);
     }
     QStringList rows() const { return tableRows(connStr_, QStringLiteral("sm_opr")); }
+    QStringList others_;
     void exec(const QString& sql) const {
         Tdpo_connect conn(connStr_);
         qv::execBatch(conn.GetConnection(), sql);
@@ -363,13 +468,83 @@ TEST_F(ServerBackupTest, RefusedFilesAndFailingToolsChangeNothing) {
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("x.ASQL")});
 }
 
+// A dump that is not the program's, or that cannot be read whole, is refused
+// in the program's words before the database is touched; nothing is left.
+TEST_F(ServerBackupTest, ForeignEmptyAndTruncatedDumpsAreRefusedAndTheDatabaseKept) {
+    const QString own = dir_.filePath(QStringLiteral("own.ASQL"));
+    qv::dumpServerDatabase(connStr_, own);
+    const QString cut = dir_.filePath(QStringLiteral("cut.ASQL"));
+    ASSERT_TRUE(QFile::copy(own, cut));
+    ASSERT_TRUE(QFile::resize(cut, QFileInfo(own).size() / 2));
+    struct Case {
+        const char* what;
+        QString file;
+        QString expected; // the message's start
+    };
+    const std::vector<Case> cases = {
+        {"one foreign table",
+         dumpOf("foreign.ASQL",
+                QStringLiteral("create table parts (id integer); insert into parts values (1)")),
+         QStringLiteral("不是本系统的数据库备份文件，未还原: ")},
+        {"no table at all", dumpOf("empty.ASQL", QString()),
+         QStringLiteral("不是本系统的数据库备份文件，未还原: ")},
+        {"the program's tables in another schema",
+         dumpOf("schema.ASQL", QStringLiteral("create schema other; create table other.sm_opr (rid integer); "
+                                              "create table other.sm_subsystem (rid integer); "
+                                              "create table other.sm_pgm (rid integer); "
+                                              "create table other.sm_opr_subsystem (rid integer)")),
+         QStringLiteral("不是本系统的数据库备份文件，未还原: ")},
+        {"cut in half", cut, QStringLiteral("备份文件已损坏或不是PostgreSQL备份文件，未还原: ")},
+    };
+    exec(QStringLiteral("insert into sm_opr values (9, 'after')"));
+    const QStringList before = rows();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            qv::restoreServerDatabase(connStr_, c.file);
+            ADD_FAILURE() << "restored";
+        } catch (const qv::DbError& e) {
+            EXPECT_TRUE(e.message().startsWith(c.expected + c.file)) << e.message().toStdString();
+        }
+        EXPECT_EQ(rows(), before);
+        EXPECT_EQ(databasesLike(database_ + QStringLiteral("\\_%")), QStringList());
+    }
+}
+
+// What a killed restore left (the restored database that never took the
+// name, the old one that was not dropped) goes with the next restore; one a
+// restore is still filling stays.
+TEST_F(ServerBackupTest, LeftoversOfKilledRestoresGoWithTheNextOne) {
+    const QString file = dir_.filePath(QStringLiteral("db.ASQL"));
+    qv::dumpServerDatabase(connStr_, file);
+    Tdpo_connect master(serverConnStr(QStringLiteral("postgres")));
+    const QString restoring = database_ + QStringLiteral("_restore_aaaaaaaaaaaa");
+    const QString old = database_ + QStringLiteral("_old_bbbbbbbbbbbb");
+    const QString busy = database_ + QStringLiteral("_restore_cccccccccccc");
+    for (const QString& name : {restoring, old, busy})
+        qv::execBatch(master.GetConnection(), QStringLiteral("CREATE DATABASE \"") + name + QLatin1Char('"'));
+    others_ << busy;
+    {
+        Tdpo_connect running(serverConnStr(busy));
+        qv::restoreServerDatabase(connStr_, file);
+        EXPECT_EQ(databasesLike(database_ + QStringLiteral("\\_%")), QStringList{busy});
+    }
+    EXPECT_EQ(rows().size(), 2);
+}
+
 // ---- embedded restore ----
+
+// A copy of the shipped database in dir, as the live file of a restore.
+QString liveCopy(const QTemporaryDir& dir) {
+    const QString target = dir.filePath(QStringLiteral("qvipact.db"));
+    QFile::copy(builtDatabase(), target);
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    return target;
+}
 
 TEST(EmbeddedRestore, RestoresACopyAndAppliesNoLogOfTheOldFile) {
     QTemporaryDir dir;
-    const QString target = dir.filePath(QStringLiteral("qvipact.db"));
-    ASSERT_TRUE(QFile::copy(builtDatabase(), target));
-    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    const QString target = liveCopy(dir);
     const QString conn = embeddedConnStr(target);
     const QString backup = dir.filePath(QStringLiteral("b(1).AAccess"));
     qv::backupSqliteDatabase(target, backup);
@@ -403,6 +578,110 @@ TEST(EmbeddedRestore, RestoresACopyAndAppliesNoLogOfTheOldFile) {
         EXPECT_EQ(tableRows(conn, QStringLiteral("sm_opr")), before);
     }
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+QByteArray bytesOf(const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A backup cut short or torn inside is refused before anything changes: the
+// live file stays as it was, byte for byte.
+TEST(EmbeddedRestore, ADamagedBackupIsRefusedAndTheLiveFileStaysByteForByte) {
+    QTemporaryDir dir;
+    const QString target = liveCopy(dir);
+    const QString conn = embeddedConnStr(target);
+    {
+        // A few thousand rows with an index, so that the file spans many pages.
+        Tdpo_connect c(conn);
+        qv::execSql(c.GetConnection(),
+                    QStringLiteral("create table zz_many (rid integer primary key, t varchar(60))"));
+        qv::execSql(c.GetConnection(), QStringLiteral("create index ix_zz_many_t on zz_many (t)"));
+        c.BeginTrans(qv::TxMode::Write);
+        for (int rid = 1; rid <= 3000; ++rid)
+            qv::execSql(c.GetConnection(), QStringLiteral("insert into zz_many values (:r, :t)"),
+                        {{QStringLiteral(":r"), rid},
+                         {QStringLiteral(":t"), QStringLiteral("往来单位 %1").arg(rid)}});
+        c.CommitTrans();
+    }
+    const QString backup = dir.filePath(QStringLiteral("b.AAccess"));
+    qv::backupSqliteDatabase(target, backup);
+    qv::closeIdleConnections();
+    const QByteArray good = bytesOf(backup);
+    const int pageSize = (quint8(good[16]) << 8) | quint8(good[17]);
+    ASSERT_GE(good.size(), 20 * pageSize);
+    const QByteArray live = bytesOf(target);
+
+    // A page in the middle with other bytes, the file as long as it should be.
+    QByteArray torn = good;
+    const qsizetype page = (good.size() / pageSize / 2) * pageSize;
+    for (qsizetype i = 0; i < pageSize; ++i)
+        torn[page + i] = char(i * 7);
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    };
+    const std::vector<Case> cases = {
+        {"1 byte short", good.left(good.size() - 1)},
+        {"4095 bytes short", good.left(good.size() - 4095)},
+        {"a whole page short", good.left(good.size() - pageSize)},
+        {"a torn page", torn},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString damaged = dir.filePath(QStringLiteral("damaged.AAccess"));
+        {
+            QFile f(damaged);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.bytes);
+        }
+        try {
+            qv::restoreEmbeddedDatabase(damaged, target);
+            ADD_FAILURE() << "restored";
+        } catch (const qv::DbError& e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("备份文件已损坏，未还原: ") + damaged))
+                << e.message().toStdString();
+        }
+        EXPECT_EQ(bytesOf(target), live);
+        EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral("-wal")));
+        EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden),
+                  QStringList());
+    }
+    // The sound backup goes through.
+    qv::restoreEmbeddedDatabase(backup, target);
+    EXPECT_EQ(count(conn, QStringLiteral("SELECT count(*) FROM zz_many")), 3000);
+}
+
+// What jobs that were killed left beside their files (their temporary copies
+// and the journals of those) goes with the next run of the same job; the file
+// of a job still running stays.
+TEST(EmbeddedRestore, LeftoversOfKilledJobsGoWithTheNextRun) {
+    QTemporaryDir dir;
+    const QString target = liveCopy(dir);
+    const QString backup = dir.filePath(QStringLiteral("b(1).AAccess"));
+    const auto leave = [&](const QString& beside, const QStringList& names) {
+        for (const QString& n : names) {
+            QFile f(QFileInfo(beside).absolutePath() + QLatin1Char('/') + n);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("left");
+        }
+    };
+    // A process number no process has, and this process's own.
+    const QString dead = QStringLiteral("2147480000");
+    const QString alive = QString::number(QCoreApplication::applicationPid());
+    const QStringList gone = {".b(1).AAccess." + dead + "-0123456789ab.part",
+                              ".b(1).AAccess." + dead + "-0123456789ab.part-journal",
+                              ".b(1).AAccess.0123456789abcdef0123456789abcdef.part"};
+    leave(backup, gone + QStringList{".b(1).AAccess." + alive + "-fedcba987654.part"});
+    qv::backupSqliteDatabase(target, backup);
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral(".b(1)*")}, QDir::Files | QDir::Hidden),
+              QStringList{".b(1).AAccess." + alive + "-fedcba987654.part"});
+
+    leave(target,
+          {".qvipact.db." + dead + "-0123456789ab.part", ".qvipact.db." + dead + "-0123456789ab.part-wal"});
+    qv::restoreEmbeddedDatabase(backup, target);
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral(".qvipact*")}, QDir::Files | QDir::Hidden),
+              QStringList());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "controls/QvPublishedEdits.h"
 #include "app/login_frm.h"
 #include "core/services.h"
+#include "core/utl_public.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -48,6 +49,20 @@ TEST_F(LoginDialogs, LoginNeedsANameButNoPasswordAndEnterLogsInOnItsRelease) {
     EXPECT_EQ(dialog.GetLoginName(), QStringLiteral("newcomer"));
     EXPECT_EQ(dialog.GetPassword(), QString());
     EXPECT_EQ(dialog.GetServer(), QString());
+}
+
+TEST_F(LoginDialogs, APasswordTheCipherCannotKeepIsRefusedBeforeTheLogin) {
+    Tfrm_login dialog;
+    dialog.show();
+    dialog.SetLoginName(QStringLiteral("admin"));
+    dialog.edt_password->setText(QStringLiteral("한국어"));
+    dialog.btn_online->click();
+    EXPECT_EQ(fake_->lastText(), QString::fromUtf8(kPasswordNotEncipherable));
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), 0);
+    dialog.edt_password->setText(QStringLiteral("中文abc"));
+    dialog.btn_online->click();
+    EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
 }
 
 TEST_F(LoginDialogs, EscapeAndExitLeaveTheLoginAltF4DoesNot) {

@@ -196,6 +196,18 @@ TEST_F(StationWindow, OkWritesTheLoginAndStaysOpenWhenTheServerDoesNotAnswer) {
     EXPECT_EQ(ui->quitRequests, 0);
 }
 
+// A password the cipher would turn into "?" is refused before anything is
+// asked or written: the next start would log in with another password.
+TEST_F(StationWindow, APasswordTheCipherCannotKeepIsRefused) {
+    Tfrm_sm_stationset_mtn* w = open();
+    fill(QStringLiteral("srv"), QStringLiteral("sa"), QStringLiteral("비밀"), QStringLiteral("PostgreSQL"));
+    w->btnOK->click();
+    ASSERT_EQ(ui->messages.size(), 1);
+    EXPECT_EQ(ui->messages[0].text, QString::fromUtf8(kPasswordNotEncipherable));
+    EXPECT_FALSE(QFileInfo::exists(qv::desktopIniPath(folder())));
+    EXPECT_TRUE(w->isVisible());
+}
+
 // Cancel closes the window and writes nothing; Enter in a field is OK, Esc
 // is Cancel.
 TEST_F(StationWindow, CancelWritesNothingAndTheKeysReachTheButtons) {

@@ -120,6 +120,26 @@ TEST_F(Float, TypingGroupsTheDigitsAndKeepsTheDecimals) {
     EXPECT_TRUE(fake->messages.isEmpty());
 }
 
+// An amount of more than 15 digits, which a double would change in its last
+// digits, stays exact: typed, shown and handed on as qv::Currency.
+TEST_F(Float, AnAmountADoubleCannotKeepStaysExact) {
+    TestForm::type(edit, QStringLiteral("922337203685477.5807"));
+    EXPECT_EQ(edit->text(), QStringLiteral("922,337,203,685,477.58"));
+    EXPECT_EQ(edit->GetValue().value<qv::Currency>(), *qv::Currency::fromString(QStringLiteral("922337203685477.58")));
+    TestForm::focus(next);
+    EXPECT_EQ(edit->text(), QStringLiteral("922337203685477.58"));
+    edit->selectAll();
+    edit->SetValue(QVariant::fromValue(qv::Currency::fromRaw(-9223372036854775807)));
+    EXPECT_EQ(edit->text(), QStringLiteral("-922337203685477.58"));
+    EXPECT_EQ(edit->GetValue().value<qv::Currency>().raw(), -9223372036854775800);
+    // Fifteen digits and fewer stay doubles, which keep them (and give the
+    // amount back exactly, see qv::Currency::fromDoubleInRange).
+    edit->SetValue(QVariant::fromValue(qv::Currency::fromRaw(12345678901234567)));
+    EXPECT_EQ(edit->text(), QStringLiteral("1234567890123.46"));
+    EXPECT_EQ(edit->GetValue(), QVariant(1234567890123.46));
+    EXPECT_TRUE(fake->messages.isEmpty());
+}
+
 TEST_F(Float, BackspaceAfterAThousandsCommaRemovesTheDigitBeforeIt) {
     TestForm::type(edit, QStringLiteral("12345"));
     EXPECT_EQ(edit->text(), QStringLiteral("12,345"));

@@ -1,5 +1,6 @@
 #include "core/desktop_settings.h"
 #include "core/gbk.h"
+#include "core/utl_public.h"
 #include "tests/support/testenv.h"
 
 #include <QDir>
@@ -201,4 +202,18 @@ TEST(DesktopSettings, UnreadableFileStopsTheStart) {
     QDir().mkpath(folder.ini()); // there, but no file that can be read
     EXPECT_THROW(readDesktopSettings(folder.path()), std::runtime_error);
     EXPECT_EQ(loadLastLoginUser(folder.path()), QString());
+}
+
+// A password the cipher would turn into "?" is not written as another one.
+TEST(DesktopSettings, AStationPasswordTheCipherCannotKeepIsNotWritten) {
+    ProgramFolder folder;
+    folder.writeIni("[Station]\nnameorip=db1\n");
+    EXPECT_FALSE(writeStationLogin(
+        folder.path(), {QStringLiteral("db2"), QStringLiteral("u"), QStringLiteral("한국어"), 2}));
+    EXPECT_EQ(folder.iniBytes(), QByteArray("[Station]\nnameorip=db1\n"));
+    EXPECT_FALSE(writeStationLogin(folder.path(),
+                                   {QStringLiteral("db2"), QStringLiteral("u"), QStringLiteral("口令ä"), 2}));
+    ASSERT_TRUE(writeStationLogin(folder.path(),
+                                  {QStringLiteral("db2"), QStringLiteral("u"), QStringLiteral("口令1"), 2}));
+    EXPECT_EQ(DecryptString(readDesktopSettings(folder.path()).password), QStringLiteral("口令1"));
 }

@@ -20,10 +20,12 @@ protected:
     void SetUp() override {
         DbTest::SetUp();
         if (IsSkipped()) return;
+        // One text, as a file of an earlier version holds it: the embedded
+        // database turns the money column into counts when the text is done.
         db().exec(QStringLiteral("create table t (rid integer not null primary key, name varchar(20), "
-                                 "amt numeric(19,4), day varchar(10))"));
-        db().exec(QStringLiteral("insert into t values (1, 'Alpha', 1234567.8901, '2025-01-12')"));
-        db().exec(QStringLiteral("insert into t values (2, null, null, '')"));
+                                 "amt numeric(19,4), day varchar(10)); "
+                                 "insert into t values (1, 'Alpha', 1234567.8901, '2025-01-12'); "
+                                 "insert into t values (2, null, null, '')"));
         env = envFor(db().connStr());
     }
     static QVariant envFor(const QString& connStr) {

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -338,4 +339,26 @@ TEST(IniFile, UnreadableFileIsReported) {
     EXPECT_TRUE(ini.exists());
     EXPECT_FALSE(ini.errorString().isEmpty());
     EXPECT_FALSE(ini.writeString(u"Option", u"LastLoginUser", QStringLiteral("lee")));
+}
+
+// The settings file holds the database password: whoever else uses the
+// machine must not read it, whether the program made the file or found it.
+TEST(IniFile, WrittenFilesAreReadableByTheirOwnerOnly) {
+    QTemporaryDir dir;
+    const QString made = dir.filePath(QStringLiteral("made.ini"));
+    ASSERT_TRUE(IniFile(made).writeString(u"Station", u"password", QStringLiteral("q83vEa+Lk/Y=")));
+    const QString shipped = dir.filePath(QStringLiteral("shipped.ini"));
+    {
+        QFile f(shipped);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Station]\nnameorip=db1\n");
+    }
+    ASSERT_TRUE(QFile::setPermissions(shipped, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                                   QFile::ReadOther));
+    ASSERT_TRUE(IniFile(shipped).writeString(u"Station", u"password", QStringLiteral("q83vEa+Lk/Y=")));
+    for (const QString& path : {made, shipped}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_EQ(QFileInfo(path).permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+                  QFile::ReadOwner | QFile::WriteOwner);
+    }
 }

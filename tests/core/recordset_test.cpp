@@ -881,6 +881,49 @@ TEST(CurrencyText, RangeAndRounding) {
     EXPECT_EQ(Currency::fromDoubleInRange(-922337203685477.5807)->raw(), -INT64_MAX);
     EXPECT_FALSE(Currency::fromDoubleInRange(922337203685477.9).has_value());
     EXPECT_EQ(Currency::fromDoubleInRange(920000000000000.0)->raw(), Q_INT64_C(9200000000000000000));
+    // A double holding an amount of up to 15 digits gives that amount back
+    // exactly, also where 10000 times it has lost its last bits.
+    for (const char* amount : {"9999999999999.99", "123456789012.34", "99999999999.9999", "-5000000000000.01",
+                               "0.0001", "1234.5678", "100000000000000"}) {
+        SCOPED_TRACE(amount);
+        EXPECT_EQ(Currency::fromDoubleInRange(QByteArray(amount).toDouble()),
+                  Currency::fromString(QString::fromLatin1(amount)));
+    }
+}
+
+// Rounded at the limits an amount may pass the range; its text never wraps.
+TEST(CurrencyText, LimitsRoundWithoutOverflowAtEveryNumberOfDecimals) {
+    struct Case {
+        std::int64_t raw;
+        const char* text[5]; // 0 to 4 decimals
+    };
+    const Case cases[] = {
+        {INT64_MAX,
+         {"922337203685478", "922337203685477.6", "922337203685477.58", "922337203685477.581",
+          "922337203685477.5807"}},
+        {-INT64_MAX,
+         {"-922337203685478", "-922337203685477.6", "-922337203685477.58", "-922337203685477.581",
+          "-922337203685477.5807"}},
+        {INT64_MAX - 50,
+         {"922337203685478", "922337203685477.6", "922337203685477.58", "922337203685477.576",
+          "922337203685477.5757"}},
+        {INT64_MIN,
+         {"-922337203685478", "-922337203685477.6", "-922337203685477.58", "-922337203685477.581",
+          "-922337203685477.5808"}},
+        {-5000, {"-1", "-0.5", "-0.50", "-0.500", "-0.5000"}},
+        {-4999, {"0", "-0.5", "-0.50", "-0.500", "-0.4999"}},
+        {-1, {"0", "0.0", "0.00", "0.000", "-0.0001"}},
+        {999999999999999999,
+         {"100000000000000", "100000000000000.0", "100000000000000.00", "100000000000000.000",
+          "99999999999999.9999"}},
+    };
+    for (const Case& c : cases) {
+        for (int d = 0; d <= 4; ++d) {
+            SCOPED_TRACE(std::to_string(c.raw) + " with " + std::to_string(d));
+            EXPECT_EQ(Currency::fromRaw(c.raw).toString(d), QString::fromLatin1(c.text[d]));
+        }
+    }
+    EXPECT_EQ(Currency::fromRaw(INT64_MAX).toString(), QStringLiteral("922337203685477.5807"));
 }
 
 } // namespace

@@ -47,7 +47,8 @@ TEST_P(SqlExec, EveryKindReadsBackAsWritten) {
                        {QStringLiteral(":H_name"), QStringLiteral("张三")},
                        {QStringLiteral(":H_memo"), QString()}, // empty text, even a default-constructed one
                        {QStringLiteral(":H_amt"), QVariant::fromValue(Currency::fromRaw(123456789012341))},
-                       {QStringLiteral(":H_price"), QVariant::fromValue(Currency::fromRaw(-1050000))},
+                       // A decimal that is no money goes as text (see bindValue).
+                       {QStringLiteral(":H_price"), QStringLiteral("-105")},
                        {QStringLiteral(":H_qty"), 0.1},
                        {QStringLiteral(":H_flag"), true},
                        {QStringLiteral(":H_day"), QDate(2024, 2, 29)},

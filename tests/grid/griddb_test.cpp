@@ -2,6 +2,7 @@
 // each case must give, hostile values that must leave the statement and the
 // tables alone, and the grid's exact sums over what the query returned.
 #include "core/QvParameters.h"
+#include "core/dpo_connect.h"
 #include "core/sqlexec.h"
 #include "core/ufo_QvDbGrid.h"
 #include "tests/grid/goldencases.h"
@@ -72,7 +73,9 @@ TEST_P(GridOnDatabase, SumsOfTheLoadedRowsAreExact) {
               *qv::Currency::fromString(QStringLiteral("1500.75")));
     EXPECT_EQ(grid->FormatFooterValue(0, cols[3]), QStringLiteral("¥1,500.75"));
     EXPECT_EQ(grid->FormatFooterValue(0, cols[4]), QStringLiteral("¥66.75"));
-    EXPECT_EQ(grid->FormatFooterValue(0, cols[5]), QStringLiteral("¥1,300.50"));
+    // A computed column (the embedded database computes no money in SQL: its
+    // money columns hold counts of ten-thousandths).
+    EXPECT_EQ(grid->FormatFooterValue(0, cols[5]), QStringLiteral("¥2,100.00"));
     EXPECT_EQ(grid->FormatFooterValue(0, cols[2]), QStringLiteral("合计"));
     grid->SetViewEmpty(false);
     EXPECT_EQ(grid->GetFieldValue(QStringLiteral("ht_pactapar_hname")), QVariant(QStringLiteral("李四")));
@@ -82,11 +85,39 @@ TEST_P(GridOnDatabase, SumsOfTheLoadedRowsAreExact) {
     // A refreshed row follows an update without a new query.
     grid->ClearConditions();
     grid->SetColumnParam(QStringLiteral("ht_pactapar_rid"), 2);
-    db().exec(QStringLiteral("UPDATE ht_pactapar SET armoney = 0.05 WHERE rid = 2"));
+    {
+        Tdpo_connect c(db().connStr());
+        qv::execSql(c.GetConnection(), QStringLiteral("UPDATE ht_pactapar SET armoney = :m WHERE rid = 2"),
+                    {{QStringLiteral(":m"), QVariant::fromValue(qv::Currency::fromRaw(500))}});
+    }
     QVariant row;
     ASSERT_TRUE(RunGridQuery(env, grid->ComposeSql(), row));
     grid->UpdateRecord(row, 1);
     EXPECT_EQ(grid->FormatFooterValue(0, cols[3]), QStringLiteral("¥1,300.55"));
+}
+
+// A money column's condition finds the amount exactly on both databases (the
+// embedded one keeps counts of ten-thousandths).
+TEST_P(GridOnDatabase, AMoneyConditionFindsItsAmount) {
+    gridtest::GoldenCase c;
+    c.definition = QStringLiteral("grd_ht_pactapar_mtn.txt");
+    auto grid = gridtest::goldenGrid(c);
+    TColumnQv* money = (*grid->Columns())[grid->FindColumnIndex(QStringLiteral("ht_pactapar_armoney"))];
+    money->QueryWhere = QStringLiteral("a.armoney = $Columnparam");
+    for (const auto& [amount, rids] : std::vector<std::pair<QVariant, QVariantList>>{
+             {QStringLiteral("200.25"), {2}},
+             {QStringLiteral("1,000.50"), {1}},
+             {QVariant::fromValue(qv::Currency::fromRaw(3000000)), {3}},
+             {QStringLiteral("200.250049"), {2}},
+             {QStringLiteral("200.2"), {}},
+             {QStringLiteral("1000000000000000"), {}},
+         }) {
+        SCOPED_TRACE(amount.toString().toStdString());
+        grid->ClearConditions();
+        grid->SetColumnParam(QStringLiteral("ht_pactapar_armoney"), amount);
+        load(*grid);
+        EXPECT_EQ(keys(*grid, QStringLiteral("ht_pactapar_rid")), rids);
+    }
 }
 
 QVTEST_ON_BOTH_DATABASES(GridOnDatabase);

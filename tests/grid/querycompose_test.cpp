@@ -55,6 +55,26 @@ TEST(ActiveCondition, ValuesNeverChangeTheStatement) {
     }
 }
 
+// A money column's amount: exact to four decimals in the form both databases'
+// dialects read, nothing beyond the range.
+TEST(ActiveCondition, MoneyIsWrittenAsAnExactAmount) {
+    const ConditionCase cases[] = {
+        {"m = $Columnparam", QStringLiteral("12.5"), "m = CAST(12.5 AS numeric(19,4))"},
+        {"m = $Columnparam", QStringLiteral(" 1.23456 "), "m = CAST(1.2346 AS numeric(19,4))"},
+        {"amount -$Columnparam > 0", QStringLiteral("-3"), "amount -CAST(-3 AS numeric(19,4)) > 0"},
+        {"m = $Columnparam", QVariant::fromValue(qv::Currency::fromRaw(INT64_MAX)),
+         "m = CAST(922337203685477.5807 AS numeric(19,4))"},
+        {"m = $Columnparam", QStringLiteral("1000000000000000"), "1=0"},
+        {"m = $Columnparam", QStringLiteral("1e3"), "m = CAST(1000 AS numeric(19,4))"},
+        {"m = $Columnparam", QStringLiteral("x"), "1=0"},
+        {"m = '$Columnparam'", QStringLiteral("12.5"), "m = '12.5'"},
+    };
+    for (const ConditionCase& c : cases)
+        EXPECT_EQ(qv::activeCondition(QString::fromUtf8(c.tmpl), c.value, true),
+                  QString::fromUtf8(c.expected))
+            << c.tmpl << " with " << c.value.toString().toStdString();
+}
+
 TEST(ReplaceMacro, OnlyOutsideLiteralsNamesAndComments) {
     EXPECT_EQ(qv::replaceMacro(QStringLiteral("a $x '$x' \"$x\" /* $x */ $X -- $x\n$x"), QStringLiteral("$x"),
                                QStringLiteral("Y")),

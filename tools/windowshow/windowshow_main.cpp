@@ -49,13 +49,14 @@ void addRows(const QString& connStr, int rows) {
         const qv::SqlParams p = {{QStringLiteral("r"), 100000 + i},
                                  {QStringLiteral("n"), QStringLiteral("北京第%1机械有限公司").arg(i)},
                                  {QStringLiteral("k"), kinds.at(i % 2)},
-                                 {QStringLiteral("c"), QStringLiteral("P%1").arg(i, 4, 10, QLatin1Char('0'))}};
+                                 {QStringLiteral("c"), QStringLiteral("P%1").arg(i, 4, 10, QLatin1Char('0'))},
+                                 {QStringLiteral("m"), QVariant::fromValue(qv::Currency::fromRaw(500000000))}};
         qv::execSql(db,
                     QStringLiteral("insert into ht_company (rid, orderno, hname, hcode, firstpy, comptype, hkind, harea, "
                                    "htrade, addr, pstlcd, relman, tel, fax, email, http, bank, accounts, taxno, setmode, "
                                    "setmoney, credit, hstate, remark) values (:r, :r, :n, :c, 'BJ', :k, '', '北京', "
                                    "'机械', '朝阳区建国路88号', '100020', '王经理', '010-65001234', '', '', '', "
-                                   "'工商银行', '', '', '', '人民币', 50000, '', '')"),
+                                   "'工商银行', '', '', '', '人民币', :m, '', '')"),
                     p);
         qv::execSql(db,
                     QStringLiteral("insert into ht_person (rid, orderno, hname, hsex, hkind, dept, duty, offtel, pritel, "

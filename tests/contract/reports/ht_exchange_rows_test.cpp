@@ -116,11 +116,11 @@ TEST_P(ExchangeRowsTest, Totals) {
     write({{'R', "设备款", "100"}, {'R', "设备款", "10", "", "0", 1}, {'F', "运费", "5"}});
     exec(QStringLiteral(
              "insert into ht_pactapar(rid, orderno, vocno, rectype, inctype, armoney) values(900, 900, "
-             ":v, '应收帐款', '设备款', 1000)"),
-         {{"v", closed}});
+             ":v, '应收帐款', '设备款', :m)"),
+         {{"v", closed}, {"m", QVariant::fromValue(qv::Currency::fromRaw(10000000))}});
     exec(QStringLiteral("insert into ht_pactfee(rid, orderno, vocno, feetype, feemoney) values(900, 900, :v, "
-                        "'运费', 500)"),
-         {{"v", closed}});
+                        "'运费', :m)"),
+         {{"v", closed}, {"m", QVariant::fromValue(qv::Currency::fromRaw(5000000))}});
 
     struct Case {
         const char* what;

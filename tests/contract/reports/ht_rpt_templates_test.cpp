@@ -112,8 +112,8 @@ TEST_P(RptTemplatesTest, SettlementStatement) {
 TEST_P(RptTemplatesTest, StatementOfAccountAndDunningLetter) {
     const int customer = addCompany(QStringLiteral("O'Brien 机械"));
     const int saler = addPerson(QStringLiteral("王五"));
-    exec(QStringLiteral("update ht_pact set salecomp=:c, saler=:s, tmoney=1000 where rid=:r"),
-         {{"c", customer}, {"s", saler}, {"r", pact}});
+    exec(QStringLiteral("update ht_pact set salecomp=:c, saler=:s, tmoney=:t where rid=:r"),
+         {{"c", customer}, {"s", saler}, {"t", QVariant::fromValue(qv::Currency::fromRaw(10000000))}, {"r", pact}});
     write({{'R', "设备款", "1000", "2007-01-10", "0", 0, "主机"}, {'r', "设备款", "400", "2007-01-20"}});
     const auto statement = ht_billandar_rows(fileEnv(), pact);
     ASSERT_TRUE(statement);

@@ -481,7 +481,8 @@ TEST_P(ReportWindowsTest, SettlementOfTheCurrentContractNamesItsParties) {
 // printed with the customer, the arrears and the date; 打印选中 of two.
 TEST_P(ReportWindowsTest, StatementOfAccount) {
     const int customer = addCompany(QStringLiteral("乙方公司"));
-    exec(QStringLiteral("update ht_pact set salecomp=:c, tmoney=1000"), {{"c", customer}});
+    exec(QStringLiteral("update ht_pact set salecomp=:c, tmoney=:t"),
+         {{"c", customer}, {"t", QVariant::fromValue(qv::Currency::fromRaw(10000000))}});
     write({{'R', "设备款", "1000", "2025-01-10"}, {'r', "设备款", "400", "2025-01-11"},
            {'R', "安装款", "300", "2025-02-01"}, {'R', "设备款", "50", "2025-01-01", "0", 1}});
     const auto w = open<Tfrm_ht_billandar_rpt>();
@@ -512,7 +513,8 @@ TEST_P(ReportWindowsTest, StatementOfAccount) {
 // lines stay.
 TEST_P(ReportWindowsTest, DunningLetterNeverClaimsANegativeDebt) {
     const int customer = addCompany(QStringLiteral("乙方公司"));
-    exec(QStringLiteral("update ht_pact set salecomp=:c, tmoney=1000"), {{"c", customer}});
+    exec(QStringLiteral("update ht_pact set salecomp=:c, tmoney=:t"),
+         {{"c", customer}, {"t", QVariant::fromValue(qv::Currency::fromRaw(10000000))}});
     write({{'R', "设备款", "1000", "2035-01-12"}, {'r', "设备款", "600", "2025-01-12"}});
     const auto w = open<Tfrm_ht_billandar_rpt>();
     moveTo(*w, QStringLiteral("HT-1"));
@@ -532,7 +534,8 @@ TEST_P(ReportWindowsTest, DunningLetterNeverClaimsANegativeDebt) {
 // and by the next print.
 TEST_P(ReportWindowsTest, TemplateDesigner) {
     const int customer = addCompany(QStringLiteral("乙方公司"));
-    exec(QStringLiteral("update ht_pact set salecomp=:c, tmoney=1000"), {{"c", customer}});
+    exec(QStringLiteral("update ht_pact set salecomp=:c, tmoney=:t"),
+         {{"c", customer}, {"t", QVariant::fromValue(qv::Currency::fromRaw(10000000))}});
     write({{'R', "设备款", "1000", "2025-01-10"}, {'r', "设备款", "400", "2025-01-11"}});
     const QString store = program_.filePath(QStringLiteral("Console/RunTimeData/Report/往来对账及催款.qvxt"));
     auto readStore = [&] {

@@ -198,6 +198,34 @@ TEST_P(PasswordWindowTest, ChangesThePasswordOnlyWithTheOldOneAndTheSameRepetiti
     delete alive.data();
 }
 
+// The cipher takes the GBK form, where a character GBK lacks becomes "?":
+// such a password would open the login of "???" and be opened by it.
+TEST_P(PasswordWindowTest, APasswordWithCharactersTheCipherCannotKeepIsRefused) {
+    qv::ScopedScriptedServices scripted;
+    Tfrm_sm_password_mtn w;
+    w.GlobalParamstr = env({{QStringLiteral("Opr"), zhang}});
+    w.show();
+    QApplication::setActiveWindow(&w);
+    for (const QString& refused : {QStringLiteral("한국어"), QStringLiteral("ä1")}) {
+        SCOPED_TRACE(refused.toStdString());
+        type(w.edt_oldps, QStringLiteral("旧口令"));
+        type(w.edt_newps, refused);
+        type(w.edt_Renewps, refused);
+        QTest::mouseClick(w.btn_ok, Qt::LeftButton);
+        EXPECT_EQ(scripted->lastText(), QString::fromUtf8(kPasswordNotEncipherable));
+        EXPECT_EQ(QApplication::focusWidget(), w.edt_newps);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(login(QStringLiteral("旧口令")), 0) << "nothing was changed";
+        EXPECT_NE(login(QStringLiteral("???")), 0);
+    }
+    // Chinese, Latin letters and the usual signs are kept apart as typed.
+    type(w.edt_newps, QStringLiteral("密码Ab1!@#"));
+    type(w.edt_Renewps, QStringLiteral("密码Ab1!@#"));
+    QTest::mouseClick(w.btn_ok, Qt::LeftButton);
+    EXPECT_EQ(scripted->lastText(), QStringLiteral("密码修改成功"));
+    EXPECT_EQ(login(QStringLiteral("密码Ab1!@#")), 0);
+}
+
 TEST_P(PasswordWindowTest, AnEmptyNewPasswordIsAcceptedAndEscLeaves) {
     qv::ScopedScriptedServices scripted;
     Tfrm_sm_password_mtn w;
