@@ -4,6 +4,7 @@
 #include "core/sqlexec_p.h"
 #include "core/sqlnative.h"
 #include "core/sqltokens.h"
+#include "core/textorder.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -443,10 +444,11 @@ void SqliteDialect::beforeClose(const QSqlDatabase& db) const {
 }
 
 void SqliteDialect::prepareSession(const QSqlDatabase& db) const {
+    sqlite3* h = handle(db);
+    if (registerTextCollation(h) != SQLITE_OK) throwSqlite(h);
     // WAL is set once, by whoever opens the file first with the right to
     // write it: switching on every open would write to a file that may be
     // read-only or not ours.
-    sqlite3* h = handle(db);
     const RecordSetPtr mode = runSqlite(h, QStringLiteral("PRAGMA journal_mode"), {}).rows;
     mode->first();
     if (mode->value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0) return;

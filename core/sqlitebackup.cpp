@@ -1,6 +1,7 @@
 #include "core/sqlitebackup.h"
 
 #include "core/dberror.h"
+#include "core/sqlnative.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,12 +39,12 @@ void backupSqliteDatabase(const QString& source, const QString& target) {
     {
         Handle from;
         Handle to;
-        if (sqlite3_open_v2(QFile::encodeName(source).constData(), &from.db, SQLITE_OPEN_READWRITE, nullptr) !=
+        if (native::openSqlite(QFile::encodeName(source).constData(), &from.db, SQLITE_OPEN_READWRITE) !=
             SQLITE_OK)
             throw DbError(sqliteMessage(from.db, source));
         sqlite3_busy_timeout(from.db, 5000);
-        if (sqlite3_open_v2(QFile::encodeName(temp).constData(), &to.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                            nullptr) != SQLITE_OK) {
+        if (native::openSqlite(QFile::encodeName(temp).constData(), &to.db,
+                               SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) != SQLITE_OK) {
             const QString msg = sqliteMessage(to.db, temp);
             QFile::remove(temp);
             throw DbError(msg);
