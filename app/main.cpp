@@ -5,6 +5,7 @@
 #include "contract/master/master_windows.h"
 #include "contract/pact/pact_window.h"
 #include "contract/reports/report_export.h"
+#include "contract/reports/report_gridprint.h"
 #include "contract/reports/report_windows.h"
 #include "sysmgmt/office/office_windows.h"
 #include "sysmgmt/refdata/refdata_windows.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv)
     RegisterReportWindows();
     // The report exports, found by their class names.
     qv::report::RegisterReportExports();
+    qv::report::RegisterGridPrinting();
 
     return RunProgram();
 }

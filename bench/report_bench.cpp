@@ -1,13 +1,18 @@
 // The report layer at 1,000 and 100,000 rows: laying a grouped report out
 // (with the page count's first pass) and writing it as PDF. The time per row
-// should stay flat from the small report to the large one.
+// should stay flat from the small report to the large one. The PDF's text
+// layer is mended as it is written (radicals named by their ideographs);
+// BM_MendPdfTextLayer times that step alone on the same PDF as Qt writes it.
 //
 //   build/bench/report_bench
 #include "contract/reports/report_layout.h"
 #include "contract/reports/report_render.h"
+#include "core/pdftextlayer.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
+#include <QPainter>
+#include <QPdfWriter>
 #include <benchmark/benchmark.h>
 
 using namespace qv::report;
@@ -100,10 +105,32 @@ void BM_LayoutAndPdf(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+void BM_MendPdfTextLayer(benchmark::State& state) {
+    const LaidOutReport r = LayoutReport(tmpl(), dataset(int(state.range(0))), vars());
+    QBuffer raw;
+    raw.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&raw);
+        writer.setResolution(600);
+        writer.setPageLayout(ReportPageLayout(r));
+        QPainter painter(&writer);
+        for (int i = 0; i < int(r.pages.size()); ++i) {
+            if (i > 0) writer.newPage();
+            PaintReportPage(painter, r, i);
+        }
+    }
+    for (auto _ : state) {
+        QByteArray pdf = raw.data();
+        benchmark::DoNotOptimize(qv::MendPdfTextLayer(pdf));
+        state.counters["pdf_MB"] = double(pdf.size()) / (1024.0 * 1024.0);
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_Layout)->Unit(benchmark::kMillisecond)->Arg(1000)->Arg(100000)->Iterations(3);
 BENCHMARK(BM_LayoutAndPdf)->Unit(benchmark::kMillisecond)->Arg(1000)->Arg(100000)->Iterations(1);
+BENCHMARK(BM_MendPdfTextLayer)->Unit(benchmark::kMillisecond)->Arg(1000)->Arg(100000)->Iterations(3);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

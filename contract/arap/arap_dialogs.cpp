@@ -94,8 +94,9 @@ void TArapEditDialog::lockSide(const QString& typeColumn, const QStringList& amo
 
 void TArapEditDialog::DefaultEmptyDate() {
     const qv::FormField* f = Field(QStringLiteral("tdate"));
-    // Ten years on; a day the target month lacks (29 February) becomes its last day.
-    if (f && text(f->Value()).isEmpty()) f->SetValue(dateText(qv::services().now().date().addYears(10)));
+    // A day the target month lacks (29 February) becomes its last day.
+    if (f && text(f->Value()).isEmpty())
+        f->SetValue(dateText(qv::services().now().date().addYears(DefaultDateYears)));
 }
 
 void TArapEditDialog::InsertBag(TQvParameters& bag) {
@@ -131,6 +132,7 @@ Tfrm_ht_pactapar_gaf::Tfrm_ht_pactapar_gaf(QWidget* owner)
                        {QStringLiteral("apmoney")}}),
       ui_(std::make_unique<Ui::frm_ht_pactapar_gaf>()) {
     KeepsValuesWithoutRow = true;
+    DefaultDateYears = 10;
     ui_->setupUi(this);
     dateFields(this);
     BindForm();

@@ -47,7 +47,7 @@ public:
     // The record type's change event; the owner calls it after it has put a
     // row's record type in.
     void prp_rectypeChange(QObject* Sender);
-    // An empty date (tdate) becomes the date ten years from today.
+    // An empty date (tdate) becomes today plus DefaultDateYears.
     void DefaultEmptyDate();
     // What an add sends: the fields that hold a value (an empty date first
     // defaulted) and today as lastdate.
@@ -74,6 +74,9 @@ public:
     // With no row current: whether the dialog keeps what it holds (the
     // receivable dialog) rather than being emptied.
     bool KeepsValuesWithoutRow = false;
+    // How far ahead an empty date is offered: a receivable's due date ten
+    // years on means "not yet due"; a receipt or payment happened today.
+    int DefaultDateYears = 0;
 };
 
 class Tfrm_ht_pactapar_gaf : public TArapEditDialog {

@@ -15,9 +15,6 @@ ListWindowDesc arapWindowDesc(const char* job, const qv::TableDesc& table) {
     d.JobName = QString::fromLatin1(job);
     d.Table = &table;
     d.CaptionSuffix = QLatin1Char('[') + table.caption + QLatin1Char(']');
-    const QString folder = QStringLiteral("Console\\RunTimeData\\Report\\");
-    d.PrintTemplates = {folder + table.caption + QStringLiteral("一览表.rept"),
-                        folder + table.caption + QStringLiteral("档案卡.rept")};
     d.ImportTitle = table.caption + QStringLiteral("数据导入");
     d.FixedAtRefresh = false;
     d.JobCodeColumn = QStringLiteral("vocno");

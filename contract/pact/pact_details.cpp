@@ -150,8 +150,6 @@ ListWindowDesc pactFeeWindowDesc() {
     d.MakeDialog = [](QWidget* owner) -> TQvEditDialog* { return new Tfrm_ht_pactfee_gaf(owner); };
     d.MakeFacade = [](const QString& server) { return listFacadeOf<Tcio_ht_pactfee>(server); };
     d.Query = ht_pactfee_gbf;
-    const QString folder = QStringLiteral("Console\\RunTimeData\\Report\\");
-    d.PrintTemplates = {folder + caption + QStringLiteral("一览表.rept"), folder + caption + QStringLiteral("档案卡.rept")};
     d.ImportTitle = caption + QStringLiteral("数据导入");
     // A fee is found again by its position; its contract and link are checked.
     d.ExcelKeyColumns = {QStringLiteral("orderno"), QStringLiteral("vocno"), QStringLiteral("relapar")};

@@ -35,6 +35,9 @@ const std::array<Block, 4> kBlocks = {{
      "ht_pactapar_aptype"},
 }};
 
+const QString kArBalance = QStringLiteral("ht_pactapar_arvalidmoney");
+const QString kApBalance = QStringLiteral("ht_pactapar_apvalidmoney");
+
 QString field(const Block& b, const char* what) {
     return QStringLiteral("ht_pactapar_") + QLatin1String(b.prefix) + QLatin1String(what);
 }
@@ -62,8 +65,7 @@ FieldDefs ht_araplist_sum_fields() {
           << FieldDef(field(b, "money"), FieldKind::Currency);
         if (b.invoicedField) f << FieldDef(QString::fromLatin1(b.invoicedField), FieldKind::Currency);
     }
-    f << FieldDef(QStringLiteral("ht_pactapar_arvalidmoney"), FieldKind::Currency)
-      << FieldDef(QStringLiteral("ht_pactapar_apvalidmoney"), FieldKind::Currency);
+    f << FieldDef(kArBalance, FieldKind::Currency) << FieldDef(kApBalance, FieldKind::Currency);
     return f;
 }
 
@@ -76,7 +78,9 @@ FieldDefs ht_araplist_dtl_fields() {
         if (b.hasRate) f << FieldDef(field(b, "rate"), FieldKind::Text, 30);
         f << FieldDef(field(b, "date"), FieldKind::Text, 20);
     }
-    return f;
+    // What the printed page names beside the rows: the contract and the balances.
+    return f + pactHeaderFields() + FieldDefs{FieldDef(kArBalance, FieldKind::Currency),
+                                               FieldDef(kApBalance, FieldKind::Currency)};
 }
 
 AraplistRows ht_araplist_rows(const QVariant& Env, int rid) {
@@ -129,10 +133,11 @@ AraplistRows ht_araplist_rows(const QVariant& Env, int rid) {
             return QVariant::fromValue(Currency::fromRaw(sums.sum(sums.column(QString::fromLatin1(due))) -
                                                          sums.sum(sums.column(QString::fromLatin1(done)))));
         };
-        sums.set(1, QStringLiteral("ht_pactapar_arvalidmoney"),
-                 balance("ht_pactapar_armoney", "ht_pactapar_ermoney"));
-        sums.set(1, QStringLiteral("ht_pactapar_apvalidmoney"),
-                 balance("ht_pactapar_apmoney", "ht_pactapar_epmoney"));
+        sums.set(1, kArBalance, balance("ht_pactapar_armoney", "ht_pactapar_ermoney"));
+        sums.set(1, kApBalance, balance("ht_pactapar_apmoney", "ht_pactapar_epmoney"));
+        details.fill(kArBalance, sums.get(1, sums.column(kArBalance)));
+        details.fill(kApBalance, sums.get(1, sums.column(kApBalance)));
     }
+    if (details.recordCount() > 0) fillPactHeader(details, pactHeaderOf(pactRow(Env, rid)));
     return {sums.toRecordSet(), details.toRecordSet()};
 }

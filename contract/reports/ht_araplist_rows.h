@@ -11,7 +11,9 @@ struct AraplistRows {
     // The sums grid: receivables, receipts, payables and payments by type, in
     // four blocks side by side; the balances on record 1.
     qv::RecordSetPtr sums;
-    // The details grid: the rows of the four blocks side by side.
+    // The details grid: the rows of the four blocks side by side; on every
+    // record the contract's number and parties (pactHeaderFields) and the
+    // two balances, which its print names.
     qv::RecordSetPtr details;
 };
 

@@ -6,6 +6,8 @@
 #include "core/services.h"
 #include "core/sqlexec.h"
 
+#include <algorithm>
+
 using namespace qv;
 using namespace qv::rpt;
 
@@ -20,25 +22,6 @@ const QString kRemark = QStringLiteral("ht_pactapar_remark");
 
 // The statement always has this many lines, empty ones below the rows.
 constexpr int kMinRecords = 13;
-
-QString headerSql(int rid) {
-    return QStringLiteral("select ht_companysale.rid AS ht_companysale_rid,ht_pact.rid AS ht_pact_rid,"
-                          "ht_pact.orderno AS ht_pact_orderno,ht_pact.vocno AS ht_pact_vocno,"
-                          "ht_pact.relvocno AS ht_pact_relvocno,ht_pact.voctype AS ht_pact_voctype,"
-                          "ht_pact.saler AS ht_pact_saler,ht_person.hname AS ht_person_hname,"
-                          "ht_pact.vocdate AS ht_pact_vocdate,ht_pact.salecomp AS ht_pact_salecomp,"
-                          "ht_companysale.hname AS ht_companysale_hname,ht_pact.purcomp AS ht_pact_purcomp,"
-                          "ht_companypur.hname AS ht_companypur_hname,ht_pact.tmoney AS ht_pact_tmoney,"
-                          "ht_pact.checkdate AS ht_pact_checkdate,ht_pact.vocstate AS ht_pact_vocstate,"
-                          "ht_pact.oprname AS ht_pact_oprname,ht_pact.lastdate AS ht_pact_lastdate,"
-                          "ht_pact.remark AS ht_pact_remark "
-                          "from (((ht_pact LEFT JOIN ht_company AS ht_companysale ON "
-                          "ht_pact.salecomp=ht_companysale.rid)"
-                          " LEFT JOIN ht_company AS ht_companypur ON ht_pact.purcomp=ht_companypur.rid)"
-                          " LEFT JOIN ht_person ON ht_pact.saler=ht_person.rid)"
-                          " WHERE ht_pact.rid=%1 ORDER BY  ht_pact.orderno ASC")
-        .arg(rid);
-}
 
 QString textOf(const QVariant& v) {
     return isEmptyValue(v) ? QString() : v.toString();
@@ -55,14 +38,15 @@ std::int64_t dueSum(const RecordSetPtr& rows, const QString& date) {
 } // namespace
 
 FieldDefs ht_billandar_fields() {
-    return {FieldDef(kType, FieldKind::Text, 20),     FieldDef(kName, FieldKind::Text, 30),
-            FieldDef(kMoney, FieldKind::Currency),    FieldDef(kDate, FieldKind::Text, 20),
-            FieldDef(kReceived, FieldKind::Currency), FieldDef(kRemark, FieldKind::Text, 60)};
+    return FieldDefs{FieldDef(kType, FieldKind::Text, 20),     FieldDef(kName, FieldKind::Text, 30),
+                     FieldDef(kMoney, FieldKind::Currency),    FieldDef(kDate, FieldKind::Text, 20),
+                     FieldDef(kReceived, FieldKind::Currency), FieldDef(kRemark, FieldKind::Text, 60)} +
+           pactHeaderFields();
 }
 
 std::optional<BillandarStatement> ht_billandar_rows(const QVariant& Env, int rid) {
     if (rid < 1) return std::nullopt;
-    const RecordSetPtr header = reportQuery(Env, headerSql(rid));
+    const RecordSetPtr header = pactRow(Env, rid);
     if (!header) return std::nullopt;
     header->first();
     BillandarStatement out;
@@ -110,6 +94,7 @@ std::optional<BillandarStatement> ht_billandar_rows(const QVariant& Env, int rid
     sheet.set(2, kRemark, textOf(header->value(QStringLiteral("ht_pact_checkdate"))));
     sheet.set(3, kRemark, QStringLiteral("应收合计:"));
     sheet.set(4, kRemark, QString(QStringLiteral("￥") + (total - Currency::fromRaw(received)).toString()));
+    fillPactHeader(sheet, pactHeaderOf(header));
     out.rows = sheet.toRecordSet();
     return out;
 }
@@ -127,7 +112,9 @@ Currency ht_billandar_arrears(const QVariant& Env, int rid, const QDate& today) 
     const std::int64_t received = dueSum(
         rows("SELECT inctype, incmoney, tdate FROM ht_pactfeeinc WHERE vocno=:rid AND rectype=:t", "已收"),
         date);
-    return Currency::fromRaw(due - received);
+    // A letter never states a negative debt: receipts beyond what is due
+    // leave nothing owed.
+    return Currency::fromRaw(std::max<std::int64_t>(due - received, 0));
 }
 
 Currency ht_billandar_arrears(const QVariant& Env, int rid) {

@@ -13,7 +13,8 @@
 
 struct BillandarStatement {
     // The statement grid: ht_pactapar_artype, _arname, _armoney, _erdate,
-    // _ermoney and _remark; 13 records at least.
+    // _ermoney and _remark; 13 records at least; the contract's number and
+    // parties on every record (pactHeaderFields).
     qv::RecordSetPtr rows;
     QString caption;      // "往来对账及催款 - 合同编号: <vocno> "
     QString customerName; // the contract's customer
@@ -27,7 +28,7 @@ std::optional<BillandarStatement> ht_billandar_rows(const QVariant& Env, int rid
 
 // The arrears of contract `rid` up to `today`: what was receivable by then
 // less what was received by then, over the receivables and receipts that have
-// a type. Runs on a connection of its own, opened on Env's "DBConnStr"; a
+// a type; 0 when the receipts exceed what is due. Runs on a connection of its own, opened on Env's "DBConnStr"; a
 // failure raises qv::DbError.
 qv::Currency ht_billandar_arrears(const QVariant& Env, int rid, const QDate& today);
 // The same up to the clock service's today.

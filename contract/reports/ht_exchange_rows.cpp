@@ -157,10 +157,11 @@ FieldDefs ht_exchange_fields() {
                              kApSetupName, kApSetupMoney, kValidSetup})
         f << (n.endsWith(QStringLiteral("name")) ? FieldDef(n, FieldKind::Text, 20)
                                                  : FieldDef(n, FieldKind::Currency));
-    return f;
+    return f + pactHeaderFields();
 }
 
-RecordSetPtr ht_exchange_rows(const QVariant& Env, int rid, const QString& totalsWhere) {
+RecordSetPtr ht_exchange_rows(const QVariant& Env, int rid, const QString& totalsWhere,
+                              const PactHeader& totalsHeader) {
     Sheet sheet(ht_exchange_fields());
     // The equipment receivables, one record per type.
     for (const TypeGroup& g : groups(aparRows(Env, rid, totalsWhere, true, true))) {
@@ -187,6 +188,7 @@ RecordSetPtr ht_exchange_rows(const QVariant& Env, int rid, const QString& total
         }
     }
     addTaxBurden(sheet, addProductTaxes(sheet));
+    if (sheet.recordCount() > 0) fillPactHeader(sheet, rid == -1 ? totalsHeader : pactHeaderOf(pactRow(Env, rid)));
     return sheet.toRecordSet();
 }
 

@@ -5,6 +5,7 @@
 // contract fees, with the tax burden).
 #pragma once
 
+#include "contract/reports/ht_rows_sheet.h"
 #include "core/recordset.h"
 
 #include <QString>
@@ -35,9 +36,11 @@ QString BuildTotalsWhere(const ExchangeFilter& filter);
 // contracts `totalsWhere` selects (a text from BuildTotalsWhere). Read through
 // the generic query with the window's bag; a block whose query fails is left
 // out (the query service has shown why). Fields of the grid
-// "ht_pact_arproductname" … "ht_pact_validsetup"; an empty statement has no
-// records.
-qv::RecordSetPtr ht_exchange_rows(const QVariant& Env, int rid, const QString& totalsWhere = QString());
+// "ht_pact_arproductname" … "ht_pact_validsetup", and on every record the
+// contract's number and parties (totalsHeader for the totals); an empty
+// statement has no records.
+qv::RecordSetPtr ht_exchange_rows(const QVariant& Env, int rid, const QString& totalsWhere = QString(),
+                                  const qv::rpt::PactHeader& totalsHeader = {});
 
 // The tab caption of one contract's statement; the print of the ticked
 // contracts writes two blanks after the number.

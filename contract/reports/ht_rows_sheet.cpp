@@ -198,6 +198,12 @@ int Sheet::Placement::place(const QString& key) {
     return r;
 }
 
+void Sheet::fill(const QString& name, const QVariant& value) {
+    const int c = column(name);
+    for (int r = 1; r <= records_; ++r)
+        set(r, c, value);
+}
+
 RecordSetPtr Sheet::toRecordSet() const {
     RecordSetPtr rs = RecordSet::create(fields_);
     rs->reserveRows(records_);
@@ -216,6 +222,55 @@ RecordSetPtr Sheet::toRecordSet() const {
     }
     rs->first();
     return rs;
+}
+
+namespace {
+const QString kVocno = QStringLiteral("ht_pact_vocno");
+const QString kCustomer = QStringLiteral("ht_companysale_hname");
+const QString kSupplier = QStringLiteral("ht_companypur_hname");
+const QString kSalesperson = QStringLiteral("ht_person_hname");
+} // namespace
+
+FieldDefs pactHeaderFields() {
+    return {FieldDef(kVocno, FieldKind::Text, 30), FieldDef(kCustomer, FieldKind::Text, 60),
+            FieldDef(kSupplier, FieldKind::Text, 60), FieldDef(kSalesperson, FieldKind::Text, 30)};
+}
+
+RecordSetPtr pactRow(const QVariant& Env, int rid) {
+    return reportQuery(
+        Env, QStringLiteral("select ht_companysale.rid AS ht_companysale_rid,ht_pact.rid AS ht_pact_rid,"
+                            "ht_pact.orderno AS ht_pact_orderno,ht_pact.vocno AS ht_pact_vocno,"
+                            "ht_pact.relvocno AS ht_pact_relvocno,ht_pact.voctype AS ht_pact_voctype,"
+                            "ht_pact.saler AS ht_pact_saler,ht_person.hname AS ht_person_hname,"
+                            "ht_pact.vocdate AS ht_pact_vocdate,ht_pact.salecomp AS ht_pact_salecomp,"
+                            "ht_companysale.hname AS ht_companysale_hname,ht_pact.purcomp AS ht_pact_purcomp,"
+                            "ht_companypur.hname AS ht_companypur_hname,ht_pact.tmoney AS ht_pact_tmoney,"
+                            "ht_pact.checkdate AS ht_pact_checkdate,ht_pact.vocstate AS ht_pact_vocstate,"
+                            "ht_pact.oprname AS ht_pact_oprname,ht_pact.lastdate AS ht_pact_lastdate,"
+                            "ht_pact.remark AS ht_pact_remark "
+                            "from (((ht_pact LEFT JOIN ht_company AS ht_companysale ON "
+                            "ht_pact.salecomp=ht_companysale.rid)"
+                            " LEFT JOIN ht_company AS ht_companypur ON ht_pact.purcomp=ht_companypur.rid)"
+                            " LEFT JOIN ht_person ON ht_pact.saler=ht_person.rid)"
+                            " WHERE ht_pact.rid=%1 ORDER BY  ht_pact.orderno ASC")
+                 .arg(rid));
+}
+
+PactHeader pactHeaderOf(const RecordSetPtr& row) {
+    if (!row || row->recordCount() == 0) return {};
+    row->first();
+    const auto text = [&](const QString& f) {
+        const QVariant v = row->value(f);
+        return isEmptyValue(v) ? QString() : v.toString();
+    };
+    return {text(kVocno), text(kCustomer), text(kSupplier), text(kSalesperson)};
+}
+
+void fillPactHeader(Sheet& sheet, const PactHeader& header) {
+    sheet.fill(kVocno, header.vocno);
+    sheet.fill(kCustomer, header.customer);
+    sheet.fill(kSupplier, header.supplier);
+    sheet.fill(kSalesperson, header.salesperson);
 }
 
 } // namespace qv::rpt

@@ -99,6 +99,9 @@ public:
         QHash<QString, int> firstWithKey_;
     };
 
+    // Writes the value into the column on every record.
+    void fill(const QString& name, const QVariant& value);
+
     // The records as a record set with the sheet's fields.
     RecordSetPtr toRecordSet() const;
 
@@ -108,5 +111,27 @@ private:
     int records_ = 0;
     std::vector<QVariant> cells_; // record by record, one cell per field
 };
+
+// The contract a report is about, as its printed pages name it; the rows of
+// a report carry it on every record (fields ht_pact_vocno,
+// ht_companysale_hname, ht_companypur_hname, ht_person_hname), where the
+// template's title, page header and summary read it.
+struct PactHeader {
+    QString vocno;
+    QString customer;
+    QString supplier;
+    QString salesperson;
+};
+FieldDefs pactHeaderFields();
+// The contract's row with its customer, supplier and salesperson by name
+// (ht_pact_vocno, ht_companysale_hname, ht_companypur_hname,
+// ht_person_hname, ht_pact_tmoney, ht_pact_checkdate and the other columns
+// of the contract list), through the generic query with the window's bag;
+// nullptr when the query failed (the query service has shown why).
+RecordSetPtr pactRow(const QVariant& Env, int rid);
+// The header of that row; empty texts for none.
+PactHeader pactHeaderOf(const RecordSetPtr& row);
+// Writes the header on every record of the sheet.
+void fillPactHeader(Sheet& sheet, const PactHeader& header);
 
 } // namespace qv::rpt

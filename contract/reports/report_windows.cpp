@@ -4,15 +4,18 @@
 #include "contract/reports/ht_ardtl_rows.h"
 #include "contract/reports/ht_billandar_rows.h"
 #include "contract/reports/ht_exchange_rows.h"
+#include "contract/reports/report_gridprint.h"
 #include "controls/QvPublishedEdits.h"
 #include "core/dberror.h"
 #include "core/gl_defines.h"
 #include "core/pgmregistry.h"
+#include "core/ufo_public.h"
 #include "core/utl_public.h"
 #include "core/variant.h"
 #include "grid/dbgridqv.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -185,6 +188,26 @@ void TReceivableListWindow::ComputeAmounts() {
     EndBusy();
 }
 
+void TReceivableListWindow::btn_printClick() {
+    if (Busy() || !grd_ht_pact->IsDataActive() || grd_ht_pact->GetRecordCount() == 0) return;
+    const QString report = withPayables_ ? QStringLiteral("应收应付明细表") : QStringLiteral("应收待收明细表");
+    const QString file = QStringLiteral("Console\\RunTimeData\\Report\\") + report + QStringLiteral(".rept");
+    QBuffer stream;
+    stream.open(QIODevice::ReadWrite);
+    if (!LoadServerFile(Env(), file, stream)) return;
+    qv::GridPrintRequest request;
+    request.grid = grd_ht_pact->Data();
+    // The amounts are those up to the date.
+    const QString date = dat_begdate->Text();
+    request.title = (windowTitle().isEmpty() ? report : windowTitle()) +
+                    (date.isEmpty() ? QString() : QStringLiteral(" (截至 %1)").arg(date));
+    request.templateBytes = stream.data();
+    request.templateName = report + QStringLiteral(".rept");
+    request.env = Env();
+    request.owner = this;
+    qv::report::PrintGridAsReport(request);
+}
+
 qv::LookupOps Tfrm_ht_arapdtl_rpt::LookupOps(TQvLookUpEdit* edit) {
     qv::LookupOps ops = TQvReportWindow::LookupOps(edit);
     if (edit == lkp_purcomp) ops.SearchParams.append({QStringLiteral("comptype"), QStringLiteral("供应商")});
@@ -201,6 +224,8 @@ Tfrm_ht_exchange_rpt::Tfrm_ht_exchange_rpt(QWidget* owner)
     grd_ht_exchange =
         AddResultGrid(QStringLiteral("grd_ht_exchange"), ht_exchange_initial_caption(), QStringLiteral("grd_ht_exchange_rpt.txt"));
     grd_ht_pact->setToolTip(QStringLiteral("单击任一合同，查询结算信息."));
+    // The form places the designer: the preview's 编辑 opens it.
+    Report->HasDesigner = true;
     btn_exchange->show();
     btn_printsel->show();
     connect(btn_exchange, &QPushButton::clicked, this, [this] { btn_exchangeClick(); });
@@ -229,7 +254,7 @@ void Tfrm_ht_exchange_rpt::grd_ht_pact_OnDataScroll() {
 }
 
 void Tfrm_ht_exchange_rpt::ShowSettlement(int rid) {
-    LoadRows(grd_ht_exchange, ht_exchange_rows(Env(), rid, TotalsWhere));
+    LoadRows(grd_ht_exchange, ht_exchange_rows(Env(), rid, TotalsWhere, TotalsHeader));
 }
 
 void Tfrm_ht_exchange_rpt::btn_exchangeClick() {
@@ -255,6 +280,8 @@ void Tfrm_ht_exchange_rpt::btn_exchangeClick() {
     f.begDate = dat_begdate->Text();
     f.endDate = dat_enddate->Text();
     TotalsWhere = BuildTotalsWhere(f);
+    // The totals' page names the parties the filter chose.
+    TotalsHeader = {QString(), f.salecompText, f.purcompText, f.salerText};
     ShowSettlement(-1);
 }
 
@@ -286,6 +313,7 @@ Tfrm_ht_billandar_rpt::Tfrm_ht_billandar_rpt(QWidget* owner)
     grd_ht_billandar = AddResultGrid(QStringLiteral("grd_ht_billandar"), QStringLiteral("往来对账及催款函"),
                                      QStringLiteral("grd_ht_billandar_rpt.txt"));
     grd_ht_pact->setToolTip(QStringLiteral("单击任一合同，查询对账信息."));
+    Report->HasDesigner = true;
     btn_printsel->show();
     connect(btn_printsel, &QPushButton::clicked, this, [this] { btn_printselClick(); });
 }

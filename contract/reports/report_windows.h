@@ -3,6 +3,7 @@
 // statement and the statement of account with its dunning letter.
 #pragma once
 
+#include "contract/reports/ht_rows_sheet.h"
 #include "contract/reports/qvxDataModel.h"
 #include "contract/reports/report_window.h"
 
@@ -42,6 +43,9 @@ public:
     void Init() override;
     void AfterShow() override;
     void btn_queryClick() override;
+    // The list as it stands, through the template "<report>.rept" (a list of
+    // the grid's visible columns), titled with the caption and the date.
+    void btn_printClick() override;
     // The computed columns of every listed contract, on a connection of the
     // window's own, with the progress bar; stopped by closing the window.
     void ComputeAmounts();
@@ -87,6 +91,7 @@ public:
 
     TDBGridQv* grd_ht_exchange;
     QString TotalsWhere;
+    qv::rpt::PactHeader TotalsHeader;
     QString SalesmanName;
 
 private:

@@ -34,8 +34,6 @@ ListWindowDesc partakerDesc(const Tfrm_sm_partaker_mtn* window) {
         return f;
     };
     d.Query = sm_partaker_gbf;
-    const QString folder = QStringLiteral("Console\\RunTimeData\\Report\\");
-    d.PrintTemplates = {folder + QStringLiteral("通讯录一览表.rept"), folder + QStringLiteral("通讯录档案卡.rept")};
     d.ImportTitle = QStringLiteral("通讯录导入");
     d.ImportAsksWhenEmpty = true;
     d.ImportReloadsAll = true;

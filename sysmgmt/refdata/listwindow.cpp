@@ -8,6 +8,7 @@
 #include "controls/xSPbPrc.h"
 #include "grid/dbgridqv.h"
 #include "grid/gridio.h"
+#include "grid/gridprint.h"
 #include "grid/import/DBImport.h"
 #include "grid/import/QvImpExp.h"
 #include "sysmgmt/refdata/editdialog.h"
@@ -29,6 +30,11 @@ const QString kRid = QStringLiteral("rid");
 
 QString ListWindowDesc::GridName(const QString& column) const {
     return Table->table + QLatin1Char('_') + column;
+}
+
+QString ListWindowDesc::PrintTemplate(int entry) const {
+    return QStringLiteral("Console\\RunTimeData\\Report\\") + Table->caption + PrintEntries.value(entry) +
+           QStringLiteral(".rept");
 }
 
 QString ListWindowDesc::GridFileName() const {
@@ -446,16 +452,24 @@ void TQvListWindow::btn_queryClick(QObject* Sender) {
 }
 
 void TQvListWindow::btn_print_OnDropDown(int Value) {
-    // The entry fetches its template and takes its rows; what a print makes
-    // of them is the report layer's, which these lists do not reach.
-    const QVariant all = grid_->GetAllRecords();
-    const qv::RecordSetPtr rs = qv::recordSetFrom(all);
-    if (!rs || rs->recordCount() == 0 || Value < 0 || Value >= desc_.PrintTemplates.size()) return;
+    // 一览表 prints every row, 档案卡 a card per selected row, through the
+    // report layer with the template fetched from the file store.
+    if (!grid_->IsDataActive() || grid_->GetRecordCount() == 0 || Value < 0 || Value >= desc_.PrintEntries.size())
+        return;
+    const QString file = desc_.PrintTemplate(Value);
     QBuffer stream;
     stream.open(QIODevice::ReadWrite);
-    if (!LoadServerFile(GlobalParamstr, desc_.PrintTemplates.at(Value), stream)) return;
-    const QVariant rows = Value == 0 ? all : grid_->GetSelectedRecords();
-    Q_UNUSED(rows);
+    if (!LoadServerFile(GlobalParamstr, file, stream)) return;
+    qv::GridPrintRequest request;
+    request.kind = Value == 0 ? qv::GridPrintKind::List : qv::GridPrintKind::Card;
+    request.grid = grid_;
+    if (request.kind == qv::GridPrintKind::Card) request.rows = qv::CardRows(*grid_);
+    request.title = (windowTitle().isEmpty() ? desc_.Table->caption : windowTitle()) + desc_.PrintEntries.at(Value);
+    request.templateBytes = stream.data();
+    request.templateName = file.section(QLatin1Char('\\'), -1);
+    request.env = GlobalParamstr;
+    request.owner = this;
+    qv::PrintGridRows(request);
 }
 
 TQvImpExp* TQvListWindow::LoadExcel() {

@@ -110,8 +110,6 @@ struct ListWindowDesc {
     std::function<ListFacade(const QString& server)> MakeFacade;
     QueryDialogEntry Query;
     unsigned Buttons = lbAll;
-    // The two print entries' templates ("一览表" first); none: the entries do nothing.
-    QStringList PrintTemplates;
     // The print button's entries, their values counted from 0.
     QStringList PrintEntries{QStringLiteral("一览表"), QStringLiteral("档案卡")};
     QString ImportTitle;
@@ -146,6 +144,9 @@ struct ListWindowDesc {
 
     // The grid name of a column: "<table>_" + column.
     QString GridName(const QString& column) const;
+    // The template of a print entry in the file store:
+    // "Console\RunTimeData\Report\" + the table's caption + the entry + ".rept".
+    QString PrintTemplate(int entry) const;
     QString GridFileName() const;
 };
 

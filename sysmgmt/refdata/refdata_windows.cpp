@@ -36,9 +36,6 @@ ListWindowDesc refdataWindowDesc(const QString& table) {
         ListWindowDesc d = describe<Tfrm_sm_datadic_desc_gaf, Tcio_sm_datadic_desc>(
             sm_datadic_desc_table(), "frm_sm_datadic_desc_mtn", QStringLiteral("[数据字典说明]"), lbAll);
         d.Query = sm_datadic_desc_gbf;
-        const QString folder = QStringLiteral("Console\\RunTimeData\\Report\\");
-        d.PrintTemplates = {folder + QStringLiteral("数据字典说明一览表.rept"),
-                            folder + QStringLiteral("数据字典说明档案卡.rept")};
         d.ImportTitle = QStringLiteral("数据字典说明数据导入");
         return d;
     }
@@ -60,7 +57,6 @@ ListWindowDesc refdataWindowDesc(const QString& table) {
         ListWindowDesc d = describe<Tfrm_sm_sysctrl_desc_gaf, Tcio_sm_sysctrl_desc>(
             sm_sysctrl_desc_table(), "frm_sm_sysctrl_desc_mtn", QString(), lbAll & ~lbExcel);
         d.Query = sm_sysctrl_desc_gbf;
-        // Its one print entry does nothing.
         d.PrintEntries = {QStringLiteral("一览表")};
         d.FixedAtRefresh = false;
         return d;

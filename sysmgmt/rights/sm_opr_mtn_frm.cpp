@@ -27,7 +27,6 @@ ListWindowDesc sm_opr_windowDesc() {
     d.Query = sm_opr_gbf;
     d.Buttons = lbAll & ~lbExcel;
     d.PrintEntries = {QStringLiteral("一览表")};
-    d.PrintTemplates = {QStringLiteral("Console\\RunTimeData\\Report\\人员一览表.rept")};
     // The list shows every operator: a refresh sets no condition of its own.
     d.FixedAtRefresh = false;
     return d;

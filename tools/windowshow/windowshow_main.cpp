@@ -18,6 +18,9 @@
 #include "contract/master/master_windows.h"
 #include "contract/master/ufo_lookup.h"
 #include "contract/pact/pact_window.h"
+#include "contract/reports/report_export.h"
+#include "contract/reports/report_gridprint.h"
+#include "contract/reports/report_windows.h"
 #include "core/QvForm.h"
 #include "core/QvParameters.h"
 #include "core/dpo_connect.h"
@@ -117,6 +120,9 @@ int main(int argc, char** argv) {
     RegisterRightsWindows();
     RegisterPactWindows();
     RegisterArapWindows();
+    RegisterReportWindows();
+    qv::report::RegisterReportExports();
+    qv::report::RegisterGridPrinting();
     if (args.at(1).endsWith(QLatin1String("_sel"))) {
         QVariant result;
         const int ret = qv::CallSelection(args.at(1), env.GetData(), text, nav.GetData(), result);

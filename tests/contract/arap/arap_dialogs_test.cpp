@@ -155,16 +155,19 @@ TEST_P(ArapDialogsTest, TypingARecordTypeToggles) {
     EXPECT_FALSE(enabled(*d, "armoney"));
 }
 
-// An empty date becomes ten years on (29 February to 28 February); a date set stays.
-TEST_P(ArapDialogsTest, EmptyDateTakesTenYearsAhead) {
+// An empty date is offered as the receivable's due date ten years on (29
+// February to 28 February), and as today for what was received or paid; a
+// date set stays.
+TEST_P(ArapDialogsTest, EmptyDateDefaults) {
     qv::ScopedScriptedServices ui;
     ui->clock = QDateTime(QDate(2024, 2, 29), QTime(9, 0));
     auto apar = dialog<Tfrm_ht_pactapar_gaf>();
     auto feeinc = dialog<Tfrm_ht_pactfeeinc_gaf>();
-    for (TArapEditDialog* d :
-         {static_cast<TArapEditDialog*>(apar.get()), static_cast<TArapEditDialog*>(feeinc.get())}) {
+    const std::pair<TArapEditDialog*, QString> cases[] = {{apar.get(), s("2034-02-28")},
+                                                          {feeinc.get(), s("2024-02-29")}};
+    for (const auto& [d, offered] : cases) {
         d->DefaultEmptyDate();
-        EXPECT_EQ(value(*d, "tdate"), s("2034-02-28"));
+        EXPECT_EQ(value(*d, "tdate"), offered);
         field(*d, "tdate").SetValue(s("2025-01-02"));
         d->DefaultEmptyDate();
         EXPECT_EQ(value(*d, "tdate"), s("2025-01-02"));

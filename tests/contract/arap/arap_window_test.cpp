@@ -1,6 +1,7 @@
 // The receivable and receipt windows on both databases, opened for a contract
 // without rows: the add dialog opens at once with the contract preset; an add
-// stores the dialog's values with lastdate and the date default; afterwards
+// stores the dialog's values with lastdate and the date default (a
+// receivable falls due ten years on, a receipt happened today); afterwards
 // the receivable dialog keeps its values and the receipt dialog is emptied.
 #include "arap_fixture.h"
 
@@ -13,6 +14,7 @@
 #include "core/services.h"
 #include "grid/dbgridqv.h"
 #include "grid/dbgridqvdata.h"
+#include "grid/gridprint.h"
 #include "sysmgmt/refdata/listwindow_bar.h"
 #include "sysmgmt/refdata/lookupfield.h"
 #include "tests/contract/pact/pact_widgets.h"
@@ -24,6 +26,7 @@
 
 #include <QDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
@@ -106,14 +109,15 @@ TEST_P(ArapWindowTest, ReceiptAddedWithoutReceivableSettlesNoneAndEmptiesTheDial
         auto* d = qobject_cast<Tfrm_ht_pactfeeinc_gaf*>(m);
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(d->windowTitle(), ptest::s("增加[合同已收已付]"));
-        EXPECT_EQ(d->Field(QStringLiteral("tdate"))->Value().toString(), ptest::s("2034-03-01"));
+        // A receipt happened today, on opening and after every add.
+        EXPECT_EQ(d->Field(QStringLiteral("tdate"))->Value().toString(), ptest::s("2024-03-01"));
         d->Field(QStringLiteral("rectype"))->PickListControl()->SetText(ptest::s("已收"));
         d->ToggleRecordType();
         d->Field(QStringLiteral("incmoney"))->SetValue(50);
         d->OkButton()->click();
         EXPECT_EQ(count(QStringLiteral("ht_pactfeeinc")), 1);
         EXPECT_FALSE(d->Field(QStringLiteral("incmoney"))->Value().isValid());
-        EXPECT_EQ(d->Field(QStringLiteral("tdate"))->Value().toString(), ptest::s("2034-03-01"));
+        EXPECT_EQ(d->Field(QStringLiteral("tdate"))->Value().toString(), ptest::s("2024-03-01"));
         d->CancelButton()->click();
     });
     const auto w = open<Tfrm_ht_pactfeeinc_mtn>(QString::number(pact));
@@ -121,6 +125,7 @@ TEST_P(ArapWindowTest, ReceiptAddedWithoutReceivableSettlesNoneAndEmptiesTheDial
     const int rid = scalar(QStringLiteral("select max(rid) from ht_pactfeeinc")).toInt();
     EXPECT_EQ(cell(QStringLiteral("ht_pactfeeinc"), "relapar", rid).toInt(), 0);
     EXPECT_EQ(cell(QStringLiteral("ht_pactfeeinc"), "rectype", rid).toString(), ptest::s("已收"));
+    EXPECT_EQ(cell(QStringLiteral("ht_pactfeeinc"), "tdate", rid).toString(), ptest::s("2024-03-01"));
 }
 
 // The fee dialogs below reach the receivables through the registry: the
@@ -301,24 +306,46 @@ TEST_P(ArapWindowPathsTest, ExchangeLastsAfterReopening) {
     }
 }
 
-// 打印 offers 一览表 and 档案卡, each fetching its template (none is shipped,
-// so the file service names it) and printing nothing.
-TEST_P(ArapWindowPathsTest, PrintEntriesFetchTheirTemplates) {
+// 打印 offers 一览表 and 档案卡: each fetches its shipped template (no
+// "不存在" any more) and hands the report layer the list under the table's
+// caption: every row for 一览表, the selected rows for 档案卡.
+TEST_P(ArapWindowPathsTest, PrintEntriesHandTheListToTheReports) {
     qv::ScopedScriptedServices ui;
+    std::vector<qv::GridPrintRequest> printed;
+    qv::SetGridPrinter([&](const qv::GridPrintRequest& r) {
+        printed.push_back(r);
+        return true;
+    });
+    const auto uninstall = qScopeGuard([] { qv::SetGridPrinter({}); });
     for (const WindowCase& c : windows()) {
         SCOPED_TRACE(c.name);
-        c.add(pact, ptest::s("一"), 0);
+        for (const char* n : {"一", "二", "三"}) c.add(pact, ptest::s(n), 0);
         const auto w = openDesc(c.desc(), QString::number(pact));
         ASSERT_EQ(qv::listbar::entryCount(w->PrintButton()), 2);
         const QString caption =
             c.table == QLatin1String("ht_pactapar") ? ptest::s("合同应收应付") : ptest::s("合同已收已付");
+        pick(*w, 1, true);
+        pick(*w, 3, true);
+        printed.clear();
         const int shown = ui->messages.size();
         w->btn_print_OnDropDown(0);
         w->btn_print_OnDropDown(1);
-        ASSERT_EQ(ui->messages.size(), shown + 2);
-        EXPECT_TRUE(ui->messages.at(shown).text.contains(caption + ptest::s("一览表.rept")));
-        EXPECT_TRUE(ui->messages.at(shown + 1).text.contains(caption + ptest::s("档案卡.rept")));
-        EXPECT_TRUE(ui->printJobs.isEmpty());
+        EXPECT_EQ(ui->messages.size(), shown);
+        ASSERT_EQ(printed.size(), 2u);
+        EXPECT_EQ(printed[0].kind, qv::GridPrintKind::List);
+        EXPECT_TRUE(printed[0].rows.empty());
+        EXPECT_EQ(printed[0].title, caption + ptest::s("一览表"));
+        EXPECT_EQ(printed[0].templateName, caption + ptest::s("一览表.rept"));
+        EXPECT_TRUE(printed[0].templateBytes.contains("item=\"list\""));
+        EXPECT_EQ(printed[0].grid, w->Grid());
+        EXPECT_EQ(printed[1].kind, qv::GridPrintKind::Card);
+        EXPECT_EQ(printed[1].title, caption + ptest::s("档案卡"));
+        EXPECT_TRUE(printed[1].templateBytes.contains("item=\"card\""));
+        QStringList cards;
+        for (qv::Bookmark b : printed[1].rows)
+            cards << w->Grid()->DataSet()->cellValue(b, w->Grid()->DataSet()->fieldIndex(c.grid("hname"))).toString();
+        EXPECT_EQ(cards, (QStringList{ptest::s("一"), ptest::s("三")}));
+        exec(QStringLiteral("delete from %1").arg(c.table));
     }
 }
 

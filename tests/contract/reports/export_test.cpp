@@ -59,7 +59,8 @@ TEST(ReportExport, PdfKeepsChineseTextAndDigitsWithEmbeddedFonts) {
     QString error;
     ASSERT_TRUE(TqvxPDFExport().Export(sampleReport(20), path, QStringLiteral("收付一览表"), error)) << error.toStdString();
     const QString text = reporttest::pdfText(path);
-    for (const char* expected : {"合同收付一览表A001B", "合同号", "客户名称", "V0001", "公司0", "215.00", "第1页共2页月",
+    // The ideographs drawn, not the radicals that share their glyphs (一 ⼀, 金 ⾦, 页 ⻚, 月 ⽉).
+    for (const char* expected : {"合同收付一览表A001B", "合同号", "客户名称", "金额", "V0001", "公司0", "215.00", "第1页共2页月",
                                  "第2页共2页", "合计{中}&\\<b>", "小计"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
     const QString info = run(QStringLiteral("pdfinfo"), {path});

@@ -7,7 +7,11 @@
 #include "core/services.h"
 #include "core/variant.h"
 #include "tests/contract/arap/arap_fixture.h"
+#include "tests/support/testenv.h"
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QStringList>
 #include <vector>
 
@@ -46,6 +50,19 @@ inline QString cell(const qv::RecordSetPtr& rs, int record, const QString& field
     rs->setRecNo(record);
     const QVariant v = rs->value(field);
     return qv::isEmptyValue(v) ? QString() : v.toString();
+}
+
+// A program folder of a test's own holding the shipped grid layouts and
+// report templates (a layout saved by a test must not reach the source tree).
+inline void copyRunTimeData(const QString& programFolder) {
+    const QString src = qvtest::sourceProgramFolder() + QStringLiteral("/Console/RunTimeData");
+    QDirIterator files(src, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString from = files.next();
+        const QString to = programFolder + QStringLiteral("/Console/RunTimeData") + from.mid(src.size());
+        QDir().mkpath(QFileInfo(to).path());
+        QFile::copy(from, to);
+    }
 }
 
 class RowsTest : public artest::ArapTest {

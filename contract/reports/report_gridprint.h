@@ -1,0 +1,41 @@
+// The list (一览表) and the cards (档案卡) of a grid's rows through the report
+// layer: the maintenance lists and the receivable detail lists print what
+// their grid shows, with the grid's visible columns, and the operator gets
+// the report's preview with its print and exports.
+#pragma once
+
+#include "contract/reports/report_template.h"
+#include "core/recordset.h"
+#include "grid/gridprint.h"
+
+#include <memory>
+
+namespace qv::report {
+
+struct GridReport {
+    std::shared_ptr<const ReportTemplate> tmpl;
+    // The data item ("list" or "card"): a field c1, c2, … per printed column,
+    // a row per printed row; money and the grid's sum columns as numbers,
+    // everything else as the grid shows it.
+    RecordSetPtr rows;
+};
+
+// The report of a grid print. The request's template (a report template whose
+// data band, item "list" or "card", holds no objects) gives the paper, the
+// font, the line height and its own bands (page header, page footer, …); the
+// rest comes from the grid's visible columns: the title (the request's, when
+// the template has none); for a list the column titles with their groups
+// (header), a line per row (data) and the count with the sums of the grid's
+// sum columns (summary, the columns whose footer is 合计), the columns narrowed together to the page's width where
+// they are wider; for cards a framed card per row with every field and its
+// caption, in two columns when there are many fields. Throws ReportError for
+// a bad template, or one whose item is not the print's.
+GridReport BuildGridReport(const GridPrintRequest& request);
+
+// The lists' printer: builds the report and shows its preview.
+bool PrintGridAsReport(const GridPrintRequest& request);
+
+// Installs PrintGridAsReport as the grid printer; the program calls it once at start.
+void RegisterGridPrinting();
+
+} // namespace qv::report
