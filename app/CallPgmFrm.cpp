@@ -5,6 +5,7 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <algorithm>
 
 TPgmFrm::TPgmFrm(TPgmFrms* collection) : collection_(collection) {}
@@ -63,12 +64,64 @@ void TPgmFrm::discardFailed() {
 }
 
 void FitSubWindow(QMdiArea* Host, QMdiSubWindow* Sub) {
-    if (!Host || !Sub) return;
+    // A maximised or minimised window has its place from the area.
+    if (!Host || !Sub || Sub->isMaximized() || Sub->isMinimized()) return;
     const QSize area = Host->viewport()->size();
     const QRect frame = Sub->geometry();
     const int x = std::max(0, std::min(frame.x(), area.width() - frame.width()));
     const int y = std::max(0, std::min(frame.y(), area.height() - frame.height()));
     if (x != frame.x() || y != frame.y()) Sub->move(x, y);
+}
+
+namespace {
+
+bool areaMaximised(const QMdiArea* host) {
+    const QList<QMdiSubWindow*> windows = host->subWindowList();
+    return std::any_of(windows.begin(), windows.end(),
+                       [](const QMdiSubWindow* w) { return w->isVisible() && w->isMaximized(); });
+}
+
+// A fixed, dialog-like window keeps its size: its frame leaves the maximise
+// button out, or the window cannot grow.
+bool maximisable(const QMdiSubWindow* sub, const QWidget* window) {
+    const Qt::WindowFlags f = sub->windowFlags();
+    const Qt::WindowFlags named = Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                                  Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint;
+    if ((f & named) && !(f & Qt::WindowMaximizeButtonHint)) return false;
+    return window->minimumSize() != window->maximumSize();
+}
+
+} // namespace
+
+void ShowSubWindow(QMdiArea* Host, QWidget* Window) {
+    // A window that gave itself a size (its form's geometry) keeps it; the
+    // others start from their layout's hint.
+    const bool sized = Window->testAttribute(Qt::WA_Resized);
+    const QSize wanted = Window->size();
+    const bool maximised = areaMaximised(Host);
+    QPointer<QWidget> window(Window);
+    QMdiSubWindow* sub = Host->addSubWindow(Window);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    // A window that closes itself takes its frame in the area with it.
+    QObject::connect(Window, &QObject::destroyed, sub, &QObject::deleteLater);
+    // The window first takes its place at its own size, inside the area, so
+    // that restoring it from the maximised state gives that back; left to
+    // itself the area would maximise it while it shows, at whatever size.
+    const bool kept = Host->testOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+    Host->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
+    sub->show();
+    Host->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, kept);
+    if (!window) return;
+    if (sized && window->size() != wanted) sub->resize(sub->size() - window->size() + wanted);
+    FitSubWindow(Host, sub);
+    // In a work area whose windows are maximised it comes up maximised too,
+    // and, as when the operator switches between maximised windows, the one
+    // maximised so far steps back to its own size behind it (the area comes
+    // back maximised to whichever window is activated next).
+    if (!maximised || !maximisable(sub, window)) return;
+    for (QMdiSubWindow* other : Host->subWindowList())
+        if (other != sub && other->isMaximized()) other->showNormal();
+    sub->showMaximized();
 }
 
 void TPgmFrm::ShowMDIFrm() {
@@ -81,17 +134,7 @@ void TPgmFrm::ShowMDIFrm() {
     }
     QMdiArea* host = collection_ ? collection_->Host() : nullptr;
     if (host && !qobject_cast<QMdiSubWindow*>(form_->parentWidget())) {
-        // The frame starts from the window's layout hint; a window that gave
-        // itself a size (its form's geometry) keeps it.
-        const bool sized = form_->testAttribute(Qt::WA_Resized);
-        const QSize wanted = form_->size();
-        QMdiSubWindow* sub = host->addSubWindow(form_);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        // A window that closes itself takes its frame in the area with it.
-        QObject::connect(form_, &QObject::destroyed, sub, &QObject::deleteLater);
-        sub->show();
-        if (sized && form_ && form_->size() != wanted) sub->resize(sub->size() - form_->size() + wanted);
-        FitSubWindow(host, sub);
+        ShowSubWindow(host, form_);
     } else {
         form_->show();
     }

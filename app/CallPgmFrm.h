@@ -22,6 +22,11 @@ class TPgmFrms;
 // corner in view.
 void FitSubWindow(QMdiArea* Host, QMdiSubWindow* Sub);
 
+// Shows a window as a child of the work area, at its own size and wholly
+// inside; maximised in place of the maximised window when there is one
+// (unless it is a fixed, dialog-like window), restoring to that own size.
+void ShowSubWindow(QMdiArea* Host, QWidget* Window);
+
 class TPgmFrm {
 public:
     explicit TPgmFrm(TPgmFrms* collection);

@@ -56,7 +56,7 @@ const ProgramButton kPactButtons[] = {
 };
 
 const ProgramButton kReportButtons[] = {
-    {"btn_billandar", "往来对账及催款", "frm_ht_billandar_rpt", "来对账及催款", false},
+    {"btn_billandar", "往来对账及催款", "frm_ht_billandar_rpt", "往来对账及催款", false},
     {"btn_ardtl", "应收待收表", "frm_ht_ardtl_rpt", "应收待收明细表", true},
     {"btn_arapdtl", "应收应付表", "frm_ht_arapdtl_rpt", "应收应付明细表", true},
     {"btn_araplist", "收付一览表", "frm_ht_araplist_rpt", "合同收付一览表", true},
@@ -90,13 +90,7 @@ Tfrm_DeskTop::Tfrm_DeskTop(TQvDeskTop* Desk, QWidget* parent) : QMainWindow(pare
         return OpenProgramChecked(r.Caption, r.JobName, r.JobCode, r.NavParams, r.Modal, r.DoAfterShow,
                                   r.WithCode);
     });
-    qv::SetWindowHost([this](QWidget* window) {
-        QMdiSubWindow* sub = mdi_->addSubWindow(window);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        QObject::connect(window, &QObject::destroyed, sub, &QObject::deleteLater);
-        sub->show();
-        FitSubWindow(mdi_, sub);
-    });
+    qv::SetWindowHost([this](QWidget* window) { ShowSubWindow(mdi_, window); });
 }
 
 Tfrm_DeskTop::~Tfrm_DeskTop() {
@@ -315,7 +309,10 @@ bool Tfrm_DeskTop::LoadDesktop() {
     if (!QueryOperator()) return true;
     LoadProgramTree(Result);
     cursor.release();
-    ProgramButtonClick(Button(QStringLiteral("btn_pact")));
+    // The contract window greets only an operator who may use it; anyone else
+    // would meet a refusal at every login for a window he never asked for.
+    if (CheckRight(QStringLiteral("frm_ht_pact_mtn"), QString(), false) == RightGranted)
+        ProgramButtonClick(Button(QStringLiteral("btn_pact")));
     return true;
 }
 
@@ -522,30 +519,40 @@ TQvForm* Tfrm_DeskTop::OpenProgram(const QString& Caption, const QString& JobNam
 TQvForm* Tfrm_DeskTop::OpenProgramChecked(const QString& Caption, const QString& JobName, const QString& JobCode,
                                           const QVariant& NavParams, bool Modal, bool DoAfterShow,
                                           bool WithCode) {
+    switch (CheckRight(JobName, JobCode, WithCode)) {
+    case RightGranted:
+        return OpenProgram(Caption, JobName, NavParams, JobCode, Modal, DoAfterShow);
+    case RightRefused:
+        AppMessageBox(QStringLiteral("对不起，您没有:[") + Caption + QStringLiteral("] 权限!"), 2, qv::mbOK);
+        return nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+Tfrm_DeskTop::TRightCheck Tfrm_DeskTop::CheckRight(const QString& JobName, const QString& JobCode, bool WithCode) {
     const QVariant env = desk_->GlobalParams.GetData();
     checkParams_.Clear();
     checkParams_.SetParam(QStringLiteral("JobName"), JobName);
     if (WithCode) checkParams_.SetParam(QStringLiteral("Code"), JobCode);
     if (desk_->cio_sm_pgm->QueryMatchBy(env, checkParams_.GetData(), ErrCode, ErrMsg, Result) != 1 ||
         rowCount(Result) == 0)
-        return nullptr;
+        return RightUnknown;
     const QVariant pgmId = firstValue(Result, QStringLiteral("Rid"));
     checkParams_.Clear();
     checkParams_.SetParam(QStringLiteral("PgmID"), pgmId);
 
     if (desk_->cio_sm_subsystem_pgm->QueryMatchBy(env, checkParams_.GetData(), ErrCode, ErrMsg, Result) != 1 ||
         rowCount(Result) == 0)
-        return nullptr;
+        return RightUnknown;
     const QVariant subsystemId = firstValue(Result, QStringLiteral("SubSystemID"));
     checkParams_.Clear();
     checkParams_.SetParam(QStringLiteral("SubSystemID"), subsystemId);
     checkParams_.SetParam(QStringLiteral("Opr"), desk_->GlobalParams.GetParam(QStringLiteral("Opr")));
 
     if (desk_->cio_sm_opr_subsystem->QueryMatchBy(env, checkParams_.GetData(), ErrCode, ErrMsg, Result) != 1)
-        return nullptr;
-    if (rowCount(Result) > 0) return OpenProgram(Caption, JobName, NavParams, JobCode, Modal, DoAfterShow);
-    AppMessageBox(QStringLiteral("对不起，您没有:[") + Caption + QStringLiteral("] 权限!"), 2, qv::mbOK);
-    return nullptr;
+        return RightUnknown;
+    return rowCount(Result) > 0 ? RightGranted : RightRefused;
 }
 
 void Tfrm_DeskTop::ProgramButtonClick(QToolButton* Button) {
@@ -571,7 +578,37 @@ void Tfrm_DeskTop::SB_CloseClick() {
     setPaneWidth(0);
 }
 
+namespace {
+
+// A plain sheet over a widget, following its size: what the widget shows
+// stays unreadable while the sheet is there.
+class CoverSheet : public QWidget {
+public:
+    explicit CoverSheet(QWidget* covered) : QWidget(covered) {
+        setObjectName(QStringLiteral("lockCover"));
+        // A darker sheet than the lock box, which stands out on it also
+        // without a window manager's frame.
+        setBackgroundRole(QPalette::Dark);
+        setAutoFillBackground(true);
+        setGeometry(covered->rect());
+        covered->installEventFilter(this);
+        show();
+        raise();
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == parent() && e->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+        return false;
+    }
+};
+
+} // namespace
+
 void Tfrm_DeskTop::sb_RestClick() {
+    // Nothing of the work stays readable behind the lock box: the work area
+    // and the navigation pane are covered until the right password is typed.
+    CoverSheet cover(centralWidget());
     ShowLockScreen(desk_ ? desk_->Password : QString());
 }
 

@@ -46,6 +46,10 @@ public:
     // when the right is missing.
     TQvForm* OpenProgramChecked(const QString& Caption, const QString& JobName, const QString& JobCode,
                                 const QVariant& NavParams, bool Modal, bool DoAfterShow, bool WithCode);
+    // The rights check alone, silent: unknown when the program has no row, no
+    // subsystem link or a query failed (the facade said so).
+    enum TRightCheck { RightUnknown, RightGranted, RightRefused };
+    TRightCheck CheckRight(const QString& JobName, const QString& JobCode, bool WithCode);
     // The after-login loading: status panels, the program tree and menus, the
     // contract window. Exceptions pass to the caller.
     bool LoadDesktop();

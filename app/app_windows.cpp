@@ -3,7 +3,14 @@
 #include "app/sm_backup_mtn_frm.h"
 #include "app/sm_restore_mtn_frm.h"
 #include "app/sm_stationset_mtn_frm.h"
+#include "contract/arap/arap_windows.h"
+#include "contract/master/master_windows.h"
+#include "contract/pact/pact_window.h"
+#include "contract/reports/report_windows.h"
 #include "core/pgmregistry.h"
+#include "sysmgmt/office/office_windows.h"
+#include "sysmgmt/refdata/refdata_windows.h"
+#include "sysmgmt/rights/rights_windows.h"
 
 void RegisterAppWindows() {
     qv::RegisterProgramWindow<Tfrm_sm_stationset_mtn>(QStringLiteral("Tfrm_sm_stationset_mtn"));
@@ -11,4 +18,15 @@ void RegisterAppWindows() {
     qv::RegisterProgramWindow<Tfrm_sm_restore_mtn>(QStringLiteral("Tfrm_sm_restore_mtn"));
     // The upgrade ("frm_chgdb") is no launcher window: the main window runs
     // it modally and logs in again afterwards (Tfrm_DeskTop::N_DBChgClick).
+}
+
+void RegisterEveryProgramWindow() {
+    RegisterAppWindows();
+    RegisterRefdataWindows();
+    RegisterRightsWindows();
+    RegisterOfficeWindows();
+    RegisterMasterWindows();
+    RegisterPactWindows();
+    RegisterArapWindows();
+    RegisterReportWindows();
 }

@@ -4,3 +4,7 @@
 #pragma once
 
 void RegisterAppWindows();
+
+// Every library's program windows, this layer's included: what the
+// executable registers at start.
+void RegisterEveryProgramWindow();

@@ -1,15 +1,8 @@
 #include "app/QvApplication.h"
 #include "app/app_windows.h"
 #include "app/programrun.h"
-#include "contract/arap/arap_windows.h"
-#include "contract/master/master_windows.h"
-#include "contract/pact/pact_window.h"
 #include "contract/reports/report_export.h"
 #include "contract/reports/report_gridprint.h"
-#include "contract/reports/report_windows.h"
-#include "sysmgmt/office/office_windows.h"
-#include "sysmgmt/refdata/refdata_windows.h"
-#include "sysmgmt/rights/rights_windows.h"
 
 #include <QFont>
 #include <QLibraryInfo>
@@ -27,14 +20,7 @@ int main(int argc, char** argv)
     app.setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 9));
 
     // Every library that builds program windows makes them known to the launcher here.
-    RegisterAppWindows();
-    RegisterRefdataWindows();
-    RegisterRightsWindows();
-    RegisterOfficeWindows();
-    RegisterMasterWindows();
-    RegisterPactWindows();
-    RegisterArapWindows();
-    RegisterReportWindows();
+    RegisterEveryProgramWindow();
     // The report exports, found by their class names.
     qv::report::RegisterReportExports();
     qv::report::RegisterGridPrinting();

@@ -40,8 +40,7 @@ void Tfrm_sm_backup_mtn::Init() {
     navParams_.SetData(NavParamstr);
     workParams_.Clear();
     const qv::IniFile ini(qv::desktopIniPath(programFolder()));
-    QString dir = ini.readString(kOption, u"AutobackDBDir");
-    if (dir.isEmpty() || !QFileInfo(dir).isDir()) dir = programFolder() + QStringLiteral("Databasebak");
+    const QString dir = qv::backupFolder(programFolder());
     QString file = ini.readString(kOption, u"AutobackDBFile");
     if (file.isEmpty()) file = QStringLiteral("kelstationdb");
     ui->edt_backupdir->setText(QDir::toNativeSeparators(dir));

@@ -5,6 +5,7 @@
 #include "app/statuspanels.h"
 #include "controls/xSPbPrc.h"
 #include "core/connstr.h"
+#include "core/desktop_settings.h"
 #include "core/gl_defines.h"
 #include "core/sqlitebackup.h"
 #include "core/utl_public.h"
@@ -78,13 +79,21 @@ void Tfrm_sm_restore_mtn::btn_RestoreClick() {
     qv::FileRequest request;
     request.owner = this;
     request.filter = server ? kServerFilter : kEmbeddedFilter;
+    // Where the backups are, the exit backups and the backup window's, once
+    // there is one.
+    const QString programFolder = ProgramFolderText(globalParams_.GetParam(QStringLiteral("ClientPath")).toString());
+    const QString backups = qv::backupFolder(programFolder);
+    request.directory = QFileInfo(backups).isDir() ? backups : programFolder;
     const QString file = qv::services().openFileName(request);
     if (file.isEmpty()) return;
     if (!QFileInfo::exists(file)) {
         ShowInfo(file + QStringLiteral("不存在"), MB_ICONINFORMATION);
         return;
     }
-    if (ShowInfo(QStringLiteral("系统还原后将不可恢复，是否继续!!"), MB_OKCANCEL) != qv::IdOk) return;
+    // The one step that cannot be undone: a warning that names the file.
+    if (AppMessageBox(QDir::toNativeSeparators(file) + QStringLiteral("\n\n系统还原后将不可恢复，是否继续!!"), 0,
+                      qv::mbOK | qv::mbCancel) != qv::IdOk)
+        return;
     RestoreFrom(file);
 }
 
@@ -127,6 +136,7 @@ bool Tfrm_sm_restore_mtn::RestoreFrom(const QString& FileName) {
         }
         ui->pgb_restore->setRange(0, 100);
     }
+    ui->pgb_restore->setValue(ui->pgb_restore->maximum());
     cursor.release();
     setStatus(QStringLiteral("还原完成"));
     ShowInfo(QStringLiteral("数据还原已成功，将重新登录"), MB_ICONINFORMATION);

@@ -20,6 +20,7 @@
 #include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
 #include <QValidator>
+#include <QWheelEvent>
 #include <algorithm>
 
 namespace {
@@ -189,6 +190,12 @@ TQvCustomCombo::TQvCustomCombo(QWidget* parent) : QComboBox(parent) {
     resize(145, 25);
     wireLineEdit();
     connect(this, &QComboBox::activated, this, [this](int) { Select(); });
+    // Esc in the open list reaches the list first.
+    view()->installEventFilter(this);
+    // The list keeps the window colour while the field wears its focus colour.
+    QPalette list = view()->palette();
+    list.setColor(QPalette::Base, QApplication::palette().color(QPalette::Base));
+    view()->setPalette(list);
 }
 
 void TQvCustomCombo::wireLineEdit() {
@@ -197,7 +204,33 @@ void TQvCustomCombo::wireLineEdit() {
         wiredLineEdit_ = le;
         le->setValidator(new ComboTextValidator(this));
         connect(le, &QLineEdit::textEdited, this, [this](const QString&) { Change(); });
+        // The platform's combo chooses the item its text names whenever the
+        // edit part loses the focus, also to the combo's own list as it
+        // opens: the list would choose before the operator picked anything.
+        // Only leaving the field takes the text so.
+        disconnect(le, SIGNAL(editingFinished()), this, nullptr);
+        connect(le, &QLineEdit::editingFinished, this, [this] { EditingFinished(); });
     }
+}
+
+void TQvCustomCombo::EditingFinished() {
+    QLineEdit* le = lineEdit();
+    if (!le || droppedDown_) return;
+    if (QCompleter* popupCompleter = le->completer();
+        popupCompleter && popupCompleter->completionMode() != QCompleter::InlineCompletion &&
+        popupCompleter->popup()->isVisible())
+        return; // the completer's own choice follows
+    const QString text = le->text();
+    if (text.isEmpty() || itemText(currentIndex()) == text) return;
+    // Letter case counts unless the completion ignores it, as on the platform.
+    const QCompleter* c = le->completer();
+    const bool exactCase = !c || c->caseSensitivity() == Qt::CaseSensitive;
+    const int index =
+        findText(text, exactCase ? Qt::MatchFixedString | Qt::MatchCaseSensitive : Qt::MatchFixedString);
+    if (index < 0) return;
+    setCurrentIndex(index);
+    Q_EMIT activated(index);
+    Q_EMIT textActivated(itemText(index));
 }
 
 void TQvCustomCombo::SetMaxLength(int bytes) {
@@ -241,7 +274,44 @@ QString TQvCustomCombo::AdjustTypedText(const QString& text) const {
 void TQvCustomCombo::showPopup() {
     DropDown();
     droppedDown_ = true;
+    textAtDropDown_ = currentText();
+    itemAtDropDown_ = currentIndex();
     QComboBox::showPopup();
+    // The highlight starts on the item the field shows (a value offered on
+    // entering is text only), so that Enter takes what the operator sees.
+    if (!lineEdit() || !view()->isVisible()) return;
+    const int shown = findText(lineEdit()->text(), Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    if (shown >= 0 && shown != currentIndex())
+        view()->setCurrentIndex(model()->index(shown, modelColumn(), rootModelIndex()));
+}
+
+void TQvCustomCombo::CancelDropDown() {
+    if (!droppedDown_) return;
+    hidePopup();
+    if (currentIndex() != itemAtDropDown_) setCurrentIndex(itemAtDropDown_);
+    if (lineEdit() && lineEdit()->text() != textAtDropDown_) lineEdit()->setText(textAtDropDown_);
+    DropDownCancelled();
+}
+
+bool TQvCustomCombo::eventFilter(QObject* o, QEvent* e) {
+    // The list's own handling closes it on Esc's shortcut check already.
+    if (o == view() && (e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress) &&
+        static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape && droppedDown_) {
+        e->accept();
+        CancelDropDown();
+        return true;
+    }
+    return QComboBox::eventFilter(o, e);
+}
+
+void TQvCustomCombo::wheelEvent(QWheelEvent* e) {
+    // Only the field the operator is in takes the wheel: turning it over a
+    // form changes no value in passing.
+    if (!hasFocus() && !(lineEdit() && lineEdit()->hasFocus())) {
+        e->ignore();
+        return;
+    }
+    QComboBox::wheelEvent(e);
 }
 
 void TQvCustomCombo::hidePopup() {
@@ -572,7 +642,8 @@ void TQvCustomEComboBox::focusInEvent(QFocusEvent* e) {
 void TQvCustomEComboBox::focusOutEvent(QFocusEvent* e) {
     QPointer<TQvCustomEComboBox> self(this);
     TQvCustomComboBox::focusOutEvent(e);
-    label_->FocusOut(e);
+    // The field's own list taking the focus is no leaving of the field.
+    if (self && !DroppedDown()) label_->FocusOut(e);
     if (self) update();
 }
 
@@ -705,7 +776,52 @@ bool TQvMemoryEdit::eventFilter(QObject* o, QEvent* e) {
     if (o == lineEdit() && e->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
         hideHint();
+    if (o == lineEdit() && e->type() == QEvent::MouseButtonRelease && selectOnRelease_) {
+        // The click that entered the field put the caret into the offered
+        // value; it stays selected, so that typing replaces it.
+        selectOnRelease_ = false;
+        const bool handled = TQvComboBox::eventFilter(o, e);
+        if (offering_) SelectAll();
+        return handled;
+    }
     return TQvComboBox::eventFilter(o, e);
+}
+
+void TQvMemoryEdit::OfferValue(const QVariant& value) {
+    set_Value(value);
+    offering_ = HasText();
+    selectOnRelease_ = offering_ && (QApplication::mouseButtons() & Qt::LeftButton);
+    SelectAll();
+}
+
+void TQvMemoryEdit::withdrawOffer() {
+    offering_ = false;
+    selectOnRelease_ = false;
+    set_Value(QVariant());
+}
+
+void TQvMemoryEdit::Change() {
+    // Typed over: the offer is the operator's text now.
+    offering_ = false;
+    TQvComboBox::Change();
+}
+
+void TQvMemoryEdit::Select() {
+    offering_ = false;
+    TQvComboBox::Select();
+}
+
+void TQvMemoryEdit::DropDownCancelled() {
+    if (offering_) withdrawOffer();
+}
+
+void TQvMemoryEdit::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape && offering_ && !DroppedDown()) {
+        withdrawOffer();
+        e->accept();
+        return;
+    }
+    TQvComboBox::keyPressEvent(e);
 }
 
 TQvMemoryEdit::~TQvMemoryEdit() {
@@ -765,6 +881,9 @@ void TQvMemoryEdit::hideHint() {
 }
 
 void TQvMemoryEdit::ExitChecks() {
+    // Leaving the field takes the offered value as it stands.
+    offering_ = false;
+    selectOnRelease_ = false;
     const QString t = Text();
     if (canNew_ || t.isEmpty() || Items()->IndexOf(t) >= 0) return;
     if (HintShowing()) {

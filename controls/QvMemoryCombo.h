@@ -125,6 +125,9 @@ public:
 
     void showPopup() override;
     void hidePopup() override;
+    // Closes the open list as Esc does: nothing chosen, the field as it was
+    // when the list opened.
+    void CancelDropDown();
 
 protected:
     // The text changed by typing, or the choice changed.
@@ -132,16 +135,24 @@ protected:
     virtual void Select();
     virtual void DropDown();
     virtual void CloseUp();
+    // The open list was left with Esc, the field put back as it was.
+    virtual void DropDownCancelled() {}
     void mousePressEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
     // Gives the edit part the text checks and the change notification.
     void wireLineEdit();
+    // The edit part was left: a text that names an item chooses that item.
+    void EditingFinished();
 
 private:
     QPointer<QLineEdit> wiredLineEdit_;
     int maxLength_ = 0;
     int itemHeight_ = 16;
     bool droppedDown_ = false;
+    QString textAtDropDown_;
+    int itemAtDropDown_ = -1;
     TNotifyEvent onChange_, onDropDown_, onCloseUp_, onSelect_, onClick_, onDblClick_;
 };
 
@@ -370,6 +381,11 @@ public:
     QVariant Value();
     // Stores the value and shows its text (unassigned and Null show an empty text).
     void set_Value(const QVariant& value);
+    // Shows a value in the empty field for the operator to take or type over:
+    // all of it selected, also after the click that entered the field, and
+    // taken back by Esc until he types, chooses or leaves the field.
+    void OfferValue(const QVariant& value);
+    bool Offering() const { return offering_; }
     bool HasText() const { return !Text().isEmpty(); }
     void ClearText() { SetText(QString()); }
 
@@ -379,6 +395,10 @@ public:
 
 protected:
     void ExitChecks() override;
+    void Change() override;
+    void Select() override;
+    void DropDownCancelled() override;
+    void keyPressEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void hideEvent(QHideEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
@@ -386,9 +406,13 @@ protected:
 private:
     void showHint();
     void hideHint();
+    // Takes the offered value back: the field is empty again.
+    void withdrawOffer();
 
     bool canNew_ = false;
     bool objectToValue_ = false;
     QVariant value_;
     QPointer<QLabel> hint_;
+    bool offering_ = false;
+    bool selectOnRelease_ = false;
 };

@@ -105,7 +105,8 @@ void SetFrameButtons(QWidget* window, Qt::WindowFlags hints, bool centre) {
     const bool visible = frame->isVisible();
     frame->setWindowFlags((sub ? Qt::SubWindow : Qt::Window) | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           hints);
-    if (centre && sub && sub->parentWidget()) {
+    // A maximised frame has its place from the area: moving it would break that.
+    if (centre && sub && sub->parentWidget() && !sub->isMaximized()) {
         const QRect r = sub->parentWidget()->rect();
         sub->move(qMax(0, (r.width() - sub->width()) / 2), qMax(0, (r.height() - sub->height()) / 2));
     }

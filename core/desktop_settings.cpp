@@ -4,6 +4,7 @@
 #include "core/utl_public.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <stdexcept>
 
 namespace qv {
@@ -16,6 +17,13 @@ const QString kLastLoginUser = QStringLiteral("LastLoginUser");
 
 QString desktopIniPath(const QString& programFolder) {
     return QDir(programFolder).filePath(QStringLiteral("QV_Desktop.ini"));
+}
+
+QString backupFolder(const QString& programFolder) {
+    const IniFile ini(desktopIniPath(programFolder));
+    const QString dir = ini.readString(kOption, u"AutobackDBDir");
+    if (!dir.isEmpty() && QFileInfo(dir).isDir()) return dir;
+    return QDir(programFolder).filePath(QStringLiteral("Databasebak"));
 }
 
 QString productHttp() {

@@ -72,6 +72,10 @@ struct StationLogin {
 // and sections stay as they were. False when a key could not be written.
 bool writeStationLogin(const QString& programFolder, const StationLogin& login);
 
+// The folder backups go to: [Option] "AutobackDBDir" when it names a folder
+// that exists, else "Databasebak" below the program folder.
+QString backupFolder(const QString& programFolder);
+
 // [Option] "LastLoginUser": empty when the file or the key is missing.
 QString loadLastLoginUser(const QString& programFolder);
 // Writes [Option] "LastLoginUser". Only into a file that exists: a file made

@@ -254,8 +254,8 @@ public:
     void set_UpEnable(bool) {}
     bool DownEnable() { return data_->DownEnable(); }
     void set_DownEnable(bool) {}
-    int SelBeginRow() const { return data_->SelBeginRow(); }
-    int SelEndRow() const { return data_->SelEndRow(); }
+    int SelBeginRow() { return data_->SelBeginRow(); }
+    int SelEndRow() { return data_->SelEndRow(); }
     int GetExtraRowsMode() const { return data_->GetExtraRowsMode(); }
     bool UseSumRow() const { return data_->UseSumRow(); }
     void set_UseSumRow(bool on) { data_->set_UseSumRow(on); }

@@ -425,6 +425,16 @@ void TDBGridQvData::moveRecord(int delta) {
         internal_->setCellValue(a, f, internal_->cellValue(b, f));
         internal_->setCellValue(b, f, va);
     }
+    // The rows trade their values, so their marks trade places too: a delete
+    // of the marked rows after a move takes the moved row, not its neighbour.
+    const bool aMarked = selected_.PositionOf(a) >= 0;
+    const bool bMarked = selected_.PositionOf(b) >= 0;
+    if (aMarked != bMarked) {
+        internal_->gotoBookmark(a);
+        selected_.MarkCurrent(bMarked);
+        internal_->gotoBookmark(b);
+        selected_.MarkCurrent(aMarked);
+    }
     internal_->setRecNo(target);
     dataChanged();
 }
@@ -710,15 +720,19 @@ void TDBGridQvData::ApplyColumnSort() {
 
 void TDBGridQvData::SortByColumn(TSortMarkerEh marker, const QString& name) {
     if (!internal_ || internal_->isEmpty()) return;
+    sortKeepingRecNo(marker, name, internal_->recNo());
+}
+
+void TDBGridQvData::sortKeepingRecNo(TSortMarkerEh marker, const QString& name, int recNo) {
+    if (!internal_ || internal_->isEmpty()) return;
     QString text;
     if (marker == smDownEh)
         text = name + QStringLiteral(" DESC");
     else if (marker == smUpEh)
         text = name + QStringLiteral(" ASC");
-    const int n = internal_->recNo();
     internal_->setSort(text);
     selected_.ViewOrderChanged();
-    SetCurrentRecNo(n);
+    SetCurrentRecNo(recNo);
 }
 
 void TDBGridQvData::ClearSortFlags() {
@@ -750,10 +764,13 @@ void TDBGridQvData::TitleBtnClick(int index) {
     const FieldKind kind = internal_->fieldDef(internal_->fieldIndex(c->FieldName())).kind;
     if (kind == FieldKind::Blob || kind == FieldKind::Memo) return;
     const int next = c->OrderFlag == 0 ? 2 : (c->OrderFlag == 2 ? 1 : 0);
+    // The record number the operator sees, read before the old sort goes: the
+    // rows keep the current row through that, which then stands elsewhere.
+    const int recNo = internal_->isEmpty() ? 0 : internal_->recNo();
     ClearSortFlags();
     c->OrderFlag = next;
     c->Title()->setSortMarker(TSortMarkerEh(next));
-    SortByColumn(TSortMarkerEh(next), c->FieldName());
+    sortKeepingRecNo(TSortMarkerEh(next), c->FieldName(), recNo);
 }
 
 TColumnQv* TDBGridQvData::CheckColumn() const {
@@ -838,26 +855,25 @@ bool TDBGridQvData::DownEnable() {
     return internal_->recNo() != internal_->recordCount();
 }
 
-namespace {
-int selectionBound(const TBookmarkListQv& list, const RecordSet* rs, bool lowest) {
+// Each selected row is visited in turn, so the last selected row is current
+// afterwards, as a list window that reads the bounds expects.
+int TDBGridQvData::selectionBound(bool lowest) {
     int result = -1;
-    if (!rs) return result;
-    for (int i = 0; i < list.GetCount(); ++i) {
-        const int at = rs->viewIndexOf(list.GetItem(i));
-        if (at < 0) continue;
-        const int recNo = at + 1;
+    if (!IsDataActive() || selected_.GetCount() == 0) return result;
+    for (int i = 0; i < selected_.GetCount(); ++i) {
+        if (!internal_->gotoBookmark(selected_.GetItem(i))) continue;
+        const int recNo = internal_->recNo();
         if (result < 0 || (lowest ? recNo < result : recNo > result)) result = recNo;
     }
+    dataChanged();
     return result;
 }
-} // namespace
 
-// The bounds are read from the rows' positions; the current row does not move.
-int TDBGridQvData::SelBeginRow() const {
-    return selectionBound(selected_, DataSet(), true);
+int TDBGridQvData::SelBeginRow() {
+    return selectionBound(true);
 }
-int TDBGridQvData::SelEndRow() const {
-    return selectionBound(selected_, DataSet(), false);
+int TDBGridQvData::SelEndRow() {
+    return selectionBound(false);
 }
 
 int TDBGridQvData::GetExtraRowsMode() const {

@@ -187,8 +187,10 @@ public:
     void set_UpEnable(bool) {}
     bool DownEnable();
     void set_DownEnable(bool) {}
-    int SelBeginRow() const;
-    int SelEndRow() const;
+    // The smallest and largest record number of the selected rows (-1 when
+    // none); reading either leaves the last selected row current.
+    int SelBeginRow();
+    int SelEndRow();
     // 2 empty row and footer rows, 1 footer rows only, 0 empty row only, -1 neither.
     int GetExtraRowsMode() const;
     // Lays the rows out again; the widget answers RowsLayoutChanged.
@@ -253,6 +255,9 @@ private:
     // Runs a cursor step on the rows, when there are any.
     void onRows(void (qv::RecordSet::*step)());
     void setAllChecks(bool checked);
+    // Sorts by one column and makes the given record number current again.
+    int selectionBound(bool lowest);
+    void sortKeepingRecNo(TSortMarkerEh marker, const QString& name, int recNo);
     qv::RecordSetPtr requireRecordSet(const QVariant& data) const;
 
     TDBGridColumnsQv columns_;

@@ -176,12 +176,8 @@ void TQvReportWindow::Init() {
 }
 
 void TQvReportWindow::ShowMaximized() {
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) {
-        // A frame that came up maximised beside another maximised window may
-        // have been resized since: maximise it anew.
-        if (frame->isMaximized()) frame->showNormal();
-        frame->showMaximized();
-    }
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        if (!frame->isMaximized()) frame->showMaximized();
 }
 
 void TQvReportWindow::AfterShow() {

@@ -37,6 +37,7 @@ ListWindowDesc partakerDesc(const Tfrm_sm_partaker_mtn* window) {
     d.ImportTitle = QStringLiteral("通讯录导入");
     d.ImportAsksWhenEmpty = true;
     d.ImportReloadsAll = true;
+    d.RecordMenu = rmDelete | rmOrder;
     return d;
 }
 

@@ -96,9 +96,8 @@ void TQvEditDialog::PickListEntered(const qv::FormField& field) {
     QVariant env, value;
     GetGlobalParams(env);
     GetDictionaryDefault(env, CategoryOf(field.Column()), value);
-    pick->set_Value(value);
-    // Typing replaces the offered value rather than extending it.
-    pick->SelectAll();
+    // Typing replaces the offered value; Esc takes it back.
+    pick->OfferValue(value);
 }
 
 QString TQvEditDialog::CategoryOf(const QString& column) const {

@@ -107,6 +107,8 @@ TQvListWindow::TQvListWindow(QWidget* owner, ListWindowDesc desc)
 
     resize(800, 500);
     SetUpListGrid(gridWidget_, true);
+    gridWidget_->set_DelMuVisible(desc_.RecordMenu & rmDelete);
+    gridWidget_->set_OrderVisible(desc_.RecordMenu & rmOrder);
     grid_->set_UseEmptyRow(true);
     grid_->set_AddAfterForceEmptyRow(true);
     grid_->set_QueryAfterInit(true);

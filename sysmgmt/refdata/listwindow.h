@@ -101,6 +101,12 @@ enum ListButton : unsigned {
     lbAll = (1u << 10) - 1,
 };
 
+// The record-menu items a list window offers besides the grid's own.
+enum ListRecordMenu : unsigned {
+    rmDelete = 1u << 0, // "删除(&D)": the window's delete
+    rmOrder = 1u << 1,  // "上移(&U)" and "下移(&D)": the window's moves
+};
+
 struct ListWindowDesc {
     QString JobName;                // "frm_ht_company_mtn": help page and default grid file
     const qv::TableDesc* Table = nullptr;
@@ -110,6 +116,8 @@ struct ListWindowDesc {
     std::function<ListFacade(const QString& server)> MakeFacade;
     QueryDialogEntry Query;
     unsigned Buttons = lbAll;
+    // The record menu's delete and move items (ListRecordMenu); none by default.
+    unsigned RecordMenu = 0;
     // The print button's entries, their values counted from 0.
     QStringList PrintEntries{QStringLiteral("一览表"), QStringLiteral("档案卡")};
     QString ImportTitle;

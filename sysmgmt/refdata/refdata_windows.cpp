@@ -42,6 +42,8 @@ ListWindowDesc refdataWindowDesc(const QString& table) {
     if (table == QLatin1String("sm_seqno")) {
         ListWindowDesc d = describe<Tfrm_sm_seqno_gaf, Tcio_sm_seqno>(sm_seqno_table(), "frm_sm_seqno_mtn", QString(),
                                                                       lbUpdate | lbUp | lbDown | lbHelp | lbExit);
+        // Only changed and reordered: the record menu offers the moves, no delete.
+        d.RecordMenu = rmOrder;
         // Only the sequences of documents are the operator's to change.
         d.FixedWhere = QStringLiteral(" sm_seqno.seqtype='单据流水号'");
         d.FixedAtRefresh = false;
@@ -50,6 +52,7 @@ ListWindowDesc refdataWindowDesc(const QString& table) {
     if (table == QLatin1String("sm_parameter")) {
         ListWindowDesc d = describe<Tfrm_sm_parameter_gaf, Tcio_sm_parameter>(
             sm_parameter_table(), "frm_sm_parameter_mtn", QString(), lbUpdate | lbUp | lbDown | lbHelp | lbExit);
+        d.RecordMenu = rmOrder;
         d.FixedAtRefresh = false;
         return d;
     }
@@ -71,37 +74,18 @@ ListWindowDesc refdataWindowDesc(const QString& table) {
 }
 
 Tfrm_sm_post_mtn::Tfrm_sm_post_mtn(QWidget* owner)
-    : TQvListWindow(owner, refdataWindowDesc(QStringLiteral("sm_post"))) {
-    GridWidget()->set_DelMuVisible(false);
-}
+    : TQvListWindow(owner, refdataWindowDesc(QStringLiteral("sm_post"))) {}
 
 Tfrm_sm_datadic_desc_mtn::Tfrm_sm_datadic_desc_mtn(QWidget* owner)
-    : TQvListWindow(owner, refdataWindowDesc(QStringLiteral("sm_datadic_desc"))) {
-    GridWidget()->set_DelMuVisible(false);
-}
-
-namespace {
-
-// A list that is only changed and reordered: its record menu offers the
-// moves and no delete.
-void offerMovesOnly(TDBGridQv* grid) {
-    grid->set_DelMuVisible(false);
-    grid->set_OrderVisible(true);
-}
-
-} // namespace
+    : TQvListWindow(owner, refdataWindowDesc(QStringLiteral("sm_datadic_desc"))) {}
 
 Tfrm_sm_parameter_mtn::Tfrm_sm_parameter_mtn(QWidget* owner)
-    : TQvListWindow(owner, refdataWindowDesc(QStringLiteral("sm_parameter"))) {
-    offerMovesOnly(GridWidget());
-}
+    : TQvListWindow(owner, refdataWindowDesc(QStringLiteral("sm_parameter"))) {}
 
 // ---- sequences -------------------------------------------------------------------
 
 Tfrm_sm_seqno_mtn::Tfrm_sm_seqno_mtn(QWidget* owner)
-    : TQvListWindow(owner, refdataWindowDesc(QStringLiteral("sm_seqno"))) {
-    offerMovesOnly(GridWidget());
-}
+    : TQvListWindow(owner, refdataWindowDesc(QStringLiteral("sm_seqno"))) {}
 
 void Tfrm_sm_seqno_mtn::btn_updateClick(QObject* Sender) {
     // The prefix takes no more than the sequence's prefix length (0: no limit).

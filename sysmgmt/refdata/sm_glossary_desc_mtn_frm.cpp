@@ -69,7 +69,7 @@ Tfrm_sm_glossary_desc_mtn::Tfrm_sm_glossary_desc_mtn(QWidget* parent)
 
     // An entry without a flag is one not chosen.
     edt_selected->setOnEnter([this](QObject*) {
-        if (!edt_selected->HasText()) edt_selected->set_Value(kNotChosen);
+        if (!edt_selected->HasText()) edt_selected->OfferValue(kNotChosen);
     });
     edt_glossarytype->set_OnValueChanged([this](QObject*, const QVariant&) { LoadEntries(); });
 }

@@ -1,5 +1,6 @@
 #include "sysmgmt/rights/sm_opr_mtn_frm.h"
 
+#include "controls/QvDropButton.h"
 #include "core/utl_public.h"
 #include "grid/dbgridqvdata.h"
 #include "sysmgmt/rights/sm_opr.h"
@@ -26,6 +27,7 @@ ListWindowDesc sm_opr_windowDesc() {
     d.MakeFacade = [](const QString& server) { return listFacadeOf<Tcio_sm_opr>(server); };
     d.Query = sm_opr_gbf;
     d.Buttons = lbAll & ~lbExcel;
+    d.RecordMenu = rmDelete | rmOrder;
     d.PrintEntries = {QStringLiteral("一览表")};
     // The list shows every operator: a refresh sets no condition of its own.
     d.FixedAtRefresh = false;
@@ -41,7 +43,10 @@ Tfrm_sm_opr_mtn::Tfrm_sm_opr_mtn(QWidget* owner) : TQvListWindow(owner, sm_opr_w
     // Between 打印 and 帮助, on the bar and in the tab order.
     QPushButton* help = Button(lbHelp);
     ButtonBar()->insertWidget(ButtonBar()->indexOf(help), btnRole_);
+    // The print button is compound: its main part is where the tab stops.
+    QWidget::setTabOrder(PrintButton()->focusProxy(), btnRole_);
     QWidget::setTabOrder(btnRole_, help);
+    QWidget::setTabOrder(help, Button(lbExit));
     connect(btnRole_, &QPushButton::clicked, this, [this] { btn_roleClick(btnRole_); });
 }
 

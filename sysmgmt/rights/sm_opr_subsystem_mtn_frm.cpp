@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QTimer>
 
 namespace {
@@ -28,6 +30,8 @@ Tfrm_sm_opr_subsystem_mtn::Tfrm_sm_opr_subsystem_mtn(QWidget* parent)
     tree_subsystem->SetDefaultCheckDraw(false);
     tree_subsystem->setOnStateClick(
         [this](TCheckState state, TQvTreeNode* node) { tree_subsystemStateClick(state, node); });
+    btn_exit = ui_->btn_exit;
+    connect(btn_exit, &QPushButton::clicked, this, &QWidget::close);
 }
 
 Tfrm_sm_opr_subsystem_mtn::~Tfrm_sm_opr_subsystem_mtn() = default;
@@ -137,6 +141,26 @@ void Tfrm_sm_opr_subsystem_mtn::tree_subsystemStateClick(TCheckState CheckState,
     walk_.OnStep = nullptr;
     showChecksLater();
     walking_ = false;
+}
+
+void Tfrm_sm_opr_subsystem_mtn::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    TQvForm::keyPressEvent(e);
+}
+
+void Tfrm_sm_opr_subsystem_mtn::showEvent(QShowEvent* e) {
+    TQvForm::showEvent(e);
+    // A window of its own (opened from the operator window) stands over the
+    // middle of the main window, not wherever the screen's corner is.
+    if (!isWindow() || placed_ || !parentWidget()) return;
+    placed_ = true;
+    const QRect over = parentWidget()->window()->frameGeometry();
+    QRect frame = frameGeometry();
+    frame.moveCenter(over.center());
+    move(frame.topLeft());
 }
 
 void Tfrm_sm_opr_subsystem_mtn::closeEvent(QCloseEvent* e) {

@@ -17,6 +17,7 @@ class Tfrm_sm_opr_subsystem_mtn;
 }
 class Tcio_sm_opr_subsystem;
 class Tcio_sm_subsystem;
+class QPushButton;
 class TQvProgressForm;
 
 class Tfrm_sm_opr_subsystem_mtn : public TQvForm {
@@ -46,8 +47,12 @@ public:
 
     const TRightsWalk& Walk() const { return walk_; }
     TQvCheckBoxTreeView* tree_subsystem = nullptr;
+    // Closes the window, as Esc does.
+    QPushButton* btn_exit = nullptr;
 
 protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:
@@ -68,4 +73,5 @@ private:
     std::vector<TQvTreeNode*> viewNodes_; // by walk index
     TQvProgressForm* progress_ = nullptr;
     bool walking_ = false;
+    bool placed_ = false;
 };

@@ -139,12 +139,17 @@ TEST_F(DbAdminWindowTest, RestoreWindowChecksFileAndQuestionBeforeAnythingChange
     auto w = window<Tfrm_sm_restore_mtn>();
     int restored = 0;
     w->OnRestored = [&] { ++restored; };
-    // The chooser offers the embedded kind's backups.
+    // The chooser offers the embedded kind's backups, in the backup folder.
+    ASSERT_TRUE(QDir().mkpath(program_ + QStringLiteral("/Databasebak")));
     fake_->fileAnswers = {QString()};
     w->ui->btn_Restore->click();
     ASSERT_EQ(fake_->fileRequests.size(), 1);
     EXPECT_EQ(fake_->fileRequests[0].filter, QStringLiteral("SQLite备份文件 (*.AAccess)"));
+    EXPECT_EQ(QDir(fake_->fileRequests[0].directory), QDir(program_ + QStringLiteral("/Databasebak")));
     EXPECT_TRUE(fake_->messages.isEmpty());
+    // The notes read as two paragraphs, wrapped by the box, not by hand.
+    EXPECT_EQ(w->ui->M_Safe->toPlainText().split(u'\n').size(), 2);
+    EXPECT_FALSE(w->ui->M_Safe->toPlainText().contains(QStringLiteral("\n\n")));
 
     const QString text = dir_.filePath(QStringLiteral("t.AAccess"));
     QFile f(text);
@@ -159,7 +164,8 @@ TEST_F(DbAdminWindowTest, RestoreWindowChecksFileAndQuestionBeforeAnythingChange
     };
     const std::vector<Case> refused = {
         {"missing file", dir_.filePath(QStringLiteral("gone.AAccess")), {}, dir_.filePath(QStringLiteral("gone.AAccess")) + QStringLiteral("不存在")},
-        {"question cancelled", backup, {qv::IdCancel}, QStringLiteral("系统还原后将不可恢复，是否继续!!")},
+        {"question cancelled", backup, {qv::IdCancel},
+         QDir::toNativeSeparators(backup) + QStringLiteral("\n\n系统还原后将不可恢复，是否继续!!")},
         {"no database", text, {qv::IdOk}, QStringLiteral("不是本系统的数据库备份文件: ") + QDir::toNativeSeparators(text)},
     };
     for (const Case& c : refused) {
@@ -175,10 +181,21 @@ TEST_F(DbAdminWindowTest, RestoreWindowChecksFileAndQuestionBeforeAnythingChange
     fake_->fileAnswers = {backup};
     fake_->answers = {qv::IdOk};
     fake_->messages.clear();
+    int barAtSuccess = -1;
+    w->OnRestored = [&] {
+        barAtSuccess = w->ui->pgb_restore->value() * 100 / w->ui->pgb_restore->maximum();
+        ++restored;
+    };
     w->ui->btn_Restore->click();
     EXPECT_EQ(oprNames(), before);
     ASSERT_EQ(fake_->messages.size(), 2);
+    // The one step that cannot be undone is asked under a warning naming the file.
+    EXPECT_EQ(fake_->messages[0].caption, QStringLiteral("警告!"));
+    EXPECT_EQ(fake_->messages[0].icon, qv::MsgIcon::Warning);
+    EXPECT_TRUE(fake_->messages[0].text.startsWith(QDir::toNativeSeparators(backup)));
     EXPECT_EQ(fake_->messages[1].text, QStringLiteral("数据还原已成功，将重新登录"));
+    // The bar stood full when the success was told.
+    EXPECT_EQ(barAtSuccess, 100);
     EXPECT_EQ(w->stb_status[1]->text(), QStringLiteral("还原完成"));
     EXPECT_EQ(restored, 1);
 }

@@ -3,11 +3,13 @@
 // without the rights check, the commands.
 #include "tests/app/probe_form.h"
 #include "tests/app/startup_fixture.h"
+#include "tests/support/modal.h"
 
 #include "contract/pact/pact_details.h"
 #include "controls/DBTreeView.h"
 #include "controls/QvCheckBoxTreeView.h"
 #include "controls/QvMenus.h"
+#include "controls/QvPublishedEdits.h"
 #include "app/Desktop.h"
 #include "app/login_frm.h"
 #include "core/desktop_settings.h"
@@ -15,6 +17,7 @@
 #include "core/recordset.h"
 #include "grid/dbgridqvdata.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -171,7 +174,7 @@ TEST_F(DesktopTest, ToolbarButtonsCheckRightsExceptFeesAndTheStatementOfAccount)
         {"btn_person", QStringLiteral("对不起，您没有:[人员(销售员)设置] 权限!")},
         {"btn_exchange", QStringLiteral("对不起，您没有:[合同结算表] 权限!")},
         {"btn_pactfee", QString()},
-        {"btn_billandar", QStringLiteral("[来对账及催款] 功能未注册!")},
+        {"btn_billandar", QStringLiteral("[往来对账及催款] 功能未注册!")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
@@ -224,7 +227,38 @@ TEST_F(DesktopTest, AnOpenFeeWindowKeepsItsContractWhenAskedForAnother) {
     EXPECT_TRUE(fake_->messages.isEmpty());
 }
 
-TEST_F(DesktopTest, AnOperatorWithoutProgramsSeesTheEmptyTreeAndTheRefusalOfTheContractWindow) {
+// The contract window greets at the login only an operator who holds its
+// right; one without it meets no refusal for a window he never asked for.
+TEST_F(DesktopTest, TheContractWindowOpensAtTheLoginOnlyWithItsRight) {
+    probe(QStringLiteral("Tfrm_ht_pact_mtn"));
+    const auto start = [&] {
+        run_ = std::make_unique<TProgramRun>(setup());
+        answers << qvtest::LoginAnswer{QStringLiteral("admin"), QString()};
+        EXPECT_TRUE(run_->Start());
+        return run_->MainWindow();
+    };
+    Tfrm_DeskTop* w = start();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(mdiCount(w), 1);
+    EXPECT_TRUE(texts().isEmpty());
+    run_.reset();
+
+    // Without the contract program's right, other programs still granted.
+    sql(QStringLiteral("delete from sm_opr_subsystem where subsystemid in (select subsystemid from "
+                       "sm_subsystem_pgm where pgmid in (select rid from sm_pgm where jobname='frm_ht_pact_mtn'))"));
+    fake_->messages.clear();
+    w = start();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(mdiCount(w), 0);
+    EXPECT_TRUE(texts().isEmpty()) << texts().join(u'|').toStdString();
+    EXPECT_GT(w->ProgramMenus.size(), 0);
+    // Asked for, it is refused as before.
+    w->Button(QStringLiteral("btn_pact"))->click();
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("对不起，您没有:[(销售/采购)合同设置] 权限!")});
+    EXPECT_EQ(mdiCount(w), 0);
+}
+
+TEST_F(DesktopTest, AnOperatorWithoutProgramsSeesTheEmptyTreeAndNoRefusal) {
     sql(QStringLiteral("delete from sm_opr_subsystem"));
     run_ = std::make_unique<TProgramRun>(setup());
     answers << qvtest::LoginAnswer{QStringLiteral("admin"), QString()};
@@ -234,7 +268,8 @@ TEST_F(DesktopTest, AnOperatorWithoutProgramsSeesTheEmptyTreeAndTheRefusalOfTheC
     ASSERT_EQ(w->tv_role->topLevelItemCount(), 1);
     EXPECT_EQ(w->tv_role->topLevelItem(0)->text(0), QStringLiteral("请系统管理员授权"));
     EXPECT_EQ(w->tv_role->topLevelItem(0)->childCount(), 0);
-    EXPECT_EQ(texts(), QStringList{QStringLiteral("对不起，您没有:[(销售/采购)合同设置] 权限!")});
+    EXPECT_TRUE(texts().isEmpty()) << texts().join(u'|').toStdString();
+    EXPECT_EQ(mdiCount(w), 0);
 }
 
 TEST_F(DesktopTest, SubMenusFollowTheNamePathsOfTheRows) {
@@ -348,6 +383,75 @@ TEST_F(DesktopTest, CommandsOfTheWindow) {
     w->Button(QStringLiteral("btn_site"))->click();
     EXPECT_EQ(fake_->openedUrls.last(), QUrl(qv::productHttp()));
     EXPECT_FALSE(w->Button(QStringLiteral("btn_posaprice"))->isVisible());
+}
+
+// The statement of account carries its whole caption, in its title bar and
+// in the window list of 窗体.
+TEST_F(DesktopTest, TheStatementOfAccountKeepsItsWholeCaption) {
+    probe(QStringLiteral("Tfrm_ht_billandar_rpt"));
+    Tfrm_DeskTop* w = login();
+    ASSERT_NE(w, nullptr);
+    w->Button(QStringLiteral("btn_billandar"))->click();
+    ASSERT_EQ(mdiCount(w), 1);
+    EXPECT_EQ(w->MdiArea()->subWindowList().first()->windowTitle(), QStringLiteral("往来对账及催款"));
+    Q_EMIT w->M_Window->aboutToShow();
+    QStringList listed;
+    for (QAction* a : w->M_Window->actions())
+        if (a->isCheckable()) listed << a->text();
+    EXPECT_EQ(listed, QStringList{QStringLiteral("往来对账及催款")});
+}
+
+// While locked nothing of the work area can be read: a plain sheet covers
+// it until the right password is typed; a wrong one keeps it covered.
+TEST_F(DesktopTest, TheLockCoversTheWorkAreaUntilTheRightPassword) {
+    probe(QStringLiteral("Tfrm_ht_pactfee_mtn"));
+    Tfrm_DeskTop* w = login();
+    ASSERT_NE(w, nullptr);
+    w->resize(1000, 700);
+    w->show();
+    w->Button(QStringLiteral("btn_pactfee"))->click();
+    ASSERT_EQ(mdiCount(w), 1);
+    QMdiSubWindow* sub = w->MdiArea()->subWindowList().first();
+    QPalette red = sub->widget()->palette();
+    red.setColor(QPalette::Window, QColor(0xc0, 0, 0));
+    sub->widget()->setPalette(red);
+    sub->widget()->setAutoFillBackground(true);
+    sub->resize(400, 300);
+    QApplication::processEvents();
+    // What a look at the work area shows: the number of its pixels in the
+    // window's red.
+    const auto redShown = [&] {
+        const QRect area(w->MdiArea()->mapTo(w, QPoint(0, 0)), w->MdiArea()->size());
+        const QImage shot = w->grab(area).toImage();
+        int red = 0;
+        for (int y = 0; y < shot.height(); y += 4)
+            for (int x = 0; x < shot.width(); x += 4)
+                red += shot.pixelColor(x, y) == QColor(0xc0, 0, 0);
+        return red;
+    };
+    ASSERT_GT(redShown(), 0);
+    int whileLocked = -1, afterWrong = -1;
+    QString wrongBox;
+    qvtest::onNextModal([&](QWidget* m) {
+        auto* screen = qobject_cast<Tfrm_lockscreen*>(m);
+        if (!screen) {
+            m->close();
+            return;
+        }
+        whileLocked = redShown();
+        screen->edt_password->setText(QStringLiteral("x"));
+        screen->btn_unlock->click();
+        wrongBox = fake_->lastText();
+        afterWrong = redShown();
+        screen->edt_password->setText(QString());
+        screen->btn_unlock->click();
+    });
+    w->sb_Rest->click();
+    EXPECT_EQ(whileLocked, 0);
+    EXPECT_EQ(wrongBox, QStringLiteral("密码错误!"));
+    EXPECT_EQ(afterWrong, 0);
+    EXPECT_GT(redShown(), 0);
+    EXPECT_TRUE(sub->isVisible());
 }
 
 TEST_F(DesktopTest, AboutBoxShowsTheProductAndOpensItsLinksThroughTheService) {

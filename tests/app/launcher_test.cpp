@@ -8,6 +8,9 @@
 #include "tests/app/probe_form.h"
 
 #include <QApplication>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QStyle>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -170,6 +173,69 @@ TEST_F(Launcher, EveryWindowOpensWhollyInsideTheWorkArea) {
     ASSERT_EQ(area.subWindowList().size(), 3);
     for (QMdiSubWindow* sub : area.subWindowList())
         EXPECT_TRUE(area.viewport()->rect().contains(sub->geometry())) << sub->geometry().x() << "," << sub->geometry().y();
+}
+
+// A window opened while the area's windows are maximised comes up maximised
+// in place of the one maximised so far, which steps back to its own size
+// behind it and is maximised again when activated; restoring the new one gives
+// its own size wholly inside the area. A fixed, dialog-like window keeps its size.
+TEST_F(Launcher, AWindowOpenedInAMaximisedAreaComesUpMaximisedAndRestoresToItsOwnSize) {
+    QMainWindow main;
+    main.setWindowTitle(QStringLiteral("主窗口"));
+    main.menuBar()->addMenu(QStringLiteral("窗体(&W)"));
+    auto* area = new QMdiArea;
+    main.setCentralWidget(area);
+    main.resize(1100, 760);
+    main.show();
+    TPgmFrms frms(area);
+    const auto show = [&](QSize size, bool fixed, const QString& caption) {
+        TPgmFrm* item = open(frms, QStringLiteral("Tfrm_probe_mtn"), caption);
+        if (fixed)
+            item->QvForm()->setFixedSize(size);
+        else
+            item->QvForm()->resize(size);
+        item->ShowMDIFrm();
+        return qobject_cast<QMdiSubWindow*>(item->QvForm()->parentWidget());
+    };
+    QMdiSubWindow* report = show(QSize(900, 600), false, QStringLiteral("报表"));
+    ASSERT_NE(report, nullptr);
+    report->showMaximized();
+    const QRect inside = area->viewport()->rect();
+
+    QMdiSubWindow* product = show(QSize(695, 480), false, QStringLiteral("设备"));
+    ASSERT_NE(product, nullptr);
+    EXPECT_TRUE(product->isMaximized());
+    EXPECT_EQ(product->geometry(), inside);
+    EXPECT_EQ(area->currentSubWindow(), product);
+    EXPECT_FALSE(report->isMaximized());
+    EXPECT_EQ(report->widget()->size(), QSize(900, 600));
+    EXPECT_EQ(main.windowTitle(), QStringLiteral("主窗口 - [设备]")) << "the title names the maximised window alone";
+    // Switching back maximises the report window again.
+    area->setActiveSubWindow(report);
+    EXPECT_TRUE(report->isMaximized());
+    EXPECT_FALSE(product->isMaximized());
+    area->setActiveSubWindow(product);
+    product->showNormal();
+    EXPECT_EQ(product->widget()->size(), QSize(695, 480));
+    EXPECT_TRUE(inside.contains(product->geometry()));
+    EXPECT_GT(product->widget()->y(), area->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth))
+        << "the title bar shows";
+    EXPECT_EQ(report->widget()->size(), QSize(900, 600));
+
+    // A fixed window keeps its size in a maximised area, in view.
+    report->showMaximized();
+    QMdiSubWindow* fixed = show(QSize(300, 150), true, QStringLiteral("密码"));
+    ASSERT_NE(fixed, nullptr);
+    EXPECT_FALSE(fixed->isMaximized());
+    EXPECT_EQ(fixed->widget()->size(), QSize(300, 150));
+    EXPECT_TRUE(inside.contains(fixed->geometry()));
+    // The mover leaves a maximised window where the area put it.
+    FitSubWindow(area, report);
+    EXPECT_EQ(report->geometry(), inside);
+    // With every window closed the main window has its own title again.
+    area->closeAllSubWindows();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(main.windowTitle(), QStringLiteral("主窗口"));
 }
 
 TEST_F(Launcher, AWindowWhoseInitThrowsIsFreedAndTheExceptionReachesTheOpener) {

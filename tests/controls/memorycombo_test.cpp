@@ -8,6 +8,7 @@
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QLineEdit>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 using qvtest::TestForm;
@@ -237,6 +238,129 @@ TEST_F(Combo, MemoryEditWithoutCanNewRefusesAnUnlistedTextOnce) {
     ASSERT_TRUE(memory->HintShowing());
     form.hide();
     EXPECT_FALSE(memory->HintShowing());
+}
+
+// Only a click or Enter on an item chooses: moving the highlight in the open
+// list changes nothing, and Esc closes it with the field as it was.
+TEST_F(Combo, TheOpenListChoosesOnlyByClickOrEnter) {
+    fill(memory, {QStringLiteral("总经理"), QStringLiteral("经理"), QStringLiteral("职员")});
+    QStringList changes;
+    memory->setOnChange([&](QObject*) { changes << memory->Text(); });
+    TestForm::focus(memory);
+    for (const QString& before : {QString(), QStringLiteral("经理"), QStringLiteral("自己打的")}) {
+        SCOPED_TRACE(before.toStdString());
+        memory->SetText(before);
+        QTest::keyClick(memory, Qt::Key_Down, Qt::AltModifier);
+        ASSERT_TRUE(memory->view()->isVisible());
+        QTest::keyClick(memory->view(), Qt::Key_Down);
+        QTest::keyClick(memory->view(), Qt::Key_Down);
+        EXPECT_EQ(memory->Text(), before);
+        QTest::keyClick(memory->view(), Qt::Key_Escape);
+        EXPECT_FALSE(memory->view()->isVisible());
+        EXPECT_FALSE(memory->DroppedDown());
+        EXPECT_EQ(memory->Text(), before);
+        EXPECT_EQ(TestForm::focused(), memory);
+        EXPECT_TRUE(changes.isEmpty());
+    }
+    // Enter on the highlighted item chooses it; so does a click.
+    memory->showPopup();
+    memory->view()->setCurrentIndex(memory->view()->model()->index(2, 0));
+    QTest::keyClick(memory->view(), Qt::Key_Return);
+    EXPECT_EQ(memory->Text(), QStringLiteral("职员"));
+    memory->showPopup();
+    const QRect row = memory->view()->visualRect(memory->view()->model()->index(1, 0));
+    QTest::mouseClick(memory->view()->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+    EXPECT_EQ(memory->Text(), QStringLiteral("经理"));
+    EXPECT_EQ(changes, (QStringList{QStringLiteral("职员"), QStringLiteral("经理")}));
+}
+
+// The most used value offered on entering an empty field is selected, also
+// after the click that entered it, so typing replaces it; Esc, in the field
+// or in the open list, takes it back until the operator typed or chose.
+TEST_F(Combo, AnOfferedValueIsSelectedAndTakenBackByEsc) {
+    fill(memory, {QStringLiteral("总经理"), QStringLiteral("经理")});
+    memory->setOnEnter([&](QObject*) {
+        if (!memory->HasText()) memory->OfferValue(QStringLiteral("总经理"));
+    });
+    // Entered by a click: the value is offered and stays selected.
+    TestForm::focus(other);
+    QTest::mouseClick(memory->lineEdit(), Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+    EXPECT_EQ(TestForm::focused(), memory);
+    EXPECT_EQ(memory->lineEdit()->selectedText(), QStringLiteral("总经理"));
+    // Esc in the field takes it back and keeps the dialog open.
+    bool rejected = false;
+    QObject::connect(&form, &QDialog::rejected, [&] { rejected = true; });
+    QTest::keyClick(memory, Qt::Key_Escape);
+    EXPECT_EQ(memory->Text(), QString());
+    EXPECT_FALSE(memory->Value().isValid());
+    EXPECT_FALSE(rejected);
+
+    // Taken as offered by leaving, it is the field's value.
+    TestForm::focus(other);
+    TestForm::focus(memory);
+    ASSERT_TRUE(memory->Offering());
+    TestForm::focus(other);
+    EXPECT_FALSE(memory->Offering());
+    TestForm::focus(memory);
+    EXPECT_EQ(memory->Text(), QStringLiteral("总经理"));
+    EXPECT_FALSE(memory->Offering());
+
+    // Typed over, the text is the operator's.
+    memory->SetText(QString());
+    TestForm::focus(other);
+    TestForm::focus(memory);
+    TestForm::type(memory, QStringLiteral("副"));
+    EXPECT_EQ(memory->Text(), QStringLiteral("副"));
+    EXPECT_FALSE(memory->Offering());
+
+    // Offered again and the list opened: Esc closes the list and leaves the
+    // field empty as it was.
+    memory->SetText(QString());
+    TestForm::focus(other);
+    TestForm::focus(memory);
+    EXPECT_EQ(memory->Text(), QStringLiteral("总经理"));
+    memory->showPopup();
+    QTest::keyClick(memory->view(), Qt::Key_Down);
+    QTest::keyClick(memory->view(), Qt::Key_Escape);
+    EXPECT_FALSE(memory->view()->isVisible());
+    EXPECT_EQ(memory->Text(), QString());
+    EXPECT_FALSE(rejected);
+}
+
+// The list opened over an offered value starts on that item: Enter takes
+// what the field shows, not the item that happens to be current.
+TEST_F(Combo, TheListOpensOnTheOfferedItem) {
+    fill(memory, {QStringLiteral("经理"), QStringLiteral("总经理")});
+    memory->setOnEnter([&](QObject*) {
+        if (!memory->HasText()) memory->OfferValue(QStringLiteral("总经理"));
+    });
+    TestForm::focus(other);
+    TestForm::focus(memory);
+    ASSERT_EQ(memory->Text(), QStringLiteral("总经理"));
+    memory->showPopup();
+    ASSERT_TRUE(memory->view()->isVisible());
+    EXPECT_EQ(memory->view()->currentIndex().row(), 1);
+    QTest::keyClick(memory->view(), Qt::Key_Return);
+    EXPECT_FALSE(memory->view()->isVisible());
+    EXPECT_EQ(memory->Text(), QStringLiteral("总经理"));
+    EXPECT_FALSE(memory->Offering());
+}
+
+// The wheel turns only the field the operator is in, not one it passes over.
+TEST_F(Combo, TheWheelChangesOnlyTheFocusedField) {
+    fill(memory, {QStringLiteral("上海"), QStringLiteral("北京")});
+    memory->setCurrentIndex(0);
+    TestForm::focus(other);
+    const QPointF at(memory->rect().center());
+    QWheelEvent wheel(at, memory->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(memory, &wheel);
+    EXPECT_EQ(memory->Text(), QStringLiteral("上海"));
+    TestForm::focus(memory);
+    QWheelEvent again(at, memory->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(memory, &again);
+    EXPECT_EQ(memory->Text(), QStringLiteral("北京"));
 }
 
 TEST_F(Combo, MemoryEditReadsTheObjectOfTheSelectedItem) {

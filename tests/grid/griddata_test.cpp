@@ -266,6 +266,18 @@ TEST_F(GridData, MovesSwapNeighboursUnlessSortedOrAtTheEdge) {
     EXPECT_EQ(rids(), (QList<int>{2, 1, 3, 5, 4}));
     EXPECT_EQ(grid->GetCurrentRecNo(), 4);
 
+    // The mark goes with the moved row: the marked rows are what a delete takes.
+    grid->GotoRecord(3); // rid 3, marked alone
+    grid->MoveRecordUp();
+    ASSERT_EQ(grid->SelectedRows()->GetCount(), 1);
+    EXPECT_EQ(grid->DataSet()->viewIndexOf(grid->SelectedRows()->GetItem(0)), 1);
+    const qv::RecordSetPtr marked = qv::recordSetFrom(grid->GetSelectedRecords());
+    ASSERT_EQ(marked->recordCount(), 1);
+    EXPECT_EQ(marked->cellValue(marked->bookmarkAt(0), 0), QVariant(3));
+    grid->MoveRecordDown();
+    grid->MoveRecordDown();
+    EXPECT_EQ(grid->DataSet()->viewIndexOf(grid->SelectedRows()->GetItem(0)), 3);
+
     grid->TitleBtnClick(0);
     grid->SetCurrentRecNo(3);
     grid->MoveRecordUp();

@@ -63,8 +63,14 @@ protected:
         ASSERT_EQ(grid->Columns()->Count(), 3);
     }
     void load(int count) {
+        QList<double> rates;
+        for (int i = 1; i <= count; ++i) rates << double(i);
+        load(rates);
+    }
+    // One row per rate, coded r1, r2, … in that order.
+    void load(const QList<double>& rates) {
         QList<QVariantList> values;
-        for (int i = 1; i <= count; ++i) values.append({QStringLiteral("r%1").arg(i), double(i), false});
+        for (int i = 0; i < rates.size(); ++i) values.append({QStringLiteral("r%1").arg(i + 1), rates[i], false});
         grid->ClearData();
         grid->LoadRecordset(qv::toVariant(gridtest::rows({FieldDef(QStringLiteral("code"), FieldKind::Text, 20),
                                                           FieldDef(QStringLiteral("rate"), FieldKind::Float),
@@ -317,6 +323,55 @@ TEST_F(GridInput, CtrlClickedRowsAreExactlyTheOnesAWindowDeletes) {
     EXPECT_EQ(grid->SelectedRows()->GetCount(), 4);
     key(Qt::Key_Escape);
     EXPECT_EQ(grid->SelectedRows()->GetCount(), 0);
+}
+
+// Each title click sorts anew and keeps the record number the operator was
+// on: the first row stays current, whichever row the sort puts there.
+TEST_F(GridInput, TitleClicksKeepTheRecordNumberThroughEachSort) {
+    load({5, 1, 9, 3});
+    pressRow(0);
+    ASSERT_EQ(recNo(), 1);
+    struct Step {
+        TSortMarkerEh marker;
+        double firstRate;
+    };
+    const Step steps[] = {{smUpEh, 1}, {smDownEh, 9}, {smNoneEh, 5}, {smUpEh, 1}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.firstRate);
+        pressTitle(1, Qt::LeftButton);
+        EXPECT_EQ(grid->Columns()->GetColumn(1)->Title()->SortMarker(), step.marker);
+        EXPECT_EQ(recNo(), 1);
+        EXPECT_EQ(grid->DataSet()->value(QStringLiteral("rate")), QVariant(step.firstRate));
+    }
+    // From the third record too: a sort keeps the number, not the row.
+    pressRow(2);
+    pressTitle(1, Qt::LeftButton);
+    EXPECT_EQ(recNo(), 3);
+    EXPECT_EQ(grid->DataSet()->value(QStringLiteral("rate")), QVariant(3.0));
+}
+
+// Reading the bounds of the marked rows walks them, so the last marked row
+// is current afterwards, as the windows that read them expect.
+TEST_F(GridInput, ReadingTheSelectionBoundsLeavesTheLastMarkedRowCurrent) {
+    load(6);
+    grid->setOptions(grid->Options() | dgMultiSelect | dgRowSelect);
+    key(Qt::Key_Escape); // nothing marked yet
+    for (int row : {4, 1}) pressRow(row, Qt::LeftButton, Qt::ControlModifier);
+    ASSERT_EQ(recNo(), 2);
+    EXPECT_EQ(grid->SelBeginRow(), 2);
+    EXPECT_EQ(recNo(), 5);
+    pressRow(3, Qt::LeftButton, Qt::ControlModifier);
+    ASSERT_EQ(recNo(), 4);
+    EXPECT_EQ(grid->SelEndRow(), 5);
+    EXPECT_EQ(recNo(), 5);
+    EXPECT_EQ(grid->property("_SelBeginRow").toInt(), 2);
+    // Nothing marked: -1, and the current row stays.
+    key(Qt::Key_Escape);
+    pressRow(0);
+    key(Qt::Key_Escape);
+    ASSERT_EQ(grid->SelectedRows()->GetCount(), 0);
+    EXPECT_EQ(grid->SelEndRow(), -1);
+    EXPECT_EQ(recNo(), 1);
 }
 
 TEST_F(GridInput, MenusCarryTheirItemsInOrder) {

@@ -10,7 +10,12 @@
 #include "core/services.h"
 #include "sysmgmt/refdata/lookupfield.h"
 
+#include <QApplication>
+#include <QAbstractItemView>
 #include <QCoreApplication>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QTest>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QWidget>
@@ -153,6 +158,45 @@ TEST_P(ArapDialogsTest, TypingARecordTypeToggles) {
     type("应付帐款");
     EXPECT_TRUE(enabled(*d, "apmoney"));
     EXPECT_FALSE(enabled(*d, "armoney"));
+}
+
+// Opening the record type's list on the empty field, moving through it and
+// leaving it with Esc switches nothing: the field stays empty and the sides
+// stay as they were. The most used type, offered on entering, is taken back.
+TEST_P(ArapDialogsTest, OpeningTheRecordTypeListSwitchesNothing) {
+    exec(QStringLiteral("insert into sm_datadic_desc(rid,orderno,datadictype,name) values"
+                        "(71,5,'应收应付','应收帐款'),(72,2,'应收应付','应付帐款')"));
+    auto d = dialog<Tfrm_ht_pactapar_gaf>();
+    d->show();
+    QApplication::setActiveWindow(d.get());
+    QApplication::processEvents();
+    TQvMemoryEdit* rectype = field(*d, "rectype").PickListControl();
+    const auto sides = [&] {
+        return QStringList{enabled(*d, "feetype") ? s("feetype") : s("-"), enabled(*d, "apmoney") ? s("apmoney") : s("-"),
+                           enabled(*d, "inctype") ? s("inctype") : s("-"), enabled(*d, "armoney") ? s("armoney") : s("-")};
+    };
+    const QStringList before = sides();
+    ASSERT_EQ(before, (QStringList{s("feetype"), s("apmoney"), s("-"), s("-")}));
+    QStyleOptionComboBox option;
+    option.initFrom(rectype);
+    option.editable = true;
+    const QRect arrow =
+        rectype->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, rectype);
+    QTest::mouseClick(rectype, Qt::LeftButton, Qt::NoModifier, arrow.center());
+    ASSERT_TRUE(rectype->view()->isVisible());
+    EXPECT_EQ(sides(), before);
+    QTest::keyClick(rectype->view(), Qt::Key_Down);
+    EXPECT_EQ(sides(), before);
+    QTest::keyClick(rectype->view(), Qt::Key_Escape);
+    EXPECT_FALSE(rectype->view()->isVisible());
+    EXPECT_EQ(rectype->Text(), QString());
+    EXPECT_EQ(sides(), before);
+    // Chosen with Enter, the type switches the sides.
+    rectype->showPopup();
+    rectype->view()->setCurrentIndex(rectype->view()->model()->index(0, 0));
+    QTest::keyClick(rectype->view(), Qt::Key_Return);
+    EXPECT_EQ(rectype->Text(), s("应收帐款"));
+    EXPECT_EQ(sides(), (QStringList{s("-"), s("-"), s("inctype"), s("armoney")}));
 }
 
 // An empty date is offered as the receivable's due date ten years on (29

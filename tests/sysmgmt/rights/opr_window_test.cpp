@@ -2,6 +2,7 @@
 // an administrator drives them on both databases.
 #include "rights_fixture.h"
 
+#include "controls/QvDropButton.h"
 #include "core/utl_public.h"
 #include "grid/dbgridqv.h"
 #include "grid/dbgridqvdata.h"
@@ -12,6 +13,7 @@
 #include "tests/support/testenv.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -225,6 +227,83 @@ TEST_P(OprWindowTest, DeleteStopsAtTheFirstRefusal) {
                                              "删除[通讯录(sm_partaker)]的相关记录后再删除!"));
     EXPECT_EQ(codes(*w), (QStringList{QStringLiteral("admin"), QStringLiteral("wang"), QStringLiteral("zhao")}));
     EXPECT_EQ(count(QStringLiteral("sm_opr_subsystem")), 0);
+}
+
+// Tab walks the bar in its order, 权限 between 打印 and 帮助. The record menu
+// of a pressed row offers 删除, 上移 and 下移, which work as the buttons do:
+// the moved row is the one deleted after it moved.
+TEST_P(OprWindowTest, RecordMenuDeletesAndMovesAndTabFollowsTheBar) {
+    qv::ScopedScriptedServices ui;
+    addOperator(QStringLiteral("li"));
+    addOperator(QStringLiteral("wang"));
+    const auto w = open();
+    TDBGridQv* g = w->GridWidget();
+    QApplication::processEvents();
+    const auto rowPoint = [&](int row) { return g->visualRect(g->Model()->index(row, 1)).center(); };
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, rowPoint(2));
+    QApplication::setActiveWindow(w.get());
+    ASSERT_TRUE(w->PrintButton()->isEnabled());
+    w->PrintButton()->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), w->PrintButton()->focusProxy());
+    QStringList tabbed;
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        tabbed << QApplication::focusWidget()->objectName();
+    }
+    EXPECT_EQ(tabbed, (QStringList{QStringLiteral("btn_role"), QStringLiteral("btn_help"), QStringLiteral("btn_exit")}));
+
+    QContextMenuEvent menuAt(QContextMenuEvent::Mouse, rowPoint(2), g->viewport()->mapToGlobal(rowPoint(2)));
+    QApplication::sendEvent(g->viewport(), &menuAt);
+    QMenu* menu = g->RecordMenu();
+    ASSERT_TRUE(menu->isVisible());
+    QStringList offered;
+    for (QAction* a : menu->actions())
+        if (a->isVisible() && !a->isSeparator() && a->isEnabled()) offered << a->text();
+    EXPECT_TRUE(offered.contains(QStringLiteral("删除(&D)"))) << offered.join(u' ').toStdString();
+    EXPECT_TRUE(offered.contains(QStringLiteral("上移(&U)"))) << offered.join(u' ').toStdString();
+    EXPECT_FALSE(offered.contains(QStringLiteral("下移(&D)"))) << "the last row goes no further down";
+    menu->hide();
+
+    g->MenuItem(QStringLiteral("上移(&U)"))->trigger();
+    EXPECT_EQ(codes(*w), (QStringList{QStringLiteral("admin"), QStringLiteral("wang"), QStringLiteral("li")}));
+    ui->answers << qv::IdOk;
+    g->MenuItem(QStringLiteral("删除(&D)"))->trigger();
+    EXPECT_EQ(ui->lastText(), QStringLiteral("是否真的要删除所选记录?"));
+    EXPECT_EQ(codes(*w), (QStringList{QStringLiteral("admin"), QStringLiteral("li")}));
+}
+
+// The rights window opened by 权限 stands over the middle of the window that
+// opened it and leaves with Esc or with its own close button, which it has
+// also where no window manager draws one.
+TEST_P(OprWindowTest, TheRightsWindowStandsOverTheMiddleAndClosesWithEscOrItsButton) {
+    qv::ScopedScriptedServices ui;
+    addOperator(QStringLiteral("zhang"));
+    const auto w = open();
+    w->move(40, 30);
+    w->resize(900, 600);
+    pick(*w, 2);
+    w->OnGridScroll();
+    for (const bool byKey : {true, false}) {
+        SCOPED_TRACE(byKey ? "Esc" : "关闭");
+        QPoint centre;
+        QString button;
+        bool closed = false;
+        qvtest::onNextModal([&](QWidget* m) {
+            centre = m->frameGeometry().center();
+            auto* close = m->findChild<QPushButton*>(QStringLiteral("btn_exit"));
+            button = close && close->isVisible() ? close->text() : QString();
+            if (byKey)
+                QTest::keyClick(m, Qt::Key_Escape);
+            else if (close)
+                close->click();
+            closed = !m->isVisible();
+            if (!closed) m->close(); // the test goes on either way
+        });
+        w->RoleButton()->click();
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(button, QStringLiteral("关闭"));
+        EXPECT_LE((centre - w->frameGeometry().center()).manhattanLength(), 2);
+    }
 }
 
 // The combined query: its dialog, its function and the window's conditions.
