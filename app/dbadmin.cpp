@@ -50,7 +50,7 @@ struct SqliteFile {
     sqlite3* db = nullptr;
     explicit SqliteFile(const QString& path, int flags = SQLITE_OPEN_READONLY) {
         if (!QFileInfo(path).isFile()) throw DbError(QStringLiteral("数据库文件不存在: ") + path);
-        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr) != SQLITE_OK)
+        if (native::openSqlite(QFile::encodeName(path).constData(), &db, flags) != SQLITE_OK)
             throw DbError(error(path));
         sqlite3_busy_timeout(db, 5000);
     }

@@ -1,11 +1,15 @@
 // One million rows of eight mixed columns: loading them into the record set
 // through the fast path, then sorting, filtering and locating on them; beside
 // that, the sqlite3 shell reading the same rows, and the record set's memory
-// against the raw data (the rows as `sqlite3 -csv` writes them).
+// against the raw data (the rows as `sqlite3 -csv` writes them). The text
+// sorts (Latin "name", Chinese "cname" in pinyin order) stand beside SQLite's
+// ORDER BY of the same column in the same collation.
 //
 // Run: build/bench/recordset_bench [--rows=N] [--benchmark_filter=…]
 #include "bench/bench_memory.h"
 #include "core/recordset.h"
+#include "core/sqlnative.h"
+#include "core/textorder.h"
 
 #include <QDir>
 #include <QFile>
@@ -266,6 +270,36 @@ void BM_Sqlite3CApiReadOnly(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * g_rows);
 }
 
+// SQLite ordering the rows by one text column in the program's text order
+// (the collation every connection of the program knows), each row stepped
+// to and nothing fetched: the anchor of the record set's text sorts. The
+// cache is large enough for the sort to stay in memory.
+void runSqliteOrderBy(benchmark::State& state, const char* column) {
+    const QByteArray sql = "SELECT " + QByteArray(column) + " FROM t ORDER BY " +
+                           textOrderTerm(QString::fromLatin1(column), false).toUtf8();
+    for (auto _ : state) {
+        sqlite3* db = nullptr;
+        if (native::openSqlite(g_db.toUtf8().constData(), &db, SQLITE_OPEN_READONLY) != SQLITE_OK)
+            state.SkipWithError("sqlite3 failed");
+        sqlite3_exec(db, "PRAGMA cache_size=-1000000", nullptr, nullptr, nullptr);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
+        int rows = 0;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            ++rows;
+        benchmark::DoNotOptimize(rows);
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+    }
+    state.SetItemsProcessed(state.iterations() * g_rows);
+}
+void BM_SqliteOrderByText(benchmark::State& s) {
+    runSqliteOrderBy(s, "name");
+}
+void BM_SqliteOrderByChineseText(benchmark::State& s) {
+    runSqliteOrderBy(s, "cname");
+}
+
 void BM_Sqlite3ShellRead(benchmark::State& state) {
     const QString cmd = QStringLiteral("sqlite3 '%1' 'SELECT * FROM t' > /dev/null").arg(g_db);
     for (auto _ : state) {
@@ -377,6 +411,8 @@ void registerAll() {
              {"SortCurrency", BM_SortCurrency},
              {"SortText", BM_SortText},
              {"SortChineseText", BM_SortChineseText},
+             {"SqliteOrderByText", BM_SqliteOrderByText},
+             {"SqliteOrderByChineseText", BM_SqliteOrderByChineseText},
              {"SortTwoKeys", BM_SortTwoKeys},
              {"FilterNumbers", BM_FilterNumbers},
              {"FilterDateAndBool", BM_FilterDateAndBool},

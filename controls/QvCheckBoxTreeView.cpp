@@ -1,6 +1,7 @@
 #include "controls/QvCheckBoxTreeView.h"
 
 #include "controls/xSPbPrc.h"
+#include "core/textorder.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -314,7 +315,7 @@ bool TQvTreeNode::operator<(const QTreeWidgetItem& other) const {
     const TQvTreeNode* o = other.type() == NodeType ? static_cast<const TQvTreeNode*>(&other) : nullptr;
     if (tree && o)
         return tree->CompareNodes(const_cast<TQvTreeNode*>(this), const_cast<TQvTreeNode*>(o)) < 0;
-    return QString::localeAwareCompare(text(0), other.text(0)) < 0;
+    return qv::compareText(text(0), other.text(0)) < 0;
 }
 
 // ---- TQvTreeNodes ---------------------------------------------------------------
@@ -690,7 +691,7 @@ int TQvCustomTreeView::CompareNodes(TQvTreeNode* a, TQvTreeNode* b) {
         onCompare_(this, a, b, 0, c);
         return c;
     }
-    return QString::localeAwareCompare(a->text(0), b->text(0));
+    return qv::compareText(a->text(0), b->text(0));
 }
 
 void TQvCustomTreeView::AlphaSort() {

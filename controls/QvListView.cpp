@@ -1,6 +1,7 @@
 #include "controls/QvListView.h"
 
 #include "controls/xSPbPrc.h"
+#include "core/textorder.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -110,7 +111,7 @@ void TQvListView::ColumnClick(int column) {
 }
 
 int TQvListView::CompareRows(const QTreeWidgetItem* a, const QTreeWidgetItem* b, int column) {
-    return QString::localeAwareCompare(a->text(column), b->text(column));
+    return qv::compareText(a->text(column), b->text(column));
 }
 
 void TQvListView::SortRows() {

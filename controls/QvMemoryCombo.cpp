@@ -4,6 +4,7 @@
 #include "controls/QvFieldKeeper.h"
 #include "controls/xSPbPrc.h"
 #include "core/gbk.h"
+#include "core/textorder.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -395,9 +396,8 @@ void TQvCustomComboBox::SetSorted(bool v) {
     QList<Row> rows;
     for (int i = 0; i < count(); ++i)
         rows.append({itemText(i), itemData(i, ObjectRole), itemData(i, ValueRole)});
-    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
-        return QString::compare(a.text, b.text, Qt::CaseInsensitive) < 0;
-    });
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const Row& a, const Row& b) { return qv::compareText(a.text, b.text) < 0; });
     const QString text = currentText();
     clear();
     for (const Row& r : rows) {
@@ -410,7 +410,7 @@ void TQvCustomComboBox::SetSorted(bool v) {
 
 int TQvCustomComboBox::SortedPosition(const QString& text) const {
     int i = 0;
-    while (i < count() && QString::compare(itemText(i), text, Qt::CaseInsensitive) <= 0)
+    while (i < count() && qv::compareText(itemText(i), text) <= 0)
         ++i;
     return i;
 }

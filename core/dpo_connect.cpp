@@ -59,7 +59,7 @@ void createEmbeddedDatabase(const QString& connStr) {
     if (!p.isEmbedded()) throw DbError(QStringLiteral("连接字符串不是嵌入式数据库"));
     const QByteArray path = QFileInfo(p.filePath).absoluteFilePath().toUtf8();
     sqlite3* h = nullptr;
-    const int rc = sqlite3_open_v2(path.constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int rc = native::openSqlite(path.constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     QString error;
     if (rc != SQLITE_OK) {
         error = h ? QString::fromUtf8(sqlite3_errmsg(h)) : QStringLiteral("out of memory");

@@ -282,7 +282,8 @@ public:
     void setFiltered(bool on);
     bool filtered() const;
     // Sort text (see parseSortText); the sort is stable, nulls come first in
-    // ascending order, text ignores letter case. The current row stays current.
+    // ascending order, text in the program's text order (core/textorder.h:
+    // pinyin, without letter case). The current row stays current.
     // Empty text returns to row order. Throws RecordSetError (sort unchanged) on
     // bad text or an unknown or blob field.
     void setSort(const QString& text);

@@ -1,5 +1,6 @@
 #include "core/recordsort.h"
 #include "core/recorddata.h"
+#include "core/textorder.h"
 
 #include <algorithm>
 #include <memory>
@@ -108,35 +109,26 @@ void sortByValues(std::vector<std::uint32_t>& rows, const RecordData& d, int fie
         [](T x, T y, std::uint32_t, std::uint32_t) { return x < y ? -1 : (y < x ? 1 : 0); });
 }
 
-// The case-folded texts of one field, end to end in one buffer, found by row:
-// folded once per sort, their bytes order as compareTextNoCase orders the texts.
-class FoldedTexts {
+// The sort keys of one field's texts, end to end in one buffer, found by row:
+// made once per sort, their bytes order as compareText orders the texts. A
+// field of printable ASCII texts only takes the short keys, one byte a
+// character; any other text makes every key the collation's own.
+class TextKeys {
 public:
-    FoldedTexts(const RecordData& d, int field, const std::vector<std::uint32_t>& rows)
+    TextKeys(const RecordData& d, int field, const std::vector<std::uint32_t>& rows)
         : start_(d.rowCount()), size_(d.rowCount()) {
         const RecordData::Column& c = d.column(field);
         bytes_.reserve(c.liveBytes + c.liveBytes / 8);
-        // What every text begins with: the first text, cut where another differs.
-        std::int64_t first = -1;
-        for (std::uint32_t r : rows) {
-            if (d.isNull(r, field)) continue;
-            start_[r] = bytes_.size();
-            appendFoldedUtf8(d.bytes(r, field), bytes_);
-            size_[r] = std::uint32_t(bytes_.size() - start_[r]);
-            if (first < 0) {
-                first = r;
-                common_ = size_[r];
-                continue;
-            }
-            const std::string_view a = of(std::uint32_t(first)).substr(0, common_), b = of(r);
-            common_ = std::size_t(std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin());
+        if (!build(d, field, rows, true)) {
+            bytes_.clear();
+            build(d, field, rows, false);
         }
     }
     std::string_view of(std::uint32_t row) const { return {bytes_.data() + start_[row], size_[row]}; }
-    // The text after what every text begins with.
+    // The key after what every key begins with.
     std::string_view rest(std::uint32_t row) const { return of(row).substr(common_); }
     // Eight bytes of the rest from `from` on as a number (zero padded): orders
-    // as the texts do wherever the two numbers differ.
+    // as the keys do wherever the two numbers differ.
     std::uint64_t chunk(std::uint32_t row, std::size_t from) const {
         std::uint64_t p = 0;
         const std::string_view t = rest(row);
@@ -146,10 +138,33 @@ public:
     }
 
 private:
+    // False when a text has no short key.
+    bool build(const RecordData& d, int field, const std::vector<std::uint32_t>& rows, bool ascii) {
+        // What every key begins with: the first key, cut where another differs.
+        std::int64_t first = -1;
+        for (std::uint32_t r : rows) {
+            if (d.isNull(r, field)) continue;
+            start_[r] = bytes_.size();
+            if (!ascii)
+                appendTextKey(d.bytes(r, field), bytes_);
+            else if (!appendAsciiTextKey(d.bytes(r, field), bytes_))
+                return false;
+            size_[r] = std::uint32_t(bytes_.size() - start_[r]);
+            if (first < 0) {
+                first = r;
+                common_ = size_[r];
+                continue;
+            }
+            const std::string_view a = of(std::uint32_t(first)).substr(0, common_), b = of(r);
+            common_ = std::size_t(std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin());
+        }
+        return true;
+    }
+
     std::string bytes_;
     std::vector<std::size_t> start_;
     std::vector<std::uint32_t> size_;
-    std::size_t common_ = 0; // bytes every text begins with
+    std::size_t common_ = 0; // bytes every key begins with
 };
 
 int compareBytes(std::string_view x, std::string_view y) {
@@ -169,7 +184,7 @@ struct TextEntry {
 // comparison reads numbers inside the entries, never the texts. A rest that
 // ends within the eight bytes is a prefix of the longer ones of its run: it
 // comes first (last descending), the shorter first among such.
-void sortChunks(TextEntry* first, TextEntry* last, std::size_t depth, const FoldedTexts& text, bool desc) {
+void sortChunks(TextEntry* first, TextEntry* last, std::size_t depth, const TextKeys& text, bool desc) {
     for (TextEntry* x = first; x != last; ++x)
         x->key = text.chunk(x->row, depth);
     const std::size_t end = depth + 8;
@@ -192,10 +207,10 @@ void sortChunks(TextEntry* first, TextEntry* last, std::size_t depth, const Fold
 }
 
 // Nulls in their order, first ascending and last descending; the other rows by
-// their folded bytes, ties in their order (the position breaks them, so the
+// their sort keys, ties in their order (the position breaks them, so the
 // faster unstable sort gives the stable order).
 void sortByText(std::vector<std::uint32_t>& rows, const RecordData& d, int field, bool desc) {
-    const FoldedTexts text(d, field, rows);
+    const TextKeys text(d, field, rows);
     std::vector<TextEntry> e;
     std::vector<std::uint32_t> nulls;
     e.reserve(rows.size());
@@ -236,12 +251,12 @@ void sortRows(std::vector<std::uint32_t>& rows, const RecordData& d,
             return sortByText(rows, d, f, desc);
         }
     }
-    // Text keys compare their folded bytes, folded once here.
-    std::vector<std::unique_ptr<FoldedTexts>> text(keys.size());
+    // Text keys compare their sort keys, made once here.
+    std::vector<std::unique_ptr<TextKeys>> text(keys.size());
     for (std::size_t k = 0; k < keys.size(); ++k)
         if (d.column(keys[k].field).storage == RecordData::Storage::Bytes &&
             d.defs()[keys[k].field].kind != FieldKind::Blob)
-            text[k] = std::make_unique<FoldedTexts>(d, keys[k].field, rows);
+            text[k] = std::make_unique<TextKeys>(d, keys[k].field, rows);
     std::stable_sort(rows.begin(), rows.end(), [&](std::uint32_t a, std::uint32_t b) {
         for (std::size_t k = 0; k < keys.size(); ++k) {
             const int f = keys[k].field;

@@ -15,7 +15,8 @@ struct ResolvedSortKey {
 // Field indices for parsed keys; throws RecordSetError for an unknown or blob field.
 std::vector<ResolvedSortKey> resolveSortKeys(const std::vector<SortKey>& keys, const RecordData& data,
                                              const QString& text);
-// Stable sort of physical rows: nulls first in ascending order, text ignoring letter case.
+// Stable sort of physical rows: nulls first in ascending order, text in the text order
+// (core/textorder.h).
 void sortRows(std::vector<std::uint32_t>& rows, const RecordData& data,
               const std::vector<ResolvedSortKey>& keys);
 

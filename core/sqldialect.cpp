@@ -3,6 +3,7 @@
 #include "core/dberror.h"
 #include "core/sqltokens.h"
 #include "core/variant.h"
+#include "core/textorder.h"
 
 #include <QHash>
 #include <QMutex>
@@ -211,6 +212,30 @@ QString SqlDialect::translateText(const QString& sql) const {
                                   isPunct(left, ')') || left.kind == Token::Number;
             if (castable) toks[end].text += QLatin1String("::text");
             continue;
+        }
+
+        // The program's text order: SQLite knows its collation by name; another
+        // database names its own collation of that order and, where a
+        // direction follows, places NULLs as SQLite does.
+        if (isWord(tok, "collate")) {
+            const int name = tr.next(i);
+            if (name >= 0 && isIdent(toks[name]) && identName(toks[name]) == QLatin1String(kTextCollation)) {
+                if (const QString own = textCollation(); !own.isEmpty()) {
+                    toks[name].text = own;
+                    toks[name].kind = Token::Quoted;
+                }
+                const int direction = tr.next(name);
+                const int after = direction >= 0 ? tr.next(direction) : -1;
+                if (!nullsFirstAscending() && direction >= 0 &&
+                    !(after >= 0 && isWord(toks[after], "nulls"))) {
+                    if (isWord(toks[direction], "asc"))
+                        toks[direction].text += QStringLiteral(" NULLS FIRST");
+                    else if (isWord(toks[direction], "desc"))
+                        toks[direction].text += QStringLiteral(" NULLS LAST");
+                }
+                i = direction >= 0 ? direction : name;
+                continue;
+            }
         }
 
         // Identifier chains: "dbo." owner prefixes go, and the server's list of

@@ -133,6 +133,11 @@ protected:
     // Hooks of translate().
     virtual bool caseBlindLike() const = 0; // true: LIKE becomes ILIKE with the left side cast to text
     virtual bool bracketsToQuotes() const = 0;
+    // The name of this database's own collation of the program's text order
+    // (core/textorder.h); empty where the database knows the program's.
+    virtual QString textCollation() const { return {}; }
+    // Whether NULLs come first in an ascending order (and last descending).
+    virtual bool nullsFirstAscending() const { return true; }
     // The replacement of a type word of a table script (lower case) and whether
     // its "(…)" arguments go too; an empty text keeps the word.
     virtual QString ddlType(const QString& word, bool* dropArguments) const = 0;
@@ -218,6 +223,11 @@ protected:
     QString ownTypeName(FieldKind kind) const override;
     bool caseBlindLike() const override { return true; }
     bool bracketsToQuotes() const override { return true; }
+    // ICU's Chinese collation, which every server built with ICU provides;
+    // it also orders texts that differ in letter case only, which the
+    // program's order leaves as they come.
+    QString textCollation() const override { return QStringLiteral("\"zh-x-icu\""); }
+    bool nullsFirstAscending() const override { return false; }
     QString ddlType(const QString& word, bool* dropArguments) const override;
 };
 

@@ -6,6 +6,7 @@
 #include "core/sqlitemoney.h"
 #include "core/sqlnative.h"
 #include "core/sqltokens.h"
+#include "core/textorder.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -455,10 +456,11 @@ void SqliteDialect::endOfUse(const QSqlDatabase& db) const {
 }
 
 void SqliteDialect::prepareSession(const QSqlDatabase& db) const {
+    sqlite3* h = handle(db);
+    if (registerTextCollation(h) != SQLITE_OK) throwSqlite(h);
     // WAL is set once, by whoever opens the file first with the right to
     // write it: switching on every open would write to a file that may be
     // read-only or not ours.
-    sqlite3* h = handle(db);
     if (sqlite3_db_readonly(h, "main") == 1) return;
     const RecordSetPtr mode = runSqlite(h, QStringLiteral("PRAGMA journal_mode"), {}).rows;
     mode->first();

@@ -1,6 +1,7 @@
 #include "core/sqlitebackup.h"
 
 #include "core/dberror.h"
+#include "core/sqlnative.h"
 
 #include <QDir>
 #include <QFile>
@@ -108,13 +109,13 @@ void backupSqliteDatabase(const QString& source, const QString& target) {
         Handle from;
         Handle to;
         int rc =
-            sqlite3_open_v2(QFile::encodeName(source).constData(), &from.db, SQLITE_OPEN_READWRITE, nullptr);
+            native::openSqlite(QFile::encodeName(source).constData(), &from.db, SQLITE_OPEN_READWRITE);
         if (rc != SQLITE_OK)
             throw DbError(sqliteMessage("无法读取数据库文件 ", source, rc,
                                         from.db ? sqlite3_errmsg(from.db) : nullptr));
         sqlite3_busy_timeout(from.db, 5000);
-        rc = sqlite3_open_v2(QFile::encodeName(temp).constData(), &to.db,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        rc = native::openSqlite(QFile::encodeName(temp).constData(), &to.db,
+                                SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         if (rc != SQLITE_OK) {
             const QString msg =
                 sqliteMessage("无法写入备份文件 ", target, rc, to.db ? sqlite3_errmsg(to.db) : nullptr);

@@ -1,9 +1,11 @@
 #include "core/sqlnative.h"
 
 #include "core/dberror.h"
+#include "core/textorder.h"
 
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <sqlite3.h>
 
 namespace qv::native {
 
@@ -23,6 +25,11 @@ sqlite3* sqliteHandle(const QSqlDatabase& db) {
 pg_conn* pgHandle(const QSqlDatabase& db) {
     if (auto* h = static_cast<pg_conn*>(handleOf(db, "pg_conn*"))) return h;
     throw DbError(QStringLiteral("数据库连接没有打开"));
+}
+
+int openSqlite(const char* path, sqlite3** db, int flags) {
+    const int rc = sqlite3_open_v2(path, db, flags, nullptr);
+    return rc != SQLITE_OK ? rc : registerTextCollation(*db);
 }
 
 } // namespace qv::native

@@ -15,4 +15,10 @@ sqlite3* sqliteHandle(const QSqlDatabase& db);
 // connection.
 pg_conn* pgHandle(const QSqlDatabase& db);
 
+// sqlite3_open_v2 for a handle the program opens itself, beside Qt's driver:
+// the handle knows the program's text collation (core/textorder.h), as every
+// connection the program opens does. The SQLite result code; the caller
+// closes *db, also after a failure.
+int openSqlite(const char* path, sqlite3** db, int flags);
+
 } // namespace qv::native

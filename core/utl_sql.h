@@ -11,7 +11,9 @@ class SqlDialect;
 // owners dropped, "DELETE x FROM x" as "DELETE FROM x", the original server's
 // list of databases read from this database's catalog, LIKE ignoring letter
 // case (PostgreSQL: ILIKE on the left side cast to text), bracketed names
-// quoted, and the column types of table scripts in this database's names.
+// quoted, the program's text collation as this database names it (with
+// NULLs placed as on SQLite), and the column types of table scripts in this
+// database's names.
 // Text inside literals, quoted names and comments is never changed.
 void TranslateSql(QString& Result, const QString& SQL, const qv::SqlDialect& dialect);
 QString TranslateSql(const QString& SQL, const qv::SqlDialect& dialect);

@@ -1,6 +1,7 @@
 #include "grid/querycompose.h"
 
 #include "core/sqlbind.h"
+#include "core/textorder.h"
 #include "core/variant.h"
 #include "grid/columnqv.h"
 
@@ -257,8 +258,13 @@ QString orderText(const TDBGridColumnsQv& columns) {
         const TColumnQv* c = columns[i];
         if ((c->OrderFlag != 1 && c->OrderFlag != 2) || c->SqlField.isEmpty()) continue;
         if (!text.isEmpty()) text += u',';
-        text +=
-            u' ' + c->SqlField + u' ' + (c->OrderFlag == 2 ? QStringLiteral("ASC") : QStringLiteral("DESC"));
+        const bool descending = c->OrderFlag == 1;
+        // Text columns in the program's text order, the order the list's own
+        // sort gives them, on either database.
+        if (isStringColumn(c) || c->DataType == ftMemo)
+            text += u' ' + textOrderTerm(c->SqlField, descending);
+        else
+            text += u' ' + c->SqlField + (descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
     }
     return text.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + text;
 }

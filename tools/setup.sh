@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build ccache pkg-config python3
     qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql qt6-translations-l10n
-    libsqlite3-dev sqlite3 libpq-dev postgresql
+    libsqlite3-dev sqlite3 libpq-dev postgresql libicu-dev
     libcrypto++-dev libminizip-dev libfontconfig-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-noto-cjk poppler-utils

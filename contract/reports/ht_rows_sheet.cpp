@@ -1,6 +1,7 @@
 #include "contract/reports/ht_rows_sheet.h"
 
 #include "core/sqlbind.h"
+#include "core/textorder.h"
 #include "core/ufo_QvDbGrid.h"
 
 #include <algorithm>
@@ -134,7 +135,7 @@ std::vector<TypeGroup> groupByType(const RecordSetPtr& rows, const QString& type
     std::stable_sort(groups.begin(), groups.end(), [](const TypeGroup& x, const TypeGroup& y) {
         const bool xn = isNull(x.type), yn = isNull(y.type);
         if (xn || yn) return xn && !yn;
-        return codePointLess(x.type.toString(), y.type.toString());
+        return textLess(x.type.toString(), y.type.toString());
     });
     return groups;
 }

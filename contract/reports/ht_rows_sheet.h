@@ -1,9 +1,9 @@
 // What the contract reports' row builders share: amounts as exact counts of
-// ten-thousandths, text in code-point order, SQL literals, and the sheet on
+// ten-thousandths, texts compared by code point, SQL literals, and the sheet on
 // which several blocks of a report are filled down the records side by side.
 //
 // The reports place their groups and rows in an order of their own (groups
-// by the code points of their type text, rows by rid), never in the order a
+// by their type text in the program's text order, rows by rid), never in the order a
 // database happens to return them, so SQLite and PostgreSQL give the same
 // figures on the same records.
 #pragma once
@@ -51,7 +51,8 @@ QString likeContaining(const QString& text);
 QString typeText(const QVariant& value);
 
 // Money rows summed by their type: one group per distinct type (NULL apart
-// from empty text), in code-point order of the type with NULL first; each
+// from empty text), in the text order of the type (core/textorder.h) with NULL
+// first, types the order does not tell apart in the order first met; each
 // group's sums are exact.
 struct TypeGroup {
     QVariant type; // Null or the text

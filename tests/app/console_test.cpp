@@ -4,9 +4,11 @@
 #include "core/dbcreate.h"
 #include "core/dberror.h"
 #include "core/services.h"
+#include "core/utl_sql.h"
 #include "contract/arap/arap_tables.h"
 #include "contract/master/master_tables.h"
 #include "contract/pact/pact_tables.h"
+#include "grid/dbgridqvdata.h"
 #include "sysmgmt/office/office_tables.h"
 #include "sysmgmt/refdata/refdata_tables.h"
 #include "sysmgmt/rights/rights_tables.h"
@@ -146,6 +148,37 @@ TEST_P(TableStep, EveryDescriptorColumnExists) {
             default:
                 EXPECT_EQ(col[1], QStringLiteral("Integer")) << where.toStdString();
             }
+        }
+    }
+}
+
+// Every shipped list, sorted by any one of its text columns (as the column
+// menu lets the operator do, kept with the layout), composes a statement each
+// database runs: a text order names only text.
+TEST_P(TableStep, EveryShippedListSortsByEachTextColumn) {
+    qv::ScopedScriptedServices ui;
+    auto console = makeConsole(db().connStr());
+    runTableStep(*console);
+    ASSERT_TRUE(console->Failures().isEmpty());
+    Tdpo_connect conn(db().connStr());
+    const QDir grids(sourceProgramFolder() + QStringLiteral("/Console/RunTimeData/grid"));
+    const QStringList files = grids.entryList({QStringLiteral("grd_*.txt")}, QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString& file : files) {
+        QFile f(grids.filePath(file));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        TDBGridQvData grid;
+        grid.LoadGridDefinition(QVariant(f.readAll()));
+        TDBGridColumnsQv& columns = *grid.Columns();
+        for (int k = 0; k < columns.Count(); ++k) {
+            if (columns[k]->DataType != ftString && columns[k]->DataType != ftMemo) continue;
+            for (int i = 0; i < columns.Count(); ++i)
+                columns[i]->OrderFlag = i == k ? 2 : 0;
+            QString sql;
+            grid.GetComposedSql(sql);
+            if (!sql.contains(QStringLiteral("COLLATE"))) continue; // the template orders otherwise
+            EXPECT_NO_THROW(qv::readSql(conn.GetConnection(), TranslateSql(sql, conn.dialect())))
+                << file.toStdString() << ": " << sql.toStdString();
         }
     }
 }

@@ -326,3 +326,28 @@ TEST_F(Tree, TheColumnFitsItsWidestRow) {
     EXPECT_EQ(tree->GetNodeAt(row.center().x(), row.center().y()), child);
     EXPECT_GE(tree->columnWidth(0), tree->fontMetrics().horizontalAdvance(caption));
 }
+
+// Sorting by text puts Chinese captions in pinyin order, Latin ones without
+// regard to case, at every level.
+TEST(TreeOrder, AlphaSortIsPinyinOrder) {
+    QWidget window;
+    TQvCheckBoxTreeView tree(&window);
+    TQvTreeNodes* items = tree.Items();
+    TQvTreeNode* top = nullptr;
+    for (const char* t : {"乙", "甲", "b", "丙", "A"}) {
+        TQvTreeNode* n = items->AddChild(nullptr, QString::fromUtf8(t));
+        if (!top) top = n;
+    }
+    for (const char* t : {"章", "张三", "123"})
+        items->AddChild(top, QString::fromUtf8(t));
+    tree.AlphaSort();
+    top->AlphaSort();
+    QStringList order;
+    for (int i = 0; i < tree.topLevelItemCount(); ++i)
+        order << tree.topLevelItem(i)->text(0);
+    EXPECT_EQ(order, (QStringList{"丙", "甲", "乙", "A", "b"}));
+    QStringList children;
+    for (int i = 0; i < top->childCount(); ++i)
+        children << top->child(i)->text(0);
+    EXPECT_EQ(children, (QStringList{"123", "张三", "章"}));
+}

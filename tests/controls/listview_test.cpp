@@ -124,3 +124,21 @@ TEST_F(ListView, SortArrowFollowsTheCaptionInTheHeaderFont) {
     shot = h->viewport()->grab().toImage();
     EXPECT_NE(shot.pixel(tip, top), shadow);
 }
+
+// Captions sort as a Chinese reader expects: digits first, Chinese by pinyin,
+// Latin letters without regard to case.
+TEST(ListViewOrder, HeaderClickSortsChineseByPinyin) {
+    TQvListView list;
+    list.setHeaderLabels({QStringLiteral("名称")});
+    for (const char* t : {"乙", "abc", "章", "甲", "123", "ABD", "张三", "丙"})
+        list.AddItem(QString::fromUtf8(t), {});
+    list.resize(300, 300);
+    list.show();
+    QApplication::processEvents();
+    QHeaderView* h = list.header();
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionSize(0) / 2, h->height() / 2));
+    QStringList order;
+    for (int i = 0; i < list.topLevelItemCount(); ++i)
+        order << list.topLevelItem(i)->text(0);
+    EXPECT_EQ(order, (QStringList{"123", "丙", "甲", "乙", "张三", "章", "abc", "ABD"}));
+}

@@ -90,6 +90,15 @@ TEST_F(Combo, ValuesTravelWithTheirItems) {
     EXPECT_EQ(combo->Text(), QStringLiteral("typed"));
 }
 
+// A sorted list takes its items in pinyin order, also one added later.
+TEST_F(Combo, SortedItemsInPinyinOrder) {
+    fill(combo, {QStringLiteral("乙"), QStringLiteral("甲"), QStringLiteral("b")});
+    combo->SetSorted(true);
+    combo->Items()->Add(QStringLiteral("丙"));
+    combo->Items()->Add(QStringLiteral("A"));
+    EXPECT_EQ(combo->Items()->ToStringList(), (QStringList{"丙", "甲", "乙", "A", "b"}));
+}
+
 TEST_F(Combo, DisableSwitchesTheControl) {
     combo->set_Disable(false);
     EXPECT_FALSE(combo->isEnabled());

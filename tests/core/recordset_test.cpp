@@ -1,5 +1,6 @@
 #include "core/recordset.h"
 #include "core/recorddata.h"
+#include "core/textorder.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -503,7 +504,7 @@ void PrintTo(const SortCase& c, std::ostream* os) {
 }
 class PeopleSort : public People, public ::testing::WithParamInterface<SortCase> {};
 
-TEST_P(PeopleSort, OrdersStablyWithNullsFirstAndTextIgnoringCase) {
+TEST_P(PeopleSort, OrdersStablyWithNullsFirstAndTextInTheTextOrder) {
     rs->setSort(QString::fromUtf8(GetParam().sort));
     EXPECT_EQ(ids(*rs), GetParam().ids);
 }
@@ -511,9 +512,9 @@ TEST_P(PeopleSort, OrdersStablyWithNullsFirstAndTextIgnoringCase) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PeopleSort,
     ::testing::Values(
-        SortCase{"name", {1, 2, 6, 3, 4, 5}}, // alice, Bob, bob (stable), carol, O'Brien, 张三
-        SortCase{"name DESC", {5, 4, 3, 2, 6, 1}}, SortCase{"city", {3, 1, 2, 4, 6, 5}}, // null first
-        SortCase{"city desc", {5, 4, 6, 1, 2, 3}}, SortCase{"  amount  ASC ,id  DESC ", {5, 4, 6, 2, 1, 3}},
+        SortCase{"name", {5, 1, 2, 6, 3, 4}}, // 张三, alice, Bob, bob (stable), carol, O'Brien
+        SortCase{"name DESC", {4, 3, 2, 6, 1, 5}}, SortCase{"city", {3, 5, 1, 2, 4, 6}}, // null first
+        SortCase{"city desc", {4, 6, 1, 2, 5, 3}}, SortCase{"  amount  ASC ,id  DESC ", {5, 4, 6, 2, 1, 3}},
         SortCase{"[born], [score] desc", {5, 2, 1, 3, 6, 4}}, SortCase{"active, score", {4, 2, 3, 1, 6, 5}},
         SortCase{"born,name", {5, 2, 1, 3, 6, 4}}, SortCase{"amount", {5, 4, 2, 6, 1, 3}},
         SortCase{"amount DESC", {3, 1, 2, 6, 4, 5}}, SortCase{"born desc", {4, 6, 1, 3, 2, 5}}));
@@ -534,30 +535,38 @@ TEST(RecordSetSort, TextsEqualInTheirFirstBytesStillSortFully) {
         return out;
     };
     rs->setSort("t");
-    EXPECT_EQ(order(), (std::vector<int>{5, 1, 6, 0, 2, 4, 3})); // 一 U+4E00 before 二 U+4E8C
+    EXPECT_EQ(order(), (std::vector<int>{3, 4, 5, 1, 6, 0, 2})); // 二 (èr) before 一 (yī)
     rs->setSort("t DESC, n DESC");
-    EXPECT_EQ(order(), (std::vector<int>{3, 4, 2, 0, 6, 1, 5}));
+    EXPECT_EQ(order(), (std::vector<int>{2, 0, 6, 1, 5, 4, 3}));
 }
 
-// The sort folds each text once and compares bytes; the order must stay the
-// one compareTextNoCase gives, on every kind of text a column can hold.
-TEST(RecordSetSort, FoldedTextOrderIsTheCaseBlindComparatorsOrder) {
+// The sort makes each text's key once and compares bytes; the order must stay
+// the one compareText gives, on every kind of text a column can hold, and on
+// a column of printable ASCII only (which takes the short keys).
+TEST(RecordSetSort, SortKeyOrderIsTheTextOrder) {
     using namespace std::string_view_literals;
-    const std::vector<std::optional<std::string_view>> texts = {
+    using Texts = std::vector<std::optional<std::string_view>>;
+    const Texts mixed = {
         "abc"sv, "ABC"sv, "Abd"sv, "abc "sv, "abc"sv, std::nullopt, ""sv,
         "\xC3\x84rger"sv, "\xC3\xA4rger"sv, "\xC3\x89" "COLE"sv, "\xC3\xA9" "cole"sv,                     // Ärger/ärger, ÉCOLE/école
         "\xCE\xA3\xCE\x8A\xCE\xA3"sv, "\xCF\x83\xCE\xAF\xCF\x83"sv, "\xE2\x84\xAA"sv, "k"sv, "K"sv,     // ΣΊΣ/σίσ, Kelvin sign, k, K
         "\xC3\x9F"sv, "ss"sv, "Z"sv, "z"sv, "\xF0\x9F\x98\x80"sv,                                        // ß, an emoji
         "北京华夏科技有限公司0001"sv, "北京华夏科技有限公司0010"sv, "北京华夏科技有限公司000"sv,
         "北京华夏科技有限公司ABC"sv, "北京华夏科技有限公司abd"sv, "北京华夏科技有限公司0001"sv, std::nullopt,
+        "乙"sv, "甲"sv, "丙"sv, "张三"sv, "章"sv, "张小"sv, "123"sv,
         "\x80" "abc"sv, "abc\xFF"sv, "\xC3"sv, "\xE4\xB8"sv, "\xF4\x90\x82\x80"sv, "\xF7\xBF\xBF\xBF"sv,
         "\xC0\x80"sv, "a\0b"sv, "a"sv, "\xED\xA0\x80"sv, "\xFE"sv, "\x80"sv};
-    const int n = int(texts.size());
-    // Once as they stand, once all behind one long company prefix (which the
+    const Texts ascii = {"abc"sv, "ABC"sv, "Abd"sv, "abc "sv, "abc"sv, std::nullopt, ""sv, "a-b"sv, "a_b"sv,
+                         "A.B"sv, "ab"sv, "123"sv, "12a"sv, "~x"sv, "Zeta"sv, "zeta"sv, "z"sv, "(x)"sv,
+                         " x"sv, "x y"sv, "O'Brien"sv, "o'brien"sv, std::nullopt, "0001"sv, "1"sv};
+    // Each set once as it stands, once all behind one long prefix (which the
     // sort skips before it compares).
-    for (const std::string_view prefix : {""sv, "北京华夏恒通科技发展有限公司"sv}) {
+    const std::vector<std::pair<const Texts*, std::string_view>> sets = {
+        {&mixed, ""sv}, {&mixed, "北京华夏恒通科技发展有限公司"sv}, {&ascii, ""sv}, {&ascii, "Contract-Partner-"sv}};
+    for (const auto& [texts, prefix] : sets) {
+        const int n = int(texts->size());
         std::vector<std::optional<std::string>> stored;
-        for (const auto& t : texts)
+        for (const auto& t : *texts)
             stored.push_back(t ? std::optional<std::string>(std::string(prefix) + std::string(*t)) : std::nullopt);
         auto rs = RecordSet::create({{"t", FieldKind::Text}, {"u", FieldKind::Text}, {"n", FieldKind::Integer}});
         for (int i = 0; i < n; ++i) {
@@ -590,7 +599,7 @@ TEST(RecordSetSort, FoldedTextOrderIsTheCaseBlindComparatorsOrder) {
                     const auto& x = stored[(a * (k.field ? 7 : 1)) % n];
                     const auto& y = stored[(b * (k.field ? 7 : 1)) % n];
                     const int r =
-                        !x || !y ? (bool(x) == bool(y) ? 0 : (!x ? -1 : 1)) : compareTextNoCase(*x, *y);
+                        !x || !y ? (bool(x) == bool(y) ? 0 : (!x ? -1 : 1)) : compareText(*x, *y);
                     if (r != 0) return k.desc ? r > 0 : r < 0;
                 }
                 return false;

@@ -39,6 +39,14 @@ TEST(TranslateSql, RewritesWhatEachDatabaseNeeds) {
          "SELECT name FROM (SELECT datname AS name FROM pg_catalog.pg_database WHERE NOT datistemplate) AS "
          "sysdatabases WHERE name = 'qvipact'"},
         {"select [order] from [t]", nullptr, "select \"order\" from \"t\""},
+        // The program's text order: the server's ICU collation, NULLs where SQLite puts them.
+        {"select * from t ORDER BY  t.name COLLATE qvtext ASC, t.orderno DESC, code collate QVTEXT desc",
+         nullptr,
+         "select * from t ORDER BY  t.name COLLATE \"zh-x-icu\" ASC NULLS FIRST, t.orderno DESC, "
+         "code collate \"zh-x-icu\" desc NULLS LAST"},
+        {"order by a COLLATE qvtext, b COLLATE qvtext ASC NULLS LAST, c COLLATE nocase ASC", nullptr,
+         "order by a COLLATE \"zh-x-icu\", b COLLATE \"zh-x-icu\" ASC NULLS LAST, c COLLATE nocase ASC"},
+        {"select 'x COLLATE qvtext ASC' from t", nullptr, nullptr},
         // Column types of table scripts; a column named like a type keeps its name.
         {"create table dbo.t (rid int identity(1,1) not null, image image, amt money, d datetime, "
          "n nvarchar(20), m nvarchar(max), b bit, primary key (rid))",

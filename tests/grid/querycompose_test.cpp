@@ -115,7 +115,8 @@ protected:
 TEST_F(Compose, SelectListOrderAndComputedAlias) {
     EXPECT_EQ(grid->ComposeSql(),
               QStringLiteral("SELECT t.rid AS rid,t.name AS name,t.code AS code,t.amount AS amount,"
-                             "t.amount - t.paid AS bal FROM t ORDER BY  t.name ASC, t.code DESC"));
+                             "t.amount - t.paid AS bal FROM t ORDER BY  t.name COLLATE qvtext ASC, t.code "
+                             "COLLATE qvtext DESC"));
 }
 
 TEST_F(Compose, CloneModeSelectsCheckAndSequenceColumns) {
@@ -171,7 +172,8 @@ TEST_F(Compose, HostileSearchTextStaysInsideItsLiteral) {
     const QString sql = grid->ComposeSql();
     EXPECT_TRUE(sql.contains(QStringLiteral("like '%it''s -- /* ; \\\\ $Orderby%' ESCAPE '\\'")))
         << sql.toStdString();
-    EXPECT_TRUE(sql.endsWith(QStringLiteral(" ORDER BY  t.name ASC, t.code DESC")));
+    EXPECT_TRUE(
+        sql.endsWith(QStringLiteral(" ORDER BY  t.name COLLATE qvtext ASC, t.code COLLATE qvtext DESC")));
 }
 
 // Search text, or a value pasted into a column's condition, far beyond
@@ -228,6 +230,7 @@ TEST_F(Compose, LocalSortTextLeavesBlobsOut) {
             col({{"name", "a"}, {"datatype", "字符"}, {"field", "x.a"}, {"orderflag", "降序"}}),
         QStringLiteral("select $Columns from x$Orderby")));
     EXPECT_EQ(blob->BuildSortText(), QStringLiteral("a  DESC "));
-    EXPECT_EQ(blob->ComposeSql(),
-              QStringLiteral("select x.pic AS pic,x.a AS a from x ORDER BY  x.pic ASC, x.a DESC"));
+    EXPECT_EQ(
+        blob->ComposeSql(),
+        QStringLiteral("select x.pic AS pic,x.a AS a from x ORDER BY  x.pic ASC, x.a COLLATE qvtext DESC"));
 }

@@ -6,6 +6,7 @@
 
 #include "core/ufo_QvDbGrid.h"
 #include "core/utl_public.h"
+#include "core/variant.h"
 #include "grid/dbgridqvdata.h"
 #include "tests/support/testenv.h"
 
@@ -121,5 +122,44 @@ TEST_P(MasterGridsTest, QuotedNamesOnEveryFile) {
             g->SetBlurText(QStringLiteral("'nei"));
             EXPECT_EQ(listed(*g, table + QStringLiteral("_hname")), QStringList{QStringLiteral("O'Neil")});
         }
+    }
+}
+
+// A list sorted by 名称 (the column menu's 升序 or 降序, kept with the
+// layout) comes from either database in pinyin order, a missing name first,
+// digits before Chinese, Latin letters without regard to case.
+TEST_P(MasterGridsTest, NameOrderFromTheDatabaseIsPinyin) {
+    for (const char* n : {"乙", "abc", "甲", "123", "ABD", "北京", "丙", "安徽", "张小", "章", "张三"})
+        add(companyStack(), bag({{"hname", QString::fromUtf8(n)}}));
+    exec(QStringLiteral("insert into ht_company (rid, orderno) values (100, 100)"));
+    const QString name = QStringLiteral("ht_company_hname");
+    const QStringList pinyin = {QString(),
+                                QStringLiteral("123"),
+                                QStringLiteral("安徽"),
+                                QStringLiteral("北京"),
+                                QStringLiteral("丙"),
+                                QStringLiteral("甲"),
+                                QStringLiteral("乙"),
+                                QStringLiteral("张三"),
+                                QStringLiteral("张小"),
+                                QStringLiteral("章"),
+                                QStringLiteral("abc"),
+                                QStringLiteral("ABD")};
+    const auto g = grid(QStringLiteral("grd_ht_company_mtn.txt"));
+    for (const int flag : {2, 1}) {
+        for (int i = 0; i < g->Columns()->Count(); ++i) {
+            TColumnQv* c = (*g->Columns())[i];
+            c->OrderFlag = c->FieldName() == name ? flag : 0;
+        }
+        QString sql;
+        g->GetComposedSql(sql);
+        QVariant result;
+        ASSERT_TRUE(RunGridQuery(env(), sql, result)) << sql.toStdString();
+        QStringList order;
+        const qv::RecordSetPtr rows = qv::recordSetFrom(result);
+        for (rows->first(); !rows->eof(); rows->next())
+            order << (qv::isNull(rows->value(name)) ? QString() : rows->value(name).toString());
+        EXPECT_EQ(order, flag == 2 ? pinyin : QStringList(pinyin.rbegin(), pinyin.rend()))
+            << sql.toStdString();
     }
 }

@@ -16,6 +16,7 @@
 #include "core/services.h"
 #include "grid/dbgridqv.h"
 #include "grid/dbgridqvdata.h"
+#include "grid/gridheaders.h"
 #include "grid/import/DBImport.h"
 #include "grid/import/QvImpExp.h"
 #include "sysmgmt/refdata/editdialog.h"
@@ -27,6 +28,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -438,6 +440,39 @@ TEST_P(MasterWindowsTest, GridWidgetDrivesTheWindow) {
     EXPECT_TRUE(opened);
     QTest::keyClick(w->GridWidget(), Qt::Key_Escape);
     EXPECT_FALSE(w->isVisible());
+}
+
+// A click on the 名称 title lists the counterparties as a Chinese reader
+// expects them: digits first, Chinese by pinyin, Latin letters without regard
+// to case; a second click turns the order round.
+TEST_P(MasterWindowsTest, NameTitleSortsInPinyinOrder) {
+    for (const char* n : {"乙", "abc", "甲", "123", "ABD", "北京", "丙", "安徽"})
+        add(companyStack(), bag({{"hname", QString::fromUtf8(n)}}));
+    const auto w = open();
+    QApplication::processEvents();
+    QHeaderView* titles = w->GridWidget()->TitleHeader();
+    const int column = w->GridWidget()->FindColumnIndex(w->Desc().GridName(QStringLiteral("hname")));
+    ASSERT_GE(column, 0);
+    EXPECT_EQ(w->GridWidget()->Model()->headerData(column, Qt::Horizontal).toString(),
+              QStringLiteral("名称"));
+    const QPoint title(titles->sectionViewportPosition(column) + titles->sectionSize(column) / 2,
+                       titles->height() / 2);
+    // What the rows show in the 名称 column, top to bottom.
+    auto shownNames = [&] {
+        QStringList out;
+        const QAbstractItemModel* m = w->GridWidget()->Model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            out << m->index(r, column).data().toString();
+        return out;
+    };
+    const QStringList pinyin = {QStringLiteral("123"), QStringLiteral("安徽"), QStringLiteral("北京"),
+                                QStringLiteral("丙"),  QStringLiteral("甲"),   QStringLiteral("乙"),
+                                QStringLiteral("abc"), QStringLiteral("ABD")};
+    QTest::mouseClick(titles->viewport(), Qt::LeftButton, Qt::NoModifier, title);
+    EXPECT_EQ(names(*w), pinyin);
+    EXPECT_EQ(shownNames(), pinyin);
+    QTest::mouseClick(titles->viewport(), Qt::LeftButton, Qt::NoModifier, title);
+    EXPECT_EQ(names(*w), QStringList(pinyin.rbegin(), pinyin.rend()));
 }
 
 // The search strip narrows the loaded rows at each keystroke over the shown

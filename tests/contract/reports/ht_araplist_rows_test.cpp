@@ -20,8 +20,8 @@ const QStringList kSumPayable = {"ht_pactapar_artype",      "ht_pactapar_aptype"
                                  "ht_pactapar_apvalidmoney"};
 } // namespace
 
-// Groups are taken in code-point order of their type (安装 U+5B89 before
-// 服务 U+670D before 设备 U+8BBE), so both databases place them alike.
+// Groups are taken in the text order of their type (安装 ān before 服务 fú
+// before 设备 shè), so both databases place them alike.
 TEST_P(AraplistRowsTest, SumsPlacement) {
     struct Case {
         const char* what;
@@ -57,6 +57,10 @@ TEST_P(AraplistRowsTest, SumsPlacement) {
           {'r', "设备款", "0.0001"}},
          kSumReceivable,
          {{"设备款", "1234.8678", "设备款", "0.0001", "0", "1234.8677"}}},
+        {"groups in pinyin order: 预付款 (yù) before 质保金 (zhì), whose code points stand the other way",
+         {{'R', "质保金", "100"}, {'R', "预付款", "300"}, {'R', "质保金", "50"}},
+         {"ht_pactapar_artype", "ht_pactapar_armoney"},
+         {{"预付款", "300"}, {"质保金", "150"}}},
         {"rows without a type are a group of their own",
          {{'R', nullptr, "10"}, {'R', nullptr, "5"}, {'R', "设备款", "1"}},
          {"ht_pactapar_artype", "ht_pactapar_armoney"},

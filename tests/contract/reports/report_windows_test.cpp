@@ -294,7 +294,7 @@ TEST_P(ReportWindowsTest, ReceiptsAndPaymentsOverview) {
     moveTo(*w, QStringLiteral("HT-1"));
     const QList<QStringList> sums = csv(w->grd_ht_araplist_sum);
     ASSERT_EQ(sums.size(), 3);
-    // Groups in code-point order of their type (安 before 设, 服 before 设);
+    // Groups in the text order of their type (安 ān before 服 fú before 设 shè);
     // the balances on record 1.
     EXPECT_EQ(sums[1].mid(0, 4), (QStringList{"安装款", "￥200.00", "服务费", "￥50.00"})) << sums[1].join('|').toStdString();
     EXPECT_EQ(sums[2].mid(0, 4), (QStringList{"设备款", "￥1,000.00", "设备款", "￥600.00"})) << sums[2].join('|').toStdString();

@@ -243,7 +243,8 @@ TEST_P(RefdataWindowsTest, DictionaryValues) {
     exec(QStringLiteral("update sm_datadic_desc set orderno=5 where name='销售部'"));
     {
         const auto w = open<Tfrm_sm_datadic_desc_mtn>();
-        EXPECT_EQ(column(*w, QStringLiteral("datadictype")), (QStringList{QStringLiteral("单位类型"), QStringLiteral("部门")}));
+        // The list goes by category in pinyin order: 部门 (bù) before 单位类型 (dān).
+        EXPECT_EQ(column(*w, QStringLiteral("datadictype")), (QStringList{QStringLiteral("部门"), QStringLiteral("单位类型")}));
         qvtest::onNextModal([&](QWidget* m) {
             auto* d = static_cast<TQvEditDialog*>(m);
             EXPECT_EQ(d->windowTitle(), QStringLiteral("增加[数据字典说明]"));
@@ -257,7 +258,7 @@ TEST_P(RefdataWindowsTest, DictionaryValues) {
         w->Button(lbInsert)->click();
         EXPECT_EQ(scalar(QStringLiteral("select orderno from sm_datadic_desc where name='财务部'")).toInt(), 0);
 
-        pick(*w, 2); // 部门/销售部, used five times
+        pick(*w, 1); // 部门/销售部, used five times
         qvtest::onNextModal([&](QWidget* m) {
             auto* d = static_cast<TQvEditDialog*>(m);
             EXPECT_EQ(d->windowTitle(), QStringLiteral("修改[数据字典说明]"));
