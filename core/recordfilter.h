@@ -71,6 +71,8 @@ public:
     // Throws RecordSetError (bad text, unknown field, literal that does not fit).
     static std::shared_ptr<const FilterProgram> compile(const QString& text, const RecordData& data);
     bool matches(const RecordData& data, std::uint32_t row) const;
+    // The fields the filter compares.
+    const std::vector<int>& fields() const { return fields_; }
 
 private:
     struct Node {
@@ -83,6 +85,7 @@ private:
 
     std::vector<Node> nodes_;
     std::vector<CellTest> tests_;
+    std::vector<int> fields_;
     int root_ = -1;
 };
 
