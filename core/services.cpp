@@ -1,6 +1,9 @@
 #include "core/services.h"
 
+#include "core/offthread.h"
 #include "core/pdftextlayer.h"
+#include "core/print_dialog.h"
+#include "core/utl_public.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -13,7 +16,6 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QThread>
@@ -150,44 +152,78 @@ void QtServices::quitApplication() {
     QCoreApplication::quit();
 }
 
+
 namespace {
-// Paints every page of the job, the painter already begun on its device.
-void paintJob(QPainter& painter, const PrintJob& job, const std::function<void()>& newPage, int from = 1,
-              int to = 0) {
-    if (to <= 0 || to > job.pageCount) to = job.pageCount;
-    for (int page = std::max(from, 1); page <= to; ++page) {
-        if (page > std::max(from, 1)) newPage();
-        job.paintPage(painter, page - 1);
-    }
+// The print system is asked off the window thread: a print server that answers
+// late or never keeps the windows answering (the operator may stop waiting).
+struct PrinterLookup {
+    QStringList names;
+    QString defaultName;
+    std::unique_ptr<QPrinter> printer;
+};
+
+std::unique_ptr<QPrinter> openPrinter(const QString& name) {
+    return std::make_unique<QPrinter>(QPrinterInfo::printerInfo(name), QPrinter::HighResolution);
 }
 } // namespace
 
 PrintResult QtServices::print(const PrintJob& job) {
-    if (QPrinterInfo::availablePrinters().isEmpty()) return PrintResult::NoPrinter;
-    QPrinter printer(QPrinterInfo::defaultPrinter().isNull() ? QPrinterInfo::availablePrinters().first()
-                                                              : QPrinterInfo::defaultPrinter(),
-                     QPrinter::HighResolution);
-    printer.setFullPage(true);
-    printer.setPageLayout(job.pageLayout);
-    printer.setDocName(job.title);
-    printer.setFromTo(1, job.pageCount);
+    QWidget* owner = job.owner ? job.owner : QApplication::activeWindow();
+    const QString connecting = QStringLiteral("正在连接打印机……");
+    // One look-up: the printers, the default one, and that one opened.
+    auto found = std::make_shared<PrinterLookup>();
+    if (!RunOffThread(
+            [found] {
+                found->names = QPrinterInfo::availablePrinterNames();
+                if (found->names.isEmpty()) return;
+                found->defaultName = QPrinterInfo::defaultPrinterName();
+                if (!found->names.contains(found->defaultName)) found->defaultName = found->names.first();
+                found->printer = openPrinter(found->defaultName);
+            },
+            connecting, owner))
+        return PrintResult::Cancelled;
+    if (found->names.isEmpty()) return PrintResult::NoPrinter;
+    std::unique_ptr<QPrinter> printer = std::move(found->printer);
+
+    PrintChoice choice;
+    choice.printer = found->defaultName;
+    choice.toPage = job.pageCount;
     if (job.showDialog) {
-        QPrintDialog dialog(&printer, job.owner ? job.owner : QApplication::activeWindow());
-        dialog.setMinMax(1, job.pageCount);
-        const bool busy = QApplication::overrideCursor() != nullptr;
-        if (busy) QApplication::setOverrideCursor(Qt::ArrowCursor);
-        const int answer = dialog.exec();
-        if (busy) QApplication::restoreOverrideCursor();
-        if (answer != QDialog::Accepted) return PrintResult::Cancelled;
+        TQvPrintDialog dialog(found->names, found->defaultName, job.pageCount, owner);
+        if (runDialog(dialog, true) != QDialog::Accepted) return PrintResult::Cancelled;
+        choice = dialog.choice();
+        if (choice.printer != found->defaultName) {
+            auto other = std::make_shared<std::unique_ptr<QPrinter>>();
+            const QString name = choice.printer;
+            if (!RunOffThread([other, name] { *other = openPrinter(name); }, connecting, owner))
+                return PrintResult::Cancelled;
+            printer = std::move(*other);
+        }
     }
+    if (!printer || !printer->isValid()) return PrintResult::Failed;
+    printer->setFullPage(true);
+    printer->setPageLayout(job.pageLayout);
+    printer->setDocName(job.title);
+    printer->setCopyCount(choice.copies);
+
+    WaitCursor wait;
     QPainter painter;
-    if (!painter.begin(&printer)) return PrintResult::Failed;
-    const bool range = printer.printRange() == QPrinter::PageRange;
-    paintJob(painter, job, [&] { printer.newPage(); }, range ? printer.fromPage() : 1, range ? printer.toPage() : 0);
+    if (!painter.begin(printer.get())) return PrintResult::Failed;
+    StepProgress progress(QStringLiteral("正在打印……"), owner);
+    const int from = std::max(choice.fromPage, 1), to = std::min(choice.toPage, job.pageCount);
+    for (int page = from; page <= to; ++page) {
+        if (!progress.step(page - from, to - from + 1)) {
+            printer->abort();
+            painter.end();
+            return PrintResult::Cancelled;
+        }
+        if (page > from) printer->newPage();
+        job.paintPage(painter, page - 1);
+    }
     if (!painter.end()) return PrintResult::Failed;
     // Printed to a PDF file: its text must read as what was drawn.
-    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
-        MendPdfTextLayerFile(printer.outputFileName());
+    if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty())
+        MendPdfTextLayerFile(printer->outputFileName());
     return PrintResult::Printed;
 }
 
@@ -220,7 +256,10 @@ PrintResult ScriptedServices::print(const PrintJob& job) {
         if (!painter.begin(&writer)) {
             record.result = PrintResult::Failed;
         } else {
-            paintJob(painter, job, [&] { writer.newPage(); });
+            for (int page = 0; page < job.pageCount; ++page) {
+                if (page > 0) writer.newPage();
+                job.paintPage(painter, page);
+            }
             painter.end();
             MendPdfTextLayerFile(record.file);
         }

@@ -1,12 +1,15 @@
 #include "contract/reports/qvxReport.h"
 
 #include "contract/reports/report_export.h"
+#include "contract/reports/report_prepared.h"
 #include "contract/reports/report_preview.h"
 #include "contract/reports/report_render.h"
+#include "core/offthread.h"
 #include "core/ufo_public.h"
 #include "core/utl_public.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QGuiApplication>
@@ -31,6 +34,8 @@ bool TqvxReport::LoadFromStream(QIODevice& stream, const QString& fileName) {
     template_.reset();
     loadError_.reset();
     prepared_.reset();
+    source_.reset();
+    loaded_ = false;
     TemplateResult r = parseReportTemplate(stream.readAll(), fileName);
     if (!r.ok()) {
         loadError_ = r.error;
@@ -43,6 +48,8 @@ bool TqvxReport::LoadFromStream(QIODevice& stream, const QString& fileName) {
 void TqvxReport::LoadTemplate(std::shared_ptr<const ReportTemplate> tmpl) {
     loadError_.reset();
     prepared_.reset();
+    source_.reset(); // built in memory: nothing of the file store to design
+    loaded_ = false;
     template_ = std::move(tmpl);
 }
 
@@ -52,10 +59,14 @@ void TqvxReport::Clear() {
     dataSets_.clear();
     prepared_.reset();
     lastData_.reset();
+    source_.reset();
+    loaded_ = false;
 }
 
 bool TqvxReport::PrepareReport(bool) {
     prepared_.reset();
+    loaded_ = false;
+    qv::StepProgress progress(QStringLiteral("正在生成报表……"), Owner);
     try {
         if (loadError_) throw ReportError(loadError_->message());
         if (!template_) throw ReportError(QStringLiteral("没有载入报表模板"));
@@ -67,15 +78,69 @@ bool TqvxReport::PrepareReport(bool) {
         for (const TqvxDBDataset* d : dataSets_)
             if (d->Name().compare(template_->dataItem, Qt::CaseInsensitive) == 0) data = d;
         lastVars_ = {CompanyName, OperatorName, BegDate, EndDate, qv::services().now()};
-        prepared_ = LayoutReport(template_, *data, lastVars_);
+        prepared_ = LayoutReport(template_, *data, lastVars_,
+                                 [&](qint64 done, qint64 total) { return progress.step(done, total); });
         lastData_ = *data;
         return true;
     } catch (const ReportError& e) {
         tell(e.message());
     } catch (const qv::RecordSetError& e) {
         tell(e.message());
+    } catch (const LayoutCancelled&) {
     }
     return false;
+}
+
+bool TqvxReport::ReplaceTemplate(const QByteArray& bytes) {
+    if (!lastData_ || !source_) return false;
+    TemplateResult r = parseReportTemplate(bytes, source_->fileName);
+    if (!r.ok()) {
+        tell(r.error->message());
+        return false;
+    }
+    qv::StepProgress progress(QStringLiteral("正在生成报表……"), Owner);
+    try {
+        prepared_ = LayoutReport(r.report, *lastData_, lastVars_,
+                                 [&](qint64 done, qint64 total) { return progress.step(done, total); });
+    } catch (const ReportError& e) {
+        tell(e.message());
+        return false;
+    } catch (const LayoutCancelled&) {
+        return false;
+    }
+    template_ = std::move(r.report);
+    source_->bytes = bytes;
+    return true;
+}
+
+bool TqvxReport::SavePreparedReport(const QString& path) {
+    if (!prepared_) return false;
+    QString error;
+    if (!WriteFileWhole(path, WritePreparedReport(*prepared_, Title), error)) {
+        tell(error);
+        return false;
+    }
+    return true;
+}
+
+bool TqvxReport::LoadPreparedReport(const QString& path) {
+    QFile file(path);
+    const QString name = QFileInfo(path).fileName();
+    if (!file.open(QIODevice::ReadOnly)) {
+        tell(QStringLiteral("无法打开文件 \"%1\": %2").arg(name, file.errorString()));
+        return false;
+    }
+    PreparedResult r = ReadPreparedReport(file.readAll(), name);
+    if (!r.ok()) {
+        tell(r.error);
+        return false;
+    }
+    prepared_ = std::move(r.prepared->report);
+    Title = r.prepared->title;
+    template_.reset();
+    lastData_.reset();
+    loaded_ = true;
+    return true;
 }
 
 QPageLayout TqvxReport::PageLayout() const {
@@ -83,7 +148,7 @@ QPageLayout TqvxReport::PageLayout() const {
 }
 
 bool TqvxReport::ApplyPageLayout(const QPageLayout& layout) {
-    if (!template_ || !lastData_) return false;
+    if (!template_ || !lastData_ || loaded_) return false;
     auto t = std::make_shared<ReportTemplate>(*template_);
     const QPageSize::PageSizeId id = layout.pageSize().id();
     t->pageSizeName = id == QPageSize::A5 ? QStringLiteral("A5")
@@ -95,18 +160,23 @@ bool TqvxReport::ApplyPageLayout(const QPageLayout& layout) {
     t->pageWidth = t->landscape ? paper.height() : paper.width();
     t->pageHeight = t->landscape ? paper.width() : paper.height();
     const QMarginsF m = layout.margins(QPageLayout::Millimeter);
-    if (layout.units() == QPageLayout::Millimeter && !m.isNull()) {
-        t->marginLeft = m.left();
-        t->marginTop = m.top();
-        t->marginRight = m.right();
-        t->marginBottom = m.bottom();
+    t->marginLeft = m.left();
+    t->marginTop = m.top();
+    t->marginRight = m.right();
+    t->marginBottom = m.bottom();
+    if (t->pageWidth - m.left() - m.right() <= 0 || t->pageHeight - m.top() - m.bottom() <= 0) {
+        tell(QStringLiteral("页边距超出了纸张"));
+        return false;
     }
+    qv::StepProgress progress(QStringLiteral("正在生成报表……"), Owner);
     try {
-        prepared_ = LayoutReport(t, *lastData_, lastVars_);
+        prepared_ = LayoutReport(t, *lastData_, lastVars_,
+                                 [&](qint64 done, qint64 total) { return progress.step(done, total); });
         template_ = std::move(t);
         return true;
     } catch (const ReportError& e) {
         tell(e.message());
+    } catch (const LayoutCancelled&) {
     }
     return false;
 }
@@ -163,9 +233,13 @@ bool TqvxReport::Export(const QString& exportClassName) {
     QString path = qv::services().saveFileName(request);
     if (path.isEmpty()) return false;
     if (QFileInfo(path).suffix().isEmpty()) path += QLatin1Char('.') + exporter->Extension();
+    qv::StepProgress progress(QStringLiteral("正在导出……"), Owner);
+    exporter->Progress = [&](int done, int total) { return progress.step(done, total); };
     QString error;
+    WaitCursor wait;
     if (!exporter->Export(*prepared_, path, Title, error)) {
-        tell(error);
+        wait.release();
+        if (!error.isEmpty()) tell(error); // nothing to tell when the operator stopped it
         return false;
     }
     return true;
@@ -174,12 +248,14 @@ bool TqvxReport::Export(const QString& exportClassName) {
 bool PrintGridReport(TqvxReport& report, const QVariant& env, const QString& templateName, const QString& itemName,
                      const qv::RecordSetPtr& rows, bool preview) {
     if (!rows || rows->recordCount() == 0) return false;
+    WaitCursor wait; // the dialogs that ask the operator show the arrow over it
     QBuffer stream;
     stream.open(QIODevice::ReadWrite);
-    if (!LoadServerFile(env, QStringLiteral("Console\\RunTimeData\\Report\\") + templateName + QStringLiteral(".qvxt"),
-                        stream))
-        return false;
-    report.LoadFromStream(stream, templateName + QStringLiteral(".qvxt"));
+    const QString path = QStringLiteral("Console\\RunTimeData\\Report\\") + templateName + QStringLiteral(".qvxt");
+    if (!LoadServerFile(env, path, stream)) return false;
+    const QString fileName = templateName + QStringLiteral(".qvxt");
+    report.LoadFromStream(stream, fileName);
+    report.SetTemplateSource({env, path, fileName, stream.data()});
     bool done = false;
     {
         TDataModels models;

@@ -45,6 +45,9 @@ public:
 
     // The title of the preview window, the print job and the export files.
     QString Title;
+    // The form places the template designer (the settlement statement and the
+    // statement of account do): the preview's 编辑 opens it.
+    bool HasDesigner = false;
     // The window the preview and the messages belong to.
     QWidget* Owner = nullptr;
 
@@ -78,6 +81,34 @@ public:
     // setup): size, orientation and margins.
     bool ApplyPageLayout(const QPageLayout& layout);
 
+    // Saves the prepared report to a report file (".qvxp"), whole or not at
+    // all; loads one back in its place, to print and export like a fresh one.
+    // A file that is not a report file of ours or is damaged is refused with
+    // one message naming it. Failures are told; true when done.
+    bool SavePreparedReport(const QString& path);
+    bool LoadPreparedReport(const QString& path);
+    // The prepared report came from a file: it cannot be laid out again.
+    bool IsLoaded() const { return loaded_; }
+
+    // Where the template came from in the file store, for the designer.
+    struct TemplateSource {
+        QVariant env;
+        QString path; // "Console\RunTimeData\Report\<name>.qvxt"
+        QString fileName; // "<name>.qvxt"
+        QByteArray bytes;
+    };
+    void SetTemplateSource(TemplateSource source) { source_ = std::move(source); }
+    const std::optional<TemplateSource>& Source() const { return source_; }
+    // Whether the preview's 编辑 opens the designer: the form places it, and
+    // the report was prepared from a template of the file store.
+    bool CanDesign() const { return HasDesigner && source_ && template_ && lastData_ && !loaded_; }
+    // The rows and variables of the last prepare.
+    const TqvxDBDataset* LastData() const { return lastData_ ? &*lastData_ : nullptr; }
+    const qv::report::ReportVariables& LastVariables() const { return lastVars_; }
+    // A template the designer saved: the report is laid out again from it
+    // with the same rows (and kept when that fails, which is told).
+    bool ReplaceTemplate(const QByteArray& bytes);
+
     const qv::report::LaidOutReport* Prepared() const { return prepared_ ? &*prepared_ : nullptr; }
     int PageCount() const { return prepared_ ? int(prepared_->pages.size()) : 0; }
     // The page layout of the prepared report.
@@ -92,6 +123,8 @@ private:
     std::optional<qv::report::LaidOutReport> prepared_;
     qv::report::ReportVariables lastVars_;
     std::optional<TqvxDBDataset> lastData_; // keeps the rows for a new page layout
+    std::optional<TemplateSource> source_;
+    bool loaded_ = false;
 };
 
 // The print path of the report windows: the grid's rows (the record set

@@ -253,7 +253,7 @@ bool TqvxPDFExport::Export(const LaidOutReport& report, const QString& path, con
         error = QStringLiteral("无法写入文件 \"%1\": %2").arg(path, file.errorString());
         return false;
     }
-    if (!WriteReportPdf(report, file, title, error)) return false;
+    if (!WriteReportPdf(report, file, title, error, Progress)) return false;
     if (!file.commit()) {
         error = QStringLiteral("无法写入文件 \"%1\": %2").arg(path, file.errorString());
         return false;
@@ -301,7 +301,11 @@ QString TqvxJPEGExport::PagePath(const QString& path, int page) {
 }
 
 bool TqvxJPEGExport::Export(const LaidOutReport& report, const QString& path, const QString&, QString& error) const {
-    const std::vector<QByteArray> pages = RenderReportJpegs(report, 150);
+    const std::vector<QByteArray> pages = RenderReportJpegs(report, 150, Progress);
+    if (pages.size() != report.pages.size()) {
+        error.clear();
+        return false;
+    }
     QStringList written;
     for (std::size_t i = 0; i < pages.size(); ++i) {
         const QString name = PagePath(path, int(i) + 1);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "contract/reports/report_layout.h"
+#include "contract/reports/report_render.h"
 
 #include <QString>
 #include <QStringList>
@@ -46,6 +47,9 @@ QByteArray WriteReportRtf(const ReportCellModel& model, const LaidOutReport& rep
 class TqvxCustomExport {
 public:
     virtual ~TqvxCustomExport();
+    // The writers that go page by page (PDF, JPEG) tell it their progress; a
+    // stopped export leaves no file and no message.
+    PageProgress Progress;
     virtual QString ClassName() const = 0;
     virtual QString Caption() const = 0;   // the preview's menu text
     virtual QString Filter() const = 0;    // the save chooser's filter

@@ -74,8 +74,9 @@ enum class Scope { Running, Group, Page, Report };
 
 class Layout {
 public:
-    Layout(const std::shared_ptr<const ReportTemplate>& t, const TqvxDBDataset& data, const ReportVariables& vars)
-        : t_(*t), rs_(data.Recordset()), vars_(vars) {
+    Layout(const std::shared_ptr<const ReportTemplate>& t, const TqvxDBDataset& data, const ReportVariables& vars,
+           const LayoutProgress& progress)
+        : t_(*t), rs_(data.Recordset()), vars_(vars), progress_(progress) {
         out_.tmpl = t;
         out_.pageWidth = t_.pageWidth;
         out_.pageHeight = t_.pageHeight;
@@ -102,6 +103,7 @@ public:
     }
 
     LaidOutReport run() {
+        passes_ = usesTotalPages_ ? 2 : 1;
         if (usesTotalPages_) {
             // The first pass only counts pages: band heights are fixed, so the
             // texts of the second pass cannot change where a page breaks.
@@ -110,6 +112,7 @@ public:
             totalPages_ = pageNo_;
             emit_ = true;
             reset();
+            passDone_ = 1;
         }
         pass();
         if (!usesTotalPages_) totalPages_ = pageNo_;
@@ -199,6 +202,7 @@ private:
 
     void reset() {
         out_.pages.clear();
+        out_.outline.clear();
         pageNo_ = 0;
         lineTotal_ = 0;
         lineInGroup_ = 0;
@@ -372,6 +376,12 @@ private:
             finishPage(lastRow);
             startPage(row);
         }
+        // A group begins where its first band stands.
+        for (const std::size_t i : pendingOutline_) {
+            out_.outline[i].page = int(out_.pages.size()) - 1;
+            out_.outline[i].y = y_;
+        }
+        pendingOutline_.clear();
         if (wantsHeader && header_ && !headerOnPage_) {
             place(*header_, row);
             headerOnPage_ = true;
@@ -394,7 +404,9 @@ private:
         const std::size_t levels = t_.groups.size();
         std::vector<QString> keys(levels);
         Bookmark prev = NoBookmark;
+        const qint64 total = qint64(n) * passes_;
         for (int i = 0; i < n; ++i) {
+            if (progress_ && (i & 255) == 0 && !progress_(qint64(n) * passDone_ + i, total)) throw LayoutCancelled();
             const Bookmark row = rs_->bookmarkAt(i);
             // The outermost group whose field text changed breaks, and every
             // group inside it with it; rows are never re-sorted.
@@ -411,6 +423,10 @@ private:
                 if (i > 0) closeGroups(breakAt, prev);
                 for (std::size_t g = breakAt; g < levels; ++g) {
                     groupAcc_[g].clear();
+                    if (emit_) {
+                        pendingOutline_.push_back(out_.outline.size());
+                        out_.outline.push_back({int(g), keys[g], 0, 0});
+                    }
                     if (groupHeaders_[g]) placeBody(*groupHeaders_[g], row, prev, Scope::Running, 0, true);
                 }
                 lineInGroup_ = 0;
@@ -433,6 +449,9 @@ private:
     const ReportTemplate& t_;
     RecordSetPtr rs_;
     const ReportVariables& vars_;
+    const LayoutProgress& progress_;
+    int passes_ = 1, passDone_ = 0;
+    std::vector<std::size_t> pendingOutline_;
     LaidOutReport out_;
     std::vector<int> groupFields_;
     std::vector<int> sumFields_;
@@ -454,8 +473,8 @@ private:
 } // namespace
 
 LaidOutReport LayoutReport(const std::shared_ptr<const ReportTemplate>& tmpl, const TqvxDBDataset& data,
-                           const ReportVariables& vars) {
-    return Layout(tmpl, data, vars).run();
+                           const ReportVariables& vars, const LayoutProgress& progress) {
+    return Layout(tmpl, data, vars, progress).run();
 }
 
 } // namespace qv::report

@@ -11,6 +11,7 @@
 #include <QLineF>
 #include <QRectF>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -64,18 +65,33 @@ struct ReportPage {
     std::vector<PlacedBand> bands;
 };
 
+// Where a group of the report begins: its level (0 the outermost), the text of
+// its field, and its page (0-based) and height on it (mm), for the outline.
+struct OutlineEntry {
+    int level = 0;
+    QString text;
+    int page = 0;
+    double y = 0;
+};
+
 struct LaidOutReport {
     std::shared_ptr<const ReportTemplate> tmpl; // keeps the styles alive
     std::vector<ReportPage> pages;
     double pageWidth = 0, pageHeight = 0;
+    std::vector<OutlineEntry> outline; // the groups in report order
 };
+
+// Told now and then how far a long layout has come; returning false stops it
+// (LayoutReport then throws LayoutCancelled).
+using LayoutProgress = std::function<bool(qint64 done, qint64 total)>;
+struct LayoutCancelled {};
 
 // Lays the data set's rows out in the order its view shows them. Throws
 // ReportError naming the template's file and line when the data set is not
 // the template's item, a name is neither a field nor a variable, a group
 // field is missing or a summed field is not a number.
 LaidOutReport LayoutReport(const std::shared_ptr<const ReportTemplate>& tmpl, const TqvxDBDataset& data,
-                           const ReportVariables& vars);
+                           const ReportVariables& vars, const LayoutProgress& progress = {});
 
 // A number through a template format, rounded half away from zero on its
 // decimal value, never "-0.00"; "" for a zero with zeroBlank.

@@ -9,6 +9,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTextLayout>
 
 namespace qv::report {
 
@@ -40,6 +41,19 @@ int alignFlags(const TextObject& o) {
     return f;
 }
 
+} // namespace
+
+QFont textFont(const ReportTemplate& t, const TextObject& o) {
+    QFont f(t.fontFamily);
+    f.setPointSizeF(o.size > 0 ? o.size : t.fontSize);
+    f.setBold(o.bold);
+    f.setStyleStrategy(QFont::PreferNoShaping);
+    return f;
+}
+
+namespace {
+// The room a text has inside its box (mm).
+constexpr double kPadX = 0.5, kPadY = 0.3;
 } // namespace
 
 void PaintReportPage(QPainter& painter, const LaidOutReport& report, int pageIndex) {
@@ -78,17 +92,11 @@ void PaintReportPage(QPainter& painter, const LaidOutReport& report, int pageInd
         const double size = o.size > 0 ? o.size : t.fontSize;
         const quint64 key = (quint64(size * 100) << 1) | (o.bold ? 1 : 0);
         auto it = fonts.find(key);
-        if (it == fonts.end()) {
-            QFont f(t.fontFamily);
-            f.setPointSizeF(size);
-            f.setBold(o.bold);
-            f.setStyleStrategy(QFont::PreferNoShaping);
-            it = fonts.insert(key, f);
-        }
+        if (it == fonts.end()) it = fonts.insert(key, textFont(t, o));
         return *it;
     };
 
-    const double padX = 0.5 * sx, padY = 0.3 * sy;
+    const double padX = kPadX * sx, padY = kPadY * sy;
     for (const PlacedText& pt : page.texts) {
         const TextObject& o = *pt.style;
         const QRectF box = px(pt.box);
@@ -110,7 +118,58 @@ void PaintReportPage(QPainter& painter, const LaidOutReport& report, int pageInd
     painter.restore();
 }
 
-bool WriteReportPdf(const LaidOutReport& report, QIODevice& device, const QString& title, QString& error) {
+std::vector<QRectF> TextRangeBoxes(const LaidOutReport& report, const PlacedText& placed, int from, int length) {
+    std::vector<QRectF> out;
+    const TextObject& o = *placed.style;
+    // Laid out as the painter lays it out, on a picture of 20 pixels a millimetre.
+    constexpr double kScale = 20;
+    static const QImage device = [] {
+        QImage image(1, 1, QImage::Format_RGB32);
+        image.setDotsPerMeterX(int(kScale * 1000));
+        image.setDotsPerMeterY(int(kScale * 1000));
+        return image;
+    }();
+    QString text = placed.text;
+    // One line unless the text wraps, as drawText reads its flags.
+    text.replace(QLatin1Char('\n'), o.wrap ? QChar(QChar::LineSeparator) : QChar(QLatin1Char(' ')));
+    const QFont font(textFont(*report.tmpl, o), &device);
+    const QRectF inner = QRectF(placed.box.x() * kScale, placed.box.y() * kScale, placed.box.width() * kScale,
+                                placed.box.height() * kScale)
+                             .adjusted(kPadX * kScale, kPadY * kScale, -kPadX * kScale, -kPadY * kScale);
+    QTextLayout layout(text, font, &device);
+    QTextOption option;
+    option.setWrapMode(o.wrap ? QTextOption::WordWrap : QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    double height = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        if (o.wrap) line.setLineWidth(inner.width());
+        else line.setNumColumns(int(text.size()) + 1);
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+    }
+    layout.endLayout();
+    const double dy = o.valign == VAlign::Middle   ? (inner.height() - height) / 2
+                      : o.valign == VAlign::Bottom ? inner.height() - height
+                                                   : 0;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        const int a = std::max(from, line.textStart()), b = std::min(from + length, line.textStart() + line.textLength());
+        if (a >= b) continue;
+        const double w = line.naturalTextWidth();
+        const double dx = o.align == HAlign::Center ? (inner.width() - w) / 2 : o.align == HAlign::Right ? inner.width() - w : 0;
+        const double x1 = line.cursorToX(a), x2 = line.cursorToX(b);
+        QRectF r(inner.left() + dx + std::min(x1, x2), inner.top() + dy + line.y(), std::abs(x2 - x1), line.height());
+        // What the box clips is not shown.
+        r = r.intersected(QRectF(placed.box.x() * kScale, placed.box.y() * kScale, placed.box.width() * kScale,
+                                 placed.box.height() * kScale));
+        if (!r.isEmpty()) out.push_back(QRectF(r.x() / kScale, r.y() / kScale, r.width() / kScale, r.height() / kScale));
+    }
+    return out;
+}
+
+bool WriteReportPdf(const LaidOutReport& report, QIODevice& device, const QString& title, QString& error,
+                    const PageProgress& progress) {
     // Written whole first: the text layer is mended before the file gets it.
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -124,7 +183,13 @@ bool WriteReportPdf(const LaidOutReport& report, QIODevice& device, const QStrin
         error = QStringLiteral("无法写入 PDF 文件");
         return false;
     }
-    for (int i = 0; i < int(report.pages.size()); ++i) {
+    const int n = int(report.pages.size());
+    for (int i = 0; i < n; ++i) {
+        if (progress && !progress(i, n)) {
+            painter.end();
+            error.clear();
+            return false;
+        }
         if (i > 0) writer.newPage();
         PaintReportPage(painter, report, i);
     }
@@ -139,11 +204,13 @@ bool WriteReportPdf(const LaidOutReport& report, QIODevice& device, const QStrin
     return true;
 }
 
-std::vector<QByteArray> RenderReportJpegs(const LaidOutReport& report, int dpi) {
+std::vector<QByteArray> RenderReportJpegs(const LaidOutReport& report, int dpi, const PageProgress& progress) {
     std::vector<QByteArray> out;
     const QSize size(qRound(report.pageWidth / 25.4 * dpi), qRound(report.pageHeight / 25.4 * dpi));
     const int dpm = qRound(dpi / 0.0254);
-    for (int i = 0; i < int(report.pages.size()); ++i) {
+    const int n = int(report.pages.size());
+    for (int i = 0; i < n; ++i) {
+        if (progress && !progress(i, n)) break;
         QImage image(size, QImage::Format_RGB32);
         image.setDotsPerMeterX(dpm);
         image.setDotsPerMeterY(dpm);

@@ -6,9 +6,12 @@
 
 #include <QByteArray>
 #include <QPageLayout>
+#include <QRectF>
 #include <QString>
+#include <functional>
 #include <vector>
 
+class QFont;
 class QPainter;
 class QIODevice;
 
@@ -18,15 +21,27 @@ namespace qv::report {
 // the layout already places everything on the whole sheet.
 QPageLayout ReportPageLayout(const LaidOutReport& report);
 
+// Told after each page of a long writer (done pages, all pages); returning
+// false stops the writer, which then leaves nothing behind.
+using PageProgress = std::function<bool(int done, int total)>;
+
 // Paints one page (0-based) with the painter's device origin at the paper's
 // top left corner, scaled by the device's resolution.
 void PaintReportPage(QPainter& painter, const LaidOutReport& report, int page);
 
-// Writes the report as PDF at its page size, fonts embedded. False with a
-// message when the device cannot be written.
-bool WriteReportPdf(const LaidOutReport& report, QIODevice& device, const QString& title, QString& error);
+// The font a text is drawn in.
+QFont textFont(const ReportTemplate& t, const TextObject& o);
 
-// One JPEG per page at the given resolution.
-std::vector<QByteArray> RenderReportJpegs(const LaidOutReport& report, int dpi = 150);
+// Where characters of a placed text stand on the paper (mm): a box per line
+// they cover, inside what the text's box shows.
+std::vector<QRectF> TextRangeBoxes(const LaidOutReport& report, const PlacedText& placed, int from, int length);
+
+// Writes the report as PDF at its page size, fonts embedded. False with a
+// message when the device cannot be written, without one when stopped.
+bool WriteReportPdf(const LaidOutReport& report, QIODevice& device, const QString& title, QString& error,
+                    const PageProgress& progress = {});
+
+// One JPEG per page at the given resolution; fewer when stopped.
+std::vector<QByteArray> RenderReportJpegs(const LaidOutReport& report, int dpi = 150, const PageProgress& progress = {});
 
 } // namespace qv::report

@@ -1,5 +1,7 @@
 #include "contract/reports/report_template.h"
 
+#include "contract/reports/report_xml.h"
+
 #include <QHash>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
@@ -76,10 +78,7 @@ bool parseTextParts(const QString& text, std::vector<TextPart>& parts, QString& 
 
 namespace {
 
-struct Fail {
-    int line;
-    QString cause;
-};
+using Fail = XmlFail;
 
 struct PaperSize {
     const char* name;
@@ -87,9 +86,9 @@ struct PaperSize {
 };
 constexpr PaperSize kPapers[] = {{"A4", 210, 297}, {"A5", 148, 210}, {"B5", 176, 250}, {"Letter", 215.9, 279.4}};
 
-class Reader {
+class Reader : StrictXmlReader {
 public:
-    Reader(const QByteArray& bytes, ReportTemplate& t) : xml_(bytes), t_(t) {}
+    Reader(const QByteArray& bytes, ReportTemplate& t) : StrictXmlReader(bytes), t_(t) {}
 
     void run() {
         if (!nextElement()) throw Fail{line(), QStringLiteral("没有根元素 <qvreport>")};
@@ -125,62 +124,6 @@ public:
     }
 
 private:
-    using Attrs = QHash<QString, QString>;
-
-    int line() const { return int(xml_.lineNumber()); }
-
-    void checkXml() {
-        if (xml_.hasError())
-            throw Fail{line(), QStringLiteral("XML 错误: %1").arg(xml_.errorString())};
-    }
-
-    // Moves to the next start element anywhere; false at the end of the document.
-    bool nextElement() {
-        while (!xml_.atEnd()) {
-            xml_.readNext();
-            checkXml();
-            if (xml_.isStartElement()) return true;
-        }
-        checkXml();
-        return false;
-    }
-
-    // Moves to the next child element of the current element; false at its end.
-    // Text other than blanks between elements is refused.
-    bool nextChild() {
-        while (true) {
-            xml_.readNext();
-            checkXml();
-            if (xml_.isStartElement()) return true;
-            if (xml_.isEndElement()) return false;
-            if (xml_.isCharacters() && !xml_.isWhitespace())
-                throw Fail{line(), QStringLiteral("此处不允许文字 \"%1\"").arg(xml_.text().toString().trimmed())};
-            if (xml_.atEnd()) {
-                checkXml();
-                throw Fail{line(), QStringLiteral("XML 错误: 文件意外结束")};
-            }
-        }
-    }
-
-    void unknownElement() { throw Fail{line(), QStringLiteral("未知的元素 <%1>").arg(xml_.name())}; }
-
-    void once(bool& seen, const QString& name) {
-        if (seen) throw Fail{line(), QStringLiteral("元素 <%1> 重复").arg(name)};
-        seen = true;
-    }
-
-    Attrs attrs(std::initializer_list<const char*> allowed) {
-        Attrs out;
-        for (const QXmlStreamAttribute& a : xml_.attributes()) {
-            const QString n = a.name().toString();
-            bool ok = false;
-            for (const char* x : allowed) ok = ok || n == QLatin1String(x);
-            if (!ok) throw Fail{line(), QStringLiteral("<%1> 的未知属性 \"%2\"").arg(xml_.name(), n)};
-            out.insert(n, a.value().toString());
-        }
-        return out;
-    }
-
     double number(const Attrs& a, const char* name, double fallback, bool required = false) {
         const QString key = QLatin1String(name);
         if (!a.contains(key)) {
@@ -199,19 +142,6 @@ private:
         if (v.isEmpty() || v == QLatin1String("0") || v == QLatin1String("false")) return false;
         if (v == QLatin1String("1") || v == QLatin1String("true")) return true;
         throw Fail{line(), QStringLiteral("属性 \"%1\" 的值 \"%2\" 应为 0 或 1").arg(QLatin1String(name), v)};
-    }
-
-    template <typename E, std::size_t N>
-    E choice(const Attrs& a, const char* name, E fallback, const std::pair<const char*, E> (&table)[N]) {
-        const QString key = QLatin1String(name);
-        if (!a.contains(key)) return fallback;
-        for (const auto& [text, value] : table)
-            if (a.value(key) == QLatin1String(text)) return value;
-        throw Fail{line(), QStringLiteral("属性 \"%1\" 的值 \"%2\" 无效").arg(key, a.value(key))};
-    }
-
-    void noChildren() {
-        if (nextChild()) unknownElement();
     }
 
     void readPage() {
@@ -300,15 +230,8 @@ private:
         o.align = choice(a, "align", HAlign::Left, ha);
         o.valign = choice(a, "valign", VAlign::Top, va);
         const QString border = a.value(QStringLiteral("border"));
-        for (QChar c : border) {
-            switch (c.unicode()) {
-            case 'l': o.borderLeft = true; break;
-            case 't': o.borderTop = true; break;
-            case 'r': o.borderRight = true; break;
-            case 'b': o.borderBottom = true; break;
-            default: throw Fail{line(), QStringLiteral("边框 \"%1\" 只能由 l t r b 组成").arg(border)};
-            }
-        }
+        if (!applyBorderLetters(border, o))
+            throw Fail{line(), QStringLiteral("边框 \"%1\" 只能由 l t r b 组成").arg(border)};
         o.size = number(a, "size", 0);
         if (o.size < 0 || o.size > 200) throw Fail{line(), QStringLiteral("字号无效")};
         o.bold = flag(a, "bold");
@@ -362,13 +285,35 @@ private:
         return o;
     }
 
-    QXmlStreamReader xml_;
     ReportTemplate& t_;
     int pageLine_ = 0;
     int rootLine_ = 0;
 };
 
 } // namespace
+
+bool applyBorderLetters(const QString& letters, TextObject& o) {
+    for (QChar c : letters) {
+        switch (c.unicode()) {
+        case 'l': o.borderLeft = true; break;
+        case 't': o.borderTop = true; break;
+        case 'r': o.borderRight = true; break;
+        case 'b': o.borderBottom = true; break;
+        default: return false;
+        }
+    }
+    return true;
+}
+
+bool paperSizeMm(const QString& name, double& width, double& height) {
+    for (const PaperSize& p : kPapers)
+        if (name == QLatin1String(p.name)) {
+            width = p.w;
+            height = p.h;
+            return true;
+        }
+    return false;
+}
 
 TemplateResult parseReportTemplate(const QByteArray& bytes, const QString& fileName) {
     auto t = std::make_shared<ReportTemplate>();

@@ -224,6 +224,8 @@ Tfrm_ht_exchange_rpt::Tfrm_ht_exchange_rpt(QWidget* owner)
     grd_ht_exchange =
         AddResultGrid(QStringLiteral("grd_ht_exchange"), ht_exchange_initial_caption(), QStringLiteral("grd_ht_exchange_rpt.txt"));
     grd_ht_pact->setToolTip(QStringLiteral("单击任一合同，查询结算信息."));
+    // The form places the designer: the preview's 编辑 opens it.
+    Report->HasDesigner = true;
     btn_exchange->show();
     btn_printsel->show();
     connect(btn_exchange, &QPushButton::clicked, this, [this] { btn_exchangeClick(); });
@@ -311,6 +313,7 @@ Tfrm_ht_billandar_rpt::Tfrm_ht_billandar_rpt(QWidget* owner)
     grd_ht_billandar = AddResultGrid(QStringLiteral("grd_ht_billandar"), QStringLiteral("往来对账及催款函"),
                                      QStringLiteral("grd_ht_billandar_rpt.txt"));
     grd_ht_pact->setToolTip(QStringLiteral("单击任一合同，查询对账信息."));
+    Report->HasDesigner = true;
     btn_printsel->show();
     connect(btn_printsel, &QPushButton::clicked, this, [this] { btn_printselClick(); });
 }

@@ -12,7 +12,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QPrintPreviewWidget>
+#include "contract/reports/report_pageview.h"
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -122,13 +122,15 @@ TEST_F(ReportComponent, PreviewOffersPrintExportPageSetupZoomAndPages) {
         if (!preview) return int(QDialog::Rejected);
         ran = true;
         EXPECT_TRUE(preview->windowState() & Qt::WindowMaximized);
-        for (const char* text : {"打印", "导出", "页面设置", "放大", "缩小", "首页", "上页", "下页", "末页", "关闭"})
+        for (const char* text : {"打印", "打开", "保存", "导出", "查找", "大纲", "页面设置", "放大", "缩小", "适合宽度",
+                                 "整页", "首页", "上页", "下页", "末页", "关闭"})
             EXPECT_NE(preview->action(QString::fromUtf8(text)), nullptr) << text;
+        // 编辑 only where the form places the designer.
+        EXPECT_FALSE(preview->action(QStringLiteral("编辑"))->isVisible());
         QStringList exports;
         for (QAction* a : preview->exportActions()) exports << a->text();
         EXPECT_EQ(exports, QStringList({"PDF 文件", "Excel 文件", "HTML 文件", "JPEG 图片", "RTF 文件"}));
-        preview->previewWidget()->updatePreview();
-        EXPECT_EQ(preview->previewWidget()->pageCount(), 2);
+        EXPECT_EQ(preview->pageView()->pageCount(), 2);
         preview->action(QStringLiteral("下页"))->trigger();
         EXPECT_EQ(preview->currentPage(), 2);
         preview->action(QStringLiteral("首页"))->trigger();

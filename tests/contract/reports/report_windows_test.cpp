@@ -3,6 +3,7 @@
 // window's rows read back through the grid's CSV export; the prints as PDF
 // files read with pdftotext; a computation stopped by closing the window.
 #include "contract/reports/report_windows.h"
+#include "contract/reports/report_designer.h"
 #include "contract/reports/report_preview.h"
 #include "pdf_text.h"
 #include "rows_fixture.h"
@@ -19,6 +20,10 @@
 #include "ui_report_window.h"
 
 #include <QBuffer>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QTreeWidget>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -517,6 +522,156 @@ TEST_P(ReportWindowsTest, DunningLetterNeverClaimsANegativeDebt) {
     for (const char* e : {"人民币0.00元", "累积欠款:￥0.00", "应收合计:", "￥400", "600.00"})
         EXPECT_TRUE(text.contains(folded(QString::fromUtf8(e)))) << e << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("-600"))) << text.toStdString();
+}
+
+// The template designer: only the previews of the settlement statement and
+// the statement of account open it; its data tree shows the data item's
+// fields and the twelve variables; a bad format or a name that is no field is
+// refused with the reader's message and nothing is written; a text edited and
+// an object dragged are saved to the file store, shown, and printed at once
+// and by the next print.
+TEST_P(ReportWindowsTest, TemplateDesigner) {
+    const int customer = addCompany(QStringLiteral("乙方公司"));
+    exec(QStringLiteral("update ht_pact set salecomp=:c, tmoney=1000"), {{"c", customer}});
+    write({{'R', "设备款", "1000", "2025-01-10"}, {'r', "设备款", "400", "2025-01-11"}});
+    const QString store = program_.filePath(QStringLiteral("Console/RunTimeData/Report/往来对账及催款.qvxt"));
+    auto readStore = [&] {
+        QFile f(store);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray shipped = readStore();
+
+    {
+        const auto overview = open<Tfrm_ht_araplist_rpt>();
+        moveTo(*overview, QStringLiteral("HT-1"));
+        bool previewed = false;
+        ui_->onDialog = [&](QDialog& d) {
+            if (auto* p = qobject_cast<TqvxPreviewDialog*>(&d)) {
+                previewed = true;
+                EXPECT_FALSE(p->action(QStringLiteral("编辑"))->isVisible());
+            }
+            return 0;
+        };
+        overview->btn_print->click();
+        EXPECT_TRUE(previewed);
+    }
+
+    const auto w = open<Tfrm_ht_billandar_rpt>();
+    moveTo(*w, QStringLiteral("HT-1"));
+    int designers = 0;
+    double movedFrom = -1, movedTo = -1;
+    ui_->onDialog = [&](QDialog& d) -> int {
+        if (auto* p = qobject_cast<TqvxPreviewDialog*>(&d)) {
+            QAction* edit = p->action(QStringLiteral("编辑"));
+            EXPECT_TRUE(edit->isVisible());
+            EXPECT_TRUE(edit->isEnabled());
+            edit->trigger();
+            // The preview shows the saved template at once.
+            bool shown = false;
+            for (const auto& t : p->pageView()->report()->pages[0].texts) shown = shown || t.text.contains(QStringLiteral("台鉴"));
+            EXPECT_TRUE(shown);
+            p->action(QStringLiteral("打印"))->trigger();
+            return 0;
+        }
+        auto* designer = qobject_cast<TqvxDesignerDialog*>(&d);
+        if (!designer) return 0;
+        ++designers;
+        designer->show();
+        QTreeWidget* data = designer->dataTree();
+        EXPECT_EQ(data->topLevelItemCount(), 2);
+        if (data->topLevelItemCount() != 2) return 0;
+        EXPECT_EQ(data->topLevelItem(0)->text(0), QStringLiteral("ht_billandar"));
+        QStringList fields, variables;
+        for (int i = 0; i < data->topLevelItem(0)->childCount(); ++i) fields << data->topLevelItem(0)->child(i)->text(0);
+        for (int i = 0; i < data->topLevelItem(1)->childCount(); ++i) variables << data->topLevelItem(1)->child(i)->text(0);
+        for (const char* f : {"ht_pactapar_artype", "ht_pactapar_armoney", "ht_pactapar_erdate", "ht_pactapar_remark"})
+            EXPECT_TRUE(fields.contains(QLatin1String(f))) << f;
+        EXPECT_EQ(data->topLevelItem(1)->text(0), QStringLiteral("系统变量"));
+        EXPECT_EQ(variables, (QStringList{"Date", "Time", "Page", "Page#", "TotalPages", "TotalPages#", "Line", "Line#",
+                                          "CompanyName#", "OperatorName#", "BegDate", "EndDate"}));
+
+        // The first text of the title band, and a money text of the data band.
+        QTreeWidgetItem* title = nullptr;
+        QTreeWidgetItem* money = nullptr;
+        QTreeWidgetItem* root = designer->structureTree()->topLevelItem(0);
+        for (int i = 0; i < root->childCount(); ++i) {
+            QTreeWidgetItem* band = root->child(i);
+            if (band->text(0) == QStringLiteral("报表标题") && band->childCount() > 0) title = band->child(0);
+            if (band->text(0).startsWith(QStringLiteral("数据:")))
+                for (int j = 0; j < band->childCount(); ++j)
+                    if (band->child(j)->text(0).contains(QStringLiteral("money]"))) money = band->child(j);
+        }
+        EXPECT_TRUE(title && money);
+        if (!title || !money) return 0;
+
+        // The report's own properties: the paper and the font, each its own size.
+        designer->structureTree()->setCurrentItem(root);
+        auto* paper = qobject_cast<QComboBox*>(designer->propertyEditor(QStringLiteral("page.size")));
+        auto* fontSize = qobject_cast<QDoubleSpinBox*>(designer->propertyEditor(QStringLiteral("font.size")));
+        EXPECT_TRUE(paper && fontSize);
+        if (!paper || !fontSize) return 0;
+        EXPECT_EQ(paper->currentData().toString(), QStringLiteral("A4"));
+        EXPECT_GT(fontSize->value(), 0);
+
+        // A format the reader does not know, then a name that is no field.
+        designer->structureTree()->setCurrentItem(money);
+        auto* format = qobject_cast<QComboBox*>(designer->propertyEditor(QStringLiteral("format")));
+        EXPECT_NE(format, nullptr);
+        if (!format) return 0;
+        format->setEditText(QStringLiteral("0.000"));
+        ui_->messages.clear();
+        EXPECT_FALSE(designer->save());
+        EXPECT_EQ(ui_->messages.size(), 1);
+        EXPECT_TRUE(ui_->lastText().startsWith(QStringLiteral("报表模板 \"往来对账及催款.qvxt\" 第 "))) << ui_->lastText().toStdString();
+        EXPECT_TRUE(ui_->lastText().endsWith(QStringLiteral("属性 \"format\" 的值 \"0.000\" 无效"))) << ui_->lastText().toStdString();
+        format->setCurrentIndex(format->findData(QStringLiteral("#,##0.00")));
+        designer->structureTree()->setCurrentItem(title);
+        auto* text = qobject_cast<QLineEdit*>(designer->propertyEditor(QStringLiteral("text")));
+        EXPECT_NE(text, nullptr);
+        if (!text) return 0;
+        text->setText(QStringLiteral("往来对账函 [客户]"));
+        EXPECT_FALSE(designer->save());
+        EXPECT_TRUE(ui_->lastText().contains(QStringLiteral("\"客户\" 既不是数据项 \"ht_billandar\" 的字段，也不是报表变量")))
+            << ui_->lastText().toStdString();
+        EXPECT_EQ(readStore(), shipped);
+
+        // A text edited with a variable from the data tree, and dragged 20 mm left.
+        text->setText(QStringLiteral("往来对账函 "));
+        text->setCursorPosition(text->text().size());
+        for (int i = 0; i < data->topLevelItem(1)->childCount(); ++i)
+            if (data->topLevelItem(1)->child(i)->text(0) == QStringLiteral("BegDate"))
+                emit data->itemDoubleClicked(data->topLevelItem(1)->child(i), 0);
+        text->insert(QStringLiteral(" 台鉴"));
+        EXPECT_EQ(designer->selected().text(), QStringLiteral("往来对账函 [BegDate] 台鉴"));
+        movedFrom = designer->selected().attribute(QStringLiteral("x")).toDouble();
+        TqvxDesignSheet* sheet = designer->sheet();
+        const QPoint from = sheet->objectRect(designer->selected()).center();
+        const QPoint to = from + QPoint(int(std::lround(20 * sheet->pxPerMm())), 0);
+        QTest::mousePress(sheet, Qt::LeftButton, {}, from);
+        QTest::mouseMove(sheet, to);
+        QTest::mouseRelease(sheet, Qt::LeftButton, {}, to);
+        movedTo = designer->selected().attribute(QStringLiteral("x")).toDouble();
+        EXPECT_TRUE(designer->isDirty());
+        EXPECT_TRUE(designer->save());
+        EXPECT_FALSE(designer->isDirty());
+        return int(QDialog::Accepted);
+    };
+    w->btn_print->click();
+    ui_->onDialog = {};
+    EXPECT_EQ(designers, 1);
+    EXPECT_DOUBLE_EQ(movedTo - movedFrom, 20);
+
+    const QByteArray saved = readStore();
+    const auto parsed = qv::report::parseReportTemplate(saved, QStringLiteral("往来对账及催款.qvxt"));
+    ASSERT_TRUE(parsed.ok()) << parsed.error->message().toStdString();
+    EXPECT_DOUBLE_EQ(parsed.report->title->texts[0].x, movedTo);
+    EXPECT_TRUE(saved.contains("<!--")) << "the template's comments stay";
+    ASSERT_EQ(ui_->printJobs.size(), 1);
+    EXPECT_TRUE(printedText(0).contains(QStringLiteral("往来对账函乙方公司台鉴"))) << printedText(0).toStdString();
+    // The next print reads the template from the file store again.
+    printFromPreview(w->btn_print);
+    ASSERT_EQ(ui_->printJobs.size(), 2);
+    EXPECT_TRUE(printedText(1).contains(QStringLiteral("往来对账函乙方公司台鉴")));
 }
 
 // The launcher finds the five windows by their class names.

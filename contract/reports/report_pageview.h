@@ -1,0 +1,99 @@
+// The pages of a prepared report on the screen, drawn by the report layer's
+// own painter (no printer is asked for anything): one below the other, zoomed
+// to the width, the whole page or a factor; dragging with the mouse moves
+// them (the hand tool), Ctrl + wheel zooms. Places found in the pages are
+// marked over them.
+#pragma once
+
+#include "contract/reports/report_layout.h"
+
+#include <QAbstractScrollArea>
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QRectF>
+#include <vector>
+
+class TqvxPageView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    enum class ZoomMode { FitWidth, FitPage, Factor };
+
+    // A marked place: a page (0-based), a box on it in mm, and the find hit
+    // it belongs to.
+    struct Mark {
+        int page = 0;
+        QRectF box;
+        int hit = 0;
+    };
+
+    explicit TqvxPageView(QWidget* parent = nullptr);
+    ~TqvxPageView() override;
+
+    // The pages to show (null: none); the view keeps its page where it can.
+    void setReport(const qv::report::LaidOutReport* report);
+    const qv::report::LaidOutReport* report() const { return report_; }
+    int pageCount() const;
+
+    // 1-based; 0 without pages.
+    int currentPage() const { return current_; }
+    void setCurrentPage(int page);
+    // Brings a place of a page (0-based, mm) into view, its page current.
+    void showPlace(int page, const QRectF& box);
+
+    // 1.0 shows the paper at its size on the screen.
+    double zoom() const { return zoom_; }
+    ZoomMode zoomMode() const { return mode_; }
+    void setZoom(double factor);
+    void zoomIn();
+    void zoomOut();
+    void fitToWidth();
+    void fitToPage();
+
+    // The marks and the hit whose marks are the current ones (-1: none).
+    void setMarks(std::vector<Mark> marks, int currentHit);
+
+    // The page's rectangle in the viewport's pixels (0-based page).
+    QRect pageRectInView(int page) const;
+
+signals:
+    void currentPageChanged(int page);
+    void zoomChanged(double zoom);
+    // Once per setReport, when the first page has been drawn on the screen.
+    void firstPageShown();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    double pxPerMm() const;
+    QSize pageSizePx() const;
+    int pageTop(int page) const; // in content pixels
+    void updateGeometryOfPages();
+    void applyFit();
+    void setFit(ZoomMode mode);
+    void followScroll();
+    const QImage& pageImage(int page);
+    void setCurrent(int page);
+
+    const qv::report::LaidOutReport* report_ = nullptr;
+    double zoom_ = 1.0;
+    ZoomMode mode_ = ZoomMode::FitWidth;
+    int current_ = 0;
+    bool placing_ = false; // the view scrolls itself: the current page stays as set
+    bool shownOnce_ = false;
+    QHash<int, QImage> cache_;
+    QList<int> cacheOrder_;
+    std::vector<Mark> marks_;
+    int currentHit_ = -1;
+    QPoint dragFrom_;
+    QPoint dragScroll_;
+    bool dragging_ = false;
+};
