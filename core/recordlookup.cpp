@@ -27,8 +27,8 @@ LookupBinding::LookupBinding(const RecordData& owner, const FieldDef& def) {
     auto fail = [&](const QString& why) {
         throw RecordSetError(QStringLiteral("Lookup field '%1': %2").arg(def.name, why));
     };
-    if (!l.dataSet) fail(QStringLiteral("no lookup record set"));
-    set_ = l.dataSet;
+    if (!l.lookupDataSet) fail(QStringLiteral("no lookup record set"));
+    set_ = l.lookupDataSet;
     const RecordData& d = *set_->data();
     const QStringList keys = names(l.keyFields), lookupKeys = names(l.lookupKeyFields);
     if (keys.isEmpty()) fail(QStringLiteral("no key fields"));
@@ -49,7 +49,7 @@ LookupBinding::LookupBinding(const RecordData& owner, const FieldDef& def) {
     };
     for (const QString& k : lookupKeys)
         lookupKeys_.push_back(lookupField(k));
-    result_ = lookupField(l.resultField.trimmed());
+    result_ = lookupField(l.lookupResultField.trimmed());
     if (d.defs()[result_].kind != def.kind)
         fail(QStringLiteral("its kind %1 differs from the result field's %2")
                  .arg(fieldKindName(def.kind), fieldKindName(d.defs()[result_].kind)));

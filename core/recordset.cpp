@@ -151,12 +151,12 @@ Field RecordSet::field(int index) {
 }
 
 FieldDef lookupFieldDef(const QString& name, LookupDef def) {
-    if (!def.dataSet) throw RecordSetError(QStringLiteral("Lookup field '%1': no lookup record set").arg(name));
-    const int result = def.dataSet->fieldIndex(def.resultField);
+    if (!def.lookupDataSet) throw RecordSetError(QStringLiteral("Lookup field '%1': no lookup record set").arg(name));
+    const int result = def.lookupDataSet->fieldIndex(def.lookupResultField);
     if (result < 0)
         throw RecordSetError(QStringLiteral("Lookup field '%1': field '%2' not found in the lookup record set")
-                                 .arg(name, def.resultField));
-    FieldDef out = def.dataSet->fieldDef(result);
+                                 .arg(name, def.lookupResultField));
+    FieldDef out = def.lookupDataSet->fieldDef(result);
     out.name = name;
     out.lookup = std::make_shared<const LookupDef>(std::move(def));
     return out;

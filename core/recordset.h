@@ -61,16 +61,17 @@ bool isNumericKind(FieldKind kind); // integer kinds, Float, Bcd, Currency
 class RecordSet;
 using RecordSetPtr = std::shared_ptr<RecordSet>;
 
-// What a lookup field looks up: for each row, the first row of dataSet (in
-// its view order, its filter applied) whose lookupKeyFields equal this row's
-// keyFields gives the value of its resultField. A row with a null key, or
-// whose key is not found, reads null. The value is looked up when it is read,
-// never stored, so it follows every change of the key fields and of dataSet.
+// What a lookup field looks up: for each row, the first row of lookupDataSet
+// (in its view order, its filter applied) whose lookupKeyFields equal this
+// row's keyFields gives the value of its lookupResultField. A row with a null
+// key, or whose key is not found, reads null. The value is looked up when it
+// is read, never stored, so it follows every change of the key fields and of
+// lookupDataSet.
 struct LookupDef {
-    QString keyFields;       // fields of the record set the lookup field is in, separated by ';'
-    RecordSetPtr dataSet;    // the record set looked in
-    QString lookupKeyFields; // its fields matched with keyFields, one each, separated by ';'
-    QString resultField;     // its field whose value the lookup field reads
+    QString keyFields;          // fields of the record set the lookup field is in, separated by ';'
+    RecordSetPtr lookupDataSet; // the record set looked in
+    QString lookupKeyFields;    // its fields matched with keyFields, one each, separated by ';'
+    QString lookupResultField;  // its field whose value the lookup field reads
     friend bool operator==(const LookupDef&, const LookupDef&) = default;
 };
 

@@ -466,7 +466,7 @@ const qv::LookupDef* TColumnQv::LookupField() const {
 QString TColumnQv::LookupDisplayFields() const {
     if (lookupDisplayFieldsAssigned_) return lookupDisplayFields_;
     const qv::LookupDef* l = LookupField();
-    return l ? l->resultField : QString();
+    return l ? l->lookupResultField : QString();
 }
 
 void TColumnQv::setLookupDisplayFields(const QString& fields) {
@@ -478,7 +478,7 @@ void TColumnQv::setLookupDisplayFields(const QString& fields) {
 qv::RecordSetPtr TColumnQv::LookupSourceSet() const {
     if (DropDownBox.ListSource) return DropDownBox.ListSource;
     const qv::LookupDef* l = LookupField();
-    return l ? l->dataSet : nullptr;
+    return l ? l->lookupDataSet : nullptr;
 }
 
 void TColumnQv::setDropDownSpecRow(const TSpecRowQv& row) {
@@ -552,7 +552,7 @@ QVariant TColumnQv::LookupKeyOfText(const QString& text) const {
     if (!l || !source || text.isEmpty()) return qv::Null();
     // A clone: the list's own cursor stays where it is.
     const qv::RecordSetPtr scan = source->clone();
-    if (!scan->locate(l->resultField, text, qv::LocateCaseInsensitive)) return qv::Null();
+    if (!scan->locate(l->lookupResultField, text, qv::LocateCaseInsensitive)) return qv::Null();
     QVariantList key;
     for (const QString& k : l->lookupKeyFields.split(u';', Qt::SkipEmptyParts))
         key << scan->value(k.trimmed());

@@ -367,11 +367,11 @@ bool TDBGridInplaceEdit::matchDataList(const QString& typed) {
     const QString prefix = text().left(selectionStart() >= 0 ? selectionStart() : cursorPosition()) + typed;
     // A clone: the list keeps its own place.
     const qv::RecordSetPtr scan = source->clone();
-    if (scan->locate(lookup->resultField, prefix, qv::LocateCaseInsensitive | qv::LocatePartialKey)) {
+    if (scan->locate(lookup->lookupResultField, prefix, qv::LocateCaseInsensitive | qv::LocatePartialKey)) {
         QVariantList key;
         for (const QString& k : lookup->lookupKeyFields.split(u';', Qt::SkipEmptyParts))
             key << scan->value(k.trimmed());
-        const QString found = scan->value(lookup->resultField).toString();
+        const QString found = scan->value(lookup->lookupResultField).toString();
         column_->CanEditNow(true);
         setEditKey(key.size() == 1 ? key.first() : QVariant(key), found);
         setSelection(int(prefix.size()), int(found.size() - prefix.size()));

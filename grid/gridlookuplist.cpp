@@ -119,7 +119,7 @@ bool TPopupDataGridQv::Setup(TColumnQv* column) {
         };
     }
     lookupKeys_ = fieldList(lookup->lookupKeyFields);
-    resultField_ = lookup->resultField.trimmed();
+    resultField_ = lookup->lookupResultField.trimmed();
 
     const TColumnDropDownBoxQv& box = column->DropDownBox;
     TGridOptions options = dgRowSelect | dgAlwaysShowSelection;
@@ -205,7 +205,7 @@ bool TPopupDataGridQv::LocateKey(const QVariant& key) {
     const int f = column_->GetField();
     const qv::LookupDef* lookup = column_->LookupField();
     int at = -1;
-    if (owner && f >= 0 && lookup && lookup->dataSet && rs->sharesRowsWith(*lookup->dataSet)) {
+    if (owner && f >= 0 && lookup && lookup->lookupDataSet && rs->sharesRowsWith(*lookup->lookupDataSet)) {
         at = rs->viewIndexOf(owner->lookupBookmark(f, keys));
     } else {
         const qv::RecordSetPtr scan = rs->clone();
