@@ -166,7 +166,9 @@ void TDBGridQvDelegate::paintCell(QPainter& p, const QStyleOptionViewItem& optio
         painter->restore();
     } else {
         PaintTextCell(*painter, inner, params, c->EndEllipsis(), c->WordWrap() && grid_->MultiLineRows(), textColor);
-        if (currentCell && grid_->InIncSearch() && !grid_->IncSearchText().isEmpty())
+        // The typed text is marked in the searched column only, also when the whole row shows current.
+        if (current && index.column() == grid_->currentIndex().column() && grid_->InIncSearch() &&
+            !grid_->IncSearchText().isEmpty())
             paintSearchText(*painter, inner, params);
     }
     finish();

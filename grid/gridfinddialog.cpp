@@ -64,7 +64,7 @@ void TDBGridQvFindDlg::Prepare() {
     const int current = grid_->currentIndex().column();
     for (TColumnQv* c : grid_->VisibleColumns()) {
         columns_.push_back(c->Index());
-        column_->addItem(c->Title()->Caption());
+        column_->addItem(TDBGridQv::TextAfterLastBar(c->Title()->Caption()));
         if (c->Index() == current) column_->setCurrentIndex(column_->count() - 1);
     }
     text_->selectAll();

@@ -161,10 +161,13 @@ TEST_F(GridOptions, TheFindDialogSearchesAColumnOrAllForwardOrBackWholeOrPart) {
         dialog = qobject_cast<TDBGridQvFindDlg*>(&d);
         return 0;
     };
+    // A grouped title is listed by its own part, as the menus list it.
+    grid->Columns()->GetColumn(1)->Title()->setCaption(s("合同|名称"));
     grid->ShowFindDialog();
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->ColumnBox()->count(), 4); // 所有列 and the three columns
     EXPECT_EQ(dialog->ColumnBox()->itemText(0), s("所有列"));
+    EXPECT_EQ(dialog->ColumnBox()->itemText(2), s("名称"));
     const struct {
         const char* text;
         int column; // choice in the dialog: 0 every column

@@ -40,6 +40,7 @@
 #include <QDockWidget>
 #include <QHeaderView>
 #include <QDragEnterEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QFont>
@@ -314,7 +315,11 @@ int main(int argc, char** argv) {
             grid->setOptionsEh(grid->OptionsEh() | dghIncSearch);
             grid->setFocus();
             grid->SetCurrentColumn(2);
-            QTest::keyClicks(grid, search);
+            // Typed as an input method hands over characters (QTest types Latin-1 only).
+            for (const QChar ch : search) {
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+                QApplication::sendEvent(grid, &press);
+            }
         });
     }
     if (option("--scroll"))
