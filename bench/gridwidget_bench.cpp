@@ -1,6 +1,9 @@
 // The list grid widget: opening 100,000 rows with the first screen painted,
 // and painting one page of rows at 1,000 and at 1,000,000 rows (which should
-// cost the same: nothing in the headers, the model or the strip is per row).
+// cost the same: nothing in the headers, the model or the strip is per row),
+// with text cells, money lines, and two lookup columns whose keys name rows
+// of a record set as large as the grid's (each cell finds its row through the
+// lookup field's index).
 //
 // Run: build/bench/gridwidget_bench [--benchmark_filter=…]  (offscreen unless a display is set)
 #include "grid/dbgridqv.h"
@@ -9,13 +12,14 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
+#include <QScrollBar>
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
 namespace {
 
-QByteArray definition() {
+QByteArray definition(bool lookups = false) {
     auto column = [](const char* name, const char* type, const char* extra) {
         return QStringLiteral("<column><name>%1</name><label>组|%1</label><datatype>%2</datatype>"
                               "<width>110</width><field>t.%1</field>%3</column>")
@@ -26,19 +30,24 @@ QByteArray definition() {
             column("rate", "浮点", "<dispprecision>2</dispprecision>") +
             column("amount", "货币", "<dispprecision>2</dispprecision><sumflag>合计</sumflag>") +
             column("day", "日期", "") +
+            (lookups ? column("compid", "整形", "") + column("company", "字符", "<length>40</length>") +
+                           column("city", "字符", "<length>20</length>")
+                     : QString()) +
             QStringLiteral("</columns><queryview><sqlstring>select $Columns from t</sqlstring>"
                            "<usesumrow>真</usesumrow></queryview></grid>"))
         .toUtf8();
 }
 
-qv::RecordSetPtr makeRows(int n) {
+qv::RecordSetPtr makeRows(int n, bool keys = false) {
     using qv::FieldDef;
     using qv::FieldKind;
-    auto rs = qv::RecordSet::create({FieldDef(QStringLiteral("code"), FieldKind::Text, 20),
-                                     FieldDef(QStringLiteral("name"), FieldKind::Text, 40),
-                                     FieldDef(QStringLiteral("rate"), FieldKind::Float),
-                                     FieldDef(QStringLiteral("amount"), FieldKind::Currency),
-                                     FieldDef(QStringLiteral("day"), FieldKind::DateTime)});
+    qv::FieldDefs defs{FieldDef(QStringLiteral("code"), FieldKind::Text, 20),
+                       FieldDef(QStringLiteral("name"), FieldKind::Text, 40),
+                       FieldDef(QStringLiteral("rate"), FieldKind::Float),
+                       FieldDef(QStringLiteral("amount"), FieldKind::Currency),
+                       FieldDef(QStringLiteral("day"), FieldKind::DateTime)};
+    if (keys) defs << FieldDef(QStringLiteral("compid"), FieldKind::Integer);
+    auto rs = qv::RecordSet::create(defs);
     rs->reserveRows(n);
     for (int i = 0; i < n; ++i) {
         const qv::Bookmark b = rs->appendRow();
@@ -47,15 +56,35 @@ qv::RecordSetPtr makeRows(int n) {
         rs->setCellDouble(b, 2, i * 0.25);
         rs->setCellCurrency(b, 3, qint64(i) * 1234567);
         rs->setCellDateTime(b, 4, QDateTime(QDate(2026, 1, 1), QTime(0, 0)));
+        // Keys spread over the whole lookup set, not in its order.
+        if (keys) rs->setCellInt(b, 5, qint64(i) * 7919 % n + 1);
     }
     rs->first();
     return rs;
 }
 
-std::unique_ptr<TDBGridQv> makeGrid(bool money) {
+// n companies, rid 1 … n, in an order of their own.
+qv::RecordSetPtr makeCompanies(int n) {
+    using qv::FieldDef;
+    using qv::FieldKind;
+    auto rs = qv::RecordSet::create({FieldDef(QStringLiteral("rid"), FieldKind::Integer),
+                                     FieldDef(QStringLiteral("hname"), FieldKind::Text, 40),
+                                     FieldDef(QStringLiteral("city"), FieldKind::Text, 20)});
+    rs->reserveRows(n);
+    for (int i = n; i >= 1; --i) {
+        const qv::Bookmark b = rs->appendRow();
+        rs->setCellInt(b, 0, i);
+        rs->setCellValue(b, 1, QStringLiteral("华东第%1贸易公司").arg(i));
+        rs->setCellText(b, 2, "上海");
+    }
+    rs->first();
+    return rs;
+}
+
+std::unique_ptr<TDBGridQv> makeGrid(bool money, bool lookups = false) {
     auto grid = std::make_unique<TDBGridQv>();
     grid->resize(900, 600);
-    grid->LoadGridDefinition(definition());
+    grid->LoadGridDefinition(definition(lookups));
     grid->set_UseMultiTitle(true);
     grid->setCurrencyDraw(money);
     grid->show();
@@ -118,6 +147,30 @@ BENCHMARK(BM_PaintPage)
     ->Args({1000, 1})
     ->Args({1000000, 1})
     ->Unit(benchmark::kMillisecond);
+
+void BM_PaintLookupPage(benchmark::State& state) {
+    const int n = int(state.range(0));
+    const qv::RecordSetPtr companies = makeCompanies(n);
+    auto grid = makeGrid(false, true);
+    grid->Data()->AddLookupField(QStringLiteral("company"), qv::LookupDef{"compid", companies, "rid", "hname"});
+    grid->Data()->AddLookupField(QStringLiteral("city"), qv::LookupDef{"compid", companies, "rid", "city"});
+    grid->LoadRecordset(qv::toVariant(makeRows(n, true)));
+    grid->SetViewEmpty(false);
+    grid->SetCurrentRecNo(n / 2);
+    grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum()); // the lookup columns in sight
+    QApplication::processEvents();
+    QImage image(900, 600, QImage::Format_RGB32);
+    // The first page builds the lookup index once; the pages after it only read it.
+    QElapsedTimer clock;
+    clock.start();
+    paintScreen(*grid, image);
+    const double first = double(clock.nsecsElapsed()) / 1e6;
+    for (auto _ : state)
+        paintScreen(*grid, image);
+    state.counters["first_page_ms"] = first;
+    state.SetLabel("one screen, two lookup columns");
+}
+BENCHMARK(BM_PaintLookupPage)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "core/recorddata.h"
+#include "core/recordlookup.h"
 
 #include <QLocale>
 #include <algorithm>
@@ -615,10 +616,69 @@ RecordData::RecordData(FieldDefs defs) : defs_(std::move(defs)) {
         for (int j = 0; j < i; ++j)
             if (sameName(defs_[j].name, defs_[i].name))
                 throw RecordSetError(QStringLiteral("Duplicate field name '%1'").arg(defs_[i].name));
-        Column& c = cols_.emplace_back();
-        c.kind = defs_[i].kind;
-        c.storage = storageOf(c.kind);
+        cols_.push_back(makeColumn(defs_[i].kind));
     }
+    // Lookup fields once every field is there: a key field may come later.
+    for (int i = 0; i < defs_.size(); ++i)
+        if (defs_[i].isLookup()) bindLookup(i);
+}
+
+RecordData::~RecordData() = default;
+
+RecordData::Column RecordData::makeColumn(FieldKind kind) const {
+    Column c;
+    c.kind = kind;
+    c.storage = storageOf(kind);
+    return c;
+}
+
+void RecordData::bindLookup(int field) {
+    auto binding = std::make_unique<LookupBinding>(*this, defs_[field]);
+    if (lookups_.empty()) lookups_.resize(std::size_t(defs_.size()));
+    lookups_[std::size_t(field)] = std::move(binding);
+    ++lookupCount_;
+}
+
+void RecordData::addLookupField(const FieldDef& def) {
+    if (!def.isLookup()) throw RecordSetError(QStringLiteral("Field '%1' is no lookup field").arg(def.name));
+    if (def.name.trimmed().isEmpty()) throw RecordSetError(QStringLiteral("Field %1 has no name").arg(fieldCount() + 1));
+    if (fieldIndex(def.name) >= 0) throw RecordSetError(QStringLiteral("Duplicate field name '%1'").arg(def.name));
+    // Bound before it joins, so that a refused one leaves the fields as they were.
+    auto binding = std::make_unique<LookupBinding>(*this, def);
+    defs_.append(def);
+    cols_.push_back(makeColumn(def.kind));
+    lookups_.resize(std::size_t(defs_.size()));
+    lookups_.back() = std::move(binding);
+    ++lookupCount_;
+    ++version_;
+}
+
+void RecordData::checkWritable(int field) const {
+    checkField(field);
+    if (isLookup(field))
+        throw RecordSetError(
+            QStringLiteral("Lookup field '%1' cannot be modified: its key fields can").arg(defs_[field].name));
+}
+
+QVariant RecordData::lookupValue(int field, const std::vector<QVariant>& keys) const {
+    const LookupBinding& l = lookup(field);
+    const qint64 row = l.find(keys);
+    if (row < 0) return Null();
+    return l.dataSet()->data()->value(std::uint32_t(row), l.resultField());
+}
+
+std::unique_ptr<RecordData> RecordData::resolvedCopy(const std::vector<std::uint32_t>& rows) const {
+    FieldDefs plain = defs_;
+    for (FieldDef& d : plain)
+        d.lookup.reset();
+    auto out = std::make_unique<RecordData>(plain);
+    out->appendRowsFrom(*this, rows);
+    for (int f = 0; f < fieldCount(); ++f) {
+        if (!isLookup(f)) continue;
+        for (std::size_t k = 0; k < rows.size(); ++k)
+            out->storeNormalized(std::uint32_t(k), f, value(rows[k], f));
+    }
+    return out;
 }
 
 int RecordData::fieldIndex(const QString& name) const {
@@ -651,7 +711,9 @@ qint64 RecordData::rowOf(Bookmark b) const {
 // neither zeroed nor copied when the room grows: a cell is written before it
 // is read, and a null cell is never read.
 void RecordData::resizeColumns(std::size_t n) {
-    for (Column& c : cols_) {
+    for (std::size_t f = 0; f < cols_.size(); ++f) {
+        Column& c = cols_[f];
+        if (isLookup(int(f))) continue; // nothing stored
         switch (c.storage) {
         case Storage::I32:
             c.i32.resizeUninitialized(n);
@@ -684,6 +746,7 @@ std::uint32_t RecordData::appendRow() {
         resizeColumns(std::min<std::size_t>(std::max<std::size_t>(1, std::size_t(capacity_) * 2),
                                             std::numeric_limits<std::uint32_t>::max()));
     ++liveCount_;
+    ++version_;
     return rowCount_++;
 }
 
@@ -708,8 +771,9 @@ void RecordData::squeeze() {
 void RecordData::deleteRow(std::uint32_t row) {
     if (deleted_[row]) return;
     for (int f = 0; f < fieldCount(); ++f)
-        setNull(row, f);
+        if (!isLookup(f)) setNull(row, f);
     deleted_[row] = 1;
+    ++version_;
     --liveCount_;
 }
 
@@ -717,6 +781,7 @@ void RecordData::deleteRow(std::uint32_t row) {
 // bookmarks keep counting on so that an old one never names a new row.
 void RecordData::resetIfEmpty() {
     if (liveCount_ != 0 || rowCount_ == 0) return;
+    ++version_;
     bookmarkBase_ += rowCount_;
     rowCount_ = 0;
     for (Column& c : cols_) {
@@ -759,7 +824,9 @@ void RecordData::appendRowsFrom(const RecordData& src, const std::vector<std::ui
     rowCount_ += std::uint32_t(rows.size());
     liveCount_ += std::uint32_t(rows.size());
     // Column by column, so each inner loop reads one source column.
+    ++version_;
     for (int f = 0; f < fieldCount(); ++f) {
+        if (isLookup(f) || src.isLookup(f)) continue; // looked up, not copied
         Column& c = cols_[f];
         const Column& sc = src.cols_[f];
         for (std::size_t k = 0; k < rows.size(); ++k) {
@@ -793,6 +860,7 @@ void RecordData::appendRowsFrom(const RecordData& src, const std::vector<std::ui
 }
 
 void RecordData::setNull(std::uint32_t row, int field) {
+    ++version_;
     Column& c = cols_[field];
     if (c.storage == Storage::Bytes) releaseBytes(row, field);
     c.nulls[row >> 6] |= std::uint64_t(1) << (row & 63);
@@ -945,6 +1013,14 @@ void RecordData::storeNormalized(std::uint32_t row, int field, const QVariant& v
 }
 
 QVariant RecordData::value(std::uint32_t row, int field) const {
+    if (lookupCount_ > 0 && lookups_[std::size_t(field)]) {
+        const std::vector<int>& keyFields = lookups_[std::size_t(field)]->keyFields();
+        std::vector<QVariant> keys;
+        keys.reserve(keyFields.size());
+        for (int k : keyFields)
+            keys.push_back(value(row, k));
+        return lookupValue(field, keys);
+    }
     if (isNull(row, field)) return Null();
     const Column& c = cols_[field];
     switch (c.kind) {

@@ -42,6 +42,8 @@ private:
     int current_ = -1; // the block small values go into
 };
 
+class LookupBinding;
+
 class RecordData {
 public:
     enum class Storage : std::uint8_t { I32, I64, F64, U8, Bytes };
@@ -65,6 +67,9 @@ public:
     };
 
     explicit RecordData(FieldDefs defs);
+    ~RecordData();
+    RecordData(const RecordData&) = delete;
+    RecordData& operator=(const RecordData&) = delete;
 
     const FieldDefs& defs() const { return defs_; }
     int fieldCount() const { return int(defs_.size()); }
@@ -116,19 +121,46 @@ public:
     // The cell as text the way filters and locate see a non-text field.
     QString text(std::uint32_t row, int field) const;
 
+    // ---- Lookup fields (see LookupDef) ----------------------------------
+    // Their cells store nothing: value() looks them up; isNull() and bytes()
+    // must not be asked about them (what reads cells directly reads a
+    // resolvedCopy() when a lookup field is involved).
+    bool hasLookups() const { return lookupCount_ > 0; }
+    bool isLookup(int field) const { return lookupCount_ > 0 && lookups_[std::size_t(field)] != nullptr; }
+    const LookupBinding& lookup(int field) const { return *lookups_[std::size_t(field)]; }
+    // Throws RecordSetError for a lookup field, which is read, never written.
+    void checkWritable(int field) const;
+    // What a lookup field reads for the given key values (one per key field).
+    QVariant lookupValue(int field, const std::vector<QVariant>& keys) const;
+    // Adds a lookup field after the others (validated as a LookupDef says).
+    void addLookupField(const FieldDef& def);
+    // A copy of the given rows, in this order, with every lookup field's
+    // value stored in a plain field of its kind.
+    std::unique_ptr<RecordData> resolvedCopy(const std::vector<std::uint32_t>& rows) const;
+
+    // Changes with every change of the rows or of a stored value.
+    std::uint64_t version() const { return version_; }
+
     // Views on these rows (every RecordSet that shares them).
     std::vector<RecordSet*> views;
 
 private:
     void setNotNull(std::uint32_t row, int field) {
+        ++version_;
         cols_[field].nulls[row >> 6] &= ~(std::uint64_t(1) << (row & 63));
     }
     void releaseBytes(std::uint32_t row, int field);
     void resizeColumns(std::size_t n);
     void compactArena(int field);
 
+    void bindLookup(int field);
+    Column makeColumn(FieldKind kind) const;
+
     FieldDefs defs_;
     std::vector<Column> cols_;
+    std::vector<std::unique_ptr<LookupBinding>> lookups_; // per field; empty without lookup fields
+    int lookupCount_ = 0;
+    std::uint64_t version_ = 0;
     PodArray<std::uint8_t> deleted_;
     std::uint32_t rowCount_ = 0;
     std::uint32_t capacity_ = 0;

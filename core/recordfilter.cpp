@@ -617,6 +617,7 @@ int FilterProgram::build(const FilterNode& n, const RecordData& data, const QStr
         if (data.defs()[field].kind == FieldKind::Blob && n.op != CompareOp::Like)
             throw RecordSetError(QStringLiteral("Invalid filter \"%1\": blob field '%2' cannot be compared")
                                      .arg(text, n.field));
+        fields_.push_back(field);
         try {
             tests_.emplace_back(data, field, n.op, value, true);
         } catch (const RecordSetError& e) {

@@ -86,6 +86,8 @@ public:
     bool matches(const RecordData& data, std::uint32_t row) const;
     // Appends the rows that pass (not deleted ones), in row order.
     void select(const RecordData& data, std::vector<std::uint32_t>& rows) const;
+    // The fields the filter compares.
+    const std::vector<int>& fields() const { return fields_; }
 
     struct Node {
         FilterNode::Kind kind;
@@ -105,6 +107,7 @@ private:
 
     std::vector<Node> nodes_;
     std::vector<CellTest> tests_;
+    std::vector<int> fields_;
     int root_ = -1;
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/recorddata.h"
 #include "core/recordfilter.h"
+#include "core/recordlookup.h"
 #include "core/recordsort.h"
 
 #include <QLocale>
@@ -33,6 +34,7 @@ struct RecordSet::View {
     int pos = -1; // cursor, -1 when the view is empty
     bool bof = true;
     bool eof = true;
+    std::uint64_t version = 0; // changes with the rows shown and their order
 
     QString filterText;
     bool filtered = false;
@@ -52,7 +54,10 @@ struct RecordSet::View {
             posOf[index[i]] = std::int32_t(i);
         posValid = true;
     }
-    void invalidate() { posValid = false; }
+    void invalidate() {
+        posValid = false;
+        ++version;
+    }
     void setPos(int p) {
         pos = index.empty() ? -1 : std::clamp(p, 0, int(index.size()) - 1);
         bof = eof = index.empty();
@@ -143,6 +148,38 @@ Field RecordSet::fieldByName(const QString& name) {
 Field RecordSet::field(int index) {
     data_->checkField(index);
     return Field(this, index);
+}
+
+FieldDef lookupFieldDef(const QString& name, LookupDef def) {
+    if (!def.lookupDataSet) throw RecordSetError(QStringLiteral("Lookup field '%1': no lookup record set").arg(name));
+    const int result = def.lookupDataSet->fieldIndex(def.lookupResultField);
+    if (result < 0)
+        throw RecordSetError(QStringLiteral("Lookup field '%1': field '%2' not found in the lookup record set")
+                                 .arg(name, def.lookupResultField));
+    FieldDef out = def.lookupDataSet->fieldDef(result);
+    out.name = name;
+    out.lookup = std::make_shared<const LookupDef>(std::move(def));
+    return out;
+}
+
+void RecordSet::addLookupField(const QString& name, const LookupDef& def) {
+    data_->addLookupField(lookupFieldDef(name, def));
+    // A pending row gets room for the new field in every view.
+    for (RecordSet* rs : data_->views)
+        if (rs->view_->state != EditState::Browse) rs->view_->buffer.resize(std::size_t(fieldCount()));
+}
+
+Bookmark RecordSet::lookupBookmark(int field, const QVariantList& keys) const {
+    data_->checkField(field);
+    if (!data_->isLookup(field)) return NoBookmark;
+    const LookupBinding& l = data_->lookup(field);
+    const qint64 row = l.find(std::vector<QVariant>(keys.begin(), keys.end()));
+    return row < 0 ? NoBookmark : l.dataSet()->data()->bookmarkOf(std::uint32_t(row));
+}
+
+std::uint64_t RecordSet::changeStamp() const {
+    // Both only grow, so their sum changes whenever either does.
+    return data_->version() + view_->version;
 }
 
 // ---- Cursor ---------------------------------------------------------------------
@@ -263,6 +300,13 @@ Bookmark RecordSet::bookmarkAt(int viewIndex) const {
 QVariant RecordSet::value(int field) const {
     data_->checkField(field);
     const View& v = *view_;
+    if (v.state != EditState::Browse && data_->isLookup(field)) {
+        // Looked up with the key as edited.
+        std::vector<QVariant> keys;
+        for (int k : data_->lookup(field).keyFields())
+            keys.push_back(value(k));
+        return data_->lookupValue(field, keys);
+    }
     if (v.state != EditState::Browse && v.buffer[std::size_t(field)].isValid())
         return v.buffer[std::size_t(field)];
     if (v.state == EditState::Insert || v.pos < 0) return Null();
@@ -278,7 +322,7 @@ bool RecordSet::isNull(int field) const {
 }
 
 void RecordSet::setValue(int field, const QVariant& value) {
-    data_->checkField(field);
+    data_->checkWritable(field);
     if (view_->state == EditState::Browse) edit();
     view_->buffer[std::size_t(field)] = data_->normalize(field, value);
 }
@@ -400,6 +444,7 @@ void RecordSet::rowsDeleted() {
 void RecordSet::rowAppended(std::uint32_t row) {
     View& v = *view_;
     v.index.push_back(row);
+    ++v.version;
     if (v.posValid) {
         v.posOf.resize(data_->rowCount(), -1);
         v.posOf[row] = std::int32_t(v.index.size() - 1);
@@ -427,11 +472,16 @@ bool RecordSet::locate(const QString& fieldNames, const QVariantList& values, Lo
         }
     }
     const View& v = *view_;
+    // Lookup fields are compared on a copy holding what they read, row i for view row i.
+    std::unique_ptr<RecordData> resolved;
+    for (const QString& n : names)
+        if (data_->isLookup(fieldIndex(n)) && !resolved) resolved = data_->resolvedCopy(v.index);
     for (std::size_t i = 0; i < v.index.size(); ++i) {
-        const std::uint32_t row = v.index[i];
+        const std::uint32_t row = resolved ? std::uint32_t(i) : v.index[i];
+        const RecordData& cells = resolved ? *resolved : *data_;
         bool all = true;
         for (const CellTest& t : tests)
-            if (!t.matches(*data_, row)) {
+            if (!t.matches(cells, row)) {
                 all = false;
                 break;
             }
@@ -454,13 +504,38 @@ void RecordSet::rebuildIndex() {
     const RecordData& d = *data_;
     v.index.clear();
     v.index.reserve(d.liveCount());
-    if (v.filtered && v.program) {
-        v.program->select(d, v.index);
-    } else {
-        for (std::uint32_t r = 0; r < d.rowCount(); ++r)
-            if (!d.isDeleted(r)) v.index.push_back(r);
+    const FilterProgram* p = v.filtered ? v.program.get() : nullptr;
+    bool lookups = false;
+    for (const ResolvedSortKey& k : v.sortKeys)
+        lookups = lookups || d.isLookup(k.field);
+    if (p)
+        for (int f : p->fields())
+            lookups = lookups || d.isLookup(f);
+    if (!lookups) {
+        if (p) {
+            p->select(d, v.index);
+        } else {
+            for (std::uint32_t r = 0; r < d.rowCount(); ++r)
+                if (!d.isDeleted(r)) v.index.push_back(r);
+        }
+        sortRows(v.index, d, v.sortKeys);
+        v.invalidate();
+        return;
     }
-    sortRows(v.index, d, v.sortKeys);
+    // Filtered and sorted on a copy of the live rows holding what the lookup
+    // fields read; its row i is live[i].
+    std::vector<std::uint32_t> live;
+    live.reserve(d.liveCount());
+    for (std::uint32_t r = 0; r < d.rowCount(); ++r)
+        if (!d.isDeleted(r)) live.push_back(r);
+    const std::unique_ptr<RecordData> resolved = d.resolvedCopy(live);
+    std::vector<std::uint32_t> at;
+    at.reserve(live.size());
+    for (std::uint32_t i = 0; i < live.size(); ++i)
+        if (!p || p->matches(*resolved, i)) at.push_back(i);
+    sortRows(at, *resolved, v.sortKeys);
+    for (std::uint32_t i : at)
+        v.index.push_back(live[i]);
     v.invalidate();
 }
 
@@ -607,13 +682,13 @@ void RecordSet::squeeze() {
 }
 
 void RecordSet::setCellNull(Bookmark row, int field) {
-    data_->checkField(field);
+    data_->checkWritable(field);
     data_->setNull(checkedRow(*data_, row), field);
 }
 
 bool RecordSet::setCellText(Bookmark b, int field, std::string_view utf8) {
     RecordData& d = *data_;
-    d.checkField(field);
+    d.checkWritable(field);
     const std::uint32_t row = checkedRow(d, b);
     const FieldKind kind = d.defs()[field].kind;
     switch (kind) {
@@ -700,7 +775,7 @@ namespace {
 template <typename Store, typename Value>
 void setTyped(RecordData& d, Bookmark b, int field, std::initializer_list<FieldKind> kinds,
               const Store& store, const Value& value) {
-    d.checkField(field);
+    d.checkWritable(field);
     const std::uint32_t r = checkedRow(d, b);
     const FieldKind k = d.defs()[field].kind;
     if (std::find(kinds.begin(), kinds.end(), k) != kinds.end() && store(r)) return;
@@ -805,13 +880,14 @@ void RecordSet::setCellBytes(Bookmark row, int field, const QByteArray& value) {
 
 void RecordSet::setCellValue(Bookmark row, int field, const QVariant& value) {
     RecordData& d = *data_;
-    d.checkField(field);
+    d.checkWritable(field);
     const std::uint32_t r = checkedRow(d, row);
     d.storeNormalized(r, field, d.normalize(field, value));
 }
 
 bool RecordSet::cellIsNull(Bookmark row, int field) const {
     data_->checkField(field);
+    if (data_->isLookup(field)) return qv::isNull(data_->value(checkedRow(*data_, row), field));
     return data_->isNull(checkedRow(*data_, row), field);
 }
 
@@ -827,6 +903,17 @@ std::string_view RecordSet::cellBytes(Bookmark row, int field) const {
     case FieldKind::Text:
     case FieldKind::Memo:
     case FieldKind::Blob:
+        if (data_->isLookup(field)) {
+            // The bytes of the row looked up.
+            const LookupBinding& l = data_->lookup(field);
+            std::vector<QVariant> keys;
+            for (int k : l.keyFields())
+                keys.push_back(data_->value(r, k));
+            const qint64 found = l.find(keys);
+            const RecordData& ld = *l.dataSet()->data();
+            if (found < 0 || ld.isNull(std::uint32_t(found), l.resultField())) return {};
+            return ld.bytes(std::uint32_t(found), l.resultField());
+        }
         return data_->isNull(r, field) ? std::string_view() : data_->bytes(r, field);
     default:
         throw RecordSetError(QStringLiteral("Field '%1' holds no text").arg(data_->defs()[field].name));

@@ -58,19 +58,48 @@ bool isTextKind(FieldKind kind);    // Text, Memo
 bool isIntegerKind(FieldKind kind); // SmallInt, Integer, LargeInt, Word
 bool isNumericKind(FieldKind kind); // integer kinds, Float, Bcd, Currency
 
+class RecordSet;
+using RecordSetPtr = std::shared_ptr<RecordSet>;
+
+// What a lookup field looks up: for each row, the first row of lookupDataSet
+// (in its view order, its filter applied) whose lookupKeyFields equal this
+// row's keyFields gives the value of its lookupResultField. A row with a null
+// key, or whose key is not found, reads null. The value is looked up when it
+// is read, never stored, so it follows every change of the key fields and of
+// lookupDataSet.
+struct LookupDef {
+    QString keyFields;          // fields of the record set the lookup field is in, separated by ';'
+    RecordSetPtr lookupDataSet; // the record set looked in
+    QString lookupKeyFields;    // its fields matched with keyFields, one each, separated by ';'
+    QString lookupResultField;  // its field whose value the lookup field reads
+    friend bool operator==(const LookupDef&, const LookupDef&) = default;
+};
+
 struct FieldDef {
     QString name;
     FieldKind kind = FieldKind::Text;
     int size = 0;      // Text: declared length in characters, 0 when unknown
     int precision = 0; // Bcd: total digits, 0 when unknown
     int scale = 0;     // Bcd: digits after the point
+    // Set for a lookup field (see LookupDef), whose kind, size, precision and
+    // scale are those of the result field.
+    std::shared_ptr<const LookupDef> lookup;
 
     FieldDef() = default;
     FieldDef(QString n, FieldKind k, int sz = 0, int prec = 0, int sc = 0)
         : name(std::move(n)), kind(k), size(sz), precision(prec), scale(sc) {}
-    friend bool operator==(const FieldDef&, const FieldDef&) = default;
+    bool isLookup() const { return lookup != nullptr; }
+    friend bool operator==(const FieldDef& a, const FieldDef& b) {
+        return a.name == b.name && a.kind == b.kind && a.size == b.size && a.precision == b.precision &&
+               a.scale == b.scale && (a.lookup == b.lookup || (a.lookup && b.lookup && *a.lookup == *b.lookup));
+    }
 };
 using FieldDefs = QList<FieldDef>;
+
+// A lookup field named name; its kind and size come from the result field.
+// Throws RecordSetError when the lookup record set is missing or has no such
+// result field.
+FieldDef lookupFieldDef(const QString& name, LookupDef def);
 
 // Every failure of the record set: unknown field, bad filter or sort text, a
 // value the field cannot take, an operation on an empty view.
@@ -122,9 +151,7 @@ struct SortKey {
 // on malformed text. Field names are not checked here.
 std::vector<SortKey> parseSortText(const QString& text);
 
-class RecordSet;
 class RecordData;
-using RecordSetPtr = std::shared_ptr<RecordSet>;
 
 // A light handle on one field of a record set's current row, as FieldByName
 // hands it out. Valid while the record set lives.
@@ -192,6 +219,19 @@ public:
     // Throws RecordSetError "Field 'x' not found" when absent.
     Field fieldByName(const QString& name);
     Field field(int index);
+    // Adds a lookup field after the others (see LookupDef); every record set
+    // sharing these rows has it too. Throws RecordSetError when the name is
+    // taken, a key field is missing or is itself a lookup field, the lookup
+    // record set lacks a field named, or the key lists differ in length.
+    void addLookupField(const QString& name, const LookupDef& def);
+    // For a lookup field: the row of its lookup record set that the key
+    // values (one per key field) find, by the field's index; NoBookmark when
+    // none does or the field is stored.
+    Bookmark lookupBookmark(int field, const QVariantList& keys) const;
+
+    // A number that changes whenever the rows this view shows, their order or
+    // a stored value changes: what a cache built from the view compares.
+    std::uint64_t changeStamp() const;
 
     // ---- Cursor -----------------------------------------------------------
     bool bof() const;
@@ -235,7 +275,8 @@ public:
     bool isNull(int field) const;
     // Writes a field of the current row. In browse state this first starts an
     // edit of the current row (posted by post() or by moving). Conversion: see
-    // setCellValue. Throws on an empty view outside insert state.
+    // setCellValue. Throws on an empty view outside insert state, and for a
+    // lookup field (its key fields are what is written).
     void setValue(int field, const QVariant& value);
     void setValue(const QString& fieldName, const QVariant& value);
 

@@ -4,6 +4,7 @@
 #include "grid/dbgridqvdata.h"
 
 #include <algorithm>
+#include <tuple>
 
 using qv::Bookmark;
 
@@ -126,4 +127,23 @@ void TBookmarkListQv::DropDeleted() {
     list_.erase(end, list_.end());
     forgetCache();
     Q_EMIT Changed();
+}
+
+QRect TBookmarkListQv::MarkedRowsRect() const {
+    const QRect none(QPoint(-1, -1), QPoint(-1, -1));
+    const qv::RecordSet* rs = dataSet();
+    if (!rs || list_.empty() || !grid_ || grid_->Columns()->Count() == 0) return none;
+    int first = 0, last = rs->recordCount() - 1;
+    if (grid_->RowsOnScreen) std::tie(first, last) = grid_->RowsOnScreen();
+    last = std::min(last, rs->recordCount() - 1);
+    // The list is in view order: the first and last marked rows on screen.
+    int top = -1, bottom = -1;
+    for (const Bookmark b : list_) {
+        const int at = rs->viewIndexOf(b);
+        if (at < first || at > last) continue;
+        if (top < 0 || at < top) top = at;
+        bottom = std::max(bottom, at);
+    }
+    if (top < 0) return none;
+    return QRect(QPoint(0, top), QPoint(grid_->Columns()->Count() - 1, bottom));
 }

@@ -5,6 +5,7 @@
 #include "core/recordset.h"
 
 #include <QObject>
+#include <QRect>
 #include <vector>
 
 class TDBGridQvData;
@@ -32,6 +33,12 @@ public:
     // Empties the list and links it to the grid's rows (or unlinks it).
     void AttachToData(bool linked);
     bool Linked() const { return linked_; }
+
+    // The rectangle the marked rows take among the rows on screen: every
+    // column (left 0, right the last column index) from the first to the
+    // last marked row shown (view rows, 0-based); -1 in every corner when
+    // none is shown.
+    QRect MarkedRowsRect() const;
 
     // The rows were sorted or filtered again: restores view order.
     void ViewOrderChanged();

@@ -6,6 +6,7 @@
 #include "core/recordset.h"
 
 #include <QKeySequence>
+#include <QVariant>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -40,6 +41,30 @@ struct TSTColumnFilterQv {
     QString Expression;
     QString Shown;
 };
+
+// The special first row of a column's lookup list: a text standing for a
+// value (Null by default) that is no row of the list. Choosing it, or its
+// short cut in the editor, gives the cell that value; a cell holding it shows
+// the text, and so does a cell whose key the list lacks while
+// ShowIfNotInKeyList is on.
+struct TSpecRowQv {
+    bool Visible = false;
+    QString CellsText;
+    QVariant Value;
+    QKeySequence ShortCut;
+    bool ShowIfNotInKeyList = true;
+    friend bool operator==(const TSpecRowQv&, const TSpecRowQv&) = default;
+};
+
+// Options of a lookup list's grid.
+enum TDropDownBoxOption : unsigned {
+    dlgColumnResizeEh = 1u << 0,     // the operator sizes its columns
+    dlgColLinesEh = 1u << 1,         // lines between columns
+    dlgRowLinesEh = 1u << 2,         // lines between rows
+    dlgAutoSortMarkingEh = 1u << 3,  // a title click marks the column for sorting and sorts
+    dlgMultiSortMarkingEh = 1u << 4, // with Ctrl, by several columns
+};
+using TDropDownBoxOptions = unsigned;
 
 enum TEditButtonStyleEh { ebsDropDownEh, ebsEllipsisEh, ebsGlyphEh, ebsUpDownEh, ebsPlusEh, ebsMinusEh };
 

@@ -2,7 +2,9 @@
 
 #include "grid/dbgridqvdata.h"
 #include "grid/displayformat.h"
+#include "grid/gridinplaceedit.h"
 
+#include <QFontMetrics>
 #include <algorithm>
 #include <cmath>
 
@@ -185,6 +187,27 @@ void TColumnTitleQv::CycleSortMarker(bool keepMulti) {
         setSortMarker(keepMulti ? smNoneEh : smDownEh);
         break;
     }
+}
+
+QFont SortIndexFont() {
+    // One pixel less tall than the sort marker's glyph.
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(8);
+    return f;
+}
+
+int TColumnTitleQv::SortMarkRoom() const {
+    if (sortIndex_ <= 0) return 0;
+    int room = 16;
+    const TDBGridColumnsQv* columns = column_->Collection();
+    if (columns && columns->SortMarkedColumns().size() >= 2)
+        room += QFontMetrics(SortIndexFont()).horizontalAdvance(QString::number(sortIndex_));
+    const int width = column_->Width() - 4;
+    if (width < room) {
+        room -= 14;
+        if (width < room) room = 0;
+    }
+    return room;
 }
 
 void TColumnTitleQv::ResetToDefaults() {
@@ -414,7 +437,9 @@ QString TColumnQv::fieldEditText() const {
 
 TColumnQv::TColumnKind TColumnQv::ClassifyColumn() const {
     if (Checkboxes()) return ckCheckboxes;
+    if (LookupField()) return ckLookup;
     if (!PickList.isEmpty() && KeyList.isEmpty()) return ckPickList;
+    if (!imageList_.isEmpty() && !showImageAndText_) return ckKeyImageList;
     if (!PickList.isEmpty() && !KeyList.isEmpty()) return ckKeyPickList;
     return ckCommon;
 }
@@ -423,7 +448,197 @@ QString TColumnQv::CellText() const {
     const qv::RecordSet* rs = DataSet();
     const int f = GetField();
     if (!rs || f < 0) return QString();
+    if (specRow_.Visible && LookupField()) {
+        const qv::Bookmark b = rs->bookmark();
+        if (b != qv::NoBookmark && ShowsSpecRow(LookupKeyAt(b))) return specRow_.CellsText;
+    }
     return cellTextOf(currentCell(*rs, f), rs->fieldDef(f).kind);
+}
+
+// ---- lookup columns ----------------------------------------------------------------------------
+
+const qv::LookupDef* TColumnQv::LookupField() const {
+    const qv::RecordSet* rs = DataSet();
+    const int f = GetField();
+    return rs && f >= 0 ? rs->fieldDef(f).lookup.get() : nullptr;
+}
+
+QString TColumnQv::LookupDisplayFields() const {
+    if (lookupDisplayFieldsAssigned_) return lookupDisplayFields_;
+    const qv::LookupDef* l = LookupField();
+    return l ? l->lookupResultField : QString();
+}
+
+void TColumnQv::setLookupDisplayFields(const QString& fields) {
+    lookupDisplayFields_ = fields;
+    lookupDisplayFieldsAssigned_ = true;
+    Changed();
+}
+
+qv::RecordSetPtr TColumnQv::LookupSourceSet() const {
+    if (DropDownBox.ListSource) return DropDownBox.ListSource;
+    const qv::LookupDef* l = LookupField();
+    return l ? l->lookupDataSet : nullptr;
+}
+
+void TColumnQv::setDropDownSpecRow(const TSpecRowQv& row) {
+    if (row == specRow_) return;
+    specRow_ = row;
+    SpecialRowChanged();
+}
+
+void TColumnQv::SpecialRowChanged() {
+    Changed();
+}
+
+namespace {
+bool sameKey(const QVariant& a, const QVariant& b) {
+    const bool na = qv::isEmptyValue(a), nb = qv::isEmptyValue(b);
+    if (na || nb) return na == nb;
+    if (a.typeId() == QMetaType::QVariantList || b.typeId() == QMetaType::QVariantList) {
+        const QVariantList x = a.toList(), y = b.toList();
+        if (x.size() != y.size()) return false;
+        for (qsizetype i = 0; i < x.size(); ++i)
+            if (!sameKey(x.at(i), y.at(i))) return false;
+        return true;
+    }
+    return a == b || a.toString() == b.toString();
+}
+QVariantList keyList(const QVariant& key, qsizetype count) {
+    if (count > 1 && key.typeId() == QMetaType::QVariantList) return key.toList();
+    return QVariantList{key};
+}
+} // namespace
+
+QVariant TColumnQv::LookupKeyAt(qv::Bookmark row) const {
+    const qv::RecordSet* rs = DataSet();
+    const int f = GetField();
+    if (!rs || f < 0 || !rs->fieldDef(f).isLookup() || row == qv::NoBookmark) return qv::Null();
+    const QStringList keys = rs->fieldDef(f).lookup->keyFields.split(u';', Qt::SkipEmptyParts);
+    const bool pending = row == rs->bookmark() && rs->state() != qv::EditState::Browse;
+    QVariantList values;
+    for (const QString& k : keys) {
+        const int kf = rs->fieldIndex(k);
+        values << (kf < 0 ? qv::Null() : pending ? rs->value(kf) : rs->cellValue(row, kf));
+    }
+    return values.size() == 1 ? values.first() : QVariant(values);
+}
+
+bool TColumnQv::ShowsSpecRow(const QVariant& key) const {
+    if (!specRow_.Visible) return false;
+    if (sameKey(key, specRow_.Value)) return true;
+    if (!specRow_.ShowIfNotInKeyList || qv::isEmptyValue(key)) return false;
+    const qv::RecordSet* rs = DataSet();
+    const int f = GetField();
+    if (!rs || f < 0 || !rs->fieldDef(f).isLookup()) return false;
+    const QStringList keys = rs->fieldDef(f).lookup->keyFields.split(u';', Qt::SkipEmptyParts);
+    return rs->lookupBookmark(f, keyList(key, keys.size())) == qv::NoBookmark;
+}
+
+void TColumnQv::writeLookupKey(const QVariant& key) {
+    qv::RecordSet* rs = DataSet();
+    const qv::LookupDef* l = LookupField();
+    if (!rs || !l) return;
+    const QStringList keys = l->keyFields.split(u';', Qt::SkipEmptyParts);
+    const QVariantList values = keyList(key, keys.size());
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        rs->setValue(keys.at(i).trimmed(), i < values.size() && !qv::isEmptyValue(values.at(i)) ? values.at(i) : qv::Null());
+}
+
+QVariant TColumnQv::LookupKeyOfText(const QString& text) const {
+    if (specRow_.Visible && text == specRow_.CellsText) return specRow_.Value;
+    const qv::LookupDef* l = LookupField();
+    const qv::RecordSetPtr source = LookupSourceSet();
+    if (!l || !source || text.isEmpty()) return qv::Null();
+    // A clone: the list's own cursor stays where it is.
+    const qv::RecordSetPtr scan = source->clone();
+    if (!scan->locate(l->lookupResultField, text, qv::LocateCaseInsensitive)) return qv::Null();
+    QVariantList key;
+    for (const QString& k : l->lookupKeyFields.split(u';', Qt::SkipEmptyParts))
+        key << scan->value(k.trimmed());
+    return key.size() == 1 ? key.first() : QVariant(key);
+}
+
+void TColumnQv::stepLookup(double step) {
+    const qv::LookupDef* l = LookupField();
+    const qv::RecordSetPtr source = LookupSourceSet();
+    qv::RecordSet* rs = DataSet();
+    if (!l || !source || !rs || source->isEmpty()) return;
+    const qv::RecordSetPtr scan = source->clone();
+    const QStringList lookupKeys = l->lookupKeyFields.split(u';', Qt::SkipEmptyParts);
+    const QVariant key = LookupKeyAt(rs->bookmark());
+    const QVariantList values = keyList(key, lookupKeys.size());
+    bool found = !qv::isEmptyValue(key) && scan->locate(lookupKeys.join(u';'), values);
+    if (!found)
+        scan->first();
+    else if (step > 0)
+        scan->recNo() == scan->recordCount() ? scan->first() : scan->next();
+    else
+        scan->recNo() == 1 ? scan->last() : scan->prior();
+    QVariantList next;
+    for (const QString& k : lookupKeys)
+        next << scan->value(k.trimmed());
+    writeLookupKey(next.size() == 1 ? next.first() : QVariant(next));
+}
+
+// ---- images ------------------------------------------------------------------------------------
+
+void TColumnQv::setImageList(const QList<QPixmap>& images) {
+    imageList_ = images;
+    Changed();
+}
+
+void TColumnQv::setShowImageAndText(bool on) {
+    if (on == showImageAndText_) return;
+    showImageAndText_ = on;
+    Changed();
+}
+
+int TColumnQv::imageIndexOf(const QVariant& value, FieldKind kind) const {
+    int at = -1;
+    const QString text = qv::editText(value, kind);
+    if (!KeyList.isEmpty())
+        at = int(KeyList.indexOf(text));
+    else if (!PickList.isEmpty())
+        at = int(PickList.indexOf(text));
+    else if (qv::isIntegerKind(kind) && !qv::isEmptyValue(value))
+        at = value.toInt();
+    return at == -1 ? NotInKeyListIndex : at;
+}
+
+int TColumnQv::CellImageIndex() const {
+    const qv::RecordSet* rs = DataSet();
+    const int f = GetField();
+    if (!rs || f < 0) return -1;
+    return imageIndexOf(currentCell(*rs, f), rs->fieldDef(f).kind);
+}
+
+int TColumnQv::CellImageIndexAt(qv::Bookmark row) const {
+    const qv::RecordSet* rs = DataSet();
+    const int f = GetField();
+    if (!rs || f < 0) return -1;
+    return imageIndexOf(CellValueAt(row), rs->fieldDef(f).kind);
+}
+
+// ---- widths ------------------------------------------------------------------------------------
+
+void TColumnQv::FitWidthToData() {
+    if (TDBGridQvData* grid = Grid()) Q_EMIT grid->ColumnFitRequested(this);
+}
+
+int TColumnQv::ButtonsRoom() const {
+    const TDBGridQvData* grid = Grid();
+    const bool flat = grid && grid->Flat;
+    const qv::RecordSet* rs = DataSet();
+    const int f = GetField();
+    const FieldKind kind = rs && f >= 0 ? rs->fieldDef(f).kind : FieldKind::Text;
+    auto* self = const_cast<TColumnQv*>(this);
+    int room = 0;
+    auto add = [&](int own) { room += EditButtonWidth(own, flat); };
+    if (EditStyleOf(*this, kind, self->CanEditNow(false)) != esSimple) add(0);
+    for (const TEditButtonQv& b : EditButtons)
+        if (b.Visible) add(b.Width);
+    return room;
 }
 
 QVariant TColumnQv::CellValueAt(qv::Bookmark row) const {
@@ -439,10 +654,12 @@ QString TColumnQv::CellTextAt(qv::Bookmark row) const {
     const qv::RecordSet* rs = DataSet();
     const int f = GetField();
     if (!rs || f < 0) return QString();
+    if (specRow_.Visible && rs->fieldDef(f).isLookup() && ShowsSpecRow(LookupKeyAt(row))) return specRow_.CellsText;
     return cellTextOf(CellValueAt(row), rs->fieldDef(f).kind);
 }
 
 QString TColumnQv::cellTextOf(const QVariant& value, FieldKind kind) const {
+    if (ClassifyColumn() == ckKeyImageList) return QString();
     if (!KeyList.isEmpty()) {
         const int at = int(KeyList.indexOf(qv::editText(value, kind)));
         if (at >= 0) return PickList.value(at);
@@ -520,7 +737,10 @@ bool TColumnQv::CanEditNow(bool edit) {
     const int f = GetField();
     if (f < 0) return false;
     const FieldKind kind = rs->fieldDef(f).kind;
-    if (kind == FieldKind::Blob || (kind == FieldKind::Memo && !grid->DrawMemoText)) return false;
+    // A lookup field is edited through its key fields, whatever it reads.
+    const bool lookup = rs->fieldDef(f).isLookup();
+    if (!lookup && !OnSetText && (kind == FieldKind::Blob || (kind == FieldKind::Memo && !grid->DrawMemoText)))
+        return false;
     if (!edit) return true;
     if (rs->state() == qv::EditState::Browse) {
         if (rs->isEmpty())
@@ -535,8 +755,19 @@ void TColumnQv::WriteFieldValue(const QString& text, const QVariant& value, bool
     qv::RecordSet* rs = DataSet();
     const int f = GetField();
     if (!rs || f < 0) return;
-    rs->setValue(f, useText ? QVariant(text) : value);
-    if (MRUList.Active) MRUList.Add(useText ? text : value.toString());
+    QString t = text;
+    QVariant v = value;
+    bool use = useText, handled = false;
+    if (OnUpdateData) OnUpdateData(this, t, v, use, handled);
+    if (!handled) {
+        if (rs->fieldDef(f).isLookup())
+            writeLookupKey(use ? LookupKeyOfText(t) : v); // a text names a row of the list
+        else if (use && OnSetText)
+            OnSetText(this, t);
+        else
+            rs->setValue(f, use ? QVariant(t) : v);
+    }
+    if (MRUList.Active) MRUList.Add(use ? t : v.toString());
 }
 
 void TColumnQv::StepFieldValue(double step) {
@@ -566,6 +797,15 @@ void TColumnQv::StepFieldValue(double step) {
         case ckKeyPickList:
             stepList(KeyList);
             return;
+        case ckLookup:
+            stepLookup(step);
+            return;
+        case ckKeyImageList:
+            if (!KeyList.isEmpty()) {
+                stepList(KeyList);
+                return;
+            }
+            break;
         case ckCommon:
             break;
         }
@@ -596,6 +836,8 @@ void TColumnQv::ResetToDefaults() {
     PickList.clear();
     KeyList.clear();
     ButtonStyle = cbsAuto;
+    lookupDisplayFieldsAssigned_ = false;
+    lookupDisplayFields_.clear();
 }
 
 void TColumnQv::Assign(const TColumnQv& o) {
@@ -670,8 +912,43 @@ void TColumnQv::Assign(const TColumnQv& o) {
     ActiveWhere = o.ActiveWhere;
     ActiveParam = o.ActiveParam;
     DefinitionIndex = o.DefinitionIndex;
+    lookupDisplayFields_ = o.lookupDisplayFields_;
+    lookupDisplayFieldsAssigned_ = o.lookupDisplayFieldsAssigned_;
+    DropDownBox.Assign(o.DropDownBox);
+    specRow_ = o.specRow_;
+    imageList_ = o.imageList_;
+    showImageAndText_ = o.showImageAndText_;
+    OnEditButtonClick = o.OnEditButtonClick;
+    OnEditButtonDown = o.OnEditButtonDown;
+    OnNotInList = o.OnNotInList;
+    OnUpdateData = o.OnUpdateData;
+    OnSetText = o.OnSetText;
+    OnDropDownBoxCheckButton = o.OnDropDownBoxCheckButton;
+    OnDropDownBoxDrawColumnCell = o.OnDropDownBoxDrawColumnCell;
+    OnDropDownBoxGetCellParams = o.OnDropDownBoxGetCellParams;
+    OnDropDownBoxSortMarkingChanged = o.OnDropDownBoxSortMarkingChanged;
+    OnDropDownBoxTitleBtnClick = o.OnDropDownBoxTitleBtnClick;
     Changed(true);
     if (collection_) collection_->EndUpdate();
+}
+
+// ---- TColumnDropDownBoxQv ------------------------------------------------------------------
+
+TColumnDropDownBoxQv::TColumnDropDownBoxQv() : columns_(std::make_unique<TDBGridColumnsQv>()) {}
+
+TColumnDropDownBoxQv::~TColumnDropDownBoxQv() = default;
+
+void TColumnDropDownBoxQv::Assign(const TColumnDropDownBoxQv& o) {
+    if (&o == this) return;
+    ListSource = o.ListSource;
+    Options = o.Options;
+    AutoFitColWidths = o.AutoFitColWidths;
+    UseMultiTitle = o.UseMultiTitle;
+    columns_->BeginUpdate();
+    columns_->Clear();
+    for (int i = 0; i < o.columns_->Count(); ++i)
+        columns_->Add()->Assign(*o.columns_->GetColumn(i));
+    columns_->EndUpdate();
 }
 
 // ---- TDBGridColumnsQv ---------------------------------------------------------------------

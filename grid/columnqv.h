@@ -10,14 +10,20 @@
 #include "grid/columnedit.h"
 
 #include <QColor>
+#include <QFont>
+#include <QList>
 #include <QObject>
+#include <QPixmap>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
 
+class QPainter;
+class QRect;
 class TDBGridQvData;
 class TDBGridColumnsQv;
 
@@ -93,6 +99,44 @@ using TRowColorConverts = std::vector<TRowColorConvert>;
 
 class TColumnQv;
 
+// What one cell is drawn with; handed to OnGetCellParams and OnGetFooterParams,
+// which may change it before the cell is painted.
+struct TColCellParamsQv {
+    TColumnQv* Column = nullptr;
+    int RecNo = 0; // the cell's record number; 0 for a footer
+    QColor Background;
+    QFont Font;
+    TAlignment Alignment = taLeftJustify;
+    QString Text;
+    int CheckState = 0;
+    int ImageIndex = -1;
+    bool ReadOnly = false;
+    bool Highlighted = false;
+};
+
+// The settings of a column's lookup list, the grid that drops down under a
+// lookup cell.
+class TColumnDropDownBoxQv {
+public:
+    TColumnDropDownBoxQv();
+    ~TColumnDropDownBoxQv();
+    TColumnDropDownBoxQv(const TColumnDropDownBoxQv&) = delete;
+    TColumnDropDownBoxQv& operator=(const TColumnDropDownBoxQv&) = delete;
+
+    // The rows listed; without it, the record set the lookup field looks in.
+    qv::RecordSetPtr ListSource;
+    // The list's columns (field, title, width); without any, a column for
+    // each of the lookup column's LookupDisplayFields.
+    TDBGridColumnsQv* Columns() const { return columns_.get(); }
+    TDropDownBoxOptions Options = dlgColLinesEh;
+    bool AutoFitColWidths = true;
+    bool UseMultiTitle = false;
+    void Assign(const TColumnDropDownBoxQv& other);
+
+private:
+    std::unique_ptr<TDBGridColumnsQv> columns_;
+};
+
 // The footer of a column for one footer row.
 class TColumnFooterQv {
 public:
@@ -159,6 +203,11 @@ public:
     // Without keepMulti the other columns lose their markers first; then none
     // becomes down, down up, and up down (or none with keepMulti).
     void CycleSortMarker(bool keepMulti);
+    // The room the sort marker takes at the title's trailing edge: 0 without
+    // a sort index; 16, or with two or more sorted columns the index text's
+    // width in SortIndexFont() + 16; 14 less when the column's width - 4 is
+    // below that, and 0 when it is below that too.
+    int SortMarkRoom() const;
     void ResetToDefaults();
     void Assign(const TColumnTitleQv& other);
 
@@ -180,7 +229,7 @@ private:
 // One column of the grid.
 class TColumnQv {
 public:
-    enum TColumnKind { ckCommon, ckPickList, ckKeyPickList, ckCheckboxes };
+    enum TColumnKind { ckCommon, ckPickList, ckKeyPickList, ckCheckboxes, ckLookup, ckKeyImageList };
 
     explicit TColumnQv(TDBGridColumnsQv* collection = nullptr);
     virtual ~TColumnQv();
@@ -305,6 +354,68 @@ public:
     TColumnFooterQv* FooterOfRow(int row);
     const TColumnFooterQv* FooterOfRow(int row) const;
 
+    // The field's text-setting handler: a typed text goes to it instead of
+    // the field's own conversion, and a blob column with it can be edited.
+    std::function<void(TColumnQv* column, const QString& text)> OnSetText;
+
+    // ---- Lookup columns -------------------------------------------------------
+    // The lookup definition of the column's field; nullptr for a stored field.
+    const qv::LookupDef* LookupField() const;
+    // Fields of the looked-up record set that the lookup list shows,
+    // separated by ';'; the lookup field's result field until set.
+    QString LookupDisplayFields() const;
+    void setLookupDisplayFields(const QString& fields);
+    // DropDownBox.ListSource when set, else the lookup field's record set.
+    qv::RecordSetPtr LookupSourceSet() const;
+    TColumnDropDownBoxQv DropDownBox;
+    const TSpecRowQv& DropDownSpecRow() const { return specRow_; }
+    void setDropDownSpecRow(const TSpecRowQv& row);
+    // The special row changed: the cells repaint and an open list follows.
+    void SpecialRowChanged();
+    // Whether the cell of a lookup column with this key shows the special
+    // row's text: the key is the special value, or it finds no row while the
+    // row is to show then.
+    bool ShowsSpecRow(const QVariant& key) const;
+    // The key fields' values of a row (one value; a list for several fields).
+    QVariant LookupKeyAt(qv::Bookmark row) const;
+    // The key of the list's first row whose result field holds the text
+    // (ignoring letter case; the special row's text gives its value); Null
+    // when none does.
+    QVariant LookupKeyOfText(const QString& text) const;
+    // The events of the lookup list's grid, which it raises for this column;
+    // listColumn is the list's column concerned.
+    std::function<void(TColumnQv* column, TColumnQv* listColumn, bool& enabled)> OnDropDownBoxCheckButton;
+    std::function<void(TColumnQv* column, QPainter& painter, const QRect& rect, TColumnQv* listColumn, bool selected)>
+        OnDropDownBoxDrawColumnCell;
+    std::function<void(TColumnQv* column, TColumnQv* listColumn, TColCellParamsQv& params)>
+        OnDropDownBoxGetCellParams;
+    std::function<void(TColumnQv* column)> OnDropDownBoxSortMarkingChanged;
+    std::function<void(TColumnQv* column, TColumnQv* listColumn)> OnDropDownBoxTitleBtnClick;
+
+    // ---- Images ---------------------------------------------------------------
+    // Pictures for the cells' key values; a change repaints the grid.
+    QList<QPixmap> ImageList() const { return imageList_; }
+    void setImageList(const QList<QPixmap>& images);
+    // Without it a column with images shows the picture alone.
+    bool ShowImageAndText() const { return showImageAndText_; }
+    void setShowImageAndText(bool on);
+    // The picture of the current row's cell: the index of the field's text in
+    // KeyList (when it has lines), else in PickList (when it has lines), else
+    // the field's value for an integer field; NotInKeyListIndex when that
+    // gives -1.
+    int CellImageIndex() const;
+    int CellImageIndexAt(qv::Bookmark row) const;
+
+    // ---- Widths -----------------------------------------------------------------
+    // A column the grid made for a field of its own (not customized).
+    bool IsAutoColumn() const { return !customized_; }
+    // Asks the grid to fit this column's width to its title, texts and footers.
+    void FitWidthToData();
+    // The width the editor's buttons take in a cell of this column: the main
+    // button (when its edit style has one) and every visible extra button,
+    // each its own width or the default button width.
+    int ButtonsRoom() const;
+
     // ---- Relations ----------------------------------------------------------
     TDBGridColumnsQv* Collection() const { return collection_; }
     TDBGridQvData* Grid() const;
@@ -345,6 +456,10 @@ private:
     friend class TDBGridColumnsQv;
     QString fieldEditText() const;
     QString cellTextOf(const QVariant& value, qv::FieldKind kind) const;
+    int imageIndexOf(const QVariant& value, qv::FieldKind kind) const;
+    // Writes a key into the lookup field's key fields (a list for several).
+    void writeLookupKey(const QVariant& key);
+    void stepLookup(double step);
     int checkStateOf(const QVariant& value, qv::FieldKind kind) const;
 
     TDBGridColumnsQv* collection_;
@@ -371,6 +486,11 @@ private:
     QColor color_;
     bool colorAssigned_ = false;
     QString displayFormat_;
+    QString lookupDisplayFields_;
+    bool lookupDisplayFieldsAssigned_ = false;
+    TSpecRowQv specRow_;
+    QList<QPixmap> imageList_;
+    bool showImageAndText_ = false;
 
     TDefaultedFlag toolTips_, endEllipsis_, alwaysShowEditButton_, autoDropDown_, dblClickNextVal_,
         dropDownShowTitles_, dropDownSizing_;
@@ -379,6 +499,9 @@ private:
     TColumnFooterQv footer_;
     std::vector<std::unique_ptr<TColumnFooterQv>> footers_;
 };
+
+// The small font of the sort indexes every grid's titles show.
+QFont SortIndexFont();
 
 // The published column class; it adds no state.
 class TDBGridColumnQv : public TColumnQv {

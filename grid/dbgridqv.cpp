@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QMetaMethod>
 #include <QScrollBar>
 #include <algorithm>
 
@@ -73,8 +74,18 @@ TDBGridQv::TDBGridQv(QWidget* parent)
     connect(titleHeader_, &QHeaderView::sectionMoved, this, [this](int logical, int from, int to) {
         GuardedCall(this, [&] { onSectionMoved(logical, from, to); });
     });
-    connect(titleHeader_, &QHeaderView::sectionClicked, this,
-            [this](int column) { GuardedCall(this, [&] { TitleBtnClick(column); }); });
+    connect(titleHeader_, &QHeaderView::sectionClicked, this, [this](int column) {
+        GuardedCall(this, [&] { TitleButtonClicked(column, QApplication::keyboardModifiers()); });
+    });
+    connect(data_.get(), &TDBGridQvData::ColumnFitRequested, this, [this](TColumnQv* column) {
+        if (column && column->Index() >= 0) OptimizeColumnWidth(column->Index());
+    });
+    data_->RowsOnScreen = [this] {
+        const int first = std::max(0, rowAt(0));
+        const int last = rowAt(viewport()->height() - 1);
+        return std::pair<int, int>(first, last < 0 ? model_->rowCount() - 1 : last);
+    };
+    Columns()->setMultiSortMarking(optionsEh_ & dghMultiSortMarking);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         // The view shifts its pixels when it scrolls; a frozen band must be drawn anew.
         if (FrozenWidth() > 0) {
@@ -176,6 +187,36 @@ void TDBGridQv::TitleBtnClick(int index) {
     ApplyLayout(); // the sort markers take room in the titles
 }
 
+void TDBGridQv::TitleButtonClicked(int index, Qt::KeyboardModifiers modifiers) {
+    if (index < 0 || index >= Columns()->Count()) return;
+    if (!HasOptionEh(dghAutoSortMarking)) {
+        TitleBtnClick(index);
+        return;
+    }
+    TColumnQv* c = Columns()->GetColumn(index);
+    bool enabled = true;
+    if (OnCheckButton) OnCheckButton(c, enabled);
+    if (!enabled) return;
+    Q_EMIT OnTitleBtnClick(c);
+    const bool ctrl = modifiers & Qt::ControlModifier;
+    c->Title()->CycleSortMarker(ctrl && HasOptionEh(dghMultiSortMarking));
+    ApplyLayout();
+    // With Ctrl held the operator may mark more columns: the sort waits for its release.
+    if (ctrl) {
+        sortMarkingPending_ = true;
+        return;
+    }
+    sortMarkingPending_ = false;
+    if (isSignalConnected(QMetaMethod::fromSignal(&TDBGridQv::OnSortMarkingChanged)))
+        Q_EMIT OnSortMarkingChanged();
+    else
+        SortByMarkers();
+}
+
+void TDBGridQv::SortByMarkers() {
+    data_->SortByMarkers();
+}
+
 void TDBGridQv::ColumnMoved(int from, int to) {
     if (from == to || from < 0 || to < 0 || from >= Columns()->Count() || to >= Columns()->Count()) return;
     const int current = currentIndex().column();
@@ -198,12 +239,42 @@ void TDBGridQv::onSectionMoved(int, int oldVisual, int newVisual) {
     ColumnMoved(oldVisual, newVisual);
 }
 
-void TDBGridQv::onSectionResized(int logical, int, int newSize) {
+void TDBGridQv::onSectionResized(int logical, int oldSize, int newSize) {
     if (syncing_ || layoutLock_ || logical >= Columns()->Count()) return;
     TColumnQv* c = Columns()->GetColumn(logical);
     if (!c->Visible()) return;
     ++syncing_;
-    c->setWidth(newSize);
+    if (autoFit_) {
+        // Fitted widths keep their sum: the change goes to the columns on the
+        // right, all of them in proportion to their widths with
+        // dghResizeWholeRightPart, else the right neighbour alone.
+        std::vector<int> right;
+        for (int i = logical + 1; i < Columns()->Count(); ++i)
+            if (Columns()->GetColumn(i)->Visible() && Columns()->GetColumn(i)->AutoFitColWidth) right.push_back(i);
+        int delta = newSize - oldSize;
+        if (HasOptionEh(dghResizeWholeRightPart)) {
+            int total = 0;
+            for (int i : right) total += titleHeader_->sectionSize(i);
+            for (std::size_t k = 0; k < right.size() && total > 0; ++k) {
+                const int i = right[k];
+                const int size = titleHeader_->sectionSize(i);
+                const int share = k + 1 == right.size() ? delta : int(qint64(delta) * size / total);
+                const int w = std::max(1, size - share);
+                delta -= size - w;
+                total -= size;
+                titleHeader_->resizeSection(i, w);
+            }
+        } else if (!right.empty()) {
+            titleHeader_->resizeSection(right.front(), std::max(0, titleHeader_->sectionSize(right.front()) - delta));
+        }
+        // Every column takes its shown width, so that fitting again keeps them.
+        Columns()->BeginBatch();
+        for (int i = 0; i < Columns()->Count(); ++i)
+            if (Columns()->GetColumn(i)->Visible()) Columns()->GetColumn(i)->setWidth(titleHeader_->sectionSize(i));
+        Columns()->EndBatch();
+    } else {
+        c->setWidth(newSize);
+    }
     --syncing_;
 }
 
@@ -247,6 +318,20 @@ void TDBGridQv::ApplyLayout() {
     else
         defaultRowHeight_ = fm.boundingRect(QStringLiteral("Wg")).height() + (flat_ ? 1 : 3);
     defaultRowHeight_ = std::max(defaultRowHeight_, 1);
+    if (HasOptionEh(dghFitRowHeightToText)) {
+        // The part above one line of text becomes whole lines: down when the
+        // rest is at most half a line and a line fits, else up.
+        const int base = fm.boundingRect(QStringLiteral("Wg")).height() + (flat_ ? 1 : 3);
+        const int line = std::max(1, fm.height() + fm.leading());
+        const int extra = defaultRowHeight_ - base;
+        if (extra > 0) {
+            int lines = extra / line;
+            if (!(extra % line <= line / 2 && lines >= 1)) ++lines;
+            rowLines_ = lines;
+            rowHeight_ = base;
+            defaultRowHeight_ = base + lines * line;
+        }
+    }
     multiLineRows_ = defaultRowHeight_ > fm.height() + fm.leading() + 4;
 
     // Title row: the tree's height with grouped titles, else the tallest title.
@@ -595,7 +680,18 @@ void TDBGridQv::setFrozenCols(int n) {
 
 void TDBGridQv::setFlat(bool on) {
     flat_ = on;
+    data_->Flat = on;
     ApplyLayout();
+}
+
+void TDBGridQv::setOptionsEh(TGridOptionsEh options) {
+    if (options == optionsEh_) return;
+    const TGridOptionsEh changed = options ^ optionsEh_;
+    optionsEh_ = options;
+    Columns()->setMultiSortMarking(options & dghMultiSortMarking);
+    if (changed & dghFitRowHeightToText) ApplyLayout();
+    if ((changed & (dghIncSearch | dghPreferIncSearch)) && InIncSearch()) StopIncSearch();
+    repaintAll();
 }
 
 void TDBGridQv::setReadOnly(bool on) {

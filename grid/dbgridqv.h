@@ -16,6 +16,7 @@
 #include "grid/headtree.h"
 
 #include <QColor>
+#include <QDateTime>
 #include <QFont>
 #include <QPixmap>
 #include <QPointer>
@@ -35,6 +36,7 @@ class QDrag;
 class QMenu;
 class TDesignQv_frm;
 class QAction;
+class QTimer;
 
 // The options of the conventional grid part.
 enum TGridOption : unsigned {
@@ -64,19 +66,27 @@ enum TGridEditAction : unsigned {
 };
 using TGridEditActions = unsigned;
 
-// What one cell is drawn with; handed to OnGetCellParams and OnGetFooterParams,
-// which may change it before the cell is painted.
-struct TColCellParamsQv {
-    TColumnQv* Column = nullptr;
-    int RecNo = 0; // the cell's record number; 0 for a footer
-    QColor Background;
-    QFont Font;
-    TAlignment Alignment = taLeftJustify;
-    QString Text;
-    int CheckState = 0;
-    bool ReadOnly = false;
-    bool Highlighted = false;
+// The switches of the grid's own behaviours (OptionsEh).
+enum TDBGridQvOption : unsigned {
+    dghFixed3D = 1u << 0,                  // titles and indicator cells raised
+    dghFrozen3D = 1u << 1,                 // frozen columns' cells raised
+    dghFooter3D = 1u << 2,                 // footer cells raised
+    dghData3D = 1u << 3,                   // data cells raised
+    dghResizeWholeRightPart = 1u << 4,     // fitted widths: a sized column's change spreads over all on its right
+    dghHighlightFocus = 1u << 5,           // the focused grid highlights its current cell
+    dghClearSelection = 1u << 6,           // moving without Ctrl or Shift clears the marked rows and cells
+    dghFitRowHeightToText = 1u << 7,       // rows as tall as whole lines of text
+    dghAutoSortMarking = 1u << 8,          // a title click marks its column for sorting and sorts
+    dghMultiSortMarking = 1u << 9,         // with Ctrl, by several columns
+    dghEnterAsTab = 1u << 10,              // Enter moves to the next column
+    dghTraceColSizing = 1u << 11,          // a column follows the mouse while sized (else a line shows where)
+    dghIncSearch = 1u << 12,               // typing in a cell that cannot be edited searches its column
+    dghPreferIncSearch = 1u << 13,         // typing searches while no editor shows
+    dghRowHighlight = 1u << 14,            // the whole current row is highlighted
+    dghDblClickOptimizeColWidth = 1u << 15, // a double click on a title border fits the column
+    dghDialogFind = 1u << 16,              // Ctrl+F opens the find dialog
 };
+using TGridOptionsEh = unsigned;
 
 class TDBGridQv : public QTableView {
     Q_OBJECT
@@ -147,6 +157,7 @@ class TDBGridQv : public QTableView {
     Q_PROPERTY(bool Flat READ Flat WRITE setFlat)
     Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE setReadOnly)
     Q_PROPERTY(unsigned Options READ Options WRITE setOptions)
+    Q_PROPERTY(unsigned OptionsEh READ OptionsEh WRITE setOptionsEh)
     Q_PROPERTY(unsigned EditActions READ EditActions WRITE setEditActions)
     Q_PROPERTY(bool STFilterVisible READ STFilterVisible WRITE setSTFilterVisible)
     // ---- the record menu's items ----
@@ -233,6 +244,11 @@ public:
     // else the next sort of the column (none, ascending, descending, none).
     void TitleBtnClick(int index);
     void CheckAll() { data_->CheckAll(); }
+    // Title clicks run this: with dghAutoSortMarking the markers turn and the
+    // rows sort by them (Ctrl with dghMultiSortMarking keeps the other
+    // columns' markers and sorts when Ctrl is let go); else the program's own
+    // sort of one column.
+    virtual void TitleButtonClicked(int index, Qt::KeyboardModifiers modifiers);
     void UncheckAll() { data_->UncheckAll(); }
 
     // ---- Placeholder row, view state, sum row ----------------------------------------
@@ -417,6 +433,11 @@ public:
     TGridOptions Options() const { return options_; }
     void setOptions(TGridOptions options);
     bool HasOption(TGridOption o) const { return (options_ & o) != 0; }
+    TGridOptionsEh OptionsEh() const { return optionsEh_; }
+    void setOptionsEh(TGridOptionsEh options);
+    bool HasOptionEh(TDBGridQvOption o) const { return (optionsEh_ & o) != 0; }
+    // Whether a cell of the given kind is drawn raised (dghFixed3D and the like).
+    bool Cell3D(TDBGridQvOption kind) const { return HasOptionEh(kind) && !flat_; }
 
     // ---- Layout ------------------------------------------------------------------
     // Re-lays the grid: title tree and title row, row height, column widths,
@@ -462,6 +483,48 @@ public:
     // Fits a column to its title, its widest shown text and its footers.
     void OptimizeColumnWidth(int column);
 
+    // ---- Incremental search and the find dialog (gridsearch.cpp) ------------------------
+    // The time a typed search waits for the next character (milliseconds).
+    static constexpr int IncSearchPause = 1500;
+    bool InIncSearch() const { return incSearch_.active; }
+    QString IncSearchText() const { return incSearch_.text; }
+    // Starts a search without a time limit (Ctrl+F), or ends one.
+    void StartIncSearch();
+    void StopIncSearch();
+    // Adds typed text to the search: the current row stays when its text in
+    // the current column begins with it (ignoring letter case), else the
+    // first row that does becomes current and the search text takes that
+    // row's letters; without one nothing moves and the text stays as it was.
+    // True when the text was taken.
+    bool IncSearchType(const QString& typed);
+    // The next or the previous row matching the search text.
+    bool IncSearchNext(bool backward);
+    // Ends a typed search once its pause has passed by the clock service
+    // (the timer that repaints its end asks here).
+    void CheckIncSearchPause();
+    // Searches the grid's rows for a text, from the row after (or before) the
+    // current one, wrapping round: in one column (-1: every shown column), the
+    // whole cell text or a part of it, ignoring letter case. The row found
+    // becomes current and its column too; false when none matches.
+    struct TFindRequest {
+        QString Text;
+        int Column = -1;
+        bool WholeField = false; // else a part of the cell
+        bool FromStart = false;  // a part at the cell's start
+        bool Backward = false;
+    };
+    bool FindText(const TFindRequest& request);
+    // Opens the find dialog for this grid (what Ctrl+F opens with dghDialogFind).
+    void ShowFindDialog();
+    // The procedure that shows the find dialog; the grid library installs
+    // its own, a program may install another.
+    static std::function<void(TDBGridQv* grid)>& FindDialogProc();
+    // What the grid runs on a title click while dghAutoSortMarking is on:
+    // asked whether a column's title button is enabled (enabled starts true).
+    std::function<void(TColumnQv* column, bool& enabled)> OnCheckButton;
+    // Sorts the rows by the columns the title markers name, in marking order.
+    void SortByMarkers();
+
     // ---- The filter row (gridfilterrow.cpp) ----------------------------------------
     // STFilter: Visible shows the row under the titles. Local is kept but
     // changes nothing: the grid's record set holds no query to run again, so
@@ -504,6 +567,8 @@ public:
     // The selection: a rectangle of cells, whole columns or everything, else
     // the marked rows. Choosing one kind clears the others.
     TGridSelection Selection() const;
+    // A rectangle of cells, whole columns or everything is selected.
+    bool HasCellSelection() const { return cellSelection_.kind != gstNon; }
     // Visible-column positions and record numbers, in any order.
     void SelectCellRectangle(int left, int topRecNo, int right, int bottomRecNo);
     void SelectColumns(const std::vector<TColumnQv*>& columns);
@@ -568,6 +633,12 @@ Q_SIGNALS:
     void OnApplyFilter();
     // Before a data cell or footer cell is drawn (connect directly).
     void OnGetCellParams(TColumnQv* column, TColCellParamsQv& params);
+    // After a data cell was drawn, to draw over it (connect directly).
+    void OnDrawColumnCell(QPainter& painter, const QRect& rect, TColumnQv* column, bool selected);
+    // With dghAutoSortMarking: a title button was clicked, and the sort
+    // markers changed; a connected OnSortMarkingChanged sorts instead of the grid.
+    void OnTitleBtnClick(TColumnQv* column);
+    void OnSortMarkingChanged();
     void OnGetFooterParams(TColumnQv* column, int footerRow, TColCellParamsQv& params);
 
 public:
@@ -695,6 +766,23 @@ private:
     QList<QPixmap> titleImages_;
     bool flat_ = false;
     TGridOptions options_ = 0;
+    TGridOptionsEh optionsEh_ = dghFixed3D | dghHighlightFocus | dghClearSelection | dghDialogFind;
+    bool sortMarkingPending_ = false;
+    bool searchMoving_ = false;
+    struct IncSearch {
+        bool active = false;
+        bool timed = false;
+        QString text;
+        QDateTime last;
+    } incSearch_;
+    QTimer* incSearchTimer_ = nullptr;
+    // Column sizing with a line (without dghTraceColSizing): the column and where the line stands.
+    int sizingColumn_ = -1;
+    int sizingX_ = 0;
+    int sizingLeft_ = 0;
+    bool searchKey(QKeyEvent* event);
+    void sizingLinePressed(int column, int x);
+    bool titleSizing(QObject* watched, QEvent* event);
     TGridEditActions editActions_ = geaCopyEh | geaSelectAllEh;
     TGridSelection cellSelection_;
     int rectAnchorColumn_ = 0;

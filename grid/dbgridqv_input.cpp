@@ -14,9 +14,11 @@
 #include <QDrag>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyle>
 #include <QToolTip>
 #include <QFontMetrics>
 #include <QWheelEvent>
@@ -40,9 +42,14 @@ void TDBGridQv::installInput() {
             setRowHeight(size - (HasOption(dgRowLines) ? 1 : 0));
         });
     });
-    // A double click on a title border fits the column to its contents.
-    connect(titleHeader_, &QHeaderView::sectionHandleDoubleClicked, this,
-            [this](int column) { GuardedCall(this, [&] { OptimizeColumnWidth(column); }); });
+    // A double click on a title border fits the column to its contents, and
+    // only with its switch: the view's own fitting goes (Qt connects it by
+    // name in some versions, by member in others).
+    disconnect(titleHeader_, SIGNAL(sectionHandleDoubleClicked(int)), this, SLOT(resizeColumnToContents(int)));
+    disconnect(titleHeader_, &QHeaderView::sectionHandleDoubleClicked, this, &QTableView::resizeColumnToContents);
+    connect(titleHeader_, &QHeaderView::sectionHandleDoubleClicked, this, [this](int column) {
+        if (HasOptionEh(dghDblClickOptimizeColWidth)) GuardedCall(this, [&] { OptimizeColumnWidth(column); });
+    });
     // The view's own type-ahead search would move the row on typing.
     setContextMenuPolicy(Qt::DefaultContextMenu);
 }
@@ -52,9 +59,25 @@ void TDBGridQv::OptimizeColumnWidth(int column) {
     TColumnQv* c = Columns()->GetColumn(column);
     const QFontMetrics tfm(titleFont_);
     int width = tfm.horizontalAdvance(UseMultiTitle() ? TextAfterLastBar(c->Title()->Caption()) : c->Title()->Caption()) + 4;
-    if (c->Title()->SortMarker() != smNoneEh) width += 16;
+    if (c->Title()->SortMarker() != smNoneEh) {
+        width += 16;
+        if (Columns()->SortMarkedColumns().size() > 1)
+            width += QFontMetrics(SortIndexFont()).horizontalAdvance(QString::number(c->Title()->SortIndex()));
+    }
+    width += TitleImage(c).width();
     const QFontMetrics fm(font());
-    for (int r = 0; r < model_->rowCount(); ++r) width = std::max(width, fm.horizontalAdvance(ShownText(r, column)) + 4);
+    // Pictures and check boxes are measured instead of a text; a picture with its text adds its room.
+    const QList<QPixmap> images = c->ImageList();
+    const int imageRoom = images.isEmpty() ? 0 : images.first().width() + 4;
+    const int button = c->AlwaysShowEditButton() ? c->ButtonsRoom() : 0;
+    if (c->ClassifyColumn() == TColumnQv::ckKeyImageList)
+        width = std::max(width, imageRoom + 4);
+    else if (c->Checkboxes())
+        width = std::max(width, style()->pixelMetric(QStyle::PM_IndicatorWidth) + 4);
+    else
+        for (int r = 0; r < model_->rowCount(); ++r)
+            width = std::max(width, fm.horizontalAdvance(ShownText(r, column)) + 4 + button +
+                                        (c->ShowImageAndText() ? imageRoom : 0));
     const QFontMetrics ffm(footerFont_);
     for (int f = 0; f < FooterRowCount(); ++f) width = std::max(width, ffm.horizontalAdvance(FooterText(f, c)) + 5);
     c->setWidth(width);
@@ -200,6 +223,8 @@ void TDBGridQv::leaveViewEmptyQuietly() {
 void TDBGridQv::moveToRecord(int recNo, bool extend) {
     qv::RecordSet* rs = DataSet();
     if (!rs || rs->isEmpty()) return;
+    // A move by other means than the search ends it.
+    if (incSearch_.active && !searchMoving_) StopIncSearch();
     recNo = std::clamp(recNo, 1, rs->recordCount());
     const bool wasEmpty = data_->ViewEmptyFlag();
     leaveViewEmptyQuietly();
@@ -209,11 +234,14 @@ void TDBGridQv::moveToRecord(int recNo, bool extend) {
     } else {
         rs->setRecNo(recNo);
         anchorRecNo_ = recNo;
-        cellSelection_ = TGridSelection();
-        if (SelectedRows()->GetCount() > 1) SelectedRows()->UnmarkAll();
-        if (SelectedRows()->Linked()) {
-            SelectedRows()->UnmarkAll();
-            SelectedRows()->MarkCurrent(true);
+        // Without dghClearSelection the marks stay where the cursor goes.
+        if (HasOptionEh(dghClearSelection)) {
+            cellSelection_ = TGridSelection();
+            if (SelectedRows()->GetCount() > 1) SelectedRows()->UnmarkAll();
+            if (SelectedRows()->Linked()) {
+                SelectedRows()->UnmarkAll();
+                SelectedRows()->MarkCurrent(true);
+            }
         }
     }
     syncCurrentIndex();
@@ -374,9 +402,12 @@ bool TDBGridQv::handleKey(QKeyEvent* event) {
     const int column = std::max(0, currentIndex().column());
     // Ctrl+Up goes into the filter row from any record.
     if (ctrl && key == Qt::Key_Up && stFilterVisible_ && rs && openFilterEditor(column)) return true;
+    if (searchKey(event)) return true;
+    const bool clearing = HasOptionEh(dghClearSelection);
     if (ctrl) {
-        if (!shift && (key == Qt::Key_PageUp || key == Qt::Key_PageDown || key == Qt::Key_End ||
-                       key == Qt::Key_Home || key == Qt::Key_Up || key == Qt::Key_Down))
+        if (!shift && clearing &&
+            (key == Qt::Key_PageUp || key == Qt::Key_PageDown || key == Qt::Key_End || key == Qt::Key_Home ||
+             key == Qt::Key_Up || key == Qt::Key_Down))
             SelectedRows()->UnmarkAll();
         const int top = rowAt(0) + 1;
         const int bottom = std::max(top, rowAt(viewport()->height() - 1) < 0 ? (rs ? rs->recordCount() : 1)
@@ -434,11 +465,7 @@ bool TDBGridQv::handleKey(QKeyEvent* event) {
             return false;
         }
     }
-    switch (key) {
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab: {
-        if (mods & Qt::AltModifier) return false;
-        const bool back = key == Qt::Key_Backtab || shift;
+    auto tab = [&](bool back) {
         const int next = stepColumn(column, back ? -1 : 1);
         if (next >= 0) {
             moveToColumn(next);
@@ -449,8 +476,23 @@ bool TDBGridQv::handleKey(QKeyEvent* event) {
             stepDown(false);
             moveToColumn(stepColumn(-1, 1));
         }
+    };
+    switch (key) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        if (mods & Qt::AltModifier) return false;
+        tab(key == Qt::Key_Backtab || shift);
         return true;
-    }
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // dghEnterAsTab: Enter goes on to the next column, then a changed row is posted.
+        if (!HasOptionEh(dghEnterAsTab) || (mods & (Qt::AltModifier | Qt::ControlModifier))) return false;
+        tab(shift);
+        if (rs && rs->state() != qv::EditState::Browse) {
+            rs->post();
+            data_->dataChanged();
+        }
+        return true;
     case Qt::Key_Escape:
         // Pending changes and the selection go; the key then goes on to the
         // window, whose cancel button Esc presses.
@@ -467,7 +509,7 @@ bool TDBGridQv::handleKey(QKeyEvent* event) {
         // A page is the rows shown, less the sum row and one more with footers.
         int page = visibleDataRows();
         if (FooterRowCount() > 0) page = std::max(1, page - FooterRowCount() - 1);
-        if (!shift) SelectedRows()->UnmarkAll();
+        if (!shift && clearing) SelectedRows()->UnmarkAll();
         if (data_->ViewEmptyFlag() && key == Qt::Key_PageDown) return true;
         moveToRecord(rs->recNo() + (key == Qt::Key_PageDown ? page : -page), shift);
         return true;
@@ -489,7 +531,7 @@ bool TDBGridQv::handleKey(QKeyEvent* event) {
             QScrollBar* bar = horizontalScrollBar();
             bar->setValue(bar->value() + dir * bar->singleStep() * 8);
         } else {
-            if (!shift) SelectedRows()->UnmarkAll();
+            if (!shift && clearing) SelectedRows()->UnmarkAll();
             const int next = stepColumn(column, dir);
             if (next < 0) return true;
             // Shift without row marking selects a rectangle of cells.
@@ -543,9 +585,21 @@ bool TDBGridQv::handleKey(QKeyEvent* event) {
     default:
         break;
     }
-    // Typing moves nothing in a list; an editing grid opens its editor.
-    if (!event->text().isEmpty() && HasOption(dgEditing) && !ReadOnly() && CurrentViewRow() >= 0) return false;
-    return !event->text().isEmpty();
+    // Typing searches the current column where the options say so; else it
+    // moves nothing in a list, and an editing grid opens its editor.
+    const QString typed = event->text();
+    if (!typed.isEmpty() && typed.at(0).unicode() > 31 && !(mods & (Qt::ControlModifier | Qt::AltModifier)) && rs &&
+        rs->state() == qv::EditState::Browse) {
+        TColumnQv* c = column < Columns()->Count() ? Columns()->GetColumn(column) : nullptr;
+        const bool canEdit = HasOption(dgEditing) && !ReadOnly() && CurrentViewRow() >= 0 && c && c->CanEditNow(false);
+        if (incSearch_.active || (HasOptionEh(dghIncSearch) && !canEdit) ||
+            (HasOptionEh(dghPreferIncSearch) && !HasOption(dgAlwaysShowEditor) && state() != EditingState)) {
+            IncSearchType(typed);
+            return true;
+        }
+    }
+    if (!typed.isEmpty() && HasOption(dgEditing) && !ReadOnly() && CurrentViewRow() >= 0) return false;
+    return !typed.isEmpty();
 }
 
 void TDBGridQv::keyPressEvent(QKeyEvent* event) {
@@ -560,6 +614,16 @@ void TDBGridQv::keyPressEvent(QKeyEvent* event) {
 
 void TDBGridQv::keyReleaseEvent(QKeyEvent* event) {
     QTableView::keyReleaseEvent(event);
+    // Columns marked with Ctrl held are sorted by once it is let go.
+    if (event->key() == Qt::Key_Control && sortMarkingPending_) {
+        sortMarkingPending_ = false;
+        GuardedCall(this, [&] {
+            if (isSignalConnected(QMetaMethod::fromSignal(&TDBGridQv::OnSortMarkingChanged)))
+                Q_EMIT OnSortMarkingChanged();
+            else
+                SortByMarkers();
+        });
+    }
     Q_EMIT OnKeyUp(event->key(), event->modifiers());
 }
 

@@ -167,7 +167,7 @@ public:
         QPainter p(corner);
         const QRect r = corner->rect();
         p.fillRect(r, grid_->FixedColor());
-        PaintFixedCellFrame(p, r, grid_->Flat());
+        PaintFixedCellFrame(p, r, !grid_->Cell3D(dghFixed3D));
         if (grid_->ShowBmp() && grid_->HasOption(dgIndicator)) p.drawPixmap(2, 2, TDBGridQv::CornerBitmap());
         return true;
     }

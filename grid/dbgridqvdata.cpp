@@ -112,24 +112,28 @@ void convertCell(RecordSet& dst, Bookmark row, int field, const QVariant& value,
     }
 }
 
-// Field pairs (receiving, source) matched by name ignoring case.
+// Field pairs (receiving, source) matched by name ignoring case; a lookup
+// field receives nothing, it reads its key fields.
 std::vector<std::pair<int, int>> matchFields(const RecordSet& dst, const RecordSet& src) {
     std::vector<std::pair<int, int>> pairs;
     for (int s = 0; s < src.fieldCount(); ++s) {
         const int d = dst.fieldIndex(src.fieldDef(s).name);
-        if (d >= 0) pairs.emplace_back(d, s);
+        if (d >= 0 && !dst.fieldDef(d).isLookup()) pairs.emplace_back(d, s);
     }
     return pairs;
 }
 
-// Whether both hold the same fields (by name, ignoring case) of the same kinds.
+// Whether b holds the stored fields of a (by name, ignoring case) with the
+// same kinds and no others; a's lookup fields are a's own.
 bool sameFields(const RecordSet& a, const RecordSet& b) {
-    if (a.fieldCount() != b.fieldCount()) return false;
+    int stored = 0;
     for (int i = 0; i < a.fieldCount(); ++i) {
+        if (a.fieldDef(i).isLookup()) continue;
+        ++stored;
         const int j = b.fieldIndex(a.fieldDef(i).name);
-        if (j < 0 || b.fieldDef(j).kind != a.fieldDef(i).kind) return false;
+        if (j < 0 || b.fieldDef(j).kind != a.fieldDef(i).kind || b.fieldDef(j).isLookup()) return false;
     }
-    return true;
+    return stored == b.fieldCount();
 }
 
 } // namespace
@@ -166,7 +170,48 @@ RecordSetPtr TDBGridQvData::requireRecordSet(const QVariant& data) const {
     return rs;
 }
 
+void TDBGridQvData::addLookupFields(RecordSet& rs) const {
+    for (const auto& [name, def] : lookupFields_)
+        if (!rs.hasField(name)) rs.addLookupField(name, def);
+}
+
+void TDBGridQvData::AddLookupField(const QString& name, const qv::LookupDef& def) {
+    // Refused definitions are refused before anything changes.
+    qv::lookupFieldDef(name, def);
+    if (internal_) {
+        const int f = internal_->fieldIndex(name);
+        if (f >= 0 && !internal_->fieldDef(f).isLookup()) {
+            if (!internal_->isEmpty() || internal_->state() != qv::EditState::Browse)
+                throw EGridError(
+                    QStringLiteral("Lookup field '%1': the grid's rows hold a field of that name").arg(name));
+            // The grid's own empty rows, made from its definition: made again without it.
+            qv::FieldDefs defs = internal_->fieldDefs();
+            defs.removeAt(f);
+            qv::FieldDefs stored;
+            for (const qv::FieldDef& d : defs)
+                if (!d.isLookup()) stored.append(d);
+            RecordSetPtr fresh = RecordSet::create(stored);
+            lookupFields_.emplace_back(name, def);
+            try {
+                addLookupFields(*fresh);
+            } catch (...) {
+                lookupFields_.pop_back();
+                throw;
+            }
+            fieldDefs_ = stored;
+            second_ = fresh->copyStructure();
+            setInternal(fresh);
+            return;
+        }
+        if (f < 0) internal_->addLookupField(name, def);
+        if (second_ && !second_->hasField(name)) second_->addLookupField(name, def);
+    }
+    lookupFields_.emplace_back(name, def);
+    dataChanged();
+}
+
 void TDBGridQvData::setInternal(RecordSetPtr rs) {
+    if (rs) addLookupFields(*rs);
     internal_ = std::move(rs);
     selected_.AttachToData(IsDataActive());
     dataChanged();
@@ -238,6 +283,7 @@ void TDBGridQvData::copyLoad(const RecordSetPtr& source, Bookmark* lastAppended)
             const bool unshared = source.use_count() <= 2 && source->data().use_count() == 1 &&
                                   source->filter().isEmpty() && source->sort().isEmpty();
             RecordSetPtr copy = unshared ? source->clone() : source->copy();
+            addLookupFields(*copy); // before a sort or filter that names one
             const QString sort = internal_->sort();
             const QString filter = internal_->filter();
             const bool filtered = internal_->filtered();
@@ -301,7 +347,9 @@ void TDBGridQvData::cloneLoad(const QVariant& data) {
         for (int r = 0; r < n; ++r)
             writeCheck(c, internal_->bookmarkAt(r), false);
     }
-    ApplyColumnSort();
+    // Like the filter, a sort the new rows cannot take is dropped: the rows
+    // are loaded already, and failing the load would hide them.
+    applyColumnSort(false);
     if (!filter.isEmpty()) {
         try {
             internal_->setFilter(filter);
@@ -409,7 +457,7 @@ void TDBGridQvData::AppendEmptyRecord() {
     if (!IsDataActive()) return;
     internal_->append();
     for (int f = 0; f < internal_->fieldCount(); ++f)
-        internal_->setValue(f, QStringLiteral(""));
+        if (!internal_->fieldDef(f).isLookup()) internal_->setValue(f, QStringLiteral(""));
     internal_->post();
     dataChanged();
 }
@@ -612,7 +660,7 @@ void TDBGridQvData::copyRowInto(RecordSet& target, Bookmark sourceRow) {
     const Bookmark row = target.appendRow();
     for (int f = 0; f < internal_->fieldCount(); ++f) {
         const int t = target.fieldIndex(internal_->fieldDef(f).name);
-        if (t >= 0 && !internal_->cellIsNull(sourceRow, f))
+        if (t >= 0 && !target.fieldDef(t).isLookup() && !internal_->cellIsNull(sourceRow, f))
             target.setCellValue(row, t, internal_->cellValue(sourceRow, f));
     }
 }
@@ -702,7 +750,13 @@ void TDBGridQvData::BindDataSource() {
 
 // ---- local sort and check columns ----------------------------------------------------------------
 
-void TDBGridQvData::ApplyColumnSort() {
+QString TDBGridQvData::UnknownSortFieldText(const QString& fieldName) {
+    return QStringLiteral("字段名 '%1' 没有找到").arg(fieldName);
+}
+
+void TDBGridQvData::ApplyColumnSort() { applyColumnSort(true); }
+
+void TDBGridQvData::applyColumnSort(bool strict) {
     if (!internal_ || internal_->isEmpty()) return;
     const int n = internal_->recNo();
     QString text;
@@ -710,6 +764,7 @@ void TDBGridQvData::ApplyColumnSort() {
         const TColumnQv* c = columns_[i];
         if ((c->OrderFlag != 1 && c->OrderFlag != 2) || c->DataType == ftBlob) continue;
         const int f = internal_->fieldIndex(c->FieldName());
+        if (f < 0 && strict) throw EGridError(UnknownSortFieldText(c->FieldName()));
         if (f < 0 || internal_->fieldDef(f).kind == FieldKind::Blob) continue;
         if (!text.isEmpty()) text += u',';
         text +=
@@ -728,6 +783,7 @@ void TDBGridQvData::SortByColumn(TSortMarkerEh marker, const QString& name) {
 
 void TDBGridQvData::sortKeepingRecNo(TSortMarkerEh marker, const QString& name, int recNo) {
     if (!internal_ || internal_->isEmpty()) return;
+    if (!internal_->hasField(name)) throw EGridError(UnknownSortFieldText(name));
     QString text;
     if (marker == smDownEh)
         text = name + QStringLiteral(" DESC");
@@ -736,6 +792,25 @@ void TDBGridQvData::sortKeepingRecNo(TSortMarkerEh marker, const QString& name, 
     internal_->setSort(text);
     selected_.ViewOrderChanged();
     SetCurrentRecNo(recNo);
+}
+
+void TDBGridQvData::SortByMarkers() {
+    QString text;
+    for (int i = 0; i < columns_.Count(); ++i) {
+        TColumnQv* c = columns_[i];
+        c->OrderFlag = int(c->Title()->SortMarker());
+    }
+    for (const TColumnQv* c : columns_.SortMarkedColumns()) {
+        if (c->Title()->SortMarker() == smNoneEh) continue;
+        if (!internal_ || !internal_->hasField(c->FieldName())) throw EGridError(UnknownSortFieldText(c->FieldName()));
+        if (!text.isEmpty()) text += u',';
+        text += u'[' + c->FieldName() + (c->Title()->SortMarker() == smDownEh ? QStringLiteral("] DESC") : QStringLiteral("] ASC"));
+    }
+    if (!internal_ || internal_->isEmpty()) return;
+    const int n = internal_->recNo();
+    internal_->setSort(text);
+    selected_.ViewOrderChanged();
+    SetCurrentRecNo(n);
 }
 
 void TDBGridQvData::ClearSortFlags() {

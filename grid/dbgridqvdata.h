@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -154,9 +155,26 @@ public:
     // replaced by loads and ClearData; DataChanged tells when.
     qv::RecordSet* DataSet() const { return bound_ ? internal_.get() : nullptr; }
 
+    // ---- Lookup fields --------------------------------------------------------
+    // Declares a lookup field of the grid's rows (see qv::LookupDef): the rows
+    // held now and every record set loaded later have it, and a column shows
+    // it by its name. Declared over a field of the grid definition, it takes
+    // that field's place while the grid holds no rows; with rows it throws
+    // EGridError. A record set handed in with a field of that name keeps its own.
+    void AddLookupField(const QString& name, const qv::LookupDef& def);
+    const std::vector<std::pair<QString, qv::LookupDef>>& LookupFields() const { return lookupFields_; }
+
     // ---- Local sort and check columns ---------------------------------------
+    // Sorting by a field the rows do not have (SortByColumn, ApplyColumnSort)
+    // throws EGridError "字段名 'x' 没有找到" (UnknownSortFieldText); a title
+    // click on such a column does nothing, and a load keeps its rows unsorted
+    // by that column.
+    static QString UnknownSortFieldText(const QString& fieldName);
     virtual void ApplyColumnSort();
     void SortByColumn(TSortMarkerEh marker, const QString& name);
+    // Sorts by the sort-marked columns in marking order (down descending, up
+    // ascending); each column's OrderFlag follows its marker.
+    void SortByMarkers();
     virtual void ClearSortFlags();
     // A click on the title of column `index`.
     void TitleBtnClick(int index);
@@ -219,7 +237,12 @@ public:
     // Defaults of the columns' settings they have not set themselves.
     TDBGridQvColumnDefValuesQv ColumnDefValues;
     QColor Color = QColor(Qt::white);
+    // The grid draws flat: the editor's buttons are narrower.
+    bool Flat = false;
     virtual int DefaultColumnWidth(const TColumnQv& column) const;
+    // The first and last view row (0-based) the grid's widget shows; without
+    // a widget every row counts as shown.
+    std::function<std::pair<int, int>()> RowsOnScreen;
 
 Q_SIGNALS:
     // The current row or the empty-row state changed (only while the controls
@@ -234,6 +257,8 @@ Q_SIGNALS:
     void RowsLayoutChanged();
     // The footer texts must be read again.
     void FootersChanged();
+    // A column asked to be as wide as its contents (TColumnQv::FitWidthToData).
+    void ColumnFitRequested(TColumnQv* column);
 
 private:
     friend class TQvEvent;
@@ -247,6 +272,10 @@ private:
     void copyLoad(const qv::RecordSetPtr& source, qv::Bookmark* lastAppended);
     void cloneLoad(const QVariant& data);
     void setInternal(qv::RecordSetPtr rs);
+    // Adds the declared lookup fields a record set lacks.
+    void addLookupFields(qv::RecordSet& rs) const;
+    // strict: a sorted column whose field the rows lack throws, else it is passed over.
+    void applyColumnSort(bool strict);
     void dataChanged();
     void uncheckRow(qv::Bookmark row);
     void writeCheck(TColumnQv* column, qv::Bookmark row, bool checked);
@@ -275,6 +304,7 @@ private:
     qv::RecordSetPtr internal_;
     qv::RecordSetPtr second_;
     qv::FieldDefs fieldDefs_;
+    std::vector<std::pair<QString, qv::LookupDef>> lookupFields_;
     bool bound_ = false;
 
     bool useEmptyRow_ = true;

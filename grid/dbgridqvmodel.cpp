@@ -151,6 +151,9 @@ bool TDBGridQvModel::setData(const QModelIndex& index, const QVariant& value, in
     } else if (role == Qt::EditRole) {
         if (!c->CanEditNow(true)) return false;
         c->WriteFieldValue(value.toString(), value, value.userType() == QMetaType::QString);
+    } else if (role == LookupKeyRole) {
+        if (!c->CanEditNow(true)) return false;
+        c->WriteFieldValue(QString(), value, false);
     } else {
         return false;
     }

@@ -44,6 +44,9 @@ public:
         AmountRole = Qt::UserRole + 1,
         // The cell's record number (1-based).
         RecNoRole,
+        // Written to a lookup cell: the key (a list for several key fields)
+        // its key fields take.
+        LookupKeyRole,
     };
 
     TDBGridQvModel(TDBGridQvData* grid, const TGridCellFormat* format, QObject* parent = nullptr);

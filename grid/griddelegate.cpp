@@ -2,6 +2,7 @@
 
 #include "controls/QvCurrencyEdit.h"
 #include "controls/xSPbPrc.h"
+#include "grid/gridheaders.h"
 #include "grid/gridinplaceedit.h"
 #include "grid/gridtext.h"
 
@@ -90,6 +91,7 @@ void TDBGridQvDelegate::paintCell(QPainter& p, const QStyleOptionViewItem& optio
     params.Alignment = c->Alignment();
     params.Text = index.data(Qt::DisplayRole).toString();
     params.ReadOnly = !(index.flags() & Qt::ItemIsEditable);
+    if (!c->ImageList().isEmpty()) params.ImageIndex = c->CellImageIndexAt(model->BookmarkAt(index.row()));
     if (c->Checkboxes()) {
         const int state = index.data(Qt::CheckStateRole).toInt();
         params.CheckState = state == Qt::Checked ? 1 : state == Qt::Unchecked ? 0 : 2;
@@ -108,17 +110,53 @@ void TDBGridQvDelegate::paintCell(QPainter& p, const QStyleOptionViewItem& optio
     const bool viewEmpty = grid_->Data()->ViewEmptyFlag();
     const bool selected = (option.state & QStyle::State_Selected) && !viewEmpty;
     const bool focused = grid_->hasFocus();
-    const bool current = index.row() == grid_->currentIndex().row();
+    const bool current = index.row() == grid_->currentIndex().row() && !viewEmpty;
+    const bool rowSelect = grid_->HasOption(dgRowSelect);
+    const bool currentCell = current && (rowSelect || index.column() == grid_->currentIndex().column());
+    // The view keeps the whole current row selected; only marked rows, a cell
+    // selection or whole-row selection make its other cells part of a selection.
+    const bool marking = grid_->SelectedRows()->GetCount() > 1 || grid_->HasCellSelection();
+    const bool inSelection = selected && (currentCell || rowSelect || marking || !current);
+    // dghRowHighlight: the current row's other cells count as highlighted while nothing is marked.
+    const bool rowHighlight = grid_->HasOptionEh(dghRowHighlight) && current && !currentCell && !marking;
+    const bool focusHighlight = focused && grid_->HasOptionEh(dghHighlightFocus);
     QColor textColor = option.palette.color(QPalette::Text);
-    if (selected && (grid_->HasOption(dgAlwaysShowSelection) || focused)) {
+    if (rowHighlight || (inSelection && (grid_->HasOption(dgAlwaysShowSelection) || focusHighlight))) {
         params.Highlighted = true;
-        const bool currentCell = current && (grid_->HasOption(dgRowSelect) || index.column() == grid_->currentIndex().column());
         params.Background = grid_->HighlightBackground(params.Background, currentCell, focused);
         textColor = grid_->HighlightTextColor(textColor, currentCell);
     }
+    const bool raised = grid_->Cell3D(dghData3D) || (grid_->IsFrozenColumn(index.column()) && grid_->Cell3D(dghFrozen3D));
+    auto finish = [&] {
+        if (raised) PaintRaisedCellFrame(*painter, inner);
+        PaintCellLines(*painter, cell, grid_->DataLineColor());
+        Q_EMIT grid_->OnDrawColumnCell(*painter, inner, c, params.Highlighted);
+    };
 
     if (grid_->ShowImage() && paintPicture(*painter, inner, *c, index.row(), params.Background)) {
-        PaintCellLines(*painter, cell, grid_->DataLineColor());
+        finish();
+        return;
+    }
+    const QList<QPixmap> images = c->ImageList();
+    if (!images.isEmpty() && !c->Checkboxes()) {
+        // A picture for the cell's key: alone, or before the text.
+        const QPixmap image = params.ImageIndex >= 0 && params.ImageIndex < images.size() ? images.at(params.ImageIndex)
+                                                                                           : QPixmap();
+        painter->fillRect(inner, params.Background);
+        const int room = images.first().width() + 4;
+        if (!c->ShowImageAndText()) {
+            if (!image.isNull())
+                painter->drawPixmap(inner.left() + (inner.width() - image.width()) / 2,
+                                    inner.top() + (inner.height() - image.height()) / 2, image);
+        } else {
+            const bool rtl = grid_->isRightToLeft();
+            if (!image.isNull())
+                painter->drawPixmap(rtl ? inner.right() - 1 - image.width() : inner.left() + 2,
+                                    inner.top() + (inner.height() - image.height()) / 2, image);
+            const QRect text = rtl ? inner.adjusted(0, 0, -room, 0) : inner.adjusted(room, 0, 0, 0);
+            PaintTextCell(*painter, text, params, c->EndEllipsis(), c->WordWrap() && grid_->MultiLineRows(), textColor);
+        }
+        finish();
         return;
     }
     if (c->Checkboxes()) {
@@ -134,8 +172,34 @@ void TDBGridQvDelegate::paintCell(QPainter& p, const QStyleOptionViewItem& optio
         painter->restore();
     } else {
         PaintTextCell(*painter, inner, params, c->EndEllipsis(), c->WordWrap() && grid_->MultiLineRows(), textColor);
+        // The typed text is marked in the searched column only, also when the whole row shows current.
+        if (current && index.column() == grid_->currentIndex().column() && grid_->InIncSearch() &&
+            !grid_->IncSearchText().isEmpty())
+            paintSearchText(*painter, inner, params);
     }
-    PaintCellLines(*painter, cell, grid_->DataLineColor());
+    finish();
+}
+
+void TDBGridQvDelegate::paintSearchText(QPainter& p, const QRect& rect, const TColCellParamsQv& params) const {
+    // The part of the text the incremental search matched: black on yellow.
+    const QString part = params.Text.left(grid_->IncSearchText().size());
+    if (part.isEmpty()) return;
+    const QFontMetrics fm(params.Font);
+    const QRect text = rect.adjusted(2, 0, -3, 0);
+    const Qt::Alignment align = qvgrid::HorizontalAlignment(params.Alignment, grid_->isRightToLeft());
+    int x = text.left();
+    if (align & Qt::AlignRight)
+        x = text.right() - fm.horizontalAdvance(params.Text) + 1;
+    else if (align & Qt::AlignHCenter)
+        x = text.left() + (text.width() - fm.horizontalAdvance(params.Text)) / 2;
+    const QRect box(x, rect.top() + 1, fm.horizontalAdvance(part), rect.height() - 2);
+    p.save();
+    p.setClipRect(rect);
+    p.fillRect(box, QColor(255, 255, 0));
+    p.setFont(params.Font);
+    p.setPen(Qt::black);
+    p.drawText(QRect(box.left(), rect.top(), box.width() + 2, rect.height()), Qt::AlignLeft | Qt::AlignVCenter, part);
+    p.restore();
 }
 
 bool TDBGridQvDelegate::paintPicture(QPainter& p, const QRect& rect, const TColumnQv& column, int row,
@@ -172,7 +236,23 @@ void TDBGridQvDelegate::setEditorData(QWidget* editor, const QModelIndex&) const
 void TDBGridQvDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
     auto* edit = qobject_cast<TDBGridInplaceEdit*>(editor);
     if (!edit || !edit->isModified()) return;
-    GuardedCall(grid_, [&] { model->setData(index, edit->text(), Qt::EditRole); });
+    GuardedCall(grid_, [&] {
+        if (edit->EditStyle() != esDataList) {
+            model->setData(index, edit->text(), Qt::EditRole);
+            return;
+        }
+        // A lookup cell writes the key it holds; a text of no row asks OnNotInList first.
+        if (!edit->KeyChanged()) return;
+        QVariant key = edit->EditKey();
+        TColumnQv* c = edit->Column();
+        if (qv::isEmptyValue(key) && !edit->text().isEmpty() && c->OnNotInList) {
+            bool accept = false;
+            c->OnNotInList(c, edit->text(), accept);
+            if (!accept) return;
+            key = c->LookupKeyOfText(edit->text());
+        }
+        model->setData(index, key, TDBGridQvModel::LookupKeyRole);
+    });
 }
 
 void TDBGridQvDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
@@ -199,10 +279,27 @@ bool TDBGridQvDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, co
 bool TDBGridQvDelegate::eventFilter(QObject* object, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* edit = qobject_cast<TDBGridInplaceEdit*>(object);
-        const int key = static_cast<QKeyEvent*>(event)->key();
+        auto* ke = static_cast<QKeyEvent*>(event);
+        const int key = ke->key();
+        const Qt::KeyboardModifiers mods = ke->modifiers() & ~Qt::KeypadModifier;
+        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
         if (edit && (edit->ListVisible() || edit->MRUListVisible()) &&
-            (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape || key == Qt::Key_Tab))
+            (enter || key == Qt::Key_Escape || key == Qt::Key_Tab))
             return false;
+        if (edit && enter && !(mods & (Qt::AltModifier | Qt::ControlModifier)) && grid_->HasOptionEh(dghEnterAsTab)) {
+            // Enter as Tab: the cell's text goes in and the grid moves on.
+            Q_EMIT commitData(edit);
+            Q_EMIT closeEditor(edit, QAbstractItemDelegate::NoHint);
+            QKeyEvent again(QEvent::KeyPress, key, mods);
+            QCoreApplication::sendEvent(grid_, &again);
+            return true;
+        }
+        if (edit && key == Qt::Key_F && mods == Qt::ControlModifier &&
+            (grid_->HasOptionEh(dghIncSearch) || grid_->HasOptionEh(dghDialogFind))) {
+            QKeyEvent again(QEvent::KeyPress, key, mods);
+            QCoreApplication::sendEvent(grid_, &again);
+            return true;
+        }
     }
     return QStyledItemDelegate::eventFilter(object, event);
 }

@@ -40,5 +40,6 @@ private:
     void paintCell(QPainter& p, const QStyleOptionViewItem& option, const QModelIndex& index) const;
     // The picture of a blob cell, scaled to the cell; false for other fields.
     bool paintPicture(QPainter& p, const QRect& rect, const TColumnQv& column, int row, const QColor& background) const;
+    void paintSearchText(QPainter& p, const QRect& rect, const TColCellParamsQv& params) const;
     TDBGridQv* grid_;
 };

@@ -74,9 +74,7 @@ void TGridFooterStrip::paintEvent(QPaintEvent*) {
     auto indicatorCell = [&](const QRect& row) {
         const QRect cell(indicatorLeft, row.top(), indicator, row.height());
         p.fillRect(cell, grid_->FixedColor());
-        p.setPen(grid_->Flat() ? QColor(128, 128, 128) : QColor(Qt::black));
-        p.drawLine(cell.topRight(), cell.bottomRight());
-        p.drawLine(cell.bottomLeft(), cell.bottomRight());
+        PaintFixedCellFrame(p, cell, !grid_->Cell3D(dghFixed3D));
         return cell;
     };
 
@@ -118,6 +116,7 @@ void TGridFooterStrip::paintEvent(QPaintEvent*) {
                                             c->FooterOfRow(f)->WordWrap && grid_->MultiLineRows(),
                                             palette().color(QPalette::Text));
                 }
+                if (grid_->Cell3D(dghFooter3D)) PaintRaisedCellFrame(p, inner);
                 delegate->PaintCellLines(p, cell, grid_->DataLineColor());
             }
         }

@@ -31,6 +31,17 @@ void PaintFixedCellFrame(QPainter& p, const QRect& r, bool flat) {
     p.restore();
 }
 
+void PaintRaisedCellFrame(QPainter& p, const QRect& r) {
+    p.save();
+    p.setPen(Qt::white);
+    p.drawLine(r.topLeft(), QPoint(r.right() - 1, r.top()));
+    p.drawLine(r.topLeft(), QPoint(r.left(), r.bottom() - 1));
+    p.setPen(kGray);
+    p.drawLine(r.bottomLeft(), r.bottomRight());
+    p.drawLine(r.topRight(), r.bottomRight());
+    p.restore();
+}
+
 // ---- title header -------------------------------------------------------------------------------
 
 TGridTitleHeader::TGridTitleHeader(TDBGridQv* grid) : QHeaderView(Qt::Horizontal, grid), grid_(grid) {
@@ -76,35 +87,39 @@ QRect TGridTitleHeader::NodeRect(const THeadTreeNode* node, bool unscrolled) con
 void TGridTitleHeader::paintSortMarker(QPainter& p, QRect& textRect, int column) {
     const TColumnQv* c = grid_->Columns()->GetColumn(column);
     const TSortMarkerEh marker = c->Title()->SortMarker();
-    if (marker == smNoneEh || textRect.width() < 16) return;
+    const int room = c->Title()->SortMarkRoom();
+    if (marker == smNoneEh || room <= 0) return;
     const bool numbered = grid_->Columns()->SortMarkedColumns().size() > 1 && c->Title()->SortIndex() > 0;
-    QString number = numbered ? QString::number(c->Title()->SortIndex()) : QString();
-    QFont small = p.font();
-    small.setPointSizeF(std::max(5.0, small.pointSizeF() * 0.7));
+    const QString number = numbered ? QString::number(c->Title()->SortIndex()) : QString();
+    const QFont small = SortIndexFont();
     const int numberWidth = numbered ? QFontMetrics(small).horizontalAdvance(number) : 0;
     const int right = textRect.right() - 2 - numberWidth;
     const int cy = textRect.center().y();
-    QPolygon arrow;
-    if (marker == smDownEh)
-        arrow << QPoint(right - 8, cy - 3) << QPoint(right, cy - 3) << QPoint(right - 4, cy + 2);
-    else
-        arrow << QPoint(right - 8, cy + 2) << QPoint(right, cy + 2) << QPoint(right - 4, cy - 3);
     p.save();
-    p.setPen(kGray);
-    p.setBrush(kGray);
-    p.drawPolygon(arrow);
+    // A narrow title keeps the index and gives up the arrow.
+    if (room >= 16) {
+        QPolygon arrow;
+        if (marker == smDownEh)
+            arrow << QPoint(right - 8, cy - 3) << QPoint(right, cy - 3) << QPoint(right - 4, cy + 2);
+        else
+            arrow << QPoint(right - 8, cy + 2) << QPoint(right, cy + 2) << QPoint(right - 4, cy - 3);
+        p.setPen(kGray);
+        p.setBrush(kGray);
+        p.drawPolygon(arrow);
+    }
     if (numbered) {
         p.setFont(small);
         p.setPen(Qt::black);
-        p.drawText(QRect(right + 1, textRect.top(), numberWidth + 1, textRect.height()), Qt::AlignVCenter, number);
+        p.drawText(QRect(textRect.right() - numberWidth - 1, textRect.top(), numberWidth + 1, textRect.height()),
+                   Qt::AlignVCenter, number);
     }
     p.restore();
-    textRect.setRight(textRect.right() - 16 - numberWidth);
+    textRect.setRight(textRect.right() - room);
 }
 
 void TGridTitleHeader::paintTitle(QPainter& p, const QRect& cell, const QString& text, int column, bool grouped) {
     p.fillRect(cell, grid_->FixedColor());
-    PaintFixedCellFrame(p, cell, grid_->Flat());
+    PaintFixedCellFrame(p, cell, !grid_->Cell3D(dghFixed3D));
     QRect textRect = cell.adjusted(2, 1, -2, -1);
     if (column >= 0 && column == PressedTitle()) {
         // A held title button: its inner edge sunk, its content one pixel down and right.
@@ -209,6 +224,36 @@ int TGridTitleHeader::frozenBorderAt(int x) const {
     return -1;
 }
 
+int TGridTitleHeader::borderAt(int x) const {
+    const int frozen = frozenBorderAt(x);
+    if (frozen >= 0) return frozen;
+    const int grip = style()->pixelMetric(QStyle::PM_HeaderGripMargin, nullptr, this);
+    for (int i = 0; i < count(); ++i) {
+        if (isSectionHidden(i) || sectionResizeMode(i) != Interactive) continue;
+        const int pos = sectionViewportPosition(i);
+        const int edge = isRightToLeft() ? pos : pos + sectionSize(i);
+        if (std::abs(x - edge) < grip && !grid_->InFrozenBand(x)) return i;
+    }
+    return -1;
+}
+
+void TGridTitleHeader::showSizingLine(int x) {
+    if (!sizingLine_) {
+        // Over the titles and the rows, drawn by the grid's own child.
+        sizingLine_ = new QWidget(grid_);
+        sizingLine_->setObjectName(QStringLiteral("sizingLine"));
+        sizingLine_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        sizingLine_->setAutoFillBackground(true);
+        QPalette pal = sizingLine_->palette();
+        pal.setColor(QPalette::Window, Qt::black);
+        sizingLine_->setPalette(pal);
+    }
+    const QPoint at = viewport()->mapTo(grid_, QPoint(x, 0));
+    sizingLine_->setGeometry(at.x(), at.y(), 1, grid_->viewport()->geometry().bottom() - at.y());
+    sizingLine_->show();
+    sizingLine_->raise();
+}
+
 QMouseEvent TGridTitleHeader::frozenAware(const QMouseEvent& event) {
     QPointF at = event.position();
     // A press decides for the whole drag: sizing a frozen title goes on
@@ -263,7 +308,10 @@ void TGridTitleHeader::mouseMoveEvent(QMouseEvent* event) {
     const int x = event->position().toPoint().x();
     if (sizing_ >= 0) {
         const int delta = isRightToLeft() ? sizingFrom_ - x : x - sizingFrom_;
-        resizeSection(sizing_, std::max(minimumSectionSize(), sizingWidth_ + delta));
+        if (lineSizing_)
+            showSizingLine(sizingFrom_ + (isRightToLeft() ? -1 : 1) * std::max(delta, 1 - sizingWidth_));
+        else
+            resizeSection(sizing_, std::max(minimumSectionSize(), sizingWidth_ + delta));
         return;
     }
     if (event->buttons() == Qt::NoButton && frozenBorderAt(x) >= 0) {
@@ -291,10 +339,14 @@ void TGridTitleHeader::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void TGridTitleHeader::mousePressEvent(QMouseEvent* original) {
     if (original->button() == Qt::LeftButton) {
-        sizing_ = frozenBorderAt(original->position().toPoint().x());
+        const int x = original->position().toPoint().x();
+        lineSizing_ = !grid_->HasOptionEh(dghTraceColSizing);
+        // Live sizing of the scrolled columns is the header's own.
+        sizing_ = lineSizing_ ? borderAt(x) : frozenBorderAt(x);
         if (sizing_ >= 0) {
-            sizingFrom_ = original->position().toPoint().x();
+            sizingFrom_ = x;
             sizingWidth_ = sectionSize(sizing_);
+            if (lineSizing_) showSizingLine(x);
             return;
         }
     }
@@ -341,6 +393,13 @@ void TGridTitleHeader::mouseReleaseEvent(QMouseEvent* original) {
         viewport()->update();
     }
     if (sizing_ >= 0) {
+        if (lineSizing_) {
+            if (sizingLine_) sizingLine_->hide();
+            // The border goes where the mouse was let go, the column at least 2 pixels wide.
+            const int x = original->position().toPoint().x();
+            const int width = sizingWidth_ + (isRightToLeft() ? sizingFrom_ - x : x - sizingFrom_);
+            if (width > 1) resizeSection(sizing_, width);
+        }
         sizing_ = -1;
         return;
     }
@@ -388,6 +447,9 @@ void TGridIndicatorHeader::PaintIndicator(QPainter& p, const QRect& cell, int st
         p.drawLine(right - 3, cy - 3, right - 3, cy + 3);
         p.drawLine(right - 5, cy - 2, right - 1, cy + 2);
         p.drawLine(right - 5, cy + 2, right - 1, cy - 2);
+    } else if (state == 3) { // an incremental search: a small yellow box
+        p.setBrush(QColor(255, 255, 0));
+        p.drawRect(QRect(right - 6, cy - 3, 6, 6));
     } else { // browsing: an arrow
         QPolygon arrow;
         arrow << QPoint(right - 4, cy - 4) << QPoint(right, cy) << QPoint(right - 4, cy + 4);
@@ -406,9 +468,12 @@ void TGridIndicatorHeader::paintEvent(QPaintEvent* event) {
 
 void TGridIndicatorHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
     painter->fillRect(rect, grid_->FixedColor());
-    PaintFixedCellFrame(*painter, rect, grid_->Flat());
+    PaintFixedCellFrame(*painter, rect, !grid_->Cell3D(dghFixed3D));
     const qv::RecordSet* rs = grid_->DataSet();
     if (!rs || grid_->Data()->ViewEmptyFlag() || rs->recNo() - 1 != logicalIndex) return;
-    const int state = rs->state() == qv::EditState::Edit ? 1 : rs->state() == qv::EditState::Insert ? 2 : 0;
+    const int state = rs->state() == qv::EditState::Edit     ? 1
+                      : rs->state() == qv::EditState::Insert ? 2
+                      : grid_->InIncSearch()                 ? 3
+                                                             : 0;
     PaintIndicator(*painter, rect, state);
 }

@@ -9,8 +9,13 @@ class TDBGridQv;
 class THeadTreeNode;
 class QPainter;
 
-// The raised look of a fixed cell (titles, indicator, the corner).
+// The look of a fixed cell (titles, indicator, the corner): raised, or with
+// flat lines only (a flat grid, or one without dghFixed3D).
 void PaintFixedCellFrame(QPainter& p, const QRect& r, bool flat);
+// The raised frame of a data or footer cell drawn in 3-D (dghData3D,
+// dghFrozen3D, dghFooter3D): light at the top and left, shadow at the
+// bottom and right, inside the rectangle.
+void PaintRaisedCellFrame(QPainter& p, const QRect& r);
 
 class TGridTitleHeader : public QHeaderView {
     Q_OBJECT
@@ -53,6 +58,13 @@ private:
     int sizing_ = -1;
     int sizingFrom_ = 0;
     int sizingWidth_ = 0;
+    // Without dghTraceColSizing a line shows where the border goes; the
+    // width changes when the mouse is let go.
+    bool lineSizing_ = false;
+    QWidget* sizingLine_ = nullptr;
+    // The column whose sizing border is at x (-1: none).
+    int borderAt(int x) const;
+    void showSizingLine(int x);
     void paintTitle(QPainter& p, const QRect& cell, const QString& text, int column, bool grouped);
     // The title cell of a column (its leaf with grouped titles) and its text.
     QRect titleCell(int column, QString* text) const;
@@ -70,6 +82,8 @@ private:
 public:
     // The column whose title is drawn pressed now (-1: none).
     int PressedTitle() const { return pressedInside_ ? pressedButton_ : -1; }
+    // The line that shows where a sized column's border goes (nullptr before the first sizing).
+    QWidget* SizingLine() const { return sizingLine_; }
 };
 
 class TGridIndicatorHeader : public QHeaderView {
@@ -78,7 +92,7 @@ public:
     static constexpr int IndicatorWidth = 11;
     explicit TGridIndicatorHeader(TDBGridQv* grid);
     QSize sizeHint() const override;
-    // The current-row arrow (or the edit and insert marks) in a cell.
+    // The current-row arrow (or the edit, insert and search marks: states 1 to 3) in a cell.
     static void PaintIndicator(QPainter& p, const QRect& cell, int state);
 
 protected:

@@ -6,9 +6,11 @@
 #include "core/services.h"
 #include "grid/dbgridqv.h"
 #include "grid/displayformat.h"
+#include "grid/gridlookuplist.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QScreen>
@@ -30,9 +32,16 @@ TInplaceEditStyle EditStyleOf(const TColumnQv& column, FieldKind kind, bool writ
     case cbsAuto:
         break;
     }
+    if (column.LookupField() && writable) return esDataList;
     if (!column.PickList.isEmpty() && writable) return esPickList;
     if (writable && (kind == FieldKind::Date || kind == FieldKind::DateTime)) return esDateCalendar;
     return esSimple;
+}
+
+int EditButtonWidth(int own, bool flat) {
+    constexpr int FlatButtonWidth = 11;
+    const int w = own > 0 ? own : flat ? FlatButtonWidth : QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    return flat ? w + 1 : w;
 }
 
 int PickListHeight(int items, int itemHeight, int dropDownRows) {
@@ -146,9 +155,19 @@ void TDBGridInplaceEdit::UpdateContents() {
     setPalette(pal);
     setFont(grid_->font());
     const QModelIndex current = grid_->currentIndex();
-    const QVariant value = current.isValid() ? column_->CellValueAt(grid_->Model()->BookmarkAt(current.row())) : QVariant();
-    setText(column_->PickList.isEmpty() || column_->KeyList.isEmpty() ? qv::editText(value, kind)
-                                                                      : column_->CellText());
+    const qv::Bookmark row = current.isValid() ? grid_->Model()->BookmarkAt(current.row()) : qv::NoBookmark;
+    const QVariant value = row != qv::NoBookmark ? column_->CellValueAt(row) : QVariant();
+    if (column_->LookupField()) {
+        // The looked-up text (or the special row's) over the key the editor holds.
+        editKey_ = column_->LookupKeyAt(row);
+        setText(row != qv::NoBookmark ? column_->CellTextAt(row) : QString());
+    } else {
+        editKey_ = QVariant();
+        setText(column_->PickList.isEmpty() || column_->KeyList.isEmpty() ? qv::editText(value, kind)
+                                                                          : column_->CellText());
+    }
+    keyChanged_ = false;
+    cellText_ = text();
     if (rs && f >= 0 && kind == FieldKind::Text && rs->fieldDef(f).size > 0) setMaxLength(rs->fieldDef(f).size);
     setModified(false);
     switch (style_) {
@@ -176,19 +195,23 @@ void TDBGridInplaceEdit::UpdateContents() {
 void TDBGridInplaceEdit::resizeEvent(QResizeEvent* event) {
     if (event) QLineEdit::resizeEvent(event);
     // The main button outermost at the right edge, the column's own buttons left of it.
-    const int w = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const bool flat = grid_->Flat();
     int right = width();
-    if (!button_->isHidden()) {
-        button_->setGeometry(right - w, 0, w, height());
+    auto place = [&](QToolButton* b, int own) {
+        const int w = EditButtonWidth(own, flat);
+        // A flat grid's buttons each follow a one-pixel line.
+        b->setGeometry(right - w + (flat ? 1 : 0), 0, w - (flat ? 1 : 0), height());
         right -= w;
-    }
+    };
+    if (!button_->isHidden()) place(button_, 0);
     for (QToolButton* b : extraButtons_) {
         const std::size_t i = std::size_t(b->property("editButton").toInt());
-        const int bw = i < column_->EditButtons.size() && column_->EditButtons[i].Width > 0 ? column_->EditButtons[i].Width : w;
-        b->setGeometry(right - bw, 0, bw, height());
-        right -= bw;
+        place(b, i < column_->EditButtons.size() ? column_->EditButtons[i].Width : 0);
     }
-    setTextMargins(2, 0, std::max(2, width() - right), 0);
+    // A column showing its pictures with the text keeps the picture's room before it.
+    int left = 2;
+    if (column_->ShowImageAndText() && !column_->ImageList().isEmpty()) left += column_->ImageList().first().width() + 5;
+    setTextMargins(left, 0, std::max(2, width() - right), 0);
 }
 
 QRect TDBGridInplaceEdit::workArea() const {
@@ -209,6 +232,8 @@ QWidget* TDBGridInplaceEdit::ActiveList() const {
         return calendar_;
     case esDropDown:
         return calc_;
+    case esDataList:
+        return dataList_;
     default:
         return nullptr;
     }
@@ -242,6 +267,16 @@ void TDBGridInplaceEdit::OpenList() {
         const int at = int(items.indexOf(text()));
         pickList_->setCurrentRow(at);
         list = pickList_;
+    } else if (style_ == esDataList) {
+        if (!dataList_) {
+            dataList_ = new TPopupDataGridQv(this);
+            dataList_->installEventFilter(this);
+            connect(dataList_, &TPopupDataGridQv::Chosen, this, [this] { CloseList(true); });
+        }
+        if (!dataList_->Setup(column_)) return;
+        dataList_->LocateKey(editKey_);
+        size = dataList_->OpeningSize(width());
+        list = dataList_;
     } else if (style_ == esDateCalendar) {
         if (!calendar_) calendar_ = new TPopupMonthCalendar(this);
         QDate date = QDate::fromString(text().trimmed(), QStringLiteral("yyyy-MM-dd"));
@@ -270,9 +305,21 @@ void TDBGridInplaceEdit::CloseList(bool accept) {
     if (!listVisible_) return;
     listVisible_ = false;
     button_->setDown(false);
+    if (style_ == esDataList && dataList_ && dataList_->ResizedByUser()) {
+        // The size the operator gave the list is the column's from now on.
+        column_->DropDownRows = dataList_->RowsShown();
+        column_->DropDownWidth = dataList_->width();
+    }
     if (QWidget* list = ActiveList()) list->hide();
-    if (!accept) return;
-    if (style_ == esPickList && pickList_ && pickList_->currentRow() >= 0) {
+    if (!accept) {
+        if (style_ == esDataList) setText(cellText_);
+        return;
+    }
+    if (style_ == esDataList && dataList_) {
+        if (!column_->CanEditNow(true)) return;
+        setEditKey(dataList_->CurrentKey(), dataList_->CurrentText());
+        selectAll();
+    } else if (style_ == esPickList && pickList_ && pickList_->currentRow() >= 0) {
         setText(pickList_->currentItem()->text());
         setModified(true);
     } else if (style_ == esDateCalendar && calendar_) {
@@ -304,6 +351,112 @@ void TDBGridInplaceEdit::mainButtonClicked() {
         OpenList();
 }
 
+void TDBGridInplaceEdit::setEditKey(const QVariant& key, const QString& text) {
+    editKey_ = key;
+    keyChanged_ = true;
+    setText(text);
+    cellText_ = text;
+    setModified(true);
+}
+
+bool TDBGridInplaceEdit::matchDataList(const QString& typed) {
+    if (isReadOnly()) return true;
+    const qv::LookupDef* lookup = column_->LookupField();
+    const qv::RecordSetPtr source = column_->LookupSourceSet();
+    if (!lookup || !source) return true;
+    const QString prefix = text().left(selectionStart() >= 0 ? selectionStart() : cursorPosition()) + typed;
+    // A clone: the list keeps its own place.
+    const qv::RecordSetPtr scan = source->clone();
+    if (scan->locate(lookup->lookupResultField, prefix, qv::LocateCaseInsensitive | qv::LocatePartialKey)) {
+        QVariantList key;
+        for (const QString& k : lookup->lookupKeyFields.split(u';', Qt::SkipEmptyParts))
+            key << scan->value(k.trimmed());
+        const QString found = scan->value(lookup->lookupResultField).toString();
+        column_->CanEditNow(true);
+        setEditKey(key.size() == 1 ? key.first() : QVariant(key), found);
+        setSelection(int(prefix.size()), int(found.size() - prefix.size()));
+        if (listVisible_ && dataList_) dataList_->LocateKey(editKey_);
+    } else if (column_->OnNotInList) {
+        // The operator's own text, with no key until the handler says otherwise.
+        column_->CanEditNow(true);
+        setEditKey(qv::Null(), prefix);
+    }
+    return true;
+}
+
+void TDBGridInplaceEdit::handTextToCell() {
+    if (!column_->CanEditNow(true)) return;
+    setEditKey(text().isEmpty() ? qv::Null() : column_->LookupKeyOfText(text()), text());
+}
+
+bool TDBGridInplaceEdit::dataListKey(QKeyEvent* event) {
+    const int key = event->key();
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const bool writable = !isReadOnly();
+    if (listVisible_ && dataList_ && !(mods & (Qt::AltModifier | Qt::ShiftModifier))) {
+        // Moves in the open list; the editor shows the row's text.
+        const int page = std::max(1, dataList_->RowsShown());
+        bool moved = true;
+        if (key == Qt::Key_Up && !(mods & Qt::ControlModifier))
+            dataList_->Step(-1);
+        else if (key == Qt::Key_Down && !(mods & Qt::ControlModifier))
+            dataList_->Step(1);
+        else if (key == Qt::Key_PageUp)
+            dataList_->Step(-page);
+        else if (key == Qt::Key_PageDown)
+            dataList_->Step(page);
+        else if ((key == Qt::Key_Home || key == Qt::Key_End) && (mods & Qt::ControlModifier))
+            dataList_->StepToEnd(key == Qt::Key_End);
+        else
+            moved = false;
+        if (moved) {
+            setText(dataList_->CurrentText());
+            selectAll();
+            return true;
+        }
+    }
+    const TSpecRowQv& spec = column_->DropDownSpecRow();
+    const QKeySequence pressed(event->keyCombination());
+    if (writable && spec.Visible && !spec.ShortCut.isEmpty() && spec.ShortCut.matches(pressed) == QKeySequence::ExactMatch) {
+        column_->CanEditNow(true);
+        setEditKey(spec.Value, spec.CellsText);
+        selectAll();
+        return true;
+    }
+    if (key == Qt::Key_Delete && !(mods & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
+        if (!writable) return true;
+        if (!text().isEmpty() && selectedText() == text()) {
+            column_->CanEditNow(true);
+            setEditKey(qv::Null(), QString());
+        } else if (column_->OnNotInList) {
+            del();
+            handTextToCell();
+        }
+        return true;
+    }
+    if (key == Qt::Key_Backspace && !mods) {
+        if (writable && column_->OnNotInList) {
+            if (hasSelectedText()) del();
+            backspace();
+            handTextToCell();
+        } else {
+            cursorBackward(false);
+        }
+        return true;
+    }
+    if (pressed.matches(QKeySequence::Paste) == QKeySequence::ExactMatch ||
+        (key == Qt::Key_Insert && mods == Qt::ShiftModifier)) {
+        matchDataList(QApplication::clipboard()->text());
+        return true;
+    }
+    const QString typed = event->text();
+    if (!typed.isEmpty() && typed.at(0).isPrint() && !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
+        if (!listVisible_ && column_->AutoDropDown()) OpenList();
+        return matchDataList(typed);
+    }
+    return false;
+}
+
 bool TDBGridInplaceEdit::matchTypedKey(const QString& typed) {
     if (column_->PickList.isEmpty() || isReadOnly()) return false;
     const QString prefix = text().left(cursorPosition()) + typed;
@@ -320,7 +473,7 @@ bool TDBGridInplaceEdit::matchTypedKey(const QString& typed) {
 void TDBGridInplaceEdit::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
     const Qt::KeyboardModifiers mods = event->modifiers();
-    const bool hasList = style_ == esPickList || style_ == esDateCalendar || style_ == esDropDown;
+    const bool hasList = style_ == esPickList || style_ == esDateCalendar || style_ == esDropDown || style_ == esDataList;
     if (mruKey(event)) return;
     // An extra button's short cut clicks it.
     const QKeySequence pressed(event->keyCombination());
@@ -345,6 +498,7 @@ void TDBGridInplaceEdit::keyPressEvent(QKeyEvent* event) {
         OpenList();
         return;
     }
+    if (style_ == esDataList && dataListKey(event)) return;
     const QString typed = event->text();
     if (!typed.isEmpty() && typed.at(0).isPrint() && !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
         if (!listVisible_ && column_->AutoDropDown() && hasList) OpenList();
@@ -354,6 +508,17 @@ void TDBGridInplaceEdit::keyPressEvent(QKeyEvent* event) {
 }
 
 bool TDBGridInplaceEdit::eventFilter(QObject* watched, QEvent* event) {
+    if (dataList_ && watched == dataList_) {
+        if (event->type() == QEvent::Hide) {
+            listVisible_ = false;
+            button_->setDown(false);
+        } else if (event->type() == QEvent::KeyPress) {
+            // The open list takes the keyboard as a popup: its keys are the editor's.
+            keyPressEvent(static_cast<QKeyEvent*>(event));
+            return true;
+        }
+        return false;
+    }
     if (watched != pickList_) return QLineEdit::eventFilter(watched, event);
     if (event->type() == QEvent::Hide) {
         // Closed by a click outside: nothing chosen.

@@ -12,6 +12,7 @@
 #include <QRect>
 #include <QSize>
 #include <QStringList>
+#include <QVariant>
 #include <vector>
 
 class TDBGridQv;
@@ -19,6 +20,7 @@ class TColumnQv;
 class QListWidget;
 class QToolButton;
 class TPopupCalc;
+class TPopupDataGridQv;
 class TPopupMonthCalendar;
 
 enum TInplaceEditStyle {
@@ -31,11 +33,13 @@ enum TInplaceEditStyle {
     esDropDown = 6,
 };
 
-// The edit style of a column: its ButtonStyle, and with cbsAuto a pick list
-// for a writable column with items, the calendar for a writable date field,
-// else plain text. (A lookup data list needs lookup fields, which the grid's
-// record set does not have.)
+// The edit style of a column: its ButtonStyle, and with cbsAuto the lookup
+// list for a writable lookup column, a pick list for a writable column with
+// items, the calendar for a writable date field, else plain text.
 TInplaceEditStyle EditStyleOf(const TColumnQv& column, qv::FieldKind kind, bool writable);
+// The width an editor's button takes in a cell: its own when above 0, else
+// the default (narrower on a flat grid, which puts a one-pixel line before it).
+int EditButtonWidth(int own, bool flat);
 // Height of a pick list: item count × item height + 4, at most DropDownRows items.
 int PickListHeight(int items, int itemHeight, int dropDownRows);
 // Where a drop-down of this size opens for an editor (global rectangles):
@@ -64,6 +68,12 @@ public:
     QListWidget* PickList() const { return pickList_; }
     TPopupMonthCalendar* CalendarList() const { return calendar_; }
     TPopupCalc* Calculator() const { return calc_; }
+    // The lookup list of a lookup column, and the key the editor holds for
+    // the cell (changed by a choice in the list, typing or the special row's
+    // short cut; written to the key fields when the editor closes).
+    TPopupDataGridQv* DataList() const { return dataList_; }
+    QVariant EditKey() const { return editKey_; }
+    bool KeyChanged() const { return keyChanged_; }
     QToolButton* MainButton() const { return button_; }
     // The column's visible extra edit buttons, right to left beside the main one.
     const std::vector<QToolButton*>& ExtraButtons() const { return extraButtons_; }
@@ -86,6 +96,17 @@ protected:
 private:
     // Completes typed text from the pick list; true when the key was taken.
     bool matchTypedKey(const QString& typed);
+    // Completes typed (or pasted) text from the lookup list's rows: a row
+    // whose text begins with it gives its key, the rest of its text selected;
+    // without one, a column with OnNotInList keeps the text with no key.
+    // Always takes the text.
+    bool matchDataList(const QString& typed);
+    // Keys of a lookup column; true when taken.
+    bool dataListKey(QKeyEvent* event);
+    // The editor's text after a deletion goes to the cell: its key is the
+    // row whose text it is, or none.
+    void handTextToCell();
+    void setEditKey(const QVariant& key, const QString& text);
     void mainButtonClicked();
     void buildExtraButtons();
     // After the operator changed the text: the MRU list shows the stored values it begins.
@@ -103,6 +124,10 @@ private:
     QListWidget* pickList_ = nullptr;
     TPopupMonthCalendar* calendar_ = nullptr;
     TPopupCalc* calc_ = nullptr;
+    TPopupDataGridQv* dataList_ = nullptr;
+    QVariant editKey_;
+    bool keyChanged_ = false;
+    QString cellText_; // the cell's text the editor came with or last took
     bool listVisible_ = false;
     QRect workArea_;
 };

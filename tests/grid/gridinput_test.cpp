@@ -584,6 +584,10 @@ TEST_F(GridInput, OneSizedRowSizesAllAndABorderDoubleClickFitsTheColumn) {
 
     TColumnQv* rate = grid->Columns()->GetColumn(1);
     rate->setWidth(5);
+    // Only with its switch.
+    Q_EMIT grid->horizontalHeader()->sectionHandleDoubleClicked(1);
+    EXPECT_EQ(rate->Width(), 5);
+    grid->setOptionsEh(grid->OptionsEh() | dghDblClickOptimizeColWidth);
     Q_EMIT grid->horizontalHeader()->sectionHandleDoubleClicked(1);
     const QFontMetrics fm(grid->TitleFont());
     EXPECT_GE(rate->Width(), fm.horizontalAdvance(QStringLiteral("比率")) + 4);

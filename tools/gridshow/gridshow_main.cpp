@@ -20,7 +20,14 @@
 // last row and presses Down twice; --import stages a workbook or text file in the import window over
 // the grid's columns and shows it; --width sets the window's width; --shot saves a picture of the window once it is shown and quits;
 // --screen saves the screen's top left corner (pop-ups and dialogs included) and quits.
+// --lookup adds a customer column looked up by a key, with a special row, and
+// opens its editor with the list dropped down; --images adds a state column
+// with a picture before each text; --find opens the find dialog over the
+// customer column; --search TEXT types TEXT into the customer column of a
+// read-only grid (incremental search).
 #include "grid/dbgridqv.h"
+#include "grid/gridfinddialog.h"
+#include "grid/gridinplaceedit.h"
 #include "grid/gridworkbook.h"
 #include "grid/import/DBImport.h"
 #include "grid/import/QvImpExp.h"
@@ -33,10 +40,12 @@
 #include <QDockWidget>
 #include <QHeaderView>
 #include <QDragEnterEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QFont>
 #include <QMainWindow>
+#include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
@@ -49,6 +58,11 @@ QString column(const char* name, const char* label, const char* type, int width,
                           "<canbesort>真</canbesort><canbesum>真</canbesum>%5</column>")
         .arg(QString::fromUtf8(name), QString::fromUtf8(label), QString::fromUtf8(type), QString::number(width),
              QString::fromUtf8(extra));
+}
+TColumnQv* columnNamed(TDBGridQv* grid, const QString& name) {
+    for (int i = 0; i < grid->Columns()->Count(); ++i)
+        if (grid->Columns()->GetColumn(i)->FieldName() == name) return grid->Columns()->GetColumn(i);
+    return nullptr;
 }
 } // namespace
 
@@ -97,7 +111,10 @@ int main(int argc, char** argv) {
         column("rate", grouped ? "数量|比率" : "比率", "浮点", 70, "<dispprecision>2</dispprecision><sumflag>平均</sumflag>") +
         column("amount", grouped ? "金额|合同金额" : "合同金额", "货币", 150, "<dispprecision>2</dispprecision><sumflag>合计</sumflag>") +
         column("paid", grouped ? "金额|已收" : "已收", "货币", 150, "<dispprecision>2</dispprecision><sumflag>合计</sumflag>") +
-        column("day", "签订日期", "日期", 90) + column("chk", "选", "布尔", 30, "<columntype>选中</columntype>");
+        column("day", "签订日期", "日期", 90) + column("chk", "选", "布尔", 30, "<columntype>选中</columntype>") +
+        (option("--lookup") ? column("compid", "单位号", "整形", 50) + column("company", "客户单位", "字符", 130, "<length>40</length>")
+                            : QString()) +
+        (option("--images") ? column("state", "状态", "整形", 80) : QString());
     const QByteArray definition =
         (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><grid><columns>") + columns +
          QStringLiteral("</columns><queryview><sqlstring>select $Columns from t</sqlstring>"
@@ -116,14 +133,39 @@ int main(int argc, char** argv) {
 
     using qv::FieldDef;
     using qv::FieldKind;
-    auto rs = qv::RecordSet::create({FieldDef(QStringLiteral("code"), FieldKind::Text, 20),
+    if (option("--lookup")) {
+        auto companies = qv::RecordSet::create({FieldDef(QStringLiteral("rid"), FieldKind::Integer),
+                                                FieldDef(QStringLiteral("hname"), FieldKind::Text, 40),
+                                                FieldDef(QStringLiteral("city"), FieldKind::Text, 20)});
+        const QStringList companyNames{QStringLiteral("华东贸易公司"), QStringLiteral("北方机械厂"),
+                                       QStringLiteral("南方电子有限公司"), QStringLiteral("西部物流")};
+        const QStringList cities{QStringLiteral("上海"), QStringLiteral("北京"), QStringLiteral("广州"),
+                                 QStringLiteral("成都")};
+        for (int i = 0; i < companyNames.size(); ++i) {
+            const qv::Bookmark b = companies->appendRow();
+            companies->setCellInt(b, 0, (i + 1) * 10);
+            companies->setCellValue(b, 1, companyNames.at(i));
+            companies->setCellValue(b, 2, cities.at(i));
+        }
+        grid->Data()->AddLookupField(QStringLiteral("company"), qv::LookupDef{"compid", companies, "rid", "hname"});
+        TColumnQv* company = columnNamed(grid, QStringLiteral("company"));
+        company->setLookupDisplayFields(QStringLiteral("hname;city"));
+        TSpecRowQv none;
+        none.Visible = true;
+        none.CellsText = QStringLiteral("(无)");
+        company->setDropDownSpecRow(none);
+    }
+    qv::FieldDefs fields{FieldDef(QStringLiteral("code"), FieldKind::Text, 20),
                                      FieldDef(QStringLiteral("name"), FieldKind::Text, 40),
                                      FieldDef(QStringLiteral("qty"), FieldKind::Integer),
                                      FieldDef(QStringLiteral("rate"), FieldKind::Float),
                                      FieldDef(QStringLiteral("amount"), FieldKind::Currency),
                                      FieldDef(QStringLiteral("paid"), FieldKind::Currency),
                                      FieldDef(QStringLiteral("day"), FieldKind::DateTime),
-                                     FieldDef(QStringLiteral("chk"), FieldKind::Boolean)});
+                                     FieldDef(QStringLiteral("chk"), FieldKind::Boolean)};
+    if (option("--lookup")) fields << FieldDef(QStringLiteral("compid"), FieldKind::Integer);
+    if (option("--images")) fields << FieldDef(QStringLiteral("state"), FieldKind::Integer);
+    auto rs = qv::RecordSet::create(fields);
     const QStringList names{QStringLiteral("北京华联商贸有限公司"), QStringLiteral("上海新达机械厂"),
                             QStringLiteral("广州南方电子"), QStringLiteral("深圳海天贸易")};
     for (int i = 0; i < rows; ++i) {
@@ -136,6 +178,8 @@ int main(int argc, char** argv) {
         rs->setCellCurrency(b, 5, i % 4 == 0 ? 0 : -qint64(50000) * i);
         rs->setCellDateTime(b, 6, QDateTime(QDate(2026, 1, 1).addDays(i), QTime(0, 0)));
         rs->setCellBool(b, 7, i % 3 == 0);
+        if (option("--lookup") && i % 6 != 5) rs->setCellInt(b, rs->fieldIndex(QStringLiteral("compid")), (i % 4 + 1) * 10);
+        if (option("--images")) rs->setCellInt(b, rs->fieldIndex(QStringLiteral("state")), i % 3);
     }
     grid->LoadRecordset(qv::toVariant(rs));
     if (!option("--empty") && rows > 0) {
@@ -151,6 +195,24 @@ int main(int argc, char** argv) {
         TEditButtonQv plus;
         plus.Style = ebsPlusEh;
         code->EditButtons.push_back(plus);
+    }
+    if (option("--images")) {
+        TColumnQv* state = columnNamed(grid, QStringLiteral("state"));
+        QList<QPixmap> images;
+        for (const QColor& c : {QColor(Qt::gray), QColor(0, 160, 0), QColor(200, 0, 0)}) {
+            QPixmap dot(12, 12);
+            dot.fill(Qt::transparent);
+            QPainter p(&dot);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setBrush(c);
+            p.setPen(Qt::NoPen);
+            p.drawEllipse(1, 1, 10, 10);
+            images << dot;
+        }
+        state->KeyList = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")};
+        state->PickList = {QStringLiteral("草稿"), QStringLiteral("生效"), QStringLiteral("终止")};
+        state->setImageList(images);
+        state->setShowImageAndText(true);
     }
     grid->setFrozenCols(value("--frozen", QStringLiteral("0")).toInt());
     if (option("--vertical")) {
@@ -229,6 +291,35 @@ int main(int argc, char** argv) {
             grid->GotoRecord(grid->GetRecordCount());
             QTest::keyClick(grid, Qt::Key_Down);
             QTest::keyClick(grid, Qt::Key_Down);
+        });
+    }
+    if (option("--lookup")) {
+        QTimer::singleShot(200, [grid] {
+            grid->setOptions(dgEditing | dgTitles | dgIndicator | dgColumnResize | dgColLines | dgRowLines | dgTabs);
+            grid->setFocus();
+            grid->SetCurrentColumn(columnNamed(grid, QStringLiteral("company"))->Index());
+            QTest::keyClick(grid, Qt::Key_F2);
+            if (auto* edit = grid->viewport()->findChild<TDBGridInplaceEdit*>())
+                QTest::keyClick(edit, Qt::Key_Down, Qt::AltModifier);
+        });
+    }
+    if (option("--find")) {
+        QTimer::singleShot(200, [grid] {
+            grid->SetCurrentColumn(2);
+            grid->ShowFindDialog();
+        });
+    }
+    const QString search = value("--search", QString());
+    if (!search.isEmpty()) {
+        QTimer::singleShot(200, [grid, search] {
+            grid->setOptionsEh(grid->OptionsEh() | dghIncSearch);
+            grid->setFocus();
+            grid->SetCurrentColumn(2);
+            // Typed as an input method hands over characters (QTest types Latin-1 only).
+            for (const QChar ch : search) {
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+                QApplication::sendEvent(grid, &press);
+            }
         });
     }
     if (option("--scroll"))
