@@ -3,6 +3,7 @@
 #include "controls/QvCheckBoxTreeView.h"
 #include "controls/QvPublishedEdits.h"
 #include "controls/xSPbPrc.h"
+#include "core/dberror.h"
 #include "core/recorddata.h"
 #include "core/recordset.h"
 #include "core/services.h"
@@ -13,6 +14,7 @@
 #include "sysmgmt/office/doccategories.h"
 #include "sysmgmt/office/office_dialogs.h"
 #include "sysmgmt/office/sm_document.h"
+#include "sysmgmt/refdata/entity.h"
 #include "sysmgmt/refdata/sm_datadic.h"
 #include "sysmgmt/refdata/ufo_datadic.h"
 
@@ -283,19 +285,27 @@ int Tfrm_sm_document_mtn::UpdateKindForDrop(TQvTreeNode* node) {
     const QString ridField = Desc().GridName(QStringLiteral("rid"));
     const QString contentField = Desc().GridName(QStringLiteral("content"));
     int i = 0;
+    bool conflict = false;
     for (const qv::Bookmark b : marked) {
         ++i;
         setStateText(QStringLiteral("正在更新分类,共 %1 条, 当前 %2 条.").arg(marked.size()).arg(i));
         qv::RecordSet* rows = grid->DataSet();
         if (!rows || !rows->gotoBookmark(b)) continue;
         const int rid = grid->GetFieldValue(ridField).toInt();
+        const QVariant listed = grid->GetFieldValue(contentField);
         BloParams.Clear();
-        BloParams.SetParam(QStringLiteral("content"), grid->GetFieldValue(contentField));
+        BloParams.SetParam(QStringLiteral("content"), listed);
         BloParams.SetParam(Tree_hkind->KindField, node->Path);
+        // The content goes back as listed: a colleague's edit since the list
+        // was read must refuse the move, not be overwritten by it.
+        BloParams.SetParam(QLatin1String(qv::kAsReadEntry), qv::packAsRead({{QStringLiteral("content"), listed}}));
         ErrCode = 0;
         ErrMsg.clear();
         Result = QVariant();
-        if (cio_->Update(GlobalParamstr, rid, BloParams.GetData(), ErrCode, ErrMsg, Result) != 1) continue;
+        if (cio_->Update(GlobalParamstr, rid, BloParams.GetData(), ErrCode, ErrMsg, Result) != 1) {
+            conflict = ErrCode == qv::ErrRowGone || ErrCode == qv::ErrRowChanged;
+            break;
+        }
         grid->SetFieldValue(filterField(), node->Path);
         progress->setValue(i);
     }
@@ -304,6 +314,8 @@ int Tfrm_sm_document_mtn::UpdateKindForDrop(TQvTreeNode* node) {
     grid->SetControlsEnabled(true);
     statePanel_->clear();
     delete progress;
+    // The list was out of date: it shows the rows as they are now.
+    if (conflict) RefreshGrid();
     return 1;
 }
 

@@ -223,6 +223,32 @@ TEST_P(DocumentWindowTest, ADropFilesTheSelectedRows) {
     EXPECT_EQ(node(*w, QStringLiteral("A\\B"))->Text(), QStringLiteral("B(2)"));
 }
 
+// A colleague's edit of a document since the list was read stops the move
+// there: his content stays, the row keeps its category, the window says so and
+// lists the rows as they are; the rows before it are moved.
+TEST_P(DocumentWindowTest, ADropNeverOverwritesAColleaguesEdit) {
+    category(QStringLiteral("A"), 0);
+    category(QStringLiteral("C"), 0);
+    for (const char* c : {"1", "2", "3"})
+        document(QString::fromLatin1(c), QStringLiteral("C"));
+    auto w = open();
+    click(*w, QStringLiteral("C"));
+    for (int r : {1, 2, 3}) {
+        w->Grid()->DataSet()->setRecNo(r);
+        w->Grid()->SelectedRows()->MarkCurrent(true);
+    }
+    w->Grid()->SetViewEmpty(false);
+    exec(QStringLiteral("update sm_document set content='theirs' where content='2'"));
+    w->TreeDragDrop(node(*w, QStringLiteral("A")));
+    EXPECT_EQ(selectColumn(QStringLiteral("select content from sm_document order by rid"), QStringLiteral("content")),
+              (QStringList{QStringLiteral("1"), QStringLiteral("theirs"), QStringLiteral("3")}));
+    EXPECT_EQ(selectColumn(QStringLiteral("select hkind from sm_document order by rid"), QStringLiteral("hkind")),
+              (QStringList{QStringLiteral("A"), QStringLiteral("C"), QStringLiteral("C")}));
+    EXPECT_TRUE(ui->lastText().contains(QStringLiteral("记录已被别人修改"))) << ui->lastText().toStdString();
+    EXPECT_EQ(shown(*w), (QStringList{QStringLiteral("theirs"), QStringLiteral("3")}));
+    EXPECT_TRUE(w->Grid()->ControlsEnabled());
+}
+
 // The delete keeps a document in use: the row stays listed, the window says
 // so and goes no further; rows before it are gone.
 TEST_P(DocumentWindowTest, ADocumentInUseStaysListed) {
