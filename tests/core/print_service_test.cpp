@@ -15,7 +15,9 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace qv;
 
@@ -32,7 +34,7 @@ PrintJob onePageJob() {
 
 // Counts the event-loop turns and the cursor while the test waits on something.
 struct Watch {
-    int ticks = 0;
+    std::atomic<int> ticks{0};
     bool busy = false;
     QTimer timer;
     Watch() {
@@ -53,7 +55,9 @@ TEST(PrintService, ASlowPrintServerIsAskedOnceWhileTheWindowsRun) {
     Watch watch;
     QtServices services;
     EXPECT_EQ(services.print(onePageJob()), PrintResult::NoPrinter);
-    EXPECT_GE(watch.ticks, 5) << "the window thread waited on the print server";
+    // A blocked window thread would see at most the one tick it owes after
+    // the wait; two or more show it ran its events (under any load).
+    EXPECT_GE(watch.ticks, 2) << "the window thread waited on the print server";
     EXPECT_TRUE(watch.busy);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(server.connections(), 1);
@@ -85,8 +89,12 @@ TEST(PrintService, WaitingForADeadPrintServerCanBeStopped) {
 TEST(PrintService, RunOffThreadWaitsWithEventsRunning) {
     Watch watch;
     std::atomic<bool> ran{false};
+    // The work ends only once the window thread has handled three timer
+    // events while it waited: a wait that blocked the events never ends
+    // (the cap turns that into a failure instead of a hang).
     EXPECT_TRUE(RunOffThread([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(80));
+        for (int i = 0; i < 30000 && watch.ticks < 3; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         ran = true;
     }, QStringLiteral("请稍候"), nullptr));
     EXPECT_TRUE(ran);

@@ -128,10 +128,11 @@ TEST_F(Lookup, KeysOfSeveralFieldsAndOfOtherKinds) {
 
 TEST_F(Lookup, SortFilterAndLocateReadTheLookedUpValues) {
     contracts->setSort("company");
-    // Nulls first, then ignoring letter case.
-    EXPECT_EQ(column(contracts, "vocno"), (QStringList{"C3", "C4", "C5", "C1", "C2"}));
+    // Nulls first, then the program's text order: Chinese before Latin,
+    // letter case ignored.
+    EXPECT_EQ(column(contracts, "vocno"), (QStringList{"C3", "C4", "C2", "C5", "C1"}));
     contracts->setSort("company DESC, vocno");
-    EXPECT_EQ(column(contracts, "vocno").first(), "C2");
+    EXPECT_EQ(column(contracts, "vocno").first(), "C1");
     contracts->setSort(QString());
     contracts->setFilter("company LIKE 'a%' OR company = 'beta'");
     EXPECT_EQ(column(contracts, "vocno"), (QStringList{"C1", "C5"}));

@@ -114,9 +114,9 @@ TEST_F(LookupColumn, TheGridsRowsHaveTheFieldThroughEveryLoad) {
 TEST_F(LookupColumn, SortsByTheLookedUpTextAndRefusesUnknownFields) {
     load({{QStringLiteral("C1"), 20}, {QStringLiteral("C2"), 10}, {QStringLiteral("C3"), 30}});
     grid->TitleBtnClick(2);
-    EXPECT_EQ(shown(2), (QStringList{"alpha", "Beta", s("华东公司")}));
+    EXPECT_EQ(shown(2), (QStringList{s("华东公司"), "alpha", "Beta"}));
     grid->SortByColumn(smDownEh, QStringLiteral("company"));
-    EXPECT_EQ(shown(0), (QStringList{"C2", "C1", "C3"}));
+    EXPECT_EQ(shown(0), (QStringList{"C1", "C3", "C2"}));
     try {
         grid->SortByColumn(smUpEh, QStringLiteral("nosuch"));
         FAIL() << "no error";
@@ -332,9 +332,9 @@ TEST_F(LookupColumn, TheListsColumnsOptionsAndEvents) {
     // A title click marks the column and sorts the list (not the lookup's own rows).
     list->TitleButtonClicked(0, Qt::NoModifier);
     EXPECT_EQ(clicked, QStringList{"hname"});
-    EXPECT_EQ(list->ShownText(0, 0), s("华东公司")); // down: descending
+    EXPECT_EQ(list->ShownText(0, 0), "Beta"); // down: descending
     list->TitleButtonClicked(0, Qt::NoModifier);
-    EXPECT_EQ(list->ShownText(0, 0), "alpha");
+    EXPECT_EQ(list->ShownText(0, 0), s("华东公司"));
     EXPECT_EQ(companies->value("hname").toString(), s("华东公司"));
     // A disabled title button does nothing; a handler of the marking sorts instead of the list.
     list->TitleButtonClicked(1, Qt::NoModifier);

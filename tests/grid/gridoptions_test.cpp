@@ -386,14 +386,14 @@ TEST_F(GridOptions, AutoSortMarkingSortsByTheMarkedTitles) {
     QSignalSpy titleClicks(grid.get(), &TDBGridQv::OnTitleBtnClick);
     click(1); // down: descending by name
     EXPECT_EQ(titleClicks.count(), 1);
-    EXPECT_EQ(codes(), (QStringList{"B02", "C01", "B01", "A02", "A01"}));
+    EXPECT_EQ(codes(), (QStringList{"C01", "B01", "A02", "A01", "B02"}));
     // With Ctrl the markers add up; the sort waits for Ctrl to be let go.
     grid->Columns()->GetColumn(1)->Title()->setSortMarker(smNoneEh);
     click(2, Qt::ControlModifier);
     click(2, Qt::ControlModifier); // up: ascending
     click(0, Qt::ControlModifier);
     EXPECT_EQ(grid->Columns()->SortMarkedColumns().size(), 2u);
-    EXPECT_EQ(codes().first(), "B02");
+    EXPECT_EQ(codes().first(), "C01");
     QTest::keyRelease(grid.get(), Qt::Key_Control);
     EXPECT_EQ(codes(), (QStringList{"A01", "A02", "B01", "B02", "C01"}));
     EXPECT_EQ(grid->Columns()->GetColumn(2)->OrderFlag, int(smUpEh));

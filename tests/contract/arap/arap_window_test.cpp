@@ -403,7 +403,9 @@ TEST_P(ArapWindowPathsTest, ImportStopsAtTheFirstRefusedRow) {
         EXPECT_FALSE(w->ImportRows(*failing));
         ASSERT_FALSE(ui->messages.isEmpty());
         EXPECT_EQ(ui->messages.first().text, ptest::s("将列表中的数据导入到数据库中吗?"));
-        EXPECT_EQ(ui->lastText(), receipts ? kAparMissing : kPactMissing);
+        // The refusal as the operation tells it, then how far the import went.
+        EXPECT_EQ(ui->lastText(), QStringLiteral("数据导入未完成\n存入1条, 留下2条.\n第2条: ") +
+                                      (receipts ? kAparMissing : kPactMissing));
         EXPECT_EQ(failing->recordCount(), 2);
         failing->first();
         EXPECT_EQ(failing->value(c.grid("hname")).toString(), ptest::s("坏"));
