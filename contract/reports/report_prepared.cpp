@@ -199,7 +199,17 @@ public:
     }
 
     PreparedReport run() {
-        if (!nextElement() || xml_.name() != QLatin1String("qvprepared")) throw Bad{line(), QStringLiteral("不是报表文件")};
+        // Written in UTF-8 only: another declared encoding would be decoded by
+        // rules of its own and could give texts no report file can hold.
+        xml_.readNext();
+        checkXml();
+        if (xml_.isStartDocument()) {
+            const QStringView encoding = xml_.documentEncoding();
+            if (!encoding.isEmpty() && encoding.compare(u"UTF-8", Qt::CaseInsensitive) != 0)
+                throw Bad{line(), QStringLiteral("不支持的编码 \"%1\"").arg(encoding)};
+        }
+        if (!(xml_.isStartElement() || nextElement()) || xml_.name() != QLatin1String("qvprepared"))
+            throw Bad{line(), QStringLiteral("不是报表文件")};
         Attrs a = attrs({"version", "title"}, {});
         if (a.value(QStringLiteral("version")) != QLatin1String("1"))
             throw Bad{line(), QStringLiteral("不支持的版本 \"%1\"").arg(a.value(QStringLiteral("version")))};

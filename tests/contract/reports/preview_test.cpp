@@ -341,6 +341,8 @@ TEST_F(Preview, DamagedAndForeignFilesAreRefused) {
         {"style.qvxp", noStyle, "样式 999 没有定义"},
         {"outline.qvxp", badOutline, "大纲指向不存在的第 99 页"},
         {"version.qvxp", QByteArray(good).replace("version=\"1\"", "version=\"7\""), "不支持的版本 \"7\""},
+        // Another encoding decodes to texts the report file cannot be written with again.
+        {"utf7.qvxp", QByteArray(good).replace("encoding=\"UTF-8\"", "encoding=\"UTF-7\""), "不支持的编码 \"UTF-7\""},
     };
     const int pages = report.PageCount();
     for (const auto& c : cases) {
