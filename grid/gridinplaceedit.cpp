@@ -415,11 +415,11 @@ bool TDBGridInplaceEdit::dataListKey(QKeyEvent* event) {
             return true;
         }
     }
-    const TSpecRowQv& spec = column_->DropDownSpecRow();
+    const TSpecRowQv& specialRow = column_->DropDownSpecRow();
     const QKeySequence pressed(event->keyCombination());
-    if (writable && spec.Visible && !spec.ShortCut.isEmpty() && spec.ShortCut.matches(pressed) == QKeySequence::ExactMatch) {
+    if (writable && specialRow.Visible && !specialRow.ShortCut.isEmpty() && specialRow.ShortCut.matches(pressed) == QKeySequence::ExactMatch) {
         column_->CanEditNow(true);
-        setEditKey(spec.Value, spec.CellsText);
+        setEditKey(specialRow.Value, specialRow.CellsText);
         selectAll();
         return true;
     }

@@ -70,8 +70,8 @@ TPopupDataGridQv::TPopupDataGridQv(QWidget* owner) : QFrame(owner, Qt::Popup) {
     layout->setSpacing(0);
     // Its size is the editor's to give: narrower and lower than a grid would ask.
     layout->setSizeConstraint(QLayout::SetNoConstraint);
-    specBar_ = new TSpecRowBar(this);
-    layout->addWidget(specBar_);
+    specialRowBar_ = new TSpecRowBar(this);
+    layout->addWidget(specialRowBar_);
     grid_ = new TDBGridQv(this);
     grid_->setObjectName(QStringLiteral("lookupList"));
     grid_->setFocusPolicy(Qt::NoFocus);
@@ -148,10 +148,10 @@ bool TPopupDataGridQv::Setup(TColumnQv* column) {
     }
     grid_->LoadRecordset(qv::toVariant(source));
 
-    const TSpecRowQv& spec = column->DropDownSpecRow();
-    specBar_->Text = spec.CellsText;
-    specBar_->setVisible(spec.Visible);
-    specBar_->setFixedHeight(grid_->RowPitch());
+    const TSpecRowQv& specialRow = column->DropDownSpecRow();
+    specialRowBar_->Text = specialRow.CellsText;
+    specialRowBar_->setVisible(specialRow.Visible);
+    specialRowBar_->setFixedHeight(grid_->RowPitch());
     specSelected_ = false;
     grip_->setVisible(column->DropDownSizing());
     return true;
@@ -190,8 +190,8 @@ int TPopupDataGridQv::RowsShown() const {
 }
 
 bool TPopupDataGridQv::LocateKey(const QVariant& key) {
-    const TSpecRowQv& spec = column_->DropDownSpecRow();
-    if (spec.Visible && sameKey(key, spec.Value)) {
+    const TSpecRowQv& specialRow = column_->DropDownSpecRow();
+    if (specialRow.Visible && sameKey(key, specialRow.Value)) {
         SelectSpecRow(true);
         return true;
     }
@@ -222,7 +222,7 @@ void TPopupDataGridQv::SelectSpecRow(bool on) {
     specSelected_ = on;
     // The list's rows show no current row while the special row is chosen.
     grid_->setOptions(on ? grid_->Options() & ~dgAlwaysShowSelection : grid_->Options() | dgAlwaysShowSelection);
-    specBar_->update();
+    specialRowBar_->update();
 }
 
 QVariant TPopupDataGridQv::CurrentKey() const {
@@ -248,7 +248,7 @@ QString TPopupDataGridQv::CurrentText() const {
 void TPopupDataGridQv::Step(int rows) {
     const qv::RecordSet* rs = grid_->DataSet();
     const int count = rs ? rs->recordCount() : 0;
-    const bool spec = column_ && column_->DropDownSpecRow().Visible;
+    const bool specialRow = column_ && column_->DropDownSpecRow().Visible;
     if (specSelected_) {
         if (rows > 0 && count > 0) {
             SelectSpecRow(false);
@@ -257,11 +257,11 @@ void TPopupDataGridQv::Step(int rows) {
         return;
     }
     if (count == 0) {
-        if (spec) SelectSpecRow(true);
+        if (specialRow) SelectSpecRow(true);
         return;
     }
     const int to = rs->recNo() + rows;
-    if (to < 1 && spec) {
+    if (to < 1 && specialRow) {
         SelectSpecRow(true);
         return;
     }

@@ -65,7 +65,7 @@ private:
 
     TColumnQv* column_ = nullptr;
     TDBGridQv* grid_ = nullptr;
-    TSpecRowBar* specBar_ = nullptr;
+    TSpecRowBar* specialRowBar_ = nullptr;
     QSizeGrip* grip_ = nullptr;
     QStringList lookupKeys_;
     QString resultField_;

@@ -136,15 +136,15 @@ TEST_F(LookupColumn, SortsByTheLookedUpTextAndRefusesUnknownFields) {
 
 TEST_F(LookupColumn, TheSpecialRowStandsForItsValue) {
     load({{QStringLiteral("C1"), 20}, {QStringLiteral("C2"), QVariant()}, {QStringLiteral("C3"), 99}});
-    TSpecRowQv spec;
-    spec.Visible = true;
-    spec.CellsText = s("(无)");
-    spec.ShowIfNotInKeyList = false;
-    company->setDropDownSpecRow(spec);
+    TSpecRowQv specialRow;
+    specialRow.Visible = true;
+    specialRow.CellsText = s("(无)");
+    specialRow.ShowIfNotInKeyList = false;
+    company->setDropDownSpecRow(specialRow);
     // The special value (Null) shows its text; a key found nowhere stays empty.
     EXPECT_EQ(shown(2), (QStringList{"Beta", s("(无)"), ""}));
-    spec.ShowIfNotInKeyList = true;
-    company->setDropDownSpecRow(spec);
+    specialRow.ShowIfNotInKeyList = true;
+    company->setDropDownSpecRow(specialRow);
     EXPECT_EQ(shown(2), (QStringList{"Beta", s("(无)"), s("(无)")}));
     grid->SetCurrentRecNo(3);
     EXPECT_EQ(company->CellText(), s("(无)"));
@@ -268,11 +268,11 @@ TEST_F(LookupColumn, TypingCompletesFromTheListAndDeleteClearsTheKey) {
 
 TEST_F(LookupColumn, TheSpecialRowInTheListAndByItsShortCut) {
     editing();
-    TSpecRowQv spec;
-    spec.Visible = true;
-    spec.CellsText = s("(无)");
-    spec.ShortCut = QKeySequence(Qt::ALT | Qt::Key_Delete);
-    company->setDropDownSpecRow(spec);
+    TSpecRowQv specialRow;
+    specialRow.Visible = true;
+    specialRow.CellsText = s("(无)");
+    specialRow.ShortCut = QKeySequence(Qt::ALT | Qt::Key_Delete);
+    company->setDropDownSpecRow(specialRow);
     TDBGridInplaceEdit* edit = openEditor();
     ASSERT_TRUE(edit);
     QTest::keyClick(edit, Qt::Key_Delete, Qt::AltModifier);
