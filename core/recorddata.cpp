@@ -14,16 +14,20 @@ ByteArena::Span ByteArena::add(const char* bytes, std::size_t len) {
     if (len == 0) return {};
     if (len > std::numeric_limits<std::uint32_t>::max())
         throw RecordSetError(QStringLiteral("Value too large for a record set cell"));
+    const bool own = len > LargeValue;
+    const bool fits = !own && current_ >= 0 && blocks_[current_].data.size() - blocks_[current_].used >= len;
+    if (!fits && blocks_.size() >= MaxBlocks)
+        throw RecordSetError(QStringLiteral("Too many values for a record set column"));
     // Large values get a block of their own, so small ones keep filling the current block.
-    if (len > BlockSize / 4) {
+    if (own) {
         Block b;
         b.data.resizeUninitialized(len);
         b.used = len;
         std::memcpy(b.data.data(), bytes, len);
         blocks_.push_back(std::move(b));
-        return {std::uint32_t(blocks_.size() - 1), 0, std::uint32_t(len)};
+        return spanOf(blocks_.size() - 1, 0, OwnBlock);
     }
-    if (current_ < 0 || blocks_[current_].data.size() - blocks_[current_].used < len) {
+    if (!fits) {
         // Blocks start small, so that the many one-row sets stay small, and double up to BlockSize.
         const std::size_t last = current_ < 0 ? 0 : blocks_[current_].data.size();
         Block b;
@@ -33,7 +37,7 @@ ByteArena::Span ByteArena::add(const char* bytes, std::size_t len) {
     }
     Block& b = blocks_[current_];
     std::memcpy(b.data.data() + b.used, bytes, len);
-    const Span s{std::uint32_t(current_), std::uint32_t(b.used), std::uint32_t(len)};
+    const Span s = spanOf(std::size_t(current_), b.used, len);
     b.used += len;
     return s;
 }
@@ -801,7 +805,7 @@ void RecordData::resetIfEmpty() {
 void RecordData::releaseBytes(std::uint32_t row, int field) {
     if (isNull(row, field)) return;
     Column& c = cols_[field];
-    const std::uint32_t len = c.spans[row].len;
+    const std::size_t len = c.arena.length(c.spans[row]);
     c.liveBytes -= len;
     c.deadBytes += len;
 }

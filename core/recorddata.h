@@ -16,22 +16,46 @@ namespace qv {
 // so growing never copies what is stored, and a value never straddles blocks.
 class ByteArena {
 public:
-    // Trivial, so that a column of them is zero-filled in one sweep; Span{} is empty.
+    // The largest block: large enough for huge pages (see podarray.cpp), so
+    // that the text of a large read is not written one fresh small page at a
+    // time; only its written part is memory.
+    static constexpr std::size_t BlockSize = std::size_t(8) << 20;
+    // Values longer than this get a block of their own.
+    static constexpr std::size_t LargeValue = std::size_t(256) << 10;
+    static constexpr int LenBits = 22;
+    static constexpr int PosBits = 23; // a place inside BlockSize
+    static constexpr std::size_t OwnBlock =
+        (std::size_t(1) << LenBits) - 1; // the length of a value with its own block
+    static_assert(LargeValue < OwnBlock && BlockSize <= (std::size_t(1) << PosBits));
+    static constexpr std::size_t MaxBlocks = std::size_t(1) << (64 - LenBits - PosBits);
+
+    // Where a value lies, in eight bytes (a column of empty texts is mostly
+    // these): its block, its place in the block and its length; a value of a
+    // block of its own has that block's length. Trivial; Span{} is empty.
     struct Span {
-        std::uint32_t block;
-        std::uint32_t pos;
-        std::uint32_t len;
+        std::uint64_t bits;
+        std::uint32_t block() const { return std::uint32_t(bits >> (LenBits + PosBits)); }
+        std::size_t pos() const { return std::size_t(bits >> LenBits) & ((std::size_t(1) << PosBits) - 1); }
+        std::size_t lenField() const { return std::size_t(bits) & OwnBlock; }
     };
+    static Span spanOf(std::size_t block, std::size_t pos, std::size_t len) {
+        return {(std::uint64_t(block) << (LenBits + PosBits)) | (std::uint64_t(pos) << LenBits) | len};
+    }
 
     Span add(const char* bytes, std::size_t len);
+    std::size_t length(Span s) const {
+        const std::size_t len = s.lenField();
+        return len == OwnBlock ? blocks_[s.block()].used : len;
+    }
     std::string_view view(Span s) const {
-        if (s.len == 0) return {};
-        return {blocks_[s.block].data.data() + s.pos, s.len};
+        const std::size_t len = s.lenField();
+        if (len == 0) return {};
+        const Block& b = blocks_[s.block()];
+        return {b.data.data() + s.pos(), len == OwnBlock ? b.used : len};
     }
     void clear();
 
 private:
-    static constexpr std::size_t BlockSize = std::size_t(1) << 20;
     // The large blocks are mappings of their own, off the heap, so that the
     // heap holes that other work leaves between them are given back.
     struct Block {
@@ -101,6 +125,15 @@ public:
     }
     void setNull(std::uint32_t row, int field);
     void setBytes(std::uint32_t row, int field, const char* bytes, std::size_t len);
+    // setBytes for a cell that is null, as every cell of a row just appended
+    // is: there is nothing to give back, so a read does no more per cell.
+    void setBytesOfNull(std::uint32_t row, int field, const char* bytes, std::size_t len) {
+        Column& c = cols_[field];
+        c.spans[row] = c.arena.add(bytes, len);
+        c.liveBytes += len;
+        if (len > c.longest) c.longest = len;
+        setNotNull(row, field);
+    }
     void setI32(std::uint32_t row, int field, std::int32_t v);
     void setI64(std::uint32_t row, int field, std::int64_t v);
     void setF64(std::uint32_t row, int field, double v);

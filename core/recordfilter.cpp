@@ -482,7 +482,8 @@ void CellTest::select(const RecordData& data, const RowBits& candidates, RowBits
                 const int bit = std::countr_zero(m);
                 m &= m - 1;
                 const ByteArena::Span s = c.spans[(w << 6) + std::size_t(bit)];
-                if (s.len >= likeBytes_ && matchParts(c.arena.view(s), parts_, anchorStart_, anchorEnd_))
+                if (c.arena.length(s) >= likeBytes_ &&
+                    matchParts(c.arena.view(s), parts_, anchorStart_, anchorEnd_))
                     passed[w] |= std::uint64_t(1) << bit;
             }
         }

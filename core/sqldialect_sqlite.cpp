@@ -190,7 +190,8 @@ void putRow(RecordSet& r, RecordData& d, Bookmark b, std::uint32_t row, sqlite3_
         }
         if (put == Put::Blob) {
             const void* bytes = sqlite3_column_blob(st, c);
-            d.setBytes(row, c, static_cast<const char*>(bytes), std::size_t(sqlite3_column_bytes(st, c)));
+            d.setBytesOfNull(row, c, static_cast<const char*>(bytes),
+                             std::size_t(sqlite3_column_bytes(st, c)));
             continue;
         }
         if (type == SQLITE_BLOB && put == Put::Text) { // bytes in a text column: read as UTF-8
@@ -201,7 +202,7 @@ void putRow(RecordSet& r, RecordData& d, Bookmark b, std::uint32_t row, sqlite3_
         const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
         const std::size_t len = std::size_t(sqlite3_column_bytes(st, c));
         if (put == Put::Text)
-            d.setBytes(row, c, text, len);
+            d.setBytesOfNull(row, c, text, len);
         else
             r.setCellText(b, c, std::string_view(text, len));
     }

@@ -461,6 +461,45 @@ TEST(RecordSetStorage, ColumnsKeepEveryCellWhileTheyGrow) {
     check(0, 100);
 }
 
+// Texts of every size a cell's place can describe come back whole: empty, one
+// byte, the largest that shares a block, the smallest that gets a block of its
+// own, one longer than a short length can say, and enough mid-sized ones to
+// fill blocks past the largest block size; also after rewrites that make the
+// column compact its storage, and through a search that passes by texts
+// shorter than what it looks for.
+TEST(RecordSetText, TextsOfEverySizeComeBackWhole) {
+    auto rs = RecordSet::create({{"k", FieldKind::Integer}, {"t", FieldKind::Memo}});
+    const std::size_t large = ByteArena::LargeValue;
+    std::vector<std::size_t> sizes = {0, 1, large, large + 1, ByteArena::OwnBlock + 7, 3};
+    for (int i = 0; i < 70; ++i) // 70 x 200 KiB: past two blocks of the largest size
+        sizes.push_back(200000 + std::size_t(i));
+    const auto text = [](std::size_t n, int salt) {
+        QByteArray b(qsizetype(n), char('a' + salt % 26));
+        if (n >= 2) b[qsizetype(n / 2)] = 'Z'; // one mark inside every text of two bytes or more
+        return QString::fromLatin1(b);
+    };
+    std::vector<Bookmark> rows;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        rows.push_back(rs->appendRow());
+        rs->setCellInt(rows.back(), 0, int(i));
+        rs->setCellValue(rows.back(), 1, text(sizes[i], int(i)));
+    }
+    const auto check = [&](int salt) {
+        for (std::size_t i = 0; i < sizes.size(); ++i)
+            ASSERT_EQ(rs->cellValue(rows[i], 1).toString(), text(sizes[i], int(i) + salt))
+                << "size " << sizes[i];
+    };
+    check(0);
+    // Rewrites of the large texts: their old bytes are counted free and given back.
+    for (int round = 1; round <= 3; ++round)
+        for (std::size_t i = 2; i < 5; ++i)
+            rs->setCellValue(rows[i], 1, text(sizes[i], int(i) + round * 26));
+    check(0);
+    rs->setFilter(QStringLiteral("t LIKE '*Z*'"));
+    EXPECT_EQ(rs->recordCount(), int(sizes.size()) - 2); // all but the empty and the one-byte text
+    rs->setFilter(QString());
+}
+
 // ---- Bookmarks, sort and filter ------------------------------------------------------
 
 TEST_F(People, BookmarksSurviveSortAndFilter) {
