@@ -94,7 +94,7 @@ TEST_P(SqlExec, EveryKindReadsBackAsWritten) {
 TEST_P(SqlExec, TheServersEdgeValuesReadBackExactly) {
     if (!isPg()) GTEST_SKIP() << "the server's text forms";
     RecordSetPtr rs = read(QStringLiteral(
-        "select -32768::smallint as s0, 32767::smallint as s1, (-2147483647 - 1)::int as i0, "
+        "select (-32768)::smallint as s0, 32767::smallint as s1, (-2147483647 - 1)::int as i0, "
         "(-9223372036854775807 - 1)::bigint as l0, 'NaN'::float8 as f0, '-Infinity'::float8 as f1, "
         "1e-300::float8 as f2, -0.1::float8 as f3, 1e20::float8 as f4, "
         "-922337203685477.5808::numeric(19,4) as m0, 1.00005::numeric(30,8) as b0, "
