@@ -1,6 +1,6 @@
 #include "core/connstr.h"
-#include "core/dbguard.h"
 #include "core/dberror.h"
+#include "core/dbguard.h"
 #include "core/recorddata.h"
 #include "core/sqldialect.h"
 #include "core/sqlexec_p.h"
@@ -8,11 +8,11 @@
 #include "core/sqltokens.h"
 
 #include <QAtomicInteger>
-#include <charconv>
-#include <cctype>
-#include <cmath>
 #include <QMutex>
 #include <QSqlDatabase>
+#include <cctype>
+#include <charconv>
+#include <cmath>
 #include <libpq-fe.h>
 #include <unordered_map>
 
