@@ -29,6 +29,10 @@ public:
         return {blocks_[s.block].data.data() + s.pos, s.len};
     }
     void clear();
+    // The blocks' filled bytes, for scans over a whole column: they also hold
+    // the bytes of values since replaced, which no span reaches any more.
+    std::size_t blockCount() const { return blocks_.size(); }
+    std::string_view block(std::size_t i) const { return {blocks_[i].data.data(), blocks_[i].used}; }
 
 private:
     static constexpr std::size_t BlockSize = std::size_t(1) << 20;
