@@ -5,7 +5,7 @@
 // inside a kind tree's filter. The first screen is measured several times,
 // each a new window; the fastest and the median are printed.
 //
-// Run: build/bench/pactwindow_bench [sqlite|pg] [rows…]   (default: both, 1000 100000)
+// Run: build/bench/pactwindow_bench [sqlite|pg] [rows…]   (default: both, 1000 100000 1000000)
 // On 2 cores: taskset -c 0,1 build/bench/pactwindow_bench. PostgreSQL: see bench_server.h.
 #include "bench_server.h"
 #include "bench_window.h"
@@ -204,7 +204,7 @@ int main(int argc, char** argv) {
         else
             sizes << arg.toInt();
     }
-    if (sizes.isEmpty()) sizes = {1000, 100000};
+    if (sizes.isEmpty()) sizes = {1000, 100000, 1000000};
     if (pg) startPg();
     for (int n : sizes) {
         if (sqlite) run(false, n);

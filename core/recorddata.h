@@ -54,6 +54,10 @@ public:
         return {b.data.data() + s.pos(), len == OwnBlock ? b.used : len};
     }
     void clear();
+    // The blocks' filled bytes, for scans over a whole column: they also hold
+    // the bytes of values since replaced, which no span reaches any more.
+    std::size_t blockCount() const { return blocks_.size(); }
+    std::string_view block(std::size_t i) const { return {blocks_[i].data.data(), blocks_[i].used}; }
 
 private:
     // The large blocks are mappings of their own, off the heap, so that the

@@ -1,8 +1,13 @@
 #include "core/recordfilter.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace qv {
 
@@ -295,6 +300,64 @@ bool matchParts(std::string_view s, const std::vector<std::string>& parts, bool 
     return true;
 }
 
+// Sets in `passed` the bits of the rows of `rows` (a word of bits per 64 rows)
+// that `test` passes.
+template <class Test> void selectBits(const RowBits& rows, RowBits& passed, Test&& test) {
+    for (std::size_t w = 0; w < rows.size(); ++w) {
+        std::uint64_t m = rows[w];
+        while (m) {
+            const int bit = std::countr_zero(m);
+            m &= m - 1;
+            if (test((w << 6) + std::size_t(bit))) passed[w] |= std::uint64_t(1) << bit;
+        }
+    }
+}
+
+// The rows of `rows` whose cells in `c` are not null.
+RowBits notNull(const RecordData::Column& c, const RowBits& rows) {
+    RowBits out(rows.size());
+    for (std::size_t w = 0; w < rows.size(); ++w)
+        out[w] = rows[w] & ~c.nulls[w];
+    return out;
+}
+
+// Appends the starts of `needle` in `hay` from `from` on to `at`, overlapping
+// ones too, until `at` holds `limit`; returns where the search ended: every
+// start before it is in `at`. Sixteen places are tested at once on the
+// needle's first and last bytes, and the bytes between are compared only where
+// both agree: the first byte alone (the lead byte of a Chinese character)
+// agrees nearly everywhere.
+std::size_t findAll(std::string_view hay, std::size_t from, std::string_view needle,
+                    std::vector<std::uint32_t>& at, std::size_t limit) {
+    const std::size_t n = needle.size();
+    if (hay.size() < n) return SIZE_MAX;
+    const char* h = hay.data();
+    const std::size_t starts = hay.size() - n + 1;
+    std::size_t i = from;
+#if defined(__SSE2__)
+    const __m128i first = _mm_set1_epi8(needle.front()), last = _mm_set1_epi8(needle.back());
+    for (; i + 16 <= starts; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i + n - 1));
+        auto m =
+            unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+        while (m) {
+            const std::size_t k = i + std::size_t(std::countr_zero(m));
+            m &= m - 1;
+            if (n > 2 && std::memcmp(h + k + 1, needle.data() + 1, n - 2) != 0) continue;
+            at.push_back(std::uint32_t(k));
+            if (at.size() == limit) return k + 1;
+        }
+    }
+#endif
+    for (; i < starts; ++i)
+        if (h[i] == needle.front() && std::memcmp(h + i, needle.data(), n) == 0) {
+            at.push_back(std::uint32_t(i));
+            if (at.size() == limit) return i + 1;
+        }
+    return SIZE_MAX;
+}
+
 } // namespace
 
 std::unique_ptr<FilterNode> parseFilterText(const QString& text) {
@@ -476,28 +539,85 @@ void CellTest::select(const RecordData& data, const RowBits& candidates, RowBits
         data.defs()[field_].kind != FieldKind::Blob) {
         // A search in a text column, straight over the column's cells.
         const RecordData::Column& c = data.column(field_);
-        for (std::size_t w = 0; w < candidates.size(); ++w) {
-            std::uint64_t m = candidates[w] & ~c.nulls[w];
-            while (m) {
-                const int bit = std::countr_zero(m);
-                m &= m - 1;
-                const ByteArena::Span s = c.spans[(w << 6) + std::size_t(bit)];
-                if (c.arena.length(s) >= likeBytes_ &&
-                    matchParts(c.arena.view(s), parts_, anchorStart_, anchorEnd_))
-                    passed[w] |= std::uint64_t(1) << bit;
-            }
+        if (parts_.size() == 1 && !anchorStart_ && !anchorEnd_) {
+            // Over many of the cells, the column's bytes are searched in runs
+            // that pass many cells at a time.
+            std::size_t bytes = 0, rows = 0;
+            for (std::size_t b = 0; b < c.arena.blockCount(); ++b)
+                bytes += c.arena.block(b).size();
+            for (std::uint64_t w : candidates)
+                rows += std::size_t(std::popcount(w));
+            if (bytes < rows * 32) return selectInBlocks(c, candidates, passed);
         }
+        selectBits(notNull(c, candidates), passed, [&](std::size_t row) {
+            const ByteArena::Span s = c.spans[row];
+            return c.arena.length(s) >= likeBytes_ && matchParts(c.arena.view(s), parts_, anchorStart_, anchorEnd_);
+        });
         return;
     }
-    for (std::size_t w = 0; w < candidates.size(); ++w) {
-        std::uint64_t m = candidates[w];
-        while (m) {
-            const int bit = std::countr_zero(m);
-            m &= m - 1;
-            if (matches(data, std::uint32_t((w << 6) + std::size_t(bit))))
-                passed[w] |= std::uint64_t(1) << bit;
+    selectBits(candidates, passed, [&](std::size_t row) { return matches(data, std::uint32_t(row)); });
+}
+
+void CellTest::selectInBlocks(const RecordData::Column& c, const RowBits& candidates, RowBits& passed) const {
+    const std::string_view needle = parts_.front();
+    // Per block, the finds of one search from `from` up to `to`, a few
+    // thousand at a time. Cells mostly lie in their blocks in row order, so
+    // each block is searched through once and its finds walked forward; a
+    // cell outside the searched stretch starts a search of its own.
+    struct Found {
+        std::size_t from = 1, to = 0; // nothing searched yet
+        std::vector<std::uint32_t> at;
+        std::size_t next = 0;
+    };
+    std::vector<Found> found(c.arena.blockCount());
+    selectBits(notNull(c, candidates), passed, [&](std::size_t row) {
+        const ByteArena::Span s = c.spans[row];
+        const std::size_t len = c.arena.length(s);
+        if (len < needle.size()) return false;
+        const std::size_t pos = s.pos();
+        Found& f = found[s.block()];
+        const std::size_t lastStart = pos + len - needle.size();
+        if (pos < f.from || lastStart >= f.to) {
+            f.at.clear();
+            f.from = pos;
+            f.to = findAll(c.arena.block(s.block()), pos, needle, f.at, 4096);
+            f.next = 0;
+        } else if (f.next > 0 && f.at[f.next - 1] >= pos) {
+            f.next = std::size_t(
+                std::lower_bound(f.at.begin(), f.at.begin() + std::ptrdiff_t(f.next), pos) - f.at.begin());
+        }
+        while (f.next < f.at.size() && f.at[f.next] < pos)
+            ++f.next;
+        return f.next < f.at.size() && f.at[f.next] <= lastStart;
+    });
+}
+
+bool CellTest::narrows(const CellTest& w) const {
+    if (field_ != w.field_ || op_ != w.op_ || storage_ != w.storage_ || valueNull_ != w.valueNull_ ||
+        caseInsensitive_ != w.caseInsensitive_ || partial_ != w.partial_ || textCell_ != w.textCell_)
+        return false;
+    if (op_ != CompareOp::Like)
+        return useDouble_ == w.useDouble_ && i64_ == w.i64_ && f64_ == w.f64_ && bytes_ == w.bytes_ &&
+               folded_ == w.folded_;
+    // Both compare the case-folded cell with their parts in order: a cell
+    // holding this pattern's parts holds the wider one's inside them.
+    if (anchorStart_ != w.anchorStart_ || anchorEnd_ != w.anchorEnd_ || parts_.size() != w.parts_.size())
+        return false;
+    const std::size_t n = parts_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::string_view mine = parts_[i], theirs = w.parts_[i];
+        const bool atStart = i == 0 && anchorStart_, atEnd = i == n - 1 && anchorEnd_;
+        if (atStart && atEnd) {
+            if (mine != theirs) return false;
+        } else if (atStart) {
+            if (!mine.starts_with(theirs)) return false;
+        } else if (atEnd) {
+            if (!mine.ends_with(theirs)) return false;
+        } else if (mine.find(theirs) == std::string_view::npos) {
+            return false;
         }
     }
+    return true;
 }
 
 bool CellTest::passesNone(const RecordData& data) const {
@@ -707,14 +827,30 @@ RowBits FilterProgram::passing(const std::vector<Node>& nodes, int i, const Reco
 }
 
 void FilterProgram::select(const RecordData& data, std::vector<std::uint32_t>& rows) const {
+    select(data, nullptr, rows);
+}
+
+void FilterProgram::select(const RecordData& data, const std::vector<std::uint32_t>* among,
+                           std::vector<std::uint32_t>& rows) const {
     // A search in every shown column mostly finds nothing in most of them
     // (codes, empty remarks): those comparisons are left out of the pass.
     std::vector<Node> nodes;
     const int root = pruned(root_, data, nodes);
-    if (root < 0) return;
+    if (root < 0) {
+        if (among == &rows) rows.clear();
+        return;
+    }
     const std::uint32_t count = data.rowCount();
     if (heldSets(nodes, root) > 32) {
         // A tree deep to the right: row by row, holding no sets.
+        if (among) {
+            std::vector<std::uint32_t> kept;
+            for (std::uint32_t r : *among)
+                if (eval(nodes, tests_, root, data, r)) kept.push_back(r);
+            if (&rows == among) rows.clear();
+            rows.insert(rows.end(), kept.begin(), kept.end());
+            return;
+        }
         for (std::uint32_t r = 0; r < count; ++r)
             if (!data.isDeleted(r) && eval(nodes, tests_, root, data, r)) rows.push_back(r);
         return;
@@ -723,9 +859,31 @@ void FilterProgram::select(const RecordData& data, std::vector<std::uint32_t>& r
     // search run over their own columns' cells, each row's OR ends where it
     // first passes, and no tree is walked per row.
     RowBits live((std::size_t(count) + 63) / 64, 0);
-    for (std::uint32_t r = 0; r < count; ++r)
-        if (!data.isDeleted(r)) live[r >> 6] |= std::uint64_t(1) << (r & 63);
+    if (among) {
+        for (std::uint32_t r : *among)
+            live[r >> 6] |= std::uint64_t(1) << (r & 63);
+    } else {
+        for (std::uint32_t r = 0; r < count; ++r)
+            if (!data.isDeleted(r)) live[r >> 6] |= std::uint64_t(1) << (r & 63);
+    }
     const RowBits passed = passing(nodes, root, data, live);
+    if (among) {
+        // In the order given; `rows` may be `among` itself.
+        std::size_t kept = 0;
+        const std::size_t n = among->size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint32_t r = (*among)[i];
+            if (passed[r >> 6] >> (r & 63) & 1) {
+                if (&rows == among)
+                    rows[kept] = r;
+                else
+                    rows.push_back(r);
+                ++kept;
+            }
+        }
+        if (&rows == among) rows.resize(kept);
+        return;
+    }
     for (std::size_t w = 0; w < passed.size(); ++w) {
         std::uint64_t m = passed[w];
         while (m) {
@@ -733,6 +891,19 @@ void FilterProgram::select(const RecordData& data, std::vector<std::uint32_t>& r
             m &= m - 1;
         }
     }
+}
+
+bool FilterProgram::narrows(const FilterProgram& wider) const {
+    if (root_ != wider.root_ || nodes_.size() != wider.nodes_.size()) return false;
+    for (std::size_t i = 0; i < nodes_.size(); ++i) {
+        const Node& a = nodes_[i];
+        const Node& b = wider.nodes_[i];
+        if (a.kind != b.kind || a.left != b.left || a.right != b.right) return false;
+        if (a.kind == FilterNode::Kind::Compare &&
+            !tests_[std::size_t(a.test)].narrows(wider.tests_[std::size_t(b.test)]))
+            return false;
+    }
+    return true;
 }
 
 } // namespace qv

@@ -50,9 +50,14 @@ public:
     // Whether no cell of the field can pass as the rows stand (a search for
     // more text than the longest the field ever held).
     bool passesNone(const RecordData& data) const;
+    // Whether every cell this test passes also passes `wider` (the same
+    // comparison, or a search for a text inside which the wider one's lies).
+    bool narrows(const CellTest& wider) const;
 
 private:
     bool likeMatches(std::string_view cell) const;
+    // select() for a search for one text anywhere in a cell, over the column's bytes at once.
+    void selectInBlocks(const RecordData::Column& c, const RowBits& candidates, RowBits& passed) const;
     bool textEquals(std::string_view cell) const;
     int compareCell(const RecordData& data, std::uint32_t row) const;
 
@@ -86,6 +91,13 @@ public:
     bool matches(const RecordData& data, std::uint32_t row) const;
     // Appends the rows that pass (not deleted ones), in row order.
     void select(const RecordData& data, std::vector<std::uint32_t>& rows) const;
+    // Appends the rows of `among` (live rows) that pass, in its order; with
+    // `among` and `rows` the same list, keeps in it only the rows that pass.
+    void select(const RecordData& data, const std::vector<std::uint32_t>* among,
+                std::vector<std::uint32_t>& rows) const;
+    // Whether every row this filter passes also passes `wider`: the same
+    // filter with texts searched for that hold the wider one's.
+    bool narrows(const FilterProgram& wider) const;
     // The fields the filter compares.
     const std::vector<int>& fields() const { return fields_; }
 

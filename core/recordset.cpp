@@ -35,6 +35,9 @@ struct RecordSet::View {
     bool bof = true;
     bool eof = true;
     std::uint64_t version = 0; // changes with the rows shown and their order
+    // The data's version and the view's when the filter last chose the rows
+    // shown: while both stand, a narrower filter needs to test only those.
+    std::pair<std::uint64_t, std::uint64_t> chosenAt{~std::uint64_t(0), 0};
 
     QString filterText;
     bool filtered = false;
@@ -151,11 +154,13 @@ Field RecordSet::field(int index) {
 }
 
 FieldDef lookupFieldDef(const QString& name, LookupDef def) {
-    if (!def.lookupDataSet) throw RecordSetError(QStringLiteral("Lookup field '%1': no lookup record set").arg(name));
+    if (!def.lookupDataSet)
+        throw RecordSetError(QStringLiteral("Lookup field '%1': no lookup record set").arg(name));
     const int result = def.lookupDataSet->fieldIndex(def.lookupResultField);
     if (result < 0)
-        throw RecordSetError(QStringLiteral("Lookup field '%1': field '%2' not found in the lookup record set")
-                                 .arg(name, def.lookupResultField));
+        throw RecordSetError(
+            QStringLiteral("Lookup field '%1': field '%2' not found in the lookup record set")
+                .arg(name, def.lookupResultField));
     FieldDef out = def.lookupDataSet->fieldDef(result);
     out.name = name;
     out.lookup = std::make_shared<const LookupDef>(std::move(def));
@@ -520,6 +525,7 @@ void RecordSet::rebuildIndex() {
         }
         sortRows(v.index, d, v.sortKeys);
         v.invalidate();
+        v.chosenAt = {d.version(), v.version};
         return;
     }
     // Filtered and sorted on a copy of the live rows holding what the lookup
@@ -543,10 +549,23 @@ void RecordSet::setFilter(const QString& text) {
     auto program = FilterProgram::compile(text, *data_);
     postPending(*this);
     View& v = *view_;
+    // Each keystroke of a search sets a filter; one that only narrows the
+    // last (a letter typed on) looks only at the rows that one let through.
+    bool narrowing = program && v.filtered && v.program &&
+                     v.chosenAt == std::pair(data_->version(), v.version) && program->narrows(*v.program);
+    if (narrowing)
+        for (int f : program->fields())
+            narrowing = narrowing && !data_->isLookup(f);
     v.program = std::move(program);
     v.filterText = v.program ? text : QString();
     v.filtered = v.program != nullptr;
-    rebuildIndex();
+    if (narrowing) {
+        v.program->select(*data_, &v.index, v.index);
+        v.invalidate();
+        v.chosenAt = {data_->version(), v.version};
+    } else {
+        rebuildIndex();
+    }
     v.setPos(0);
     v.bof = true;
 }

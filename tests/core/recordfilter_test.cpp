@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace qv;
 
 namespace {
@@ -171,6 +173,110 @@ TEST(FilterText, SearchesMatchWithOrWithoutLetterCase) {
 
 namespace {
 
+// The names of the rows in view order.
+QStringList shownNames(RecordSet& rs) {
+    QStringList names;
+    for (rs.first(); !rs.eof(); rs.next())
+        names << rs.value(0).toString();
+    return names;
+}
+
+// A search typed a character at a time, taken back, typed again in another
+// letter case and inside a kind, over a column's cells in and out of row
+// order (rewritten ones lie elsewhere): every step shows the rows and order
+// that the text on its own shows, also when a row changes between two steps.
+TEST(FilterText, SearchTypedAndTakenBackShowsWhatItsTextShows) {
+    auto rs =
+        RecordSet::create({{"name", FieldKind::Text}, {"code", FieldKind::Text}, {"kind", FieldKind::Text}});
+    const QStringList kinds{QStringLiteral("客户"), QStringLiteral("供应商"), QStringLiteral("客户\\重点")};
+    for (int i = 0; i < 3000; ++i) {
+        rs->append();
+        rs->setValue(0, i % 50 == 0 ? QStringLiteral("Abc单位%1").arg(i) : QStringLiteral("单位%1").arg(i));
+        rs->setValue(1, QStringLiteral("c%1").arg(i * 7));
+        rs->setValue(2, kinds[i % 3]);
+        rs->post();
+    }
+    for (int i = 0; i < 3000; i += 7) { // out of row order in the column's bytes
+        rs->setRecNo(i + 1);
+        rs->edit();
+        rs->setValue(0, QStringLiteral("北京单位%1aBC").arg(i));
+        rs->post();
+    }
+    // The same rows filtered at once, through a clone of their own.
+    const RecordSetPtr reference = rs->clone(), editor = rs->clone();
+    const auto filterFor = [](const QString& text, bool inKind) -> QString {
+        if (text.isEmpty()) return inKind ? QStringLiteral("kind LIKE '客户%'") : QString();
+        const QString name = QStringLiteral("name LIKE '%%1%'").arg(text);
+        const QString code = QStringLiteral("code LIKE '%%1%'").arg(text);
+        if (!inKind) return name + QStringLiteral(" OR ") + code;
+        return QStringLiteral("(kind LIKE '客户%' AND %1) OR (kind LIKE '客户%' AND %2)").arg(name, code);
+    };
+    const QStringList typed{QStringLiteral("单"),
+                            QStringLiteral("单位"),
+                            QStringLiteral("单位1"),
+                            QStringLiteral("单位12"),
+                            QStringLiteral("%"),
+                            QStringLiteral("单位123"),
+                            QStringLiteral("单位12"),
+                            QStringLiteral("单位1"),
+                            QStringLiteral("单位"),
+                            QStringLiteral("单"),
+                            QString(),
+                            QStringLiteral("a"),
+                            QStringLiteral("ab"),
+                            QStringLiteral("aBc"),
+                            QStringLiteral("ABC单"),
+                            QStringLiteral("abc单位1"),
+                            QStringLiteral("c单位1"),
+                            QStringLiteral("7"),
+                            QStringLiteral("77"),
+                            QStringLiteral("c77"),
+                            QStringLiteral("C7"),
+                            QStringLiteral("位2"),
+                            QStringLiteral("位29"),
+                            QStringLiteral("2"),
+                            QStringLiteral("1aBC"),
+                            QStringLiteral("1abc"),
+                            QStringLiteral("21abc"),
+                            QStringLiteral("单位"),
+                            QStringLiteral("单位9")};
+    int rewritten = 0;
+    for (const bool inKind : {false, true})
+        for (const bool descending : {false, true}) {
+            rs->setSort(descending ? QStringLiteral("name DESC") : QString());
+            reference->setSort(rs->sort());
+            const auto step = [&](const QString& text) {
+                if (text == QLatin1String("%")) {
+                    // A row the search hides is rewritten to match the next keystroke.
+                    editor->setRecNo(6 + 3 * rewritten++);
+                    editor->edit();
+                    editor->setValue(0, QStringLiteral("单位1234"));
+                    editor->post();
+                    return;
+                }
+                rs->setFilter(filterFor(text, inKind));
+                reference->setFilter(QString());
+                reference->setFilter(filterFor(text, inKind));
+                const QStringList shown = shownNames(*rs);
+                EXPECT_EQ(shown, shownNames(*reference)) << text.toStdString() << " in kind " << inKind;
+                int count = 0;
+                for (editor->first(); !editor->eof(); editor->next())
+                    count += (!inKind || editor->value(2).toString().startsWith(QStringLiteral("客户"))) &&
+                             (editor->value(0).toString().contains(text, Qt::CaseInsensitive) ||
+                              editor->value(1).toString().contains(text, Qt::CaseInsensitive));
+                EXPECT_EQ(shown.size(), count) << text.toStdString() << " in kind " << inKind;
+            };
+            for (const QString& text : typed)
+                step(text);
+            for (auto t = typed.crbegin(); t != typed.crend(); ++t)
+                step(*t);
+        }
+}
+
+} // namespace
+
+namespace {
+
 // Text built to break a recursive parser gets the parser's own refusal; the
 // limits lie far above any filter written by hand.
 TEST(FilterParse, PathologicalNestingIsRefused) {
@@ -203,8 +309,11 @@ TEST(FilterParse, PathologicalNestingIsRefused) {
 // alternative; the rows it keeps are the same whether or not every
 // alternative shares it.
 TEST(FilterText, AlternativesSharingAConditionKeepTheSameRows) {
-    auto rs = RecordSet::create({{"kind", FieldKind::Text}, {"name", FieldKind::Text}, {"code", FieldKind::Text}});
-    const char* rows[][3] = {{"客户", "甲公司", "A1"}, {"客户\\重点", "乙公司", "B2"}, {"供应商", "甲乙", "C3"},
+    auto rs =
+        RecordSet::create({{"kind", FieldKind::Text}, {"name", FieldKind::Text}, {"code", FieldKind::Text}});
+    const char* rows[][3] = {{"客户", "甲公司", "A1"},
+                             {"客户\\重点", "乙公司", "B2"},
+                             {"供应商", "甲乙", "C3"},
                              {"供应商", "丙", "A4"}};
     for (const auto& r : rows) {
         rs->append();
@@ -223,11 +332,15 @@ TEST(FilterText, AlternativesSharingAConditionKeepTheSameRows) {
          2},
         {"(kind LIKE '客户%' AND name LIKE '%甲%') OR (kind LIKE '供应商%' AND code LIKE '%A%')", 2},
         {"(kind LIKE '客户%' AND name LIKE '%乙%') OR code = 'C3'", 2},
-        {"code = 'C3' OR (kind LIKE '客户%' AND name LIKE '%乙%') OR (kind LIKE '客户%' AND name LIKE '%甲%')", 3},
+        {"code = 'C3' OR (kind LIKE '客户%' AND name LIKE '%乙%') OR (kind LIKE '客户%' AND name LIKE "
+         "'%甲%')",
+         3},
         {"((kind LIKE '客户%' OR code = 'A4') AND name LIKE '%丙%') OR "
          "((kind LIKE '客户%' OR code = 'A4') AND code LIKE '%1%')",
          2},
-        {"(kind LIKE '客户%' AND name LIKE '%乙%' AND code = 'B2') OR (kind LIKE '客户%' AND name LIKE '%丙%')", 1},
+        {"(kind LIKE '客户%' AND name LIKE '%乙%' AND code = 'B2') OR (kind LIKE '客户%' AND name LIKE "
+         "'%丙%')",
+         1},
     };
     for (const Case& c : cases) {
         rs->setFilter(QString::fromUtf8(c.filter));
