@@ -6,6 +6,8 @@
 #include "core/variant.h"
 #include "sysmgmt/refdata/entity_messages.h"
 
+#include <utility>
+
 namespace qv {
 
 namespace msg = entitymsg;
@@ -282,15 +284,20 @@ void EntityDpo::Insert() {
                QStringLiteral(") values(") + params.join(QLatin1Char(',')) + QStringLiteral(") returning ") +
                desc_.columnList();
     sql_ = ins.text;
+    QList<SqlStatement> stmts;
+    const qsizetype first = companion_ ? 1 : 0;
+    if (companion_) stmts.append(*std::exchange(companion_, std::nullopt));
+    stmts << test << ins;
     QList<SqlOutcome> out;
     try {
-        entityRunAll(conn_, {test, ins}, out);
+        entityRunAll(conn_, stmts, out);
     } catch (...) {
-        if (!out.isEmpty() && out.front().rows && out.front().rows->recordCount() > 0)
+        if (out.size() > first && out.at(first).rows && out.at(first).rows->recordCount() > 0)
             throw DbError(msg::akDuplicate(L, msg::opInsert));
         throw;
     }
-    if (out.front().rows->recordCount() > 0) throw DbError(msg::akDuplicate(L, msg::opInsert));
+    if (first) companionRows_ = out.front().rows;
+    if (out.at(first).rows->recordCount() > 0) throw DbError(msg::akDuplicate(L, msg::opInsert));
     rows_ = out.back().rows;
     const int n = rows_ ? rows_->recordCount() : 0;
     if (n < 1) throw DbError(msg::insertReselectNone(L));
@@ -304,6 +311,7 @@ void EntityDpo::Insert() {
 // taken first, the row read back after.
 void EntityDpo::insertReadingBack() {
     const QString L = desc_.label();
+    if (companion_) companionRows_ = entitySelect(conn_, *std::exchange(companion_, std::nullopt));
     qint64 rid = 0;
     qint64 lastOrder = 0;
     // The key test and both maximums in one statement, each a subselect of

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QVariant>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 namespace qv {
@@ -65,6 +66,11 @@ public:
 
     // ---- statements --------------------------------------------------------
     void Insert();
+    // A statement of the same operation sent ahead of the next Insert's own,
+    // in their round trip; its rows are kept for the caller (nullptr until
+    // it has run). A failure of it fails the insert.
+    void SendWithInsert(const SqlStatement& stmt) { companion_ = stmt; }
+    RecordSetPtr companionRows() const { return companionRows_; }
     void DeleteByPk();
     void DeleteMatchBy();
     void Update();
@@ -125,6 +131,8 @@ private:
     QString blur_;
     QString sql_;
     RecordSetPtr rows_;
+    std::optional<SqlStatement> companion_;
+    RecordSetPtr companionRows_;
     bool locked_ = false;
 };
 

@@ -92,8 +92,11 @@ int Insert(const TableDesc& t, const QVariant& Env, const QVariant& Values, int&
         Thwo_sm_datadic_desc dic(db);
         EntityBfo row(t, db);
         lockForWrite(dic, uses, row);
-        dic.RegisterDictionaryUses(Env, uses, ErrCode);
+        // The known values are counted in the insert's own round trip.
+        Thwo_sm_datadic_desc::PendingUses pending = dic.CountUsesLater(uses);
+        if (pending.count) row.dpo().SendWithInsert(*pending.count);
         row.Insert(Env, Values, ErrCode, ErrMsg, Result);
+        dic.FinishUses(Env, pending, row.dpo().companionRows(), ErrCode);
     });
 }
 

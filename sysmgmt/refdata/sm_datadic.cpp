@@ -91,62 +91,71 @@ int Thwo_sm_datadic_desc::RegisterDictionaryUse(const QVariant& Env, const QVari
 
 void Thwo_sm_datadic_desc::RegisterDictionaryUses(const QVariant& Env, const QList<DictionaryUse>& uses,
                                                   int& ErrCode) {
+    PendingUses pending = CountUsesLater(uses);
+    FinishUses(Env, pending, nullptr, ErrCode);
+}
+
+Thwo_sm_datadic_desc::PendingUses Thwo_sm_datadic_desc::CountUsesLater(const QList<DictionaryUse>& uses) {
     // Each value once, with the number of times it is used here.
-    struct Use {
-        QString category;
-        QVariant name;
-        QString bound;
-        int times;
-    };
+    PendingUses pending;
+    QList<PendingUses::Use>& todo = pending.todo;
     const auto bound = [this](const char* column, const QVariant& v) {
         return columnValueForBinding(desc().column(desc().columnIndex(QLatin1String(column))), v).toString();
     };
-    QList<Use> todo;
     for (const DictionaryUse& u : uses) {
         if (!u.name.isValid() || u.name.toString().isEmpty()) continue;
         const QString category = bound("datadictype", u.category), name = bound("name", u.name);
-        auto same = std::find_if(todo.begin(), todo.end(),
-                                 [&](const Use& t) { return t.category == category && t.bound == name; });
+        auto same = std::find_if(todo.begin(), todo.end(), [&](const PendingUses::Use& t) {
+            return t.category == category && t.bound == name;
+        });
         if (same != todo.end())
             ++same->times;
         else
-            todo.append(Use{category, u.name, name, 1});
+            todo.append(PendingUses::Use{category, u.name, name, 1});
     }
-    if (todo.isEmpty()) return;
+    if (todo.isEmpty()) return pending;
     dpo().LockTable();
+    if (!SqlDialect::of(connection()).supportsUpdateReturning()) return pending;
 
-    if (SqlDialect::of(connection()).supportsUpdateReturning()) {
-        // The values already known get their counts raised by one update;
-        // one whose count would pass the integer range is left to the
-        // single registration, which refuses it.
-        int most = 1;
-        for (const Use& u : todo)
-            most = std::max(most, u.times);
-        SqlStatement stmt;
-        QStringList pairs;
-        QString step = most == 1 ? QStringLiteral("1") : QStringLiteral("case");
-        for (int i = 0; i < todo.size(); ++i) {
-            const QString pair = QStringLiteral("datadictype=:T%1 and name=:N%1").arg(i);
-            pairs << QLatin1Char('(') + pair + QLatin1Char(')');
-            stmt.bind(QStringLiteral("T%1").arg(i), todo[i].category);
-            stmt.bind(QStringLiteral("N%1").arg(i), todo[i].bound);
-            if (most > 1) step += QStringLiteral(" when %1 then %2").arg(pair).arg(todo[i].times);
-        }
-        if (most > 1) step += QStringLiteral(" end");
-        stmt.text = QStringLiteral("update sm_datadic_desc set orderno=coalesce(orderno,0)+") + step +
-                    QStringLiteral(" where (") + pairs.join(QStringLiteral(" or ")) +
-                    QStringLiteral(") and coalesce(orderno,0)<=:M returning datadictype,name");
-        stmt.bind(QStringLiteral("M"), qint64(std::numeric_limits<qint32>::max()) - most);
-        const RecordSetPtr counted = entitySelect(connection(), stmt);
-        for (counted->first(); !counted->eof(); counted->next()) {
-            const QString category = counted->value(0).toString(), bound = counted->value(1).toString();
-            todo.removeIf([&](const Use& u) { return u.category == category && u.bound == bound; });
+    // The values already known get their counts raised by one update; one
+    // whose count would pass the integer range is left to the single
+    // registration, which refuses it.
+    int most = 1;
+    for (const PendingUses::Use& u : todo)
+        most = std::max(most, u.times);
+    SqlStatement stmt;
+    QStringList pairs;
+    QString step = most == 1 ? QStringLiteral("1") : QStringLiteral("case");
+    for (int i = 0; i < todo.size(); ++i) {
+        const QString pair = QStringLiteral("datadictype=:T%1 and name=:N%1").arg(i);
+        pairs << QLatin1Char('(') + pair + QLatin1Char(')');
+        stmt.bind(QStringLiteral("T%1").arg(i), todo[i].category);
+        stmt.bind(QStringLiteral("N%1").arg(i), todo[i].bound);
+        if (most > 1) step += QStringLiteral(" when %1 then %2").arg(pair).arg(todo[i].times);
+    }
+    if (most > 1) step += QStringLiteral(" end");
+    stmt.text = QStringLiteral("update sm_datadic_desc set orderno=coalesce(orderno,0)+") + step +
+                QStringLiteral(" where (") + pairs.join(QStringLiteral(" or ")) +
+                QStringLiteral(") and coalesce(orderno,0)<=:M returning datadictype,name");
+    stmt.bind(QStringLiteral("M"), qint64(std::numeric_limits<qint32>::max()) - most);
+    pending.count = std::move(stmt);
+    return pending;
+}
+
+void Thwo_sm_datadic_desc::FinishUses(const QVariant& Env, PendingUses& pending, const RecordSetPtr& counted,
+                                      int& ErrCode) {
+    QList<PendingUses::Use>& todo = pending.todo;
+    if (pending.count) {
+        const RecordSetPtr rows = counted ? counted : entitySelect(connection(), *pending.count);
+        pending.count.reset();
+        for (rows->first(); !rows->eof(); rows->next()) {
+            const QString category = rows->value(0).toString(), bound = rows->value(1).toString();
+            todo.removeIf([&](const PendingUses::Use& u) { return u.category == category && u.bound == bound; });
         }
     }
-
     if (todo.isEmpty()) return;
     TQvParameters one;
-    for (const Use& u : todo) {
+    for (const PendingUses::Use& u : todo) {
         one.Clear();
         one.SetParam(QStringLiteral("datadictype"), u.category);
         one.SetParam(QStringLiteral("name"), u.name);
@@ -156,6 +165,7 @@ void Thwo_sm_datadic_desc::RegisterDictionaryUses(const QVariant& Env, const QLi
             RegisterDictionaryUse(Env, one.GetData(), ErrCode, msg, res);
         }
     }
+    todo.clear();
 }
 
 int sm_datadic_insert(const QVariant& Env, const QVariant& Values, int& ErrCode, QString& ErrMsg,

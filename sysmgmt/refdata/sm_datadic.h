@@ -7,6 +7,8 @@
 #include "sysmgmt/refdata/entity_dpo.h"
 #include "sysmgmt/refdata/entity_ops.h"
 
+#include <optional>
+
 const qv::TableDesc& sm_datadic_table();
 const qv::TableDesc& sm_datadic_desc_table();
 
@@ -51,6 +53,24 @@ public:
     // RegisterDictionaryUse of each value in turn, known values counted by
     // one statement: what it leaves in the table is the same.
     void RegisterDictionaryUses(const QVariant& Env, const QList<qv::DictionaryUse>& uses, int& ErrCode);
+
+    // RegisterDictionaryUses in two steps, so that the statement counting the
+    // known values can travel with the caller's own (one round trip on the
+    // server): CountUsesLater takes the lock and gives that statement, if any;
+    // FinishUses takes the rows it returned (nullptr: it has not run, and runs
+    // now) and registers the values it did not count.
+    struct PendingUses {
+        struct Use {
+            QString category;
+            QVariant name;
+            QString bound;
+            int times;
+        };
+        QList<Use> todo;
+        std::optional<qv::SqlStatement> count;
+    };
+    PendingUses CountUsesLater(const QList<qv::DictionaryUse>& uses);
+    void FinishUses(const QVariant& Env, PendingUses& pending, const qv::RecordSetPtr& counted, int& ErrCode);
 };
 
 int sm_datadic_insert(const QVariant& Env, const QVariant& Values, int& ErrCode, QString& ErrMsg,
