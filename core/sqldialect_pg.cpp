@@ -1,6 +1,6 @@
 #include "core/connstr.h"
-#include "core/dbguard.h"
 #include "core/dberror.h"
+#include "core/dbguard.h"
 #include "core/recorddata.h"
 #include "core/sqldialect.h"
 #include "core/sqlexec_p.h"
@@ -10,6 +10,9 @@
 #include <QAtomicInteger>
 #include <QMutex>
 #include <QSqlDatabase>
+#include <cctype>
+#include <charconv>
+#include <cmath>
 #include <libpq-fe.h>
 #include <unordered_map>
 
@@ -158,7 +161,9 @@ public:
     bool started() const { return bool(rs_); }
     // Each cell from libpq's buffer straight into its column, once; the
     // columns grow without copying what they hold, so the rows of the
-    // results that come one by one leave no holes behind them.
+    // results that come one by one leave no holes behind them. The forms the
+    // server sends for its own types are read here; anything else (an oid
+    // beyond the integers, a date before Christ) goes the record set's way.
     void add(const PGresult* res) {
         RecordSet& r = *rs_;
         RecordData& d = *r.data();
@@ -170,29 +175,69 @@ public:
                 if (PQgetisnull(res, row, c)) continue;
                 const char* v = PQgetvalue(res, row, c);
                 const std::size_t len = std::size_t(PQgetlength(res, row, c));
-                switch (kinds_[std::size_t(c)]) {
-                case FieldKind::Text:
-                case FieldKind::Memo:
-                    d.setBytes(at, c, v, len);
-                    break;
-                case FieldKind::Blob: {
-                    size_t n = 0;
-                    unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(v), &n);
-                    if (!bytes) throw std::bad_alloc();
-                    d.setBytes(at, c, reinterpret_cast<const char*>(bytes), n);
-                    PQfreemem(bytes);
-                    break;
-                }
-                default:
-                    r.setCellText(b, c, std::string_view(v, len));
-                    break;
-                }
+                if (!putCell(d, at, c, v, len)) r.setCellText(b, c, std::string_view(v, len));
             }
         }
     }
     RecordSetPtr finish() { return std::move(rs_); }
 
 private:
+    template <class T> static bool number(const char* v, std::size_t len, T& out) {
+        const auto [end, ec] = std::from_chars(v, v + len, out);
+        return ec == std::errc() && end == v + len;
+    }
+    bool putCell(RecordData& d, std::uint32_t at, int c, const char* v, std::size_t len) const {
+        switch (kinds_[std::size_t(c)]) {
+        case FieldKind::Text:
+        case FieldKind::Memo:
+            d.setBytes(at, c, v, len);
+            return true;
+        case FieldKind::Blob: {
+            size_t n = 0;
+            unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(v), &n);
+            if (!bytes) throw std::bad_alloc();
+            d.setBytes(at, c, reinterpret_cast<const char*>(bytes), n);
+            PQfreemem(bytes);
+            return true;
+        }
+        case FieldKind::SmallInt:
+        case FieldKind::Integer: {
+            std::int32_t i = 0;
+            if (!number(v, len, i)) return false;
+            if (kinds_[std::size_t(c)] == FieldKind::SmallInt && (i < -32768 || i > 32767)) return false;
+            d.setI32(at, c, i);
+            return true;
+        }
+        case FieldKind::LargeInt: {
+            std::int64_t i = 0;
+            if (!number(v, len, i)) return false;
+            d.setI64(at, c, i);
+            return true;
+        }
+        case FieldKind::Float: {
+            // "NaN" and "Infinity" as the record set reads them.
+            double f = 0;
+            if (len == 0 || !std::isdigit(static_cast<unsigned char>(v[len - 1])) || !number(v, len, f))
+                return false;
+            d.setF64(at, c, f);
+            return true;
+        }
+        case FieldKind::Bcd:
+        case FieldKind::Currency:
+            if (const auto m = Currency::fromAscii(std::string_view(v, len))) {
+                d.setI64(at, c, m->raw());
+                return true;
+            }
+            return false;
+        case FieldKind::Boolean:
+            if (len != 1 || (*v != 't' && *v != 'f')) return false;
+            d.setU8(at, c, *v == 't' ? 1 : 0);
+            return true;
+        default:
+            return false;
+        }
+    }
+
     RecordSetPtr rs_;
     std::vector<FieldKind> kinds_;
     int ncol_ = 0;

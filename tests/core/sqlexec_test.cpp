@@ -8,7 +8,9 @@
 #include "core/utl_sql.h"
 #include "tests/support/dbfixture.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace qv;
 
@@ -85,6 +87,38 @@ TEST_P(SqlExec, EveryKindReadsBackAsWritten) {
     rs->next();
     for (int i = 1; i < 10; ++i)
         EXPECT_TRUE(isNull(rs->value(i))) << i;
+}
+
+// The server's own text forms at the edges of each kind read back exactly:
+// the reader takes the usual forms itself and leaves the rest to the record set.
+TEST_P(SqlExec, TheServersEdgeValuesReadBackExactly) {
+    if (!isPg()) GTEST_SKIP() << "the server's text forms";
+    RecordSetPtr rs = read(QStringLiteral(
+        "select (-32768)::smallint as s0, 32767::smallint as s1, (-2147483647 - 1)::int as i0, "
+        "(-9223372036854775807 - 1)::bigint as l0, 'NaN'::float8 as f0, '-Infinity'::float8 as f1, "
+        "1e-300::float8 as f2, -0.1::float8 as f3, 1e20::float8 as f4, "
+        "-922337203685477.5807::numeric(19,4) as m0, 1.00005::numeric(30,8) as b0, "
+        "-1.00005::numeric(30,8) as b1, true as t, false as f, "
+        "null::int as n0, null::bool as n1, null::numeric(19,4) as n2"));
+    ASSERT_EQ(rs->recordCount(), 1);
+    rs->first();
+    EXPECT_EQ(rs->value("s0").toInt(), -32768);
+    EXPECT_EQ(rs->value("s1").toInt(), 32767);
+    EXPECT_EQ(rs->value("i0").toLongLong(), -2147483648LL);
+    EXPECT_EQ(rs->value("l0").toLongLong(), std::numeric_limits<qint64>::min());
+    EXPECT_TRUE(std::isnan(rs->value("f0").toDouble()));
+    EXPECT_EQ(rs->value("f1").toDouble(), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(rs->value("f2").toDouble(), 1e-300);
+    EXPECT_EQ(rs->value("f3").toDouble(), -0.1);
+    EXPECT_EQ(rs->value("f4").toDouble(), 1e20);
+    EXPECT_EQ(rs->value("m0").value<Currency>(), Currency::fromRaw(std::numeric_limits<qint64>::min() + 1));
+    // Beyond four places: rounded half away from zero.
+    EXPECT_EQ(rs->value("b0").value<Currency>(), Currency::fromRaw(10001));
+    EXPECT_EQ(rs->value("b1").value<Currency>(), Currency::fromRaw(-10001));
+    EXPECT_EQ(rs->value("t"), QVariant(true));
+    EXPECT_EQ(rs->value("f"), QVariant(false));
+    for (const char* column : {"n0", "n1", "n2"})
+        EXPECT_TRUE(isNull(rs->value(QLatin1String(column)))) << column;
 }
 
 TEST_P(SqlExec, TypeNamesOfTheDialectReadBackAsTheirKinds) {
