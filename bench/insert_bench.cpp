@@ -5,8 +5,8 @@
 // transaction per row through the database's own C interface; saving a row as
 // the window's 修改 does, without and with the check that nobody changed it
 // since it was read (ht_company_update). Then an import
-// through the maintenance operation (ht_company_loadexcel, one per row,
-// committed in batches as the list windows import) of 1,000, 10,000 and
+// through the list windows' import loop and the maintenance operation
+// (ht_company_loadexcel, one per row, committed in batches) of 1,000, 10,000 and
 // 100,000 rows into an empty table: a flat insert makes each ten times the
 // one before; beside it the database's own client loading the same 100,000
 // rows from a file (sqlite3 .import, psql \copy).
@@ -21,10 +21,12 @@
 #include "core/dbcreate.h"
 #include "core/dpo_connect.h"
 #include "core/operation.h"
+#include "core/recordset.h"
 #include "core/sqlexec.h"
 #include "core/tablescript.h"
 #include "core/variant.h"
 #include "sysmgmt/refdata/entity.h"
+#include "sysmgmt/refdata/importrows.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -254,8 +256,10 @@ QString importedArea(int i) {
     return QStringLiteral("地域%1").arg(i % 10);
 }
 
-// An import into an empty table as the list windows write it: one
-// maintenance operation per row, committed in batches.
+// An import into an empty table as the list windows write it: the staged
+// rows (as the import window reads them from a file) written by the windows'
+// own loop, one maintenance operation per row, committed in batches, each
+// committed row leaving the staged rows.
 void BM_Import(benchmark::State& state, bool pg) {
     if (skipWithoutServer(state, pg)) return;
     const int count = int(state.range(0));
@@ -268,23 +272,28 @@ void BM_Import(benchmark::State& state, bool pg) {
             Tdpo_connect c(cs);
             qv::execSql(c.GetConnection(), QStringLiteral("delete from ht_company"));
         }
+        const qv::RecordSetPtr staged =
+            qv::RecordSet::create({qv::FieldDef(QStringLiteral("ht_company_hname"), qv::FieldKind::Text, 100),
+                                   qv::FieldDef(QStringLiteral("ht_company_comptype"), qv::FieldKind::Text, 20),
+                                   qv::FieldDef(QStringLiteral("ht_company_harea"), qv::FieldKind::Text, 20)});
+        for (int i = 1; i <= count; ++i) {
+            staged->append();
+            staged->setValue(0, importedName(i));
+            staged->setValue(1, importedKind(i));
+            staged->setValue(2, importedArea(i));
+            staged->post();
+        }
+        TQvParameters values;
+        int code = 0;
+        QString msg;
+        QVariant result;
         state.ResumeTiming();
         QElapsedTimer t;
         t.start();
-        qv::BatchedWrites batch(env);
-        for (int i = 1; i <= count; ++i) {
-            TQvParameters v;
-            v.SetParam(QStringLiteral("hname"), importedName(i));
-            v.SetParam(QStringLiteral("comptype"), importedKind(i));
-            v.SetParam(QStringLiteral("harea"), importedArea(i));
-            int code = 0;
-            QString msg;
-            QVariant result;
-            if (ht_company_loadexcel(env, v.GetData(), code, msg, result) != 1) fail(msg);
-            batch.written();
-        }
-        batch.commit();
+        const TImportOutcome outcome =
+            qv::WriteStagedRows(*staged, env, ht_company_loadexcel, {values, code, msg, result});
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        if (outcome.stored != count || staged->recordCount() != 0) fail(outcome.Text());
     }
     if (scalar(cs, QStringLiteral("select count(*) from ht_company")) != count)
         fail(QStringLiteral("rows lost"));

@@ -413,6 +413,21 @@ void RecordSet::deleteRecord() {
     rowsDeleted();
 }
 
+void RecordSet::deleteRecords(int count) {
+    if (count <= 0) return;
+    if (count == 1 || view_->state == EditState::Insert) {
+        deleteRecord();
+        return deleteRecords(count - 1);
+    }
+    cancel();
+    const View& v = *view_;
+    if (v.pos < 0) throwEmpty();
+    const std::size_t end = std::min(v.index.size(), std::size_t(v.pos) + std::size_t(count));
+    for (std::size_t i = std::size_t(v.pos); i < end; ++i)
+        data_->deleteRow(v.index[i]);
+    rowsDeleted();
+}
+
 void RecordSet::deleteAll() {
     cancel();
     for (std::uint32_t r : view_->index)

@@ -295,6 +295,10 @@ public:
     // Deletes the current row from the rows (every clone loses it); the next row
     // becomes current, or the new last row. A pending insert is cancelled instead.
     void deleteRecord();
+    // Deletes the current row and up to count - 1 rows after it in one pass,
+    // without going over every view once for each row as deleteRecord() does;
+    // the row after them becomes current.
+    void deleteRecords(int count);
     // Deletes every row this view shows.
     void deleteAll();
 

@@ -195,14 +195,16 @@ int EntityBfo::LoadExcel(const QVariant&, const QVariant& Values, int&, QString&
     dpo_.Clear();
     setFromBag(bag, 0);
     dpo_.FillEmpty();
-    dpo_.FindByAk();
-    const RecordSetPtr found = dpo_.GetRecordset();
+    // Only the key's holders are read: the written row is the result.
+    const RecordSetPtr found = dpo_.KeyHolders();
     if (found->recordCount() == 0) {
         dpo_.Insert();
     } else if (found->recordCount() == 1) {
         found->first();
-        dpo_.Set(0, found->value(QStringLiteral("rid")));
+        dpo_.Set(0, found->value(0));
         dpo_.Update();
+    } else {
+        dpo_.FindByAk();
     }
     takeRows(Result);
     return 1;

@@ -461,6 +461,11 @@ void EntityDpo::FindByAk() {
     select(akSelect());
 }
 
+RecordSetPtr EntityDpo::KeyHolders() {
+    ChkAk(msg::opFindByAk);
+    return probe(keyTest());
+}
+
 void EntityDpo::QueryMatchBy() {
     SqlStatement stmt{selectFrom(), {}};
     QString sep = QStringLiteral("where ");

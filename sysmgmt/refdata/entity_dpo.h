@@ -82,6 +82,9 @@ public:
     void LocateByAk();
     void FindByPk();
     void FindByAk();
+    // The rid of each row holding the set alternate key, read as the key
+    // test reads it (one column): the object's result stays as it was.
+    RecordSetPtr KeyHolders();
     void QueryBlurBy();
     void QueryMatchBy();
     // Usage check: refuses while a row of this table holds the value set in

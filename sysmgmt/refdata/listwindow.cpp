@@ -16,6 +16,7 @@
 #include "sysmgmt/refdata/editdialog.h"
 #include "sysmgmt/refdata/entity.h"
 #include "sysmgmt/refdata/entity_messages.h"
+#include "sysmgmt/refdata/importrows.h"
 #include "sysmgmt/refdata/listwindow_bar.h"
 
 #include <QApplication>
@@ -592,43 +593,14 @@ bool TQvListWindow::ImportRows(qv::RecordSet& rows, const std::function<void(int
     if (rows.recordCount() == 0 && !desc_.ImportAsksWhenEmpty) return false;
     if (ShowInfo(QStringLiteral("将列表中的数据导入到数据库中吗?"), MB_OKCANCEL | MB_ICONEXCLAMATION) != qv::IdOk)
         return false;
-    rows.first();
-    const int total = rows.recordCount();
-    const QStringList fields = rows.fieldNames();
-    BloParams.Clear();
-    // Committed a batch at a time (one sync for many rows), each row's
-    // operation a savepoint of it: a refused row takes back its own writes,
-    // the rows before it are kept; a row leaves the list once it is committed.
-    qv::BatchedWrites batch(GlobalParamstr);
-    TImportOutcome outcome;
-    const auto stored = [&rows, &outcome](int committed) {
-        outcome.stored += committed;
-        if (committed == 0) return;
-        rows.first();
-        while (committed-- > 0)
-            rows.deleteRecord();
-    };
-    for (int n = 1; n <= total; ++n) {
-        for (const QString& f : fields)
-            BloParams.SetParam(TextAfterLastUnderscore(f), rows.value(f));
-        if (progress) progress(total, n);
-        ErrCode = 0;
-        ErrMsg.clear();
-        Result = QVariant();
-        if (facade_.LoadExcel(GlobalParamstr, BloParams.GetData(), ErrCode, ErrMsg, Result) == 0) {
-            stored(batch.commit());
-            // The row refused and those after it stay staged; the operator
-            // learns how far the import went and why it stopped.
-            outcome.left = total - outcome.stored;
-            outcome.firstRefusedRow = n;
-            outcome.firstRefusal = ErrMsg;
-            ShowInfo(outcome.Text(), MB_OK | MB_ICONEXCLAMATION);
-            return false;
-        }
-        rows.next();
-        stored(batch.written());
+    // The row refused and those after it stay staged; the operator learns
+    // how far the import went and why it stopped.
+    const TImportOutcome outcome = qv::WriteStagedRows(rows, GlobalParamstr, facade_.LoadExcel,
+                                                       {BloParams, ErrCode, ErrMsg, Result}, progress);
+    if (outcome.firstRefusedRow > 0) {
+        ShowInfo(outcome.Text(), MB_OK | MB_ICONEXCLAMATION);
+        return false;
     }
-    stored(batch.commit());
     ShowInfo(outcome.Text(), MB_OK | MB_ICONINFORMATION);
     if (desc_.ImportReloadsAll) clearConditions();
     RefreshGrid();

@@ -374,6 +374,29 @@ TEST_F(People, DeleteMovesToTheNextRowOrTheNewLast) {
     EXPECT_TRUE(rs->bof() && rs->eof());
 }
 
+// Several rows at once leave as deleteRecord() one by one would take them:
+// from the current row on, the row after them current, a clone losing them
+// too, a pending insert only cancelled, and no more than the rows there are.
+TEST_F(People, DeletingSeveralRowsTakesThemFromTheCurrentOn) {
+    const RecordSetPtr other = rs->clone();
+    rs->setRecNo(2);
+    rs->deleteRecords(3);
+    EXPECT_EQ(currentId(), 5);
+    EXPECT_EQ(ids(*rs), (std::vector<int>{1, 5, 6}));
+    EXPECT_EQ(ids(*other), (std::vector<int>{1, 5, 6}));
+    rs->first();
+    rs->append();
+    rs->deleteRecords(2);
+    EXPECT_EQ(ids(*rs), (std::vector<int>{5, 6}));
+    EXPECT_EQ(currentId(), 5);
+    rs->last();
+    rs->deleteRecords(5);
+    EXPECT_EQ(ids(*rs), (std::vector<int>{5}));
+    EXPECT_EQ(currentId(), 5);
+    rs->deleteRecords(0);
+    EXPECT_EQ(rs->recordCount(), 1);
+}
+
 TEST(RecordSetBookmarks, AreNeverReusedAfterTheRowsAreEmptied) {
     auto rs = RecordSet::create({{"a", FieldKind::Text}});
     const Bookmark first = rs->appendRow();
