@@ -841,16 +841,19 @@ void FilterProgram::select(const RecordData& data, const std::vector<std::uint32
         return;
     }
     const std::uint32_t count = data.rowCount();
+    // The rows of `among` that pass, in the order given; `rows` may be `among` itself.
+    const auto keepAmong = [&](auto&& passes) {
+        std::vector<std::uint32_t> kept;
+        for (std::uint32_t r : *among)
+            if (passes(r)) kept.push_back(r);
+        if (&rows == among)
+            rows = std::move(kept);
+        else
+            rows.insert(rows.end(), kept.begin(), kept.end());
+    };
     if (heldSets(nodes, root) > 32) {
         // A tree deep to the right: row by row, holding no sets.
-        if (among) {
-            std::vector<std::uint32_t> kept;
-            for (std::uint32_t r : *among)
-                if (eval(nodes, tests_, root, data, r)) kept.push_back(r);
-            if (&rows == among) rows.clear();
-            rows.insert(rows.end(), kept.begin(), kept.end());
-            return;
-        }
+        if (among) return keepAmong([&](std::uint32_t r) { return eval(nodes, tests_, root, data, r); });
         for (std::uint32_t r = 0; r < count; ++r)
             if (!data.isDeleted(r) && eval(nodes, tests_, root, data, r)) rows.push_back(r);
         return;
@@ -867,23 +870,7 @@ void FilterProgram::select(const RecordData& data, const std::vector<std::uint32
             if (!data.isDeleted(r)) live[r >> 6] |= std::uint64_t(1) << (r & 63);
     }
     const RowBits passed = passing(nodes, root, data, live);
-    if (among) {
-        // In the order given; `rows` may be `among` itself.
-        std::size_t kept = 0;
-        const std::size_t n = among->size();
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::uint32_t r = (*among)[i];
-            if (passed[r >> 6] >> (r & 63) & 1) {
-                if (&rows == among)
-                    rows[kept] = r;
-                else
-                    rows.push_back(r);
-                ++kept;
-            }
-        }
-        if (&rows == among) rows.resize(kept);
-        return;
-    }
+    if (among) return keepAmong([&](std::uint32_t r) { return (passed[r >> 6] >> (r & 63) & 1) != 0; });
     for (std::size_t w = 0; w < passed.size(); ++w) {
         std::uint64_t m = passed[w];
         while (m) {

@@ -186,17 +186,18 @@ private:
         const auto [end, ec] = std::from_chars(v, v + len, out);
         return ec == std::errc() && end == v + len;
     }
+    // `at` is a row just appended: its cells are null.
     bool putCell(RecordData& d, std::uint32_t at, int c, const char* v, std::size_t len) const {
         switch (kinds_[std::size_t(c)]) {
         case FieldKind::Text:
         case FieldKind::Memo:
-            d.setBytes(at, c, v, len);
+            d.setBytesOfNull(at, c, v, len);
             return true;
         case FieldKind::Blob: {
             size_t n = 0;
             unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(v), &n);
             if (!bytes) throw std::bad_alloc();
-            d.setBytes(at, c, reinterpret_cast<const char*>(bytes), n);
+            d.setBytesOfNull(at, c, reinterpret_cast<const char*>(bytes), n);
             PQfreemem(bytes);
             return true;
         }
