@@ -48,7 +48,6 @@ TImportOutcome WriteStagedRows(RecordSet& rows, const QVariant& Env, const Impor
     while (n <= total) {
         // The rows of one commit: the staged rows from the first on.
         const int last = std::min(total, n + perCommit - 1);
-        bool told = false;
         if (whole) {
             std::vector<std::vector<QVariant>> values;
             values.reserve(size_t(last - n + 1));
@@ -60,7 +59,6 @@ TImportOutcome WriteStagedRows(RecordSet& rows, const QVariant& Env, const Impor
                 values.push_back(whole->rowValues(cells));
                 rows.next();
             }
-            told = true;
             rows.first();
             if (whole->write(Env, values)) {
                 for (int k = n; k < last; ++k)
@@ -77,7 +75,7 @@ TImportOutcome WriteStagedRows(RecordSet& rows, const QVariant& Env, const Impor
         }
         for (; n <= last; ++n) {
             toBag();
-            if (progress && !told) progress(total, n);
+            if (progress) progress(total, n);
             call.ErrCode = 0;
             call.ErrMsg.clear();
             call.Result = QVariant();

@@ -45,8 +45,9 @@ struct ImportCall {
 // rows), each row's operation a savepoint of it: a refused row takes back its
 // own writes and ends the import, the rows before it are kept; a row leaves
 // the staged rows once it is committed, so those left are the refused row and
-// the rows after it. `progress` hears (total, current) once for each row,
-// before it is written. When `write` is a TableImport, each batch is first
+// the rows after it. `progress` hears (total, current) before each row is
+// written (the rows of a batch that goes row by row a second time, so that
+// the last heard is the refused row). When `write` is a TableImport, each batch is first
 // written whole (ImportBatchWriter), and row by row only when that cannot
 // stand for the rows: what is stored, refused and left is the same.
 TImportOutcome WriteStagedRows(RecordSet& rows, const QVariant& Env, const ImportRowFn& write,
