@@ -10,6 +10,7 @@
 
 #include "sysmgmt/refdata/entity.h"
 
+#include <QSqlDatabase>
 #include <QStringList>
 #include <QVariant>
 #include <vector>
@@ -42,8 +43,7 @@ public:
     bool write(const QVariant& Env, const std::vector<std::vector<QVariant>>& rows) const;
 
 private:
-    struct Plan;
-    void plan(Plan& p, const std::vector<std::vector<QVariant>>& rows) const;
+    void writeBatch(const QSqlDatabase& db, const std::vector<std::vector<QVariant>>& rows) const;
 
     const TableDesc& t_;
     bool usable_ = false;

@@ -48,7 +48,8 @@ const qv::TableDesc& contactTable() {
             .key({QStringLiteral("code"), QStringLiteral("hname")})
             .caseBlind(QStringLiteral("code"))
             .dictionary({{QStringLiteral("duty"), QStringLiteral("职务")}});
-        d.referenceChecks = {{QStringLiteral("firm"), QStringLiteral("imp_firm"), QStringLiteral("导入单位")}};
+        d.referenceChecks = {
+            {QStringLiteral("firm"), QStringLiteral("imp_firm"), QStringLiteral("导入单位")}};
         return d;
     }();
     return t;
@@ -89,7 +90,8 @@ int call(int r, const QString& what) {
     return r;
 }
 
-void insert(const QVariant& env, const qv::TableDesc& t, std::initializer_list<std::pair<QString, QVariant>> v) {
+void insert(const QVariant& env, const qv::TableDesc& t,
+            std::initializer_list<std::pair<QString, QVariant>> v) {
     Out o;
     call(qv::entity::Insert(t, env, bag(v), o.code, o.msg, o.result), o.msg);
 }
@@ -116,7 +118,8 @@ void contacts(const QVariant& env) {
     insert(env, firmTable(), {{"hname", "甲"}});
     insert(env, firmTable(), {{"hname", "乙"}});
     for (const char* c : {"a1", "b2", "c3"})
-        insert(env, contactTable(), {{"code", QString::fromUtf8(c)}, {"hname", "张"}, {"firm", 1}, {"duty", "经理"}});
+        insert(env, contactTable(),
+               {{"code", QString::fromUtf8(c)}, {"hname", "张"}, {"firm", 1}, {"duty", "经理"}});
     Out o;
     int o1 = 0, o2 = 0;
     call(qv::entity::ExchgOrdNo(contactTable(), env, 1, 3, o1, o2, o.code, o.msg, o.result), o.msg);
@@ -166,7 +169,10 @@ QList<Scenario> scenarios() {
          contact,
          // An update sets orderno to 0 (the file has none): the highest
          // orderno goes with it, and the next new row's follows.
-         {{"A1", "张", "2", "主任"}, {"n1", "新", "1", "经理"}, {"B2", "张", "1", ""}, {"n2", "新", "2", "经理"}},
+         {{"A1", "张", "2", "主任"},
+          {"n1", "新", "1", "经理"},
+          {"B2", "张", "1", ""},
+          {"n2", "新", "2", "经理"}},
          2,
          0},
         {"OrdersAfterExchangeAndDelete",
@@ -208,7 +214,9 @@ QList<Scenario> scenarios() {
          firmTable,
          known,
          firm,
-         {{"A", "客户", "北京", "1", ""}, {"B", "客户", "新区", "1", ""}, {"C", "客户", "很长很长很长很长很长的地域", "1", ""}},
+         {{"A", "客户", "北京", "1", ""},
+          {"B", "客户", "新区", "1", ""},
+          {"C", "客户", "很长很长很长很长很长的地域", "1", ""}},
          3,
          3},
         {"RefusedInTheSecondBatch",
@@ -239,7 +247,9 @@ QList<Scenario> scenarios() {
          2},
         {"OrdernoKeptAndImportOnlyReference",
          feeTable,
-         [](const QVariant& env) { insert(env, firmTable(), {{"hname", "甲"}}); },
+         [](const QVariant& env) {
+             insert(env, firmTable(), {{"hname", "甲"}});
+         },
          fee,
          {{"1", "0", "运费", "10.5"},
           {"2", "1", "运费", "20"},
@@ -251,8 +261,9 @@ QList<Scenario> scenarios() {
         {"TwoHoldersOfOneKey",
          firmTable,
          [](const QVariant& env) {
-             sql(env, QStringLiteral("insert into imp_firm (rid, orderno, hname, kind, area, credit, remark) values "
-                                     "(1, 0, '双', '', '', 0, ''), (2, 0, '双', '', '', 0, '')"));
+             sql(env, QStringLiteral(
+                          "insert into imp_firm (rid, orderno, hname, kind, area, credit, remark) values "
+                          "(1, 0, '双', '', '', 0, ''), (2, 0, '双', '', '', 0, '')"));
          },
          QStringList{"orderno"} + firm,
          {{"0", "单", "客户", "", "1", ""}, {"0", "双", "客户", "", "1", ""}},
@@ -329,7 +340,8 @@ protected:
             // Money as the grids stage it, anything else as the file's text.
             const qv::FieldKind kind =
                 c && c->kind == qv::ColumnKind::Money ? qv::FieldKind::Currency : qv::FieldKind::Text;
-            defs.push_back(qv::FieldDef(t.table + QLatin1Char('_') + f, kind, kind == qv::FieldKind::Text ? 400 : 0));
+            defs.push_back(
+                qv::FieldDef(t.table + QLatin1Char('_') + f, kind, kind == qv::FieldKind::Text ? 400 : 0));
         }
         const qv::RecordSetPtr staged = qv::RecordSet::create(defs);
         for (const QStringList& r : s.rows) {
@@ -355,9 +367,10 @@ protected:
         QString msg;
         QVariant result;
         const QVariant env = envOf(cs);
-        run.outcome = batches ? qv::WriteStagedRows(*staged, env, qv::TableImport{&t, row}, {values, code, msg, result},
-                                                    {}, s.batch)
-                              : qv::WriteStagedRows(*staged, env, row, {values, code, msg, result}, {}, s.batch);
+        run.outcome = batches
+                          ? qv::WriteStagedRows(*staged, env, qv::TableImport{&t, row},
+                                                {values, code, msg, result}, {}, s.batch)
+                          : qv::WriteStagedRows(*staged, env, row, {values, code, msg, result}, {}, s.batch);
         run.left = dumpRows(*staged);
         return run;
     }
@@ -369,8 +382,8 @@ QVTEST_ON_BOTH_DATABASES(ImportBatchTest);
 // Each scenario leaves the same tables, outcome and staged rows either way;
 // the batches go whole where nothing in them is refused.
 TEST_P(ImportBatchTest, BatchesLeaveWhatTheRowsLeave) {
-    const QStringList tables{QStringLiteral("imp_firm"), QStringLiteral("imp_contact"), QStringLiteral("imp_fee"),
-                             QStringLiteral("sm_datadic_desc")};
+    const QStringList tables{QStringLiteral("imp_firm"), QStringLiteral("imp_contact"),
+                             QStringLiteral("imp_fee"), QStringLiteral("sm_datadic_desc")};
     for (const Scenario& s : scenarios()) {
         SCOPED_TRACE(s.name);
         for (const QString& cs : {db().connStr(), rowDb_->connStr()}) {
@@ -395,23 +408,24 @@ TEST_P(ImportBatchTest, BatchesLeaveWhatTheRowsLeave) {
 // What a staged row hands the batch is what its bag hands the operation,
 // whatever the cell holds.
 TEST(ImportBatchValues, AsTheBagHandsThem) {
-    const QList<QVariant> cells{QVariant(),
-                                qv::Null(),
-                                QVariant(QString()),
-                                QVariant(QStringLiteral("")),
-                                QVariant(QStringLiteral("文本")),
-                                QVariant(QString(300, QChar(0x4E2D))),
-                                QVariant(QStringLiteral("😀")),
-                                QVariant(42),
-                                QVariant(qlonglong(-7)),
-                                QVariant(qlonglong(1) << 40),
-                                QVariant(1.5),
-                                QVariant(1e20),
-                                QVariant::fromValue(*qv::Currency::fromString(QStringLiteral("12.3456"))),
-                                QVariant::fromValue(*qv::Currency::fromString(QStringLiteral("123456789012345.6789"))),
-                                QVariant(QDate(2024, 1, 31)),
-                                QVariant(true),
-                                QVariant(QByteArray("\x01\x02", 2))};
+    const QList<QVariant> cells{
+        QVariant(),
+        qv::Null(),
+        QVariant(QString()),
+        QVariant(QStringLiteral("")),
+        QVariant(QStringLiteral("文本")),
+        QVariant(QString(300, QChar(0x4E2D))),
+        QVariant(QStringLiteral("😀")),
+        QVariant(42),
+        QVariant(qlonglong(-7)),
+        QVariant(qlonglong(1) << 40),
+        QVariant(1.5),
+        QVariant(1e20),
+        QVariant::fromValue(*qv::Currency::fromString(QStringLiteral("12.3456"))),
+        QVariant::fromValue(*qv::Currency::fromString(QStringLiteral("123456789012345.6789"))),
+        QVariant(QDate(2024, 1, 31)),
+        QVariant(true),
+        QVariant(QByteArray("\x01\x02", 2))};
     QStringList names;
     for (int i = 0; i < cells.size(); ++i)
         names << QStringLiteral("c%1").arg(i);
