@@ -61,5 +61,6 @@ public:
     using EntityFacade::ExchgOrdNo;
     using EntityFacade::Insert;
     using EntityFacade::LoadExcel;
+    using EntityFacade::table;
     using EntityFacade::Update;
 };

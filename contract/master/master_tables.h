@@ -98,6 +98,7 @@ void searchAllBut(qv::TableDesc& d, const QStringList& notFiltered, const QStrin
         using EntityFacade::Query;                                                                           \
         using EntityFacade::Search;                                                                          \
         using EntityFacade::Update;                                                                          \
+        using EntityFacade::table;                                                                           \
     };
 #define QV_FULL_TABLE_IMPL(t)                                                                                \
     QV_OP_IMPL(t, insert)                                                                                    \

@@ -59,5 +59,6 @@ public:
     using EntityFacade::ExchgOrdNo;
     using EntityFacade::Insert;
     using EntityFacade::LoadExcel;
+    using EntityFacade::table;
     using EntityFacade::Update;
 };

@@ -110,7 +110,10 @@ public:
     int QueryBlurBy(const QVariant& Env, const QVariant& Values, int& ErrCode, QString& ErrMsg,
                     QVariant& Result);
     int Locate(const QVariant& Env, int rid, int& ErrCode, QString& ErrMsg, QVariant& Result);
-    // The facade's table (the import writes its batches by it).
+
+protected:
+    // The facade's table; a table's facade class that imports through the
+    // engine offers it, so that its imports go a batch at a time.
     const TableDesc& table() const { return t_; }
 
 private:

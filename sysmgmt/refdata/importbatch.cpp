@@ -337,17 +337,36 @@ std::vector<QVariant> ImportBatchWriter::rowValues(const std::vector<QVariant>& 
     return out;
 }
 
-void ImportBatchWriter::prepare(const QVariant& Env) const {
+void ImportBatchWriter::prepare(const QVariant& Env) {
     // The savepoints of a batch and its statements keep a copy of each page
     // they change; in a temporary file (the embedded database's default)
-    // those copies cost more than the rows. The setting stays with the
-    // import's own connection, which closes with the import.
+    // those copies cost more than the rows. The connection goes back to the
+    // pool after the import, so the setting it had is put back when the
+    // writer goes (~ImportBatchWriter).
     try {
-        Tdpo_connect c(TQvParameters(Env).GetParam(QStringLiteral("DBconnStr")).toString());
-        if (entityWritersSerialised(c.GetConnection()))
-            execBatch(c.GetConnection(), QStringLiteral("PRAGMA temp_store=MEMORY"));
+        const QString connStr = TQvParameters(Env).GetParam(QStringLiteral("DBconnStr")).toString();
+        Tdpo_connect c(connStr);
+        const QSqlDatabase db = c.GetConnection();
+        if (!entityWritersSerialised(db)) return;
+        const RecordSetPtr was = readSql(db, QStringLiteral("PRAGMA temp_store"));
+        if (!was || was->recordCount() != 1) return;
+        was->first();
+        const QString setting = QString::number(was->value(0).toInt());
+        execBatch(db, QStringLiteral("PRAGMA temp_store=MEMORY"));
+        restore_ = Restore{connStr, setting};
     } catch (...) {
         // Then the copies go to a file, as for every other write.
+    }
+}
+
+ImportBatchWriter::~ImportBatchWriter() {
+    if (!restore_) return;
+    try {
+        Tdpo_connect c(restore_->connStr);
+        execBatch(c.GetConnection(), QStringLiteral("PRAGMA temp_store=") + restore_->setting);
+    } catch (...) {
+        // A connection that cannot take it back keeps the copies in memory;
+        // nothing of the import depends on it.
     }
 }
 

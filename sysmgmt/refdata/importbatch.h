@@ -13,6 +13,7 @@
 #include <QSqlDatabase>
 #include <QStringList>
 #include <QVariant>
+#include <optional>
 #include <vector>
 
 namespace qv {
@@ -22,6 +23,10 @@ public:
     // `names`: the bag names the staged rows' fields travel under, in field
     // order (a later field of the same name wins, as in the bag).
     ImportBatchWriter(const TableDesc& t, const QStringList& names);
+    // Puts back what prepare changed on the connection.
+    ~ImportBatchWriter();
+    ImportBatchWriter(const ImportBatchWriter&) = delete;
+    ImportBatchWriter& operator=(const ImportBatchWriter&) = delete;
 
     // Whether the table's import can be written in batches at all: it has an
     // alternate key, of text and whole-number columns only, and is not the
@@ -33,8 +38,9 @@ public:
     std::vector<QVariant> rowValues(const std::vector<QVariant>& fields) const;
 
     // Readies the connection of the running shared transaction of Env's
-    // "DBconnStr" for batches, once before the first.
-    void prepare(const QVariant& Env) const;
+    // "DBconnStr" for batches, once before the first; the writer must go
+    // while that transaction still runs.
+    void prepare(const QVariant& Env);
 
     // Writes the rows (rowValues each) in a savepoint of the running shared
     // transaction of Env's "DBconnStr": true when all are written, exactly as
@@ -52,6 +58,11 @@ private:
     std::vector<int> dictAt_;   // by import dictionary column
     std::vector<int> refAt_;    // by reference check
     std::vector<int> keyColumns_;
+    struct Restore {
+        QString connStr;
+        QString setting;
+    };
+    std::optional<Restore> restore_;
 };
 
 } // namespace qv

@@ -23,6 +23,8 @@ TImportOutcome WriteStagedRows(RecordSet& rows, const QVariant& Env, const Impor
     call.Values.Clear();
     const int perCommit = std::max(rowsPerCommit, 1);
     BatchedWrites batch(Env, perCommit);
+    // Declared after the batch: it goes first, while the batch's transaction
+    // still runs.
     std::optional<ImportBatchWriter> whole;
     if (const TableImport* import = write.target<TableImport>(); import && import->table) {
         whole.emplace(*import->table, params);

@@ -86,10 +86,8 @@ template <class Cio> ListFacade listFacadeOf(const QString& server) {
             return cio->LoadExcel(e, v, c, m, r);
         };
     // The engine's own import names its table, so that it is written a batch
-    // at a time. The facade classes keep the engine's facade as a private
-    // base: the cast reaches it as the class itself does.
-    if constexpr (importsThroughEngine<Cio>())
-        f.LoadExcel = qv::TableImport{&((const qv::EntityFacade*)cio.get())->table(), f.LoadExcel};
+    // at a time.
+    if constexpr (importsThroughEngine<Cio>()) f.LoadExcel = qv::TableImport{&cio->table(), f.LoadExcel};
     return f;
 }
 

@@ -110,6 +110,7 @@ public:
     using EntityFacade::ExchgOrdNo;
     using EntityFacade::Insert;
     using EntityFacade::LoadExcel;
+    using EntityFacade::table;
     using EntityFacade::Update;
     int GetMaxOrdno(const QVariant& Env, const QVariant& Values, int& ErrCode, QString& ErrMsg,
                     QVariant& Result);

@@ -38,6 +38,7 @@ public:
     using EntityFacade::Delete;
     using EntityFacade::Insert;
     using EntityFacade::LoadExcel;
+    using EntityFacade::table;
     using EntityFacade::Update;
 };
 

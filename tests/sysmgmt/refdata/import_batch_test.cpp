@@ -384,6 +384,16 @@ QVTEST_ON_BOTH_DATABASES(ImportBatchTest);
 TEST_P(ImportBatchTest, BatchesLeaveWhatTheRowsLeave) {
     const QStringList tables{QStringLiteral("imp_firm"), QStringLiteral("imp_contact"),
                              QStringLiteral("imp_fee"), QStringLiteral("sm_datadic_desc")};
+    // The import's connection goes back to the pool as it was (the batches
+    // keep the embedded database's page copies in memory meanwhile).
+    const auto tempStore = [this] {
+        Tdpo_connect c(db().connStr());
+        if (!qv::entityWritersSerialised(c.GetConnection())) return -1;
+        const qv::RecordSetPtr r = qv::readSql(c.GetConnection(), QStringLiteral("PRAGMA temp_store"));
+        r->first();
+        return r->value(0).toInt();
+    };
+    const int tempStoreBefore = tempStore();
     for (const Scenario& s : scenarios()) {
         SCOPED_TRACE(s.name);
         for (const QString& cs : {db().connStr(), rowDb_->connStr()}) {
@@ -392,6 +402,7 @@ TEST_P(ImportBatchTest, BatchesLeaveWhatTheRowsLeave) {
             if (s.seed) s.seed(envOf(cs));
         }
         const Run batched = import(s, db().connStr(), true);
+        EXPECT_EQ(tempStore(), tempStoreBefore);
         const Run single = import(s, rowDb_->connStr(), false);
         EXPECT_EQ(batched.rowByRow, s.rowByRow);
         EXPECT_EQ(single.rowByRow, single.outcome.stored + (single.outcome.firstRefusedRow ? 1 : 0));
