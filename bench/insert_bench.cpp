@@ -6,7 +6,8 @@
 // the window's 修改 does, without and with the check that nobody changed it
 // since it was read (ht_company_update). Then an import
 // through the list windows' import loop and the maintenance operation
-// (ht_company_loadexcel, one per row, committed in batches) of 1,000, 10,000 and
+// (ht_company_loadexcel, written a batch at a time as the counterparty
+// window's import writes it, committed in batches) of 1,000, 10,000 and
 // 100,000 rows into an empty table: a flat insert makes each ten times the
 // one before; beside it the database's own client loading the same 100,000
 // rows from a file (sqlite3 .import, psql \copy).
@@ -291,7 +292,8 @@ void BM_Import(benchmark::State& state, bool pg) {
         QElapsedTimer t;
         t.start();
         const TImportOutcome outcome =
-            qv::WriteStagedRows(*staged, env, ht_company_loadexcel, {values, code, msg, result});
+            qv::WriteStagedRows(*staged, env, qv::TableImport{&ht_company_table(), ht_company_loadexcel},
+                                {values, code, msg, result});
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
         if (outcome.stored != count || staged->recordCount() != 0) fail(outcome.Text());
     }

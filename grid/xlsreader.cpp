@@ -115,17 +115,30 @@ private:
     }
 
     // The sectors of a chain joined, up to size bytes, or all of them when
-    // the size is not known: each inside the file, none twice.
+    // the size is not known: each inside the file, none twice. A chain that
+    // runs on from sector to sector, as writers mostly lay streams out, is
+    // its bytes in the file as they stand (this document's bytes outlive
+    // what is read from it): a large stream is neither copied nor given
+    // fresh memory.
     QByteArray chain(quint32 start, std::optional<quint64> size) const {
-        QByteArray out;
+        std::vector<quint32> sectors;
         std::vector<bool> seen(sectors_, false);
-        for (quint32 s = start; !size || quint64(out.size()) < *size; s = fat_[s]) {
+        bool runsOn = true;
+        for (quint32 s = start; !size || quint64(sectors.size()) * quint64(ss_) < *size; s = fat_[s]) {
             if (s == EndOfChain && !size) break;
             if (s >= sectors_ || s >= fat_.size() || seen[s]) workbookDamaged();
             seen[s] = true;
-            appendSector(out, s);
+            if (!sectors.empty() && s != sectors.back() + 1) runsOn = false;
+            sectors.push_back(s);
         }
-        if (size) out.truncate(qsizetype(*size));
+        const qsizetype length = size ? qsizetype(*size) : qsizetype(sectors.size()) * ss_;
+        if (sectors.empty()) return QByteArray();
+        const qsizetype from = (qsizetype(sectors.front()) + 1) * ss_;
+        if (runsOn && from + length <= d_.size()) return QByteArray::fromRawData(at(from), length);
+        QByteArray out;
+        out.reserve(qsizetype(sectors.size()) * ss_);
+        for (quint32 s : sectors) appendSector(out, s);
+        out.truncate(length);
         return out;
     }
 

@@ -110,8 +110,7 @@ public:
     int QueryBlurBy(const QVariant& Env, const QVariant& Values, int& ErrCode, QString& ErrMsg,
                     QVariant& Result);
     int Locate(const QVariant& Env, int rid, int& ErrCode, QString& ErrMsg, QVariant& Result);
-
-protected:
+    // The facade's table (the import writes its batches by it).
     const TableDesc& table() const { return t_; }
 
 private:

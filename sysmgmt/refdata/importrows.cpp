@@ -3,19 +3,34 @@
 #include "core/operation.h"
 #include "core/recordset.h"
 #include "core/utl_public.h"
+#include "sysmgmt/refdata/importbatch.h"
+
+#include <optional>
+#include <vector>
 
 namespace qv {
 
 TImportOutcome WriteStagedRows(RecordSet& rows, const QVariant& Env, const ImportRowFn& write,
-                               ImportCall call, const std::function<void(int, int)>& progress) {
+                               ImportCall call, const std::function<void(int, int)>& progress,
+                               int rowsPerCommit) {
     rows.first();
     const int total = rows.recordCount();
     // The parameter names, found once for every row.
     QStringList params;
     for (const QString& f : rows.fieldNames())
         params << TextAfterLastUnderscore(f);
+    const int fields = int(params.size());
     call.Values.Clear();
-    BatchedWrites batch(Env);
+    const int perCommit = std::max(rowsPerCommit, 1);
+    BatchedWrites batch(Env, perCommit);
+    std::optional<ImportBatchWriter> whole;
+    if (const TableImport* import = write.target<TableImport>(); import && import->table) {
+        whole.emplace(*import->table, params);
+        if (whole->usable())
+            whole->prepare(Env);
+        else
+            whole.reset();
+    }
     TImportOutcome outcome;
     // The committed rows leave the staged rows together: one pass over them
     // for a batch, not one for each row.
@@ -25,22 +40,55 @@ TImportOutcome WriteStagedRows(RecordSet& rows, const QVariant& Env, const Impor
         rows.first();
         rows.deleteRecords(committed);
     };
-    for (int n = 1; n <= total; ++n) {
-        for (int f = 0; f < params.size(); ++f)
+    const auto toBag = [&] {
+        for (int f = 0; f < fields; ++f)
             call.Values.SetParam(params.at(f), rows.value(f));
-        if (progress) progress(total, n);
-        call.ErrCode = 0;
-        call.ErrMsg.clear();
-        call.Result = QVariant();
-        if (write(Env, call.Values.GetData(), call.ErrCode, call.ErrMsg, call.Result) == 0) {
-            stored(batch.commit());
-            outcome.left = total - outcome.stored;
-            outcome.firstRefusedRow = n;
-            outcome.firstRefusal = call.ErrMsg;
-            return outcome;
+    };
+    int n = 1;
+    while (n <= total) {
+        // The rows of one commit: the staged rows from the first on.
+        const int last = std::min(total, n + perCommit - 1);
+        if (whole) {
+            std::vector<std::vector<QVariant>> values;
+            values.reserve(size_t(last - n + 1));
+            std::vector<QVariant> cells(static_cast<size_t>(fields));
+            for (int k = n; k <= last; ++k) {
+                if (progress) progress(total, k);
+                for (int f = 0; f < fields; ++f)
+                    cells[size_t(f)] = rows.value(f);
+                values.push_back(whole->rowValues(cells));
+                rows.next();
+            }
+            rows.first();
+            if (whole->write(Env, values)) {
+                for (int k = n; k < last; ++k)
+                    rows.next();
+                toBag();
+                call.ErrCode = 0;
+                call.ErrMsg.clear();
+                call.Result = QVariant();
+                batch.commit();
+                stored(last - n + 1);
+                n = last + 1;
+                continue;
+            }
         }
-        rows.next();
-        stored(batch.written());
+        for (; n <= last; ++n) {
+            toBag();
+            if (progress) progress(total, n);
+            call.ErrCode = 0;
+            call.ErrMsg.clear();
+            call.Result = QVariant();
+            if (write(Env, call.Values.GetData(), call.ErrCode, call.ErrMsg, call.Result) == 0) {
+                stored(batch.commit());
+                outcome.left = total - outcome.stored;
+                outcome.firstRefusedRow = n;
+                outcome.firstRefusal = call.ErrMsg;
+                return outcome;
+            }
+            rows.next();
+            stored(batch.written());
+        }
     }
     stored(batch.commit());
     return outcome;

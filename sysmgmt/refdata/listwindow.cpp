@@ -597,14 +597,14 @@ bool TQvListWindow::ImportRows(qv::RecordSet& rows, const std::function<void(int
     // how far the import went and why it stopped.
     const TImportOutcome outcome = qv::WriteStagedRows(rows, GlobalParamstr, facade_.LoadExcel,
                                                        {BloParams, ErrCode, ErrMsg, Result}, progress);
-    if (outcome.firstRefusedRow > 0) {
-        ShowInfo(outcome.Text(), MB_OK | MB_ICONEXCLAMATION);
-        return false;
+    const bool whole = outcome.firstRefusedRow == 0;
+    ShowInfo(outcome.Text(), MB_OK | (whole ? MB_ICONINFORMATION : MB_ICONEXCLAMATION));
+    // The list shows what was stored, also the rows before a refused one.
+    if (whole || outcome.stored > 0) {
+        if (desc_.ImportReloadsAll) clearConditions();
+        RefreshGrid();
     }
-    ShowInfo(outcome.Text(), MB_OK | MB_ICONINFORMATION);
-    if (desc_.ImportReloadsAll) clearConditions();
-    RefreshGrid();
-    return true;
+    return whole;
 }
 
 QStringList TQvListWindow::SearchColumns() const {

@@ -15,10 +15,13 @@
 
 #include "core/QvForm.h"
 #include "core/QvParameters.h"
+#include "sysmgmt/refdata/entity_ops.h"
+#include "sysmgmt/refdata/importrows.h"
 
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 class QHBoxLayout;
 class QPushButton;
@@ -43,6 +46,14 @@ struct ListFacade {
     std::function<int(const QVariant& Env, int rid1, int rid2, int&, int&, int&, QString&, QVariant&)> ExchgOrdNo;
     std::function<int(const QVariant& Env, const QVariant& Values, int&, QString&, QVariant&)> LoadExcel;
 };
+
+// Whether a facade class's import is the engine's own (qv::EntityFacade::LoadExcel).
+template <class Cio> constexpr bool importsThroughEngine() {
+    if constexpr (requires { &Cio::LoadExcel; })
+        return std::is_same_v<decltype(&Cio::LoadExcel), decltype(&qv::EntityFacade::LoadExcel)>;
+    else
+        return false;
+}
 
 // The calls of a table's facade class (Tcio_X), made on one facade the window
 // keeps; a call the facade does not offer stays empty (its button is not offered).
@@ -74,6 +85,11 @@ template <class Cio> ListFacade listFacadeOf(const QString& server) {
         f.LoadExcel = [cio](const QVariant& e, const QVariant& v, int& c, QString& m, QVariant& r) {
             return cio->LoadExcel(e, v, c, m, r);
         };
+    // The engine's own import names its table, so that it is written a batch
+    // at a time. The facade classes keep the engine's facade as a private
+    // base: the cast reaches it as the class itself does.
+    if constexpr (importsThroughEngine<Cio>())
+        f.LoadExcel = qv::TableImport{&((const qv::EntityFacade*)cio.get())->table(), f.LoadExcel};
     return f;
 }
 

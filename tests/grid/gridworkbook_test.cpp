@@ -263,6 +263,29 @@ TEST(Workbook, CompoundDocumentsWhoseNumbersLeaveTheFileAreRefused) {
     EXPECT_TRUE(qv::openWorkbook(writeFile(dir, QStringLiteral("g.xls"), good)));
 }
 
+TEST(Workbook, AStreamWhoseSectorsAreOutOfOrderReadsAsOneInOrder) {
+    // The generated document: the sector table in sector 0, the directory in
+    // sector 1, the stream from sector 2 on. Its first two sectors swapped in
+    // the file and in their chain read the same cells as the stream in order.
+    QTemporaryDir dir;
+    const QByteArray good = xlsfixture::xls(sampleRows());
+    QByteArray swapped = good;
+    auto sectorAt = [](quint32 s) { return qsizetype(s + 1) * 512; };
+    swapped.replace(sectorAt(2), 512, good.mid(sectorAt(3), 512));
+    swapped.replace(sectorAt(3), 512, good.mid(sectorAt(2), 512));
+    qToLittleEndian<quint32>(3, swapped.data() + 1024 + 128 + 0x74); // the Workbook entry's first sector
+    qToLittleEndian<quint32>(2, swapped.data() + 512 + 4 * 3);
+    qToLittleEndian<quint32>(4, swapped.data() + 512 + 4 * 2);
+    for (const QByteArray& bytes : {good, swapped}) {
+        const auto sheet = qv::openWorkbook(writeFile(dir, QStringLiteral("s.xls"), bytes));
+        ASSERT_TRUE(sheet);
+        ASSERT_EQ(sheet->rowCount(), 3);
+        EXPECT_EQ(sheet->text(0, 2), QStringLiteral("日期"));
+        EXPECT_EQ(sheet->text(2, 0), QStringLiteral("乙"));
+        EXPECT_EQ(sheet->cell(2, 2), QVariant(QDate(2026, 1, 3)));
+    }
+}
+
 TEST(Workbook, ClassIdsOfCompoundDocuments) {
     QTemporaryDir dir;
     const QByteArray excelTail("\xC0\0\0\0\0\0\0\x46", 8);

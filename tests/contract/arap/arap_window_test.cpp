@@ -410,7 +410,7 @@ TEST_P(ArapWindowPathsTest, ImportStopsAtTheFirstRefusedRow) {
         failing->first();
         EXPECT_EQ(failing->value(c.grid("hname")).toString(), ptest::s("坏"));
         EXPECT_EQ(count(c.table), before + 1);
-        EXPECT_EQ(names(*w, c), QStringList{ptest::s("已有")}); // not read again
+        EXPECT_EQ(names(*w, c), (QStringList{ptest::s("已有"), ptest::s("新一")})); // the stored row shows
 
         const qv::RecordSetPtr good = list({{"新三", true}});
         EXPECT_TRUE(w->ImportRows(*good));

@@ -221,7 +221,7 @@ TEST_P(MasterWindowsTest, DeleteSelectedRows) {
 
 // An import writes row by row: written rows leave the list, the first that
 // fails stays first in it, the import ends there saying how far it went,
-// with no refresh; a list that goes in whole ends with "数据导入完毕", the
+// and the list shows the rows stored before it; a list that goes in whole ends with "数据导入完毕", the
 // count, and a refresh that keeps the last query, also after an add.
 TEST_P(MasterWindowsTest, ImportRows) {
     qv::ScopedScriptedServices ui;
@@ -264,7 +264,7 @@ TEST_P(MasterWindowsTest, ImportRows) {
     EXPECT_EQ(failing->value(QStringLiteral("ht_person_hname")).toString(), QStringLiteral("坏"));
     EXPECT_EQ(count(QStringLiteral("ht_person")), 2);
     EXPECT_EQ(ui->lastText(), QStringLiteral("数据导入未完成\n存入1条, 留下2条.\n第2条: 未能存入"));
-    EXPECT_EQ(w->Grid()->GetRecordCount(), 1); // not refreshed
+    EXPECT_EQ(w->Grid()->GetRecordCount(), 2); // 李四 is shown
 
     const qv::RecordSetPtr good = list({QStringLiteral("张三"), QStringLiteral("赵六")});
     EXPECT_TRUE(w->ImportRows(*good));
