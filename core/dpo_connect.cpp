@@ -133,13 +133,23 @@ Tdpo_connect::Tdpo_connect(const QString& ConnStr) {
         dialect_ = owner_->dialect_;
         return;
     }
-    const qv::ConnectionParams params = qv::parseConnectionString(ConnStr);
-    dialect_ = &qv::SqlDialect::forDriver(params.driver);
+    // The dialect of the string used last on this thread is known without
+    // parsing it again: an operation's connection string is the same each time.
+    thread_local QString lastConnStr;
+    thread_local const qv::SqlDialect* lastDialect = nullptr;
+    if (lastDialect && ConnStr == lastConnStr) {
+        dialect_ = lastDialect;
+    } else {
+        dialect_ = &qv::SqlDialect::forDriver(qv::parseConnectionString(ConnStr).driver);
+        lastConnStr = ConnStr;
+        lastDialect = dialect_;
+    }
     db_ = qv::pool::acquire(ConnStr);
     if (db_.isValid()) {
         name_ = db_.connectionName();
         return;
     }
+    const qv::ConnectionParams params = qv::parseConnectionString(ConnStr);
     name_ = qv::uniqueConnectionName();
     db_ = QSqlDatabase::addDatabase(params.driver, name_);
     try {

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QSqlDatabase>
+#include <array>
 #include <vector>
 
 namespace qv {
@@ -161,6 +162,26 @@ struct TranslationCache {
     static constexpr qsizetype kMax = 1024;
     QMutex mutex;
     QHash<std::pair<const SqlDialect*, QString>, QString> texts;
+    // The last few texts asked for, known by their shared character data
+    // (allocated, counted data only): a text held here cannot change, so the
+    // same data is the same text, and an operation's statements (made once
+    // and kept) are found without hashing them.
+    struct Recent {
+        const SqlDialect* dialect = nullptr;
+        QString in, out;
+    };
+    std::array<Recent, 8> recent;
+    unsigned next = 0;
+    const QString* recentFor(const SqlDialect* d, const QString& sql) const {
+        for (const Recent& r : recent)
+            if (r.dialect == d && r.in.size() == sql.size() && r.in.constData() == sql.constData() &&
+                sql.capacity() > 0)
+                return &r.out;
+        return nullptr;
+    }
+    void remember(const SqlDialect* d, const QString& sql, const QString& out) {
+        recent[next++ % recent.size()] = Recent{d, sql, out};
+    }
 };
 TranslationCache& translations() {
     static TranslationCache cache;
@@ -170,16 +191,24 @@ TranslationCache& translations() {
 
 QString SqlDialect::translate(const QString& sql) const {
     TranslationCache& cache = translations();
+    {
+        QMutexLocker lock(&cache.mutex);
+        if (const QString* known = cache.recentFor(this, sql)) return *known;
+    }
     const auto key = std::make_pair(this, sql);
     {
         QMutexLocker lock(&cache.mutex);
         const auto found = cache.texts.constFind(key);
-        if (found != cache.texts.constEnd()) return *found;
+        if (found != cache.texts.constEnd()) {
+            cache.remember(this, sql, *found);
+            return *found;
+        }
     }
     QString text = translateText(sql);
     QMutexLocker lock(&cache.mutex);
     if (cache.texts.size() >= TranslationCache::kMax) cache.texts.clear();
     cache.texts.insert(key, text);
+    cache.remember(this, sql, text);
     return text;
 }
 

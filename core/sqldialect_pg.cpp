@@ -14,6 +14,7 @@
 #include <charconv>
 #include <cmath>
 #include <libpq-fe.h>
+#include <optional>
 #include <unordered_map>
 
 namespace qv {
@@ -419,10 +420,13 @@ struct PgCall {
 
     PgCall(PGconn* conn, const QString& text, const SqlParams& params) : c(conn), sql(text) {
         plan = statementCache().lookup(c, sql, &prepare);
-        const ParamLookup lookup(params);
+        // Values given in the placeholders' order bind without a lookup.
+        const bool inOrder = paramsInOrder(params, plan.names);
+        std::optional<ParamLookup> lookup;
+        if (!inOrder) lookup.emplace(params);
         values.reserve(plan.names.size());
-        for (const QString& name : plan.names) {
-            NativeValue v = toNative(lookup.value(name));
+        for (qsizetype i = 0; i < plan.names.size(); ++i) {
+            NativeValue v = toNative(inOrder ? params[i].value : lookup->value(plan.names[i]));
             if (v.kind == NativeValue::Int) {
                 v.bytes = QByteArray::number(v.i);
             } else if (v.kind == NativeValue::Double) {

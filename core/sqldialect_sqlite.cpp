@@ -10,22 +10,23 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlDatabase>
-#include <QSqlError>
 #include <QHash>
 #include <QMutex>
+#include <QSqlDatabase>
+#include <QSqlError>
 #include <QUrl>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <unordered_map>
 #include <vector>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sqlite3.h>
-#include <unistd.h>
 
 namespace qv {
 
@@ -51,39 +52,74 @@ bool onlyBlanks(const char* tail) {
     return true;
 }
 
-void bindSqlite(sqlite3* h, sqlite3_stmt* st, const SqlParams& params) {
+// What a kept statement's runs share: its placeholders' names, and the
+// fields of its rows while the compiled form they were read from stands.
+struct StmtLayout {
+    bool namesRead = false;
+    bool named = false; // every placeholder has a name
+    QStringList names;  // bare, lower-cased, by position
+    int prepares = -1;  // SQLite's count of recompilations the fields hold for
+    FieldDefs defs;
+    std::vector<bool> money;
+    void readNames(sqlite3_stmt* st) {
+        namesRead = true;
+        named = true;
+        const int count = sqlite3_bind_parameter_count(st);
+        names.reserve(count);
+        for (int i = 1; i <= count; ++i) {
+            const char* name = sqlite3_bind_parameter_name(st, i);
+            named = named && name;
+            names.append(name ? bareName(QString::fromUtf8(name)) : QString());
+        }
+    }
+};
+
+void bindOne(sqlite3* h, sqlite3_stmt* st, int i, const QVariant& value);
+
+void bindSqlite(sqlite3* h, sqlite3_stmt* st, const SqlParams& params, StmtLayout* layout = nullptr) {
     const int count = sqlite3_bind_parameter_count(st);
     if (count == 0) return;
+    if (layout) {
+        if (!layout->namesRead) layout->readNames(st);
+        if (layout->named && paramsInOrder(params, layout->names)) {
+            for (int i = 1; i <= count; ++i)
+                bindOne(h, st, i, params[i - 1].value);
+            return;
+        }
+    }
     const ParamLookup lookup(params);
     for (int i = 1; i <= count; ++i) {
         const char* name = sqlite3_bind_parameter_name(st, i);
-        const QVariant value = name ? lookup.value(name) : QVariant();
-        if (value.metaType() == QMetaType::fromType<Currency>()) {
-            // Money columns hold ten-thousandths (core/sqlitemoney.h).
-            if (sqlite3_bind_int64(st, i, value.value<Currency>().raw()) != SQLITE_OK) throwSqlite(h);
-            continue;
-        }
-        const NativeValue v = toNative(value);
-        int rc = SQLITE_OK;
-        switch (v.kind) {
-        case NativeValue::Null:
-            rc = sqlite3_bind_null(st, i);
-            break;
-        case NativeValue::Int:
-            rc = sqlite3_bind_int64(st, i, v.i);
-            break;
-        case NativeValue::Double:
-            rc = sqlite3_bind_double(st, i, v.d);
-            break;
-        case NativeValue::Text:
-            rc = sqlite3_bind_text(st, i, v.bytes.constData(), int(v.bytes.size()), SQLITE_TRANSIENT);
-            break;
-        case NativeValue::Blob:
-            rc = sqlite3_bind_blob(st, i, v.bytes.constData(), int(v.bytes.size()), SQLITE_TRANSIENT);
-            break;
-        }
-        if (rc != SQLITE_OK) throwSqlite(h);
+        bindOne(h, st, i, name ? lookup.value(name) : QVariant());
     }
+}
+
+void bindOne(sqlite3* h, sqlite3_stmt* st, int i, const QVariant& value) {
+    if (value.metaType() == QMetaType::fromType<Currency>()) {
+        // Money columns hold ten-thousandths (core/sqlitemoney.h).
+        if (sqlite3_bind_int64(st, i, value.value<Currency>().raw()) != SQLITE_OK) throwSqlite(h);
+        return;
+    }
+    const NativeValue v = toNative(value);
+    int rc = SQLITE_OK;
+    switch (v.kind) {
+    case NativeValue::Null:
+        rc = sqlite3_bind_null(st, i);
+        break;
+    case NativeValue::Int:
+        rc = sqlite3_bind_int64(st, i, v.i);
+        break;
+    case NativeValue::Double:
+        rc = sqlite3_bind_double(st, i, v.d);
+        break;
+    case NativeValue::Text:
+        rc = sqlite3_bind_text(st, i, v.bytes.constData(), int(v.bytes.size()), SQLITE_TRANSIENT);
+        break;
+    case NativeValue::Blob:
+        rc = sqlite3_bind_blob(st, i, v.bytes.constData(), int(v.bytes.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    if (rc != SQLITE_OK) throwSqlite(h);
 }
 
 // How a column's cells go into the record set. MoneyRaw: a column of the
@@ -208,18 +244,26 @@ void putRow(RecordSet& r, RecordData& d, Bookmark b, std::uint32_t row, sqlite3_
     }
 }
 
-RecordSetPtr readSqliteRows(sqlite3* h, sqlite3_stmt* st) {
+RecordSetPtr readSqliteRows(sqlite3* h, sqlite3_stmt* st, StmtLayout* layout) {
     int rc = sqlite3_step(st);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) throwSqlite(h);
     // Counted after the first step: a kept statement whose table changed is
     // compiled again by that step, and a "*" may now stand for more columns.
     const int ncol = sqlite3_column_count(st);
-
+    // A kept statement's fields stand until SQLite compiles it again, unless
+    // a column's kind is told by its first value.
+    const int prepares = layout ? sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0) : -1;
+    const bool known = layout && layout->prepares == prepares && layout->defs.size() == ncol;
     FieldDefs defs;
-    defs.reserve(ncol);
     std::vector<bool> money; // columns of ten-thousandths
-    for (int c = 0; c < ncol; ++c) {
+    if (known) {
+        defs = layout->defs;
+        money = layout->money;
+    }
+    bool fixed = true; // every kind from the declared types
+    for (int c = known ? ncol : 0; c < ncol; ++c) {
         DeclInfo info = kindFromDecl(sqlite3_column_decltype(st, c));
+        fixed = fixed && info.known;
         money.push_back(info.tenThousandths);
         FieldDef d = info.def;
         if (!info.known) {
@@ -242,7 +286,14 @@ RecordSetPtr readSqliteRows(sqlite3* h, sqlite3_stmt* st) {
         d.name = QString::fromUtf8(sqlite3_column_name(st, c));
         defs.push_back(d);
     }
-    makeUnique(defs);
+    if (!known) {
+        makeUnique(defs);
+        if (layout && fixed) {
+            layout->prepares = prepares;
+            layout->defs = defs;
+            layout->money = money;
+        }
+    }
     std::vector<Put> puts;
     puts.reserve(std::size_t(ncol));
     for (int c = 0; c < ncol; ++c)
@@ -265,11 +316,11 @@ RecordSetPtr readSqliteRows(sqlite3* h, sqlite3_stmt* st) {
 }
 
 // Binds the values and runs a compiled statement to its end.
-SqlOutcome runPrepared(sqlite3* h, sqlite3_stmt* st, const SqlParams& params) {
+SqlOutcome runPrepared(sqlite3* h, sqlite3_stmt* st, const SqlParams& params, StmtLayout* layout = nullptr) {
     SqlOutcome out;
-    bindSqlite(h, st, params);
+    bindSqlite(h, st, params, layout);
     if (sqlite3_column_count(st) > 0) {
-        out.rows = readSqliteRows(h, st);
+        out.rows = readSqliteRows(h, st, layout);
         return out;
     }
     int rc;
@@ -281,34 +332,60 @@ SqlOutcome runPrepared(sqlite3* h, sqlite3_stmt* st, const SqlParams& params) {
 }
 
 // Statements a connection runs again and again (an operation's key test, its
-// insert, the dictionary's update) are compiled once per connection and kept,
-// reset, for the next run of the same text. A statement is taken out while it
-// runs, so a text run again before the first run ends is compiled anew; every
+// insert, the dictionary's update, the transaction's begin, savepoints and
+// commit) are compiled once per connection and kept, reset, for the next run
+// of the same text, with what their runs share (StmtLayout). A statement is
+// taken out while it runs, so a text run again before the first run ends is
+// compiled anew; a statement whose run failed is finalised, not kept; every
 // kept statement is finalised before its connection closes (beforeClose).
+struct KeptStmt {
+    sqlite3_stmt* st = nullptr;
+    std::unique_ptr<StmtLayout> layout;
+};
+
+// A statement's text with its hash, computed once for the run's taking the
+// statement out of the cache and giving it back.
+struct StmtKey {
+    QString text;
+    std::size_t hash;
+    explicit StmtKey(const QString& sql) : text(sql), hash(qHash(sql)) {}
+    bool operator==(const StmtKey& o) const { return hash == o.hash && text == o.text; }
+};
+struct StmtKeyHash {
+    std::size_t operator()(const StmtKey& k) const { return k.hash; }
+};
+
 class SqliteStatementCache {
 public:
-    sqlite3_stmt* take(sqlite3* h, const QString& sql) {
+    KeptStmt take(sqlite3* h, const StmtKey& sql) {
         QMutexLocker lock(&mutex_);
         const auto conn = conns_.find(h);
-        if (conn == conns_.end()) return nullptr;
-        return conn->second.take(sql);
+        if (conn == conns_.end()) return {};
+        const auto it = conn->second.find(sql);
+        if (it == conn->second.end()) return {};
+        KeptStmt kept = std::move(it->second);
+        conn->second.erase(it);
+        return kept;
     }
-    // Keeps `st` (reset, its values cleared) for the next run, or finalises it.
-    void give(sqlite3* h, const QString& sql, sqlite3_stmt* st) {
-        sqlite3_reset(st);
-        sqlite3_clear_bindings(st);
+    // Keeps the statement (reset, its values cleared) for the next run, or finalises it.
+    void give(sqlite3* h, const StmtKey& sql, KeptStmt kept) {
+        sqlite3_reset(kept.st);
+        sqlite3_clear_bindings(kept.st);
         {
             QMutexLocker lock(&mutex_);
-            QHash<QString, sqlite3_stmt*>& kept = conns_[h];
-            if (kept.size() < kMaxStatements && !kept.contains(sql)) {
-                kept.insert(sql, st);
-                return;
+            Kept& all = conns_[h];
+            if (all.size() < kMaxStatements) {
+                const auto [it, added] = all.try_emplace(sql);
+                if (added) {
+                    it->second = std::move(kept);
+                    return;
+                }
             }
         }
-        sqlite3_finalize(st);
+        sqlite3_finalize(kept.st);
     }
     void forget(sqlite3* h) {
-        QHash<QString, sqlite3_stmt*> kept;
+        Kept kept;
         {
             QMutexLocker lock(&mutex_);
             const auto conn = conns_.find(h);
@@ -316,22 +393,24 @@ public:
             kept = std::move(conn->second);
             conns_.erase(conn);
         }
-        for (sqlite3_stmt* st : std::as_const(kept))
-            sqlite3_finalize(st);
+        for (auto& [sql, k] : kept)
+            sqlite3_finalize(k.st);
     }
-    // Only the statements of reading and writing rows: never a session,
-    // transaction or schema statement.
+    // The statements of reading and writing rows, and those of the
+    // transaction: never a session or schema statement.
     static bool worthKeeping(const QString& sql) {
-        const QStringView head = QStringView(sql).trimmed().left(7);
-        for (const char* word : {"select", "insert", "update", "delete", "with"})
+        const QStringView head = QStringView(sql).trimmed().left(9);
+        for (const char* word : {"select", "insert", "update", "delete", "with", "begin", "commit", "end",
+                                 "rollback", "savepoint", "release"})
             if (head.startsWith(QLatin1String(word), Qt::CaseInsensitive)) return true;
         return false;
     }
 
 private:
-    static constexpr qsizetype kMaxStatements = 128;
+    static constexpr std::size_t kMaxStatements = 128;
+    using Kept = std::unordered_map<StmtKey, KeptStmt, StmtKeyHash>;
     QMutex mutex_;
-    std::unordered_map<sqlite3*, QHash<QString, sqlite3_stmt*>> conns_;
+    std::unordered_map<sqlite3*, Kept> conns_;
 };
 
 SqliteStatementCache& sqliteStatements() {
@@ -343,16 +422,15 @@ SqliteStatementCache& sqliteStatements() {
 // that ended without a failure, finalised otherwise.
 struct CachedStmt {
     sqlite3* h;
-    const QString& sql;
-    sqlite3_stmt* st = nullptr;
-    bool keep = false;
+    std::optional<StmtKey> key; // set for a statement worth keeping
+    KeptStmt kept;
     bool ok = false;
     ~CachedStmt() {
-        if (!st) return;
-        if (keep && ok)
-            sqliteStatements().give(h, sql, st);
+        if (!kept.st) return;
+        if (key && ok)
+            sqliteStatements().give(h, *key, std::move(kept));
         else
-            sqlite3_finalize(st);
+            sqlite3_finalize(kept.st);
     }
 };
 
@@ -366,22 +444,26 @@ bool changesTables(QStringView sql) {
 }
 
 SqlOutcome runSqlite(sqlite3* h, const QString& sql, const SqlParams& params) {
-    CachedStmt g{h, sql};
-    g.keep = SqliteStatementCache::worthKeeping(sql);
-    if (g.keep) g.st = sqliteStatements().take(h, sql);
+    CachedStmt g{h, std::nullopt, {}};
+    if (SqliteStatementCache::worthKeeping(sql)) {
+        g.key.emplace(sql);
+        g.kept = sqliteStatements().take(h, *g.key);
+    }
+    const bool keep = g.key.has_value();
     SqlOutcome out;
-    if (!g.st) {
+    if (!g.kept.st) {
         const QByteArray text = sql.toUtf8();
         const char* tail = nullptr;
-        if (sqlite3_prepare_v3(h, text.constData(), int(text.size()), g.keep ? SQLITE_PREPARE_PERSISTENT : 0,
-                               &g.st, &tail) != SQLITE_OK)
+        if (sqlite3_prepare_v3(h, text.constData(), int(text.size()), keep ? SQLITE_PREPARE_PERSISTENT : 0,
+                               &g.kept.st, &tail) != SQLITE_OK)
             throwSqlite(h);
-        if (!g.st) return out; // blanks and comments only
+        if (!g.kept.st) return out; // blanks and comments only
         if (tail && !onlyBlanks(tail)) throw DbError(oneStatementMessage());
+        if (keep) g.kept.layout = std::make_unique<StmtLayout>();
     }
-    out = runPrepared(h, g.st, params);
+    out = runPrepared(h, g.kept.st, params, g.kept.layout.get());
     g.ok = true;
-    if (!g.keep && changesTables(sql)) sqlitemoney::convertLegacyColumns(h);
+    if (!keep && changesTables(sql)) sqlitemoney::convertLegacyColumns(h);
     return out;
 }
 
@@ -603,8 +685,43 @@ SqlOutcome SqliteDialect::run(const QSqlDatabase& db, const QString& sql, const 
     return runSqlite(handle(db), sql, params);
 }
 
+namespace {
+// The statements of a text that only controls the transaction (begin,
+// commit, rollback, savepoints and their release or rollback), which the
+// statement cache keeps compiled; nothing for any other text.
+std::optional<QList<QStringView>> transactionControl(const QString& sql) {
+    if (sql.size() > 200) return std::nullopt;
+    for (const QChar c : sql)
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('-') ||
+            c == QLatin1Char('/') || c == QLatin1Char('['))
+            return std::nullopt;
+    QList<QStringView> parts;
+    for (QStringView part : QStringView(sql).split(QLatin1Char(';'))) {
+        part = part.trimmed();
+        if (part.isEmpty()) continue;
+        bool control = false;
+        for (const char* word : {"begin", "commit", "end", "rollback", "savepoint", "release"}) {
+            const QLatin1String w(word);
+            if (part.startsWith(w, Qt::CaseInsensitive) &&
+                (part.size() == w.size() || part[w.size()].isSpace()))
+                control = true;
+        }
+        if (!control) return std::nullopt;
+        parts.append(part);
+    }
+    if (parts.isEmpty()) return std::nullopt;
+    return parts;
+}
+} // namespace
+
 qint64 SqliteDialect::runScript(const QSqlDatabase& db, const QString& sql) const {
     sqlite3* h = handle(db);
+    if (const auto control = transactionControl(sql)) {
+        // They change no rows.
+        for (const QStringView part : *control)
+            runSqlite(h, part.toString(), {});
+        return 0;
+    }
     const QByteArray text = sql.toUtf8();
     const sqlite3_int64 before = sqlite3_total_changes64(h);
     char* err = nullptr;

@@ -381,6 +381,20 @@ QVariant ParamLookup::value(const char* placeholder) const {
     return value(QStringView(buf.constData(), buf.size()));
 }
 
+bool paramsInOrder(const SqlParams& params, const QStringList& names) {
+    if (params.size() != names.size()) return false;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QStringView given = withoutPrefix(params[i].name);
+        const QString& name = names[i];
+        if (given.size() != name.size()) return false;
+        for (qsizetype k = 0; k < name.size(); ++k) {
+            const char16_t n = name[k].unicode();
+            if (n >= 0x80 || asciiLower(given[k].unicode()) != n) return false;
+        }
+    }
+    return true;
+}
+
 namespace {
 // True when every name is ASCII and no two are the same ignoring case: the
 // common result, told without building a table of lowered names.

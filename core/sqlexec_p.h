@@ -47,6 +47,12 @@ private:
     QHash<QStringView, const QVariant*> index_;
 };
 
+// Whether the values are given in the placeholders' order, each under its
+// placeholder's name (`names`: bare, lower-cased ASCII, by position): then
+// each value binds at its position as ParamLookup would find it, without a
+// lookup.
+bool paramsInOrder(const SqlParams& params, const QStringList& names);
+
 // Field names must be unique (ignoring case) in a record set; a repeated
 // column name ("a.rid, b.rid") gets a number.
 void makeUnique(FieldDefs& defs);

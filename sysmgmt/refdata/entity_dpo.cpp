@@ -6,11 +6,40 @@
 #include "core/variant.h"
 #include "sysmgmt/refdata/entity_messages.h"
 
+#include <QHash>
+#include <QMutex>
+
+#include <memory>
 #include <utility>
 
 namespace qv {
 
 namespace msg = entitymsg;
+
+// A table's insert and key test, the same texts for every row: made once per
+// description. What they were made from is compared on each use, for a
+// description may change after its first use, or another take its place.
+struct InsertTexts {
+    QString table;
+    QStringList columns;
+    QList<bool> caseBlind;
+    QStringList altKey;
+    bool keepsOrderno = false;
+
+    QStringList params; // each column's placeholder name ("H_column")
+    QList<int> keyColumns;
+    QString keyTest;
+    QString insert; // with "returning", where the database hands written rows back
+
+    bool madeFrom(const TableDesc& d) const {
+        if (table != d.table || keepsOrderno != d.insertKeepsOrderno || altKey != d.altKey ||
+            columns.size() != d.columns.size())
+            return false;
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            if (columns[i] != d.columns[i].name || caseBlind[i] != d.columns[i].caseBlind) return false;
+        return true;
+    }
+};
 
 namespace {
 
@@ -33,6 +62,8 @@ QString param(const QString& column) {
 QString textOf(const QVariant& v) {
     return isEmptyValue(v) ? QString() : v.toString();
 }
+
+QMutex insertTextsMutex;
 
 } // namespace
 
@@ -144,9 +175,52 @@ QString EntityDpo::akClause() const {
     return s;
 }
 
+std::shared_ptr<const InsertTexts> EntityDpo::insertTexts() const {
+    static QHash<const TableDesc*, std::shared_ptr<const InsertTexts>> made;
+    {
+        QMutexLocker lock(&insertTextsMutex);
+        const auto found = made.constFind(&desc_);
+        if (found != made.cend() && (*found)->madeFrom(desc_)) return *found;
+    }
+    auto t = std::make_shared<InsertTexts>();
+    t->table = desc_.table;
+    t->altKey = desc_.altKey;
+    t->keepsOrderno = desc_.insertKeepsOrderno;
+    QStringList values;
+    for (int i = 0; i < int(desc_.columns.size()); ++i) {
+        const ColumnDesc& c = desc_.column(i);
+        t->columns.append(c.name);
+        t->caseBlind.append(c.caseBlind);
+        t->params.append(param(c.name));
+        values.append(QStringLiteral(":H_") + c.name);
+    }
+    for (const QString& k : desc_.altKey)
+        t->keyColumns.append(idx(k));
+    t->keyTest = QStringLiteral("select rid from ") + desc_.table + QLatin1Char(' ') + akClause();
+    // The new key from the table itself: max(rid)+1, and as order number the
+    // same, or the next free number at the end once rows have been exchanged
+    // and the highest rid deleted (a lower rid may still hold the number the
+    // new rid would get).
+    const QString nextRid = QStringLiteral("(select coalesce(max(rid), 0) + 1 from %1)").arg(desc_.table);
+    const QString nextOrder =
+        QStringLiteral("(select coalesce(max(orderno), 0) + 1 from %1)").arg(desc_.table);
+    if (!values.isEmpty()) values[0] = nextRid;
+    if (values.size() > 1 && !desc_.insertKeepsOrderno)
+        values[1] = QStringLiteral("case when %1 >= %2 then %1 else %2 end").arg(nextRid, nextOrder);
+    t->insert = QStringLiteral("insert into ") + desc_.table + QLatin1Char('(') + desc_.columnList() +
+                QStringLiteral(") values(") + values.join(QLatin1Char(',')) + QStringLiteral(") returning ") +
+                desc_.columnList();
+    QMutexLocker lock(&insertTextsMutex);
+    made.insert(&desc_, t);
+    return t;
+}
+
 SqlStatement EntityDpo::keyTest() const {
-    SqlStatement stmt{QStringLiteral("select rid from ") + desc_.table + QLatin1Char(' ') + akClause(), {}};
-    bindAk(stmt);
+    const std::shared_ptr<const InsertTexts> t = insertTexts();
+    SqlStatement stmt{t->keyTest, {}};
+    stmt.params.reserve(t->keyColumns.size());
+    for (const int k : t->keyColumns)
+        stmt.bind(t->params[k], columnValueForBinding(desc_.column(k), values_.at(k)));
     return stmt;
 }
 
@@ -252,37 +326,22 @@ void EntityDpo::Insert() {
     if (!SqlDialect::of(conn_).supportsUpdateReturning()) return insertReadingBack();
 
     // The key test and the insert travel together (one round trip on the
-    // server). The insert takes the new key from the table itself: max(rid)+1,
-    // and as order number the same, or the next free number at the end once
-    // rows have been exchanged and the highest rid deleted (a lower rid may
-    // still hold the number the new rid would get). When the key test finds
-    // the key taken, the row written is taken back with the operation.
-    const QString t = desc_.table;
-    const QString nextRid = QStringLiteral("(select coalesce(max(rid), 0) + 1 from %1)").arg(t);
-    const QString nextOrder = QStringLiteral("(select coalesce(max(orderno), 0) + 1 from %1)").arg(t);
+    // server); the insert takes the new key from the table itself (see
+    // insertTexts). When the key test finds the key taken, the row written is
+    // taken back with the operation.
+    const std::shared_ptr<const InsertTexts> texts = insertTexts();
     const SqlStatement test = keyTest();
-    SqlStatement ins;
-    QStringList params;
+    SqlStatement ins{texts->insert, {}};
+    const int computed = desc_.insertKeepsOrderno ? 1 : 2; // rid, and orderno unless kept
+    ins.params.reserve(values_.size());
     try {
-        for (int i = 0; i < int(values_.size()); ++i) {
-            if (i == 0) {
-                params.append(nextRid);
-            } else if (i == 1 && !desc_.insertKeepsOrderno) {
-                params.append(
-                    QStringLiteral("case when %1 >= %2 then %1 else %2 end").arg(nextRid, nextOrder));
-            } else {
-                params.append(QStringLiteral(":H_") + desc_.column(i).name);
-                bindWritten(ins, i);
-            }
-        }
+        for (int i = computed; i < int(values_.size()); ++i)
+            ins.bind(texts->params[i], columnValueForWriting(desc_.column(i), values_.at(i)));
     } catch (...) {
         // A value the column cannot hold: the taken key is still told first.
         if (probe(test)->recordCount() > 0) throw DbError(msg::akDuplicate(L, msg::opInsert));
         throw;
     }
-    ins.text = QStringLiteral("insert into ") + t + QLatin1Char('(') + desc_.columnList() +
-               QStringLiteral(") values(") + params.join(QLatin1Char(',')) + QStringLiteral(") returning ") +
-               desc_.columnList();
     sql_ = ins.text;
     QList<SqlStatement> stmts;
     const qsizetype first = companion_ ? 1 : 0;

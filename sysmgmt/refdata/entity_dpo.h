@@ -16,10 +16,13 @@
 #include <QString>
 #include <QVariant>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace qv {
+
+struct InsertTexts;
 
 class EntityDpo {
 public:
@@ -102,6 +105,7 @@ protected:
     int idx(const QString& column) const;
 
 private:
+    std::shared_ptr<const InsertTexts> insertTexts() const;
     SqlStatement keyTest() const;
     SqlStatement rowSelect() const;
     SqlStatement akSelect() const;

@@ -44,10 +44,14 @@ namespace {
 QList<DictionaryUse> dictionaryUses(const QList<DictColumn>& columns, const QVariant& Values) {
     QList<DictionaryUse> uses;
     if (columns.isEmpty()) return uses;
-    const TQvParameters values(Values);
-    for (const DictColumn& d : columns) {
-        const QVariant v = values.GetParam(d.column);
-        if (v.isValid() && !v.toString().isEmpty()) uses.append(DictionaryUse{d.category, v});
+    QStringList names;
+    names.reserve(columns.size());
+    for (const DictColumn& d : columns)
+        names.append(d.column);
+    const QList<QVariant> values = bagValues(TQvParameters(Values), names);
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const QVariant& v = values[i];
+        if (v.isValid() && !v.toString().isEmpty()) uses.append(DictionaryUse{columns[i].category, v});
     }
     return uses;
 }

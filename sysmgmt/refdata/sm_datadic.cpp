@@ -99,12 +99,12 @@ Thwo_sm_datadic_desc::PendingUses Thwo_sm_datadic_desc::CountUsesLater(const QLi
     // Each value once, with the number of times it is used here.
     PendingUses pending;
     QList<PendingUses::Use>& todo = pending.todo;
-    const auto bound = [this](const char* column, const QVariant& v) {
-        return columnValueForBinding(desc().column(desc().columnIndex(QLatin1String(column))), v).toString();
-    };
+    const ColumnDesc& categoryColumn = desc().column(desc().columnIndex(QStringLiteral("datadictype")));
+    const ColumnDesc& nameColumn = desc().column(desc().columnIndex(QStringLiteral("name")));
     for (const DictionaryUse& u : uses) {
         if (!u.name.isValid() || u.name.toString().isEmpty()) continue;
-        const QString category = bound("datadictype", u.category), name = bound("name", u.name);
+        const QString category = columnValueForBinding(categoryColumn, u.category).toString();
+        const QString name = columnValueForBinding(nameColumn, u.name).toString();
         auto same = std::find_if(todo.begin(), todo.end(), [&](const PendingUses::Use& t) {
             return t.category == category && t.bound == name;
         });

@@ -21,9 +21,10 @@
 #include <QMutex>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
-#include <gtest/gtest.h>
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <optional>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -36,6 +37,19 @@ class Connection : public qvtest::DbTest {};
 
 qlonglong scalar(Tdpo_connect& c, const QString& sql) {
     return readSql(c.GetConnection(), sql)->value(0).toLongLong();
+}
+
+// Table t's rids in order, and a row of it added.
+QList<int> ridsOf(Tdpo_connect& c) {
+    QList<int> out;
+    const RecordSetPtr rs = readSql(c.GetConnection(), QStringLiteral("select rid from t order by rid"));
+    for (rs->first(); !rs->eof(); rs->next())
+        out << rs->value(0).toInt();
+    return out;
+}
+void insertRid(Tdpo_connect& c, int rid) {
+    execSql(c.GetConnection(), QStringLiteral("insert into t values (:r, 'x')"),
+            {{QStringLiteral("r"), rid}});
 }
 
 TEST_P(Connection, UnreachableDatabaseRaisesAndCreatesNothing) {
@@ -537,18 +551,8 @@ TEST_P(Connection, TranslatedTextRunsAlike) {
 TEST_P(Connection, TransactionsNestAsSavepoints) {
     db().exec(QStringLiteral("create table t (rid integer not null primary key, name varchar(10))"));
     Tdpo_connect conn(db().connStr());
-    const auto insert = [&](int rid) {
-        execSql(conn.GetConnection(), QStringLiteral("insert into t values (:r, 'x')"),
-                {{QStringLiteral("r"), rid}});
-    };
-    const auto rids = [&] {
-        QList<int> out;
-        const RecordSetPtr rs =
-            readSql(conn.GetConnection(), QStringLiteral("select rid from t order by rid"));
-        for (rs->first(); !rs->eof(); rs->next())
-            out << rs->value(0).toInt();
-        return out;
-    };
+    const auto insert = [&](int rid) { insertRid(conn, rid); };
+    const auto rids = [&] { return ridsOf(conn); };
     EXPECT_EQ(conn.BeginTrans(), 1);
     insert(1);
     EXPECT_EQ(conn.BeginTrans(), 2);
@@ -589,6 +593,65 @@ TEST_P(Connection, TransactionsNestAsSavepoints) {
         conn.CommitTrans();
         EXPECT_EQ(rids(), (QList<int>{1, 4, 5, 6}));
     }
+}
+
+// The embedded database keeps the transaction's own statements (begin,
+// savepoints, their release and rollback, commit) compiled with its
+// connection: run again and again they stay as few, end every level as
+// before, are never left running between operations, and go with the
+// connection when it closes, a new one compiling its own.
+TEST(EmbeddedDatabase, TransactionStatementsKeptWithTheirConnection) {
+    QTemporaryDir dir;
+    const QString cs = newDatabase(dir.path() + QStringLiteral("/tx.db"), 0);
+    Tdpo_connect conn(cs);
+    const auto insert = [&](int rid) { insertRid(conn, rid); };
+    const auto statements = [&] {
+        int n = 0;
+        for (sqlite3_stmt* st = sqlite3_next_stmt(native::sqliteHandle(conn.GetConnection()), nullptr); st;
+             st = sqlite3_next_stmt(native::sqliteHandle(conn.GetConnection()), st)) {
+            EXPECT_FALSE(sqlite3_stmt_busy(st));
+            ++n;
+        }
+        return n;
+    };
+    const auto round = [&](int rid) {
+        conn.BeginTrans();
+        insert(rid);
+        conn.BeginTrans();
+        insert(rid + 1);
+        EXPECT_THROW(insert(rid), DbError); // the level fails ...
+        conn.RollbackTrans();               // ... and takes back its own row alone
+        conn.BeginTrans();
+        insert(rid + 2);
+        conn.CommitTrans();
+        conn.CommitTrans();
+        conn.BeginTrans();
+        insert(rid + 3);
+        conn.RollbackTrans();
+    };
+    round(10);
+    const int kept = statements();
+    EXPECT_GT(kept, 0);
+    round(20);
+    round(30);
+    EXPECT_EQ(statements(), kept);
+    EXPECT_FALSE(conn.InTransaction());
+    const auto rids = [&] { return ridsOf(conn); };
+    EXPECT_EQ(rids(), (QList<int>{10, 12, 20, 22, 30, 32}));
+
+    // The executor closes the borrowed connection: what it kept goes with it,
+    // and the next transaction works on a connection of its own.
+    {
+        Tdpo_execsql q(conn.GetConnection());
+        q.SetSQL(QStringLiteral("select count(*) from t"));
+        q.Open();
+    }
+    EXPECT_FALSE(conn.Connected());
+    round(40);
+    const int again = statements(); // with those of opening the connection
+    round(50);
+    EXPECT_EQ(statements(), again);
+    EXPECT_EQ(rids(), (QList<int>{10, 12, 20, 22, 30, 32, 40, 42, 50, 52}));
 }
 
 // A caller's shared transaction: the operations on its connection string run
