@@ -660,11 +660,15 @@ QString SqliteDialect::fileProblem(const QString& path, bool exactSize) {
     if (pageSize == 1) pageSize = 65536;
     if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
         return QStringLiteral("文件不是数据库");
-    // A journal beside it may still complete the file: SQLite recovers from it.
+    // A journal beside it may still complete the file: SQLite recovers from
+    // it. An empty one (left by a run that ended after its last checkpoint)
+    // holds nothing to recover.
     const quint32 pages = bigEndian(header, 28, 4);
     const bool pagesCurrent = bigEndian(header, 24, 4) == bigEndian(header, 92, 4);
-    const bool journal = QFileInfo::exists(path + QStringLiteral("-wal")) ||
-                         QFileInfo::exists(path + QStringLiteral("-journal"));
+    const auto holds = [&path](const char* suffix) {
+        return QFileInfo(path + QLatin1String(suffix)).size() > 0;
+    };
+    const bool journal = holds("-wal") || holds("-journal");
     if (pagesCurrent && pages > 0 && size < qint64(pages) * pageSize && !journal)
         return QStringLiteral("文件不完整，数据库已损坏");
     if (exactSize && pagesCurrent && pages > 0 && size != qint64(pages) * pageSize && !journal)

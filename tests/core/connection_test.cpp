@@ -135,6 +135,7 @@ TEST(EmbeddedDatabase, FilesThatAreNoDatabaseAreRefusedUntouched) {
         const char* what;
         std::optional<QByteArray> bytes; // nullopt: no file
         const char* reason;
+        bool emptyWal = false; // an empty journal left beside it
     };
     const Case cases[] = {
         {"missing file", std::nullopt, "文件不存在"},
@@ -143,12 +144,16 @@ TEST(EmbeddedDatabase, FilesThatAreNoDatabaseAreRefusedUntouched) {
         {"text file", QByteArray("[Station]\ndbtype=1\n"), "文件不是数据库"},
         {"header cut short", database.left(60), "文件不是数据库"},
         {"truncated database", database.left(database.size() / 2), "文件不完整，数据库已损坏"},
+        {"truncated database, empty journal", database.left(database.size() / 2), "文件不完整，数据库已损坏",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QString path = dir.path() + QStringLiteral("/bad.db");
         QFile::remove(path);
+        QFile::remove(path + QStringLiteral("-wal"));
         if (c.bytes) writeFile(path, *c.bytes);
+        if (c.emptyWal) writeFile(path + QStringLiteral("-wal"), QByteArray());
         try {
             Tdpo_connect conn(QStringLiteral("Provider=QSQLITE;Data Source=") + path);
             FAIL() << "opened";
@@ -160,7 +165,7 @@ TEST(EmbeddedDatabase, FilesThatAreNoDatabaseAreRefusedUntouched) {
         if (c.bytes) {
             EXPECT_EQ(bytesOf(path), *c.bytes);
         }
-        EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-wal")));
+        EXPECT_EQ(QFileInfo::exists(path + QStringLiteral("-wal")), c.emptyWal);
     }
 }
 
