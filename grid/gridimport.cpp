@@ -66,10 +66,6 @@ QByteArray qv::readAtMost(QIODevice& device, qint64 limit) {
     // claim (and clear) that much memory whatever the device holds.
     constexpr qint64 Piece = qint64(1) << 20;
     QByteArray out;
-    // A file says how much it holds: its bytes go into one block of that size
-    // instead of one grown a piece at a time.
-    if (!device.isSequential())
-        out.reserve(qsizetype(std::min(limit + 1, std::max<qint64>(0, device.size() - device.pos()))));
     while (out.size() <= limit) {
         const QByteArray piece = device.read(std::min(Piece, limit + 1 - out.size()));
         if (piece.isEmpty()) break;
