@@ -12,7 +12,6 @@
 #include "sysmgmt/refdata/sm_datadic.h"
 
 #include <QHash>
-#include <QMutex>
 #include <QSet>
 #include <algorithm>
 #include <functional>
@@ -159,25 +158,14 @@ const QString& keyName(int i) {
     return names.at(size_t(i));
 }
 
-// The text of a multi-row insert of `rows` rows, made once for each size.
-QString insertText(const QString& table, const QString& columns, int ncol, int rows) {
-    static QMutex mutex;
-    static QHash<QString, QString> texts;
-    const QString key = table + QLatin1Char('/') + QString::number(rows);
-    QMutexLocker lock(&mutex);
-    const auto found = texts.constFind(key);
-    if (found != texts.constEnd()) return *found;
+// The text of a one-row insert of the table's columns (the same text for
+// every batch, so the connection keeps it compiled).
+QString insertText(const QString& table, const QString& columns, int ncol) {
     QString text =
-        QStringLiteral("insert into ") + table + QLatin1Char('(') + columns + QStringLiteral(") values ");
-    int p = 0;
-    for (int r = 0; r < rows; ++r) {
-        text += r ? QStringLiteral(",(") : QStringLiteral("(");
-        for (int c = 0; c < ncol; ++c)
-            text += (c ? QStringLiteral(",:") : QStringLiteral(":")) + valueName(p++);
-        text += QLatin1Char(')');
-    }
-    texts.insert(key, text);
-    return text;
+        QStringLiteral("insert into ") + table + QLatin1Char('(') + columns + QStringLiteral(") values (");
+    for (int c = 0; c < ncol; ++c)
+        text += (c ? QStringLiteral(",:") : QStringLiteral(":")) + valueName(c);
+    return text + QLatin1Char(')');
 }
 
 // The array type a server statement hands a column's values in: each
@@ -242,7 +230,7 @@ void insertRows(QList<SqlStatement>& stmts, QList<int>& expected, const QSqlData
     if (rows.empty()) return;
     const int ncol = int(t.columns.size());
     if (entityWritersSerialised(db)) {
-        const QString text = insertText(t.table, t.columnList(), ncol, 1);
+        const QString text = insertText(t.table, t.columnList(), ncol);
         for (const std::vector<QVariant>& row : rows) {
             SqlStatement s{text, {}};
             s.params.reserve(ncol);
