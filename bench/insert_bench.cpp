@@ -37,6 +37,8 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -123,6 +125,25 @@ QVariant envFor(const QString& cs) {
     return bag.GetData();
 }
 
+// The process's processor time so far, in microseconds: its own code's
+// (user) and the system's on its behalf (sys: writes, syncs, locks).
+struct CpuSplit {
+    double user = 0, sys = 0;
+    static CpuSplit now() {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        return {u.ru_utime.tv_sec * 1e6 + u.ru_utime.tv_usec, u.ru_stime.tv_sec * 1e6 + u.ru_stime.tv_usec};
+    }
+};
+
+// Reports the user and system time per iteration since `from`.
+void reportCpuSplit(benchmark::State& state, const CpuSplit& from) {
+    const CpuSplit to = CpuSplit::now();
+    const double n = double(state.iterations());
+    state.counters["user_us"] = (to.user - from.user) / n;
+    state.counters["sys_us"] = (to.sys - from.sys) / n;
+}
+
 bool skipWithoutServer(benchmark::State& state, bool pg) {
     if (pg && pgPort == 0) {
         state.SkipWithError("no PostgreSQL");
@@ -147,12 +168,14 @@ void BM_OperationInsert(benchmark::State& state, bool pg) {
     makeDatabase(pg, rows);
     const QVariant env = envFor(connStr(pg, rows));
     int n = 0;
+    const CpuSplit from = CpuSplit::now();
     for (auto _ : state) {
         int code = 0;
         QString msg;
         QVariant result;
         if (ht_company_insert(env, newParty(++n), code, msg, result) != 1) fail(msg);
     }
+    reportCpuSplit(state, from);
     state.SetItemsProcessed(state.iterations());
     trim(pg, rows);
 }
@@ -213,6 +236,7 @@ void BM_PreparedInsert(benchmark::State& state, bool pg) {
                                     .toUtf8()
                                     .constData());
         PQclear(PQprepare(c, "ins", sql, 3, nullptr));
+        const CpuSplit from = CpuSplit::now();
         for (auto _ : state) {
             const std::string rid = std::to_string(++n), name = "新增客户有限公司" + rid, code = "N" + rid;
             const char* values[] = {rid.c_str(), name.c_str(), code.c_str()};
@@ -222,6 +246,7 @@ void BM_PreparedInsert(benchmark::State& state, bool pg) {
             PQclear(r);
             PQclear(PQexec(c, "COMMIT"));
         }
+        reportCpuSplit(state, from);
         PQfinish(c);
     } else {
         sqlite3* db = nullptr;
@@ -229,6 +254,7 @@ void BM_PreparedInsert(benchmark::State& state, bool pg) {
         sqlite3_busy_timeout(db, 5000);
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) fail(QString::fromUtf8(sqlite3_errmsg(db)));
+        const CpuSplit from = CpuSplit::now();
         for (auto _ : state) {
             const std::string rid = std::to_string(++n), name = "新增客户有限公司" + rid, code = "N" + rid;
             sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
@@ -239,6 +265,7 @@ void BM_PreparedInsert(benchmark::State& state, bool pg) {
             sqlite3_reset(st);
             sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         }
+        reportCpuSplit(state, from);
         sqlite3_finalize(st);
         sqlite3_close(db);
     }

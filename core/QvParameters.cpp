@@ -2,6 +2,7 @@
 
 #include "core/gbk.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -45,8 +46,15 @@ QString formatFloat(double d) {
 }
 
 bool isBagRecordSet(const RecordSet& rs) {
-    for (const QString& f : {ParamName, ParamString, ParamInteger, ParamFloat, ParamDateTime, ParamBoolean,
-                             ParamBlob, ParamMemo})
+    const std::initializer_list<QString> fields{ParamName,     ParamString,  ParamInteger, ParamFloat,
+                                                ParamDateTime, ParamBoolean, ParamBlob,    ParamMemo};
+    // A bag this program made holds its fields in this order, spelt so.
+    const qv::FieldDefs& defs = rs.fieldDefs();
+    if (defs.size() == qsizetype(fields.size()) &&
+        std::equal(fields.begin(), fields.end(), defs.begin(),
+                   [](const QString& f, const qv::FieldDef& d) { return d.name == f; }))
+        return true;
+    for (const QString& f : fields)
         if (!rs.hasField(f)) return false;
     return true;
 }

@@ -613,18 +613,21 @@ bool sameName(const QString& a, const QString& b) {
 } // namespace
 
 RecordData::RecordData(FieldDefs defs) : defs_(std::move(defs)) {
-    cols_.reserve(std::size_t(defs_.size()));
-    for (int i = 0; i < defs_.size(); ++i) {
-        if (defs_[i].name.trimmed().isEmpty())
+    // Read through a const view: the definitions are often shared with the
+    // caller's, and a writable access would copy them all.
+    const FieldDefs& d = std::as_const(defs_);
+    cols_.reserve(std::size_t(d.size()));
+    for (int i = 0; i < d.size(); ++i) {
+        const QString& name = d[i].name;
+        if (name.isEmpty() || ((name.front().isSpace() || name.back().isSpace()) && name.trimmed().isEmpty()))
             throw RecordSetError(QStringLiteral("Field %1 has no name").arg(i + 1));
         for (int j = 0; j < i; ++j)
-            if (sameName(defs_[j].name, defs_[i].name))
-                throw RecordSetError(QStringLiteral("Duplicate field name '%1'").arg(defs_[i].name));
-        cols_.push_back(makeColumn(defs_[i].kind));
+            if (sameName(d[j].name, name)) throw RecordSetError(QStringLiteral("Duplicate field name '%1'").arg(name));
+        cols_.push_back(makeColumn(d[i].kind));
     }
     // Lookup fields once every field is there: a key field may come later.
-    for (int i = 0; i < defs_.size(); ++i)
-        if (defs_[i].isLookup()) bindLookup(i);
+    for (int i = 0; i < d.size(); ++i)
+        if (d[i].isLookup()) bindLookup(i);
 }
 
 RecordData::~RecordData() = default;
@@ -974,7 +977,7 @@ void RecordData::storeNormalized(std::uint32_t row, int field, const QVariant& v
         setNull(row, field);
         return;
     }
-    switch (defs_[field].kind) {
+    switch (std::as_const(defs_)[field].kind) {
     case FieldKind::Text:
     case FieldKind::Memo: {
         const QByteArray u = v.toString().toUtf8();

@@ -135,6 +135,8 @@ QStringList RecordSet::fieldNames() const {
 }
 
 int RecordSet::fieldIndex(const QString& name) const {
+    // Names are nearly always asked for as they are spelt, without blanks.
+    if (!name.isEmpty() && !name.front().isSpace() && !name.back().isSpace()) return data_->fieldIndex(name);
     return data_->fieldIndex(name.trimmed());
 }
 

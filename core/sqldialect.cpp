@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <array>
 #include <vector>
 
@@ -16,15 +17,36 @@ namespace qv {
 // ---------------------------------------------------------------------------
 // Dialect lookup
 
+namespace {
+const SqlDialect& sqliteDialect() {
+    static const SqliteDialect dialect;
+    return dialect;
+}
+const SqlDialect& postgresDialect() {
+    static const PostgresDialect dialect;
+    return dialect;
+}
+} // namespace
+
 const SqlDialect& SqlDialect::forDriver(const QString& driverName) {
-    static const SqliteDialect sqlite;
-    static const PostgresDialect postgres;
-    if (driverName.compare(QLatin1String("QSQLITE"), Qt::CaseInsensitive) == 0) return sqlite;
-    if (driverName.compare(QLatin1String("QPSQL"), Qt::CaseInsensitive) == 0) return postgres;
+    if (driverName.compare(QLatin1String("QSQLITE"), Qt::CaseInsensitive) == 0) return sqliteDialect();
+    if (driverName.compare(QLatin1String("QPSQL"), Qt::CaseInsensitive) == 0) return postgresDialect();
     throw DbError(QStringLiteral("不支持的数据库驱动: ") + driverName);
 }
 
 const SqlDialect& SqlDialect::of(const QSqlDatabase& db) {
+    // Asked before every statement: by the kind the driver gives, without
+    // its name made and compared each time.
+    if (const QSqlDriver* driver = db.driver()) {
+        switch (driver->dbmsType()) {
+        case QSqlDriver::SQLite:
+            return sqliteDialect();
+        case QSqlDriver::PostgreSQL:
+            return postgresDialect();
+        default:
+            break;
+        }
+    }
     return forDriver(db.driverName());
 }
 

@@ -61,6 +61,11 @@ public:
     virtual QString keyLockSql(const QStringList& lockNames) const = 0;
     // Whether "UPDATE … RETURNING" hands back the updated rows.
     virtual bool supportsUpdateReturning() const = 0;
+    // Whether a write of a row or two should hand its rows back itself
+    // (RETURNING) rather than have them read again by their key: where each
+    // statement is a round trip. The embedded database gathers returned rows
+    // in a temporary table of their own, dearer than one more statement.
+    virtual bool prefersReturning() const = 0;
 
     // Session set-up right after a connection opens (date style and the like).
     virtual QStringList sessionSetupSql() const = 0;
@@ -157,6 +162,7 @@ public:
     QString beginSql(TxMode mode) const override;
     QString keyLockSql(const QStringList& lockNames) const override;
     bool supportsUpdateReturning() const override;
+    bool prefersReturning() const override { return false; }
     QStringList sessionSetupSql() const override;
     void prepareSession(const QSqlDatabase& db) const override;
     void configure(const ConnectionParams& params, QSqlDatabase& db) const override;
@@ -201,6 +207,7 @@ public:
     QString beginSql(TxMode mode) const override;
     QString keyLockSql(const QStringList& lockNames) const override;
     bool supportsUpdateReturning() const override { return true; }
+    bool prefersReturning() const override { return true; }
     QStringList sessionSetupSql() const override;
     void prepareSession(const QSqlDatabase& db) const override;
     void configure(const ConnectionParams& params, QSqlDatabase& db) const override;

@@ -74,33 +74,40 @@ struct StmtLayout {
     }
 };
 
-void bindOne(sqlite3* h, sqlite3_stmt* st, int i, const QVariant& value);
+// The bytes of the texts bound to a statement, held until its run ends: the
+// statement reads them where they are instead of copying each. A statement
+// kept for later has its values cleared before they go.
+using BoundTexts = std::vector<QByteArray>;
 
-void bindSqlite(sqlite3* h, sqlite3_stmt* st, const SqlParams& params, StmtLayout* layout = nullptr) {
+void bindOne(sqlite3* h, sqlite3_stmt* st, int i, const QVariant& value, BoundTexts& texts);
+
+void bindSqlite(sqlite3* h, sqlite3_stmt* st, const SqlParams& params, BoundTexts& texts,
+                StmtLayout* layout = nullptr) {
     const int count = sqlite3_bind_parameter_count(st);
     if (count == 0) return;
+    texts.reserve(std::size_t(count));
     if (layout) {
         if (!layout->namesRead) layout->readNames(st);
         if (layout->named && paramsInOrder(params, layout->names)) {
             for (int i = 1; i <= count; ++i)
-                bindOne(h, st, i, params[i - 1].value);
+                bindOne(h, st, i, params[i - 1].value, texts);
             return;
         }
     }
     const ParamLookup lookup(params);
     for (int i = 1; i <= count; ++i) {
         const char* name = sqlite3_bind_parameter_name(st, i);
-        bindOne(h, st, i, name ? lookup.value(name) : QVariant());
+        bindOne(h, st, i, name ? lookup.value(name) : QVariant(), texts);
     }
 }
 
-void bindOne(sqlite3* h, sqlite3_stmt* st, int i, const QVariant& value) {
+void bindOne(sqlite3* h, sqlite3_stmt* st, int i, const QVariant& value, BoundTexts& texts) {
     if (value.metaType() == QMetaType::fromType<Currency>()) {
         // Money columns hold ten-thousandths (core/sqlitemoney.h).
         if (sqlite3_bind_int64(st, i, value.value<Currency>().raw()) != SQLITE_OK) throwSqlite(h);
         return;
     }
-    const NativeValue v = toNative(value);
+    NativeValue v = toNative(value);
     int rc = SQLITE_OK;
     switch (v.kind) {
     case NativeValue::Null:
@@ -113,7 +120,8 @@ void bindOne(sqlite3* h, sqlite3_stmt* st, int i, const QVariant& value) {
         rc = sqlite3_bind_double(st, i, v.d);
         break;
     case NativeValue::Text:
-        rc = sqlite3_bind_text(st, i, v.bytes.constData(), int(v.bytes.size()), SQLITE_TRANSIENT);
+        texts.push_back(std::move(v.bytes));
+        rc = sqlite3_bind_text(st, i, texts.back().constData(), int(texts.back().size()), SQLITE_STATIC);
         break;
     case NativeValue::Blob:
         rc = sqlite3_bind_blob(st, i, v.bytes.constData(), int(v.bytes.size()), SQLITE_TRANSIENT);
@@ -318,7 +326,8 @@ RecordSetPtr readSqliteRows(sqlite3* h, sqlite3_stmt* st, StmtLayout* layout) {
 // Binds the values and runs a compiled statement to its end.
 SqlOutcome runPrepared(sqlite3* h, sqlite3_stmt* st, const SqlParams& params, StmtLayout* layout = nullptr) {
     SqlOutcome out;
-    bindSqlite(h, st, params, layout);
+    BoundTexts texts;
+    bindSqlite(h, st, params, texts, layout);
     if (sqlite3_column_count(st) > 0) {
         out.rows = readSqliteRows(h, st, layout);
         return out;
@@ -335,21 +344,29 @@ SqlOutcome runPrepared(sqlite3* h, sqlite3_stmt* st, const SqlParams& params, St
 // insert, the dictionary's update, the transaction's begin, savepoints and
 // commit) are compiled once per connection and kept, reset, for the next run
 // of the same text, with what their runs share (StmtLayout). A statement is
-// taken out while it runs, so a text run again before the first run ends is
+// marked busy while it runs, so a text run again before the first run ends is
 // compiled anew; a statement whose run failed is finalised, not kept; every
 // kept statement is finalised before its connection closes (beforeClose).
 struct KeptStmt {
     sqlite3_stmt* st = nullptr;
     std::unique_ptr<StmtLayout> layout;
+    bool busy = false;
 };
 
-// A statement's text with its hash, computed once for the run's taking the
-// statement out of the cache and giving it back.
+// A statement's text with its hash, computed once for the run's finding the
+// statement and keeping it. The hash reads the text's length, head and tail
+// only: the texts run again are long and differ near their start, and equal
+// hashes are told apart by the whole text.
 struct StmtKey {
     QString text;
     std::size_t hash;
-    explicit StmtKey(const QString& sql) : text(sql), hash(qHash(sql)) {}
+    explicit StmtKey(const QString& sql) : text(sql), hash(headAndTailHash(sql)) {}
     bool operator==(const StmtKey& o) const { return hash == o.hash && text == o.text; }
+    static std::size_t headAndTailHash(QStringView sql) {
+        constexpr qsizetype kPart = 48;
+        if (sql.size() <= 2 * kPart) return qHash(sql);
+        return qHashMulti(0, sql.size(), sql.first(kPart), sql.last(kPart));
+    }
 };
 struct StmtKeyHash {
     std::size_t operator()(const StmtKey& k) const { return k.hash; }
@@ -357,18 +374,41 @@ struct StmtKeyHash {
 
 class SqliteStatementCache {
 public:
-    KeptStmt take(sqlite3* h, const StmtKey& sql) {
+    // The kept statement of the text, marked busy till it is given back or
+    // dropped; nullptr when none is kept, or the kept one is running.
+    KeptStmt* take(sqlite3* h, const StmtKey& sql) {
         QMutexLocker lock(&mutex_);
         const auto conn = conns_.find(h);
-        if (conn == conns_.end()) return {};
+        if (conn == conns_.end()) return nullptr;
         const auto it = conn->second.find(sql);
-        if (it == conn->second.end()) return {};
-        KeptStmt kept = std::move(it->second);
-        conn->second.erase(it);
-        return kept;
+        if (it == conn->second.end() || it->second.busy) return nullptr;
+        it->second.busy = true;
+        return &it->second;
     }
-    // Keeps the statement (reset, its values cleared) for the next run, or finalises it.
-    void give(sqlite3* h, const StmtKey& sql, KeptStmt kept) {
+    // A taken statement after a sound run: reset, its values cleared, for the next.
+    void giveBack(KeptStmt* kept) {
+        sqlite3_reset(kept->st);
+        sqlite3_clear_bindings(kept->st);
+        QMutexLocker lock(&mutex_);
+        kept->busy = false;
+    }
+    // A taken statement after a failed run: finalised, and no longer kept.
+    void drop(sqlite3* h, const StmtKey& sql) {
+        sqlite3_stmt* st = nullptr;
+        {
+            QMutexLocker lock(&mutex_);
+            const auto conn = conns_.find(h);
+            if (conn == conns_.end()) return;
+            const auto it = conn->second.find(sql);
+            if (it == conn->second.end()) return;
+            st = it->second.st;
+            conn->second.erase(it);
+        }
+        sqlite3_finalize(st);
+    }
+    // A statement compiled for a sound run: kept for the next run of its
+    // text while there is room and none is kept yet, else finalised.
+    void keep(sqlite3* h, const StmtKey& sql, KeptStmt kept) {
         sqlite3_reset(kept.st);
         sqlite3_clear_bindings(kept.st);
         {
@@ -378,6 +418,7 @@ public:
                 const auto [it, added] = all.try_emplace(sql);
                 if (added) {
                     it->second = std::move(kept);
+                    it->second.busy = false;
                     return;
                 }
             }
@@ -423,14 +464,23 @@ SqliteStatementCache& sqliteStatements() {
 struct CachedStmt {
     sqlite3* h;
     std::optional<StmtKey> key; // set for a statement worth keeping
-    KeptStmt kept;
+    KeptStmt* taken = nullptr;  // the cache's own, when it had one
+    KeptStmt own;               // compiled for this run
     bool ok = false;
+    KeptStmt& stmt() { return taken ? *taken : own; }
     ~CachedStmt() {
-        if (!kept.st) return;
+        if (taken) {
+            if (ok)
+                sqliteStatements().giveBack(taken);
+            else
+                sqliteStatements().drop(h, *key);
+            return;
+        }
+        if (!own.st) return;
         if (key && ok)
-            sqliteStatements().give(h, *key, std::move(kept));
+            sqliteStatements().keep(h, *key, std::move(own));
         else
-            sqlite3_finalize(kept.st);
+            sqlite3_finalize(own.st);
     }
 };
 
@@ -444,24 +494,25 @@ bool changesTables(QStringView sql) {
 }
 
 SqlOutcome runSqlite(sqlite3* h, const QString& sql, const SqlParams& params) {
-    CachedStmt g{h, std::nullopt, {}};
+    CachedStmt g{h, std::nullopt, nullptr, {}};
     if (SqliteStatementCache::worthKeeping(sql)) {
         g.key.emplace(sql);
-        g.kept = sqliteStatements().take(h, *g.key);
+        g.taken = sqliteStatements().take(h, *g.key);
     }
     const bool keep = g.key.has_value();
     SqlOutcome out;
-    if (!g.kept.st) {
+    KeptStmt& s = g.stmt();
+    if (!s.st) {
         const QByteArray text = sql.toUtf8();
         const char* tail = nullptr;
         if (sqlite3_prepare_v3(h, text.constData(), int(text.size()), keep ? SQLITE_PREPARE_PERSISTENT : 0,
-                               &g.kept.st, &tail) != SQLITE_OK)
+                               &s.st, &tail) != SQLITE_OK)
             throwSqlite(h);
-        if (!g.kept.st) return out; // blanks and comments only
+        if (!s.st) return out; // blanks and comments only
         if (tail && !onlyBlanks(tail)) throw DbError(oneStatementMessage());
-        if (keep) g.kept.layout = std::make_unique<StmtLayout>();
+        if (keep) s.layout = std::make_unique<StmtLayout>();
     }
-    out = runPrepared(h, g.kept.st, params, g.kept.layout.get());
+    out = runPrepared(h, s.st, params, s.layout.get());
     g.ok = true;
     if (!keep && changesTables(sql)) sqlitemoney::convertLegacyColumns(h);
     return out;
@@ -583,6 +634,11 @@ QString SqliteDialect::openMode(const QString& path) {
 }
 
 void SqliteDialect::configure(const ConnectionParams& params, QSqlDatabase& db) const {
+    // The library's memory statistics put every one of its allocations under
+    // a lock of the whole process; nothing here reads them. Only a library
+    // not yet started takes the setting: later it is refused, and harmless.
+    static const int noStatistics = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    Q_UNUSED(noStatistics);
     // A "file:" URI in read-write mode: opening never creates the file.
     const QString path = QFileInfo(params.filePath).absoluteFilePath();
     db.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + openMode(path));

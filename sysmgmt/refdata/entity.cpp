@@ -80,8 +80,12 @@ QString TableDesc::columnList() const {
 }
 
 int TableDesc::columnIndex(const QString& name) const {
+    // Asked for as spelt nearly always: that match needs no case folding.
     for (int i = 0; i < columns.size(); ++i)
-        if (columns.at(i).name.compare(name, Qt::CaseInsensitive) == 0) return i;
+        if (columns.at(i).name == name) return i;
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns.at(i).name.size() == name.size() && columns.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
     return -1;
 }
 

@@ -82,12 +82,16 @@ void EntityBfo::takeRows(QVariant& Result) const {
     Result = toVariant(dpo_.GetRecordset());
 }
 
-void EntityBfo::setFromBag(const TQvParameters& bag, int from) {
+QList<QVariant> EntityBfo::columnValues(const TQvParameters& bag, int from) const {
     QStringList names;
     names.reserve(desc().columns.size() - from);
     for (int i = from; i < desc().columns.size(); ++i)
         names.append(desc().column(i).name);
-    const QList<QVariant> values = bagValues(bag, names);
+    return bagValues(bag, names);
+}
+
+void EntityBfo::setFromBag(const TQvParameters& bag, int from) {
+    const QList<QVariant> values = columnValues(bag, from);
     for (int i = from; i < desc().columns.size(); ++i)
         dpo_.Set(i, values[i - from]);
 }
@@ -144,10 +148,14 @@ int EntityBfo::ExchgOrdNo(const QVariant&, int rid1, int rid2, int& OrderNo1, in
 }
 
 int EntityBfo::Insert(const QVariant&, const QVariant& Values, int&, QString& ErrMsg, QVariant& Result) {
+    return InsertValues(columnValues(bagOf(Values)), ErrMsg, Result);
+}
+
+int EntityBfo::InsertValues(const QList<QVariant>& values, QString& ErrMsg, QVariant& Result) {
     clearOutputs(ErrMsg, Result);
-    const TQvParameters bag = bagOf(Values);
     dpo_.Clear();
-    setFromBag(bag, 0);
+    for (int i = 0; i < desc().columns.size(); ++i)
+        dpo_.Set(i, values[i]);
     dpo_.FillEmpty();
     dpo_.Insert();
     takeRows(Result);

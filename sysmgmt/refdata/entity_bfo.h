@@ -39,6 +39,10 @@ public:
     int ExchgOrdNo(const QVariant& Env, int rid1, int rid2, int& OrderNo1, int& OrderNo2, int& ErrCode,
                    QString& ErrMsg, QVariant& Result);
     int Insert(const QVariant& Env, const QVariant& Values, int& ErrCode, QString& ErrMsg, QVariant& Result);
+    // Insert of the values columnValues read from the bag.
+    int InsertValues(const QList<QVariant>& values, QString& ErrMsg, QVariant& Result);
+    // Each column's value from `from` on: the bag entry of its name.
+    QList<QVariant> columnValues(const TQvParameters& bag, int from = 0) const;
     int Locate(const QVariant& Env, int rid, int& ErrCode, QString& ErrMsg, QVariant& Result);
     int Query(const QVariant& Env, int rid, int& ErrCode, QString& ErrMsg, QVariant& Result);
     // Values' entry kAsReadEntry (a bag by column) holds the row as the

@@ -30,6 +30,11 @@ struct InsertTexts {
     QList<int> keyColumns;
     QString keyTest;
     QString insert; // with "returning", where the database hands written rows back
+    // Where the row is better read again: the same insert without
+    // "returning", and the read of the row it wrote, which then holds the
+    // highest rid under the table's lock.
+    QString insertOnly;
+    QString reread;
 
     bool madeFrom(const TableDesc& d) const {
         if (table != d.table || keepsOrderno != d.insertKeepsOrderno || altKey != d.altKey ||
@@ -207,9 +212,11 @@ std::shared_ptr<const InsertTexts> EntityDpo::insertTexts() const {
     if (!values.isEmpty()) values[0] = nextRid;
     if (values.size() > 1 && !desc_.insertKeepsOrderno)
         values[1] = QStringLiteral("case when %1 >= %2 then %1 else %2 end").arg(nextRid, nextOrder);
-    t->insert = QStringLiteral("insert into ") + desc_.table + QLatin1Char('(') + desc_.columnList() +
-                QStringLiteral(") values(") + values.join(QLatin1Char(',')) + QStringLiteral(") returning ") +
+    const QString into = QStringLiteral("insert into ") + desc_.table + QLatin1Char('(') + desc_.columnList();
+    t->insert = into + QStringLiteral(") values(") + values.join(QLatin1Char(',')) + QStringLiteral(") returning ") +
                 desc_.columnList();
+    t->insertOnly = into + QStringLiteral(") values(") + values.join(QLatin1Char(',')) + QLatin1Char(')');
+    t->reread = selectFrom() + QStringLiteral("where rid=(select max(rid) from ") + desc_.table + QLatin1Char(')');
     QMutexLocker lock(&insertTextsMutex);
     made.insert(&desc_, t);
     return t;
@@ -274,7 +281,7 @@ int EntityDpo::execute(const SqlStatement& stmt) {
 }
 
 int EntityDpo::writeAndReread(SqlStatement stmt, const QString& notOne) {
-    if (SqlDialect::of(conn_).supportsUpdateReturning()) {
+    if (SqlDialect::of(conn_).prefersReturning()) {
         stmt.text += QStringLiteral(" returning ") + desc_.columnList();
         return select(stmt)->recordCount();
     }
@@ -323,7 +330,7 @@ void EntityDpo::Insert() {
     LockTable();
     ChkAk(msg::opInsert);
     ChkNotNull(msg::opInsert);
-    if (!SqlDialect::of(conn_).supportsUpdateReturning()) return insertReadingBack();
+    if (!SqlDialect::of(conn_).prefersReturning()) return insertReadingBack();
 
     // The key test and the insert travel together (one round trip on the
     // server); the insert takes the new key from the table itself (see
@@ -366,43 +373,26 @@ void EntityDpo::Insert() {
     if (!desc_.insertKeepsOrderno) values_[1] = rows_->value(QStringLiteral("orderno"));
 }
 
-// The insert where the database hands back no written rows: the new key is
-// taken first, the row read back after.
+// The insert where the written row is better read again than handed back:
+// the key test first, then the insert, which takes the new key from the table
+// itself as the one that hands the row back does.
 void EntityDpo::insertReadingBack() {
     const QString L = desc_.label();
     if (companion_) companionRows_ = entitySelect(conn_, *std::exchange(companion_, std::nullopt));
-    qint64 rid = 0;
-    qint64 lastOrder = 0;
-    // The key test and both maximums in one statement, each a subselect of
-    // its own so that it is read from its index.
-    SqlStatement head{QStringLiteral("select (select max(rid) from ") + desc_.table +
-                          QStringLiteral(") as rid, (select max(orderno) from ") + desc_.table +
-                          QStringLiteral(") as orderno, (select rid from ") + desc_.table + QLatin1Char(' ') +
-                          akClause() + QStringLiteral(" limit 1) as taken "),
-                      {}};
-    bindAk(head);
-    const RecordSetPtr mx = probe(head);
-    if (mx->recordCount() > 0) {
-        mx->first();
-        if (!isEmptyValue(mx->value(2))) throw DbError(msg::akDuplicate(L, msg::opInsert));
-        if (!isEmptyValue(mx->value(0))) rid = variantToInt(mx->value(0));
-        if (!isEmptyValue(mx->value(1))) lastOrder = variantToInt(mx->value(1));
-    }
-    ++rid;
-    values_[0] = rid;
-    if (!desc_.insertKeepsOrderno) values_[1] = qMax(rid, lastOrder + 1);
-
-    QStringList params;
-    SqlStatement ins;
-    for (int i = 0; i < int(values_.size()); ++i) {
-        params.append(QStringLiteral(":H_") + desc_.column(i).name);
-        bindWritten(ins, i);
-    }
-    ins.text = QStringLiteral("insert into ") + desc_.table + QLatin1Char('(') + desc_.columnList() +
-               QStringLiteral(") values(") + params.join(QLatin1Char(',')) + QLatin1Char(')');
-    const int n = writeAndReread(ins, msg::insertNotOne(L));
+    if (probe(keyTest())->recordCount() > 0) throw DbError(msg::akDuplicate(L, msg::opInsert));
+    const std::shared_ptr<const InsertTexts> texts = insertTexts();
+    SqlStatement ins{texts->insertOnly, {}};
+    const int computed = desc_.insertKeepsOrderno ? 1 : 2; // rid, and orderno unless kept
+    ins.params.reserve(values_.size());
+    for (int i = computed; i < int(values_.size()); ++i)
+        ins.bind(texts->params[i], columnValueForWriting(desc_.column(i), values_.at(i)));
+    execute(ins);
+    const int n = select(SqlStatement{texts->reread, {}})->recordCount();
     if (n < 1) throw DbError(msg::insertReselectNone(L));
     if (n > 1) throw DbError(msg::insertReselectMany(L));
+    rows_->first();
+    values_[0] = rows_->value(QStringLiteral("rid"));
+    if (!desc_.insertKeepsOrderno) values_[1] = rows_->value(QStringLiteral("orderno"));
 }
 
 void EntityDpo::DeleteByPk() {

@@ -26,10 +26,6 @@ QString akDuplicate(const QString& L, const QString& op) {
            QStringLiteral("的唯一关键字重复，不可以进行记录的[") + op + QStringLiteral("]!");
 }
 
-QString insertNotOne(const QString& L) {
-    return L + QStringLiteral("表的数据新增时，未能新增记录，可能数据库表结构不正确!");
-}
-
 QString insertReselectNone(const QString& L) {
     return QStringLiteral("在进行") + L +
            QStringLiteral("表的数据新增后的记录查询时，查询记录不存在，可能被别人删除!");

@@ -26,7 +26,6 @@ QString pkUnset(const QString& L, const QString& op);
 QString akUnset(const QString& L, const QString& op);
 QString notNull(const QString& L, const QString& op, const QString& columnLabel);
 QString akDuplicate(const QString& L, const QString& op);
-QString insertNotOne(const QString& L);
 QString insertReselectNone(const QString& L);
 QString insertReselectMany(const QString& L);
 QString updateNone(const QString& L);

@@ -56,6 +56,20 @@ QList<DictionaryUse> dictionaryUses(const QList<DictColumn>& columns, const QVar
     return uses;
 }
 
+// The same from the row's values as columnValues read them, where every
+// registered column is a column of the table.
+QList<DictionaryUse> dictionaryUses(const QList<DictColumn>& columns, const TableDesc& t,
+                                    const QList<QVariant>& values, const QVariant& Values) {
+    QList<DictionaryUse> uses;
+    for (const DictColumn& d : columns) {
+        const int i = t.columnIndex(d.column);
+        if (i < 0) return dictionaryUses(columns, Values);
+        const QVariant& v = values[i];
+        if (v.isValid() && !v.toString().isEmpty()) uses.append(DictionaryUse{d.category, v});
+    }
+    return uses;
+}
+
 // Takes the dictionary's lock (when there are values to register) and the
 // table's in one round trip, in the order the steps of a write take them.
 void lockForWrite(Thwo_sm_datadic_desc& dic, const QList<DictionaryUse>& uses, EntityBfo& table) {
@@ -92,14 +106,16 @@ int Insert(const TableDesc& t, const QVariant& Env, const QVariant& Values, int&
     return runWriting(Env, ErrMsg, Result, [&](Tdpo_connect& c) {
         const QSqlDatabase db = c.GetConnection();
         checkReferences(db, t, Values, CheckFor::Insert);
-        const QList<DictionaryUse> uses = dictionaryUses(t.dictColumns, Values);
-        Thwo_sm_datadic_desc dic(db);
         EntityBfo row(t, db);
+        // The bag is read once, for the row and for the dictionary.
+        const QList<QVariant> values = row.columnValues(TQvParameters(Values));
+        const QList<DictionaryUse> uses = dictionaryUses(t.dictColumns, t, values, Values);
+        Thwo_sm_datadic_desc dic(db);
         lockForWrite(dic, uses, row);
         // The known values are counted in the insert's own round trip.
         Thwo_sm_datadic_desc::PendingUses pending = dic.CountUsesLater(uses);
         if (pending.count) row.dpo().SendWithInsert(*pending.count);
-        row.Insert(Env, Values, ErrCode, ErrMsg, Result);
+        row.InsertValues(values, ErrMsg, Result);
         dic.FinishUses(Env, pending, row.dpo().companionRows(), ErrCode);
     });
 }

@@ -115,7 +115,25 @@ Thwo_sm_datadic_desc::PendingUses Thwo_sm_datadic_desc::CountUsesLater(const QLi
     }
     if (todo.isEmpty()) return pending;
     dpo().LockTable();
-    if (!SqlDialect::of(connection()).supportsUpdateReturning()) return pending;
+    const SqlDialect& dialect = SqlDialect::of(connection());
+    if (!dialect.supportsUpdateReturning()) return pending;
+    if (!dialect.prefersReturning()) {
+        // Each known value counted by an update of its own, whose one changed
+        // row says that the value was there to count; no rows handed back.
+        // Made once, so that its translation is found by its own characters.
+        static const QString text = QString(QLatin1String(
+            "update sm_datadic_desc set orderno=coalesce(orderno,0)+:K where datadictype=:T and name=:N "
+            "and coalesce(orderno,0)<=:M"));
+        todo.removeIf([&](const PendingUses::Use& u) {
+            SqlStatement stmt{text, {}};
+            stmt.bind(QStringLiteral("K"), u.times);
+            stmt.bind(QStringLiteral("T"), u.category);
+            stmt.bind(QStringLiteral("N"), u.bound);
+            stmt.bind(QStringLiteral("M"), qint64(std::numeric_limits<qint32>::max()) - u.times);
+            return entityExecute(connection(), stmt) == 1;
+        });
+        return pending;
+    }
 
     // The values already known get their counts raised by one update; one
     // whose count would pass the integer range is left to the single

@@ -50,13 +50,14 @@ public:
     // or empty name. Result := the value row as found before the change.
     int RegisterDictionaryUse(const QVariant& Env, const QVariant& Values, int& ErrCode, QString& ErrMsg,
                               QVariant& Result);
-    // RegisterDictionaryUse of each value in turn, known values counted by
-    // one statement: what it leaves in the table is the same.
+    // RegisterDictionaryUse of each value in turn, known values counted
+    // without a lookup of their own: what it leaves in the table is the same.
     void RegisterDictionaryUses(const QVariant& Env, const QList<qv::DictionaryUse>& uses, int& ErrCode);
 
     // RegisterDictionaryUses in two steps, so that the statement counting the
     // known values can travel with the caller's own (one round trip on the
-    // server): CountUsesLater takes the lock and gives that statement, if any;
+    // server): CountUsesLater takes the lock and gives that statement, if any
+    // (on the embedded database it counts them itself, one update each);
     // FinishUses takes the rows it returned (nullptr: it has not run, and runs
     // now) and registers the values it did not count.
     struct PendingUses {
