@@ -210,6 +210,15 @@ TEST_P(SqlExec, TextsRunAgainKeepTheirMeaning) {
     rs = read(select, {{QStringLiteral(":rid"), 4}});
     EXPECT_EQ(rs->fieldCount(), columns + 1);
     EXPECT_EQ(rs->recordCount(), 1);
+    // Long texts of one length that differ only in their middle are two texts.
+    const QString pad(60, QLatin1Char(' '));
+    for (const QString which : {QStringLiteral("A"), QStringLiteral("B")}) {
+        rs = read(QStringLiteral("select ") + pad + QLatin1Char('\'') + which + QLatin1Char('\'') + pad +
+                      QStringLiteral(" as v from kinds where rid = :rid"),
+                  {{QStringLiteral(":rid"), 2}});
+        ASSERT_EQ(rs->recordCount(), 1);
+        EXPECT_EQ(rs->value(0).toString(), which);
+    }
 }
 
 TEST_P(SqlExec, ExpressionColumnsGetAKindFromTheirValues) {
