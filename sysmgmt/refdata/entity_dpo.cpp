@@ -330,7 +330,11 @@ void EntityDpo::Insert() {
     LockTable();
     ChkAk(msg::opInsert);
     ChkNotNull(msg::opInsert);
-    if (!SqlDialect::of(conn_).prefersReturning()) return insertReadingBack();
+    // Read again only inside a transaction, whose lock keeps the new row the
+    // table's last until it is read; a lone insert hands its row back itself.
+    const SqlDialect& dialect = SqlDialect::of(conn_);
+    if (!dialect.supportsUpdateReturning() || (!dialect.prefersReturning() && entityInTransaction(conn_)))
+        return insertReadingBack();
 
     // The key test and the insert travel together (one round trip on the
     // server); the insert takes the new key from the table itself (see

@@ -229,6 +229,22 @@ TEST_P(EntityTest, NewKeysFollowTheLargestRid) {
     EXPECT_EQ(r->value(QStringLiteral("rid")).toInt(), 8);
     EXPECT_EQ(r->value(QStringLiteral("orderno")).toInt(), 8);
 
+    // Outside any transaction the insert hands back its own row too.
+    {
+        Tdpo_connect c(connStr());
+        ASSERT_FALSE(c.InTransaction());
+        qv::EntityDpo p(sm_post_table(), c.GetConnection());
+        p.Set(QStringLiteral("province"), QStringLiteral("广东"));
+        p.FillEmpty();
+        p.Insert();
+        r = p.GetRecordset();
+        ASSERT_EQ(r->recordCount(), 1);
+        r->first();
+        EXPECT_EQ(r->value(QStringLiteral("rid")).toInt(), 9);
+        EXPECT_EQ(r->value(QStringLiteral("province")).toString(), QStringLiteral("广东"));
+        EXPECT_EQ(p.Get(QStringLiteral("orderno")).toInt(), 9);
+    }
+
     ASSERT_EQ(sm_datadic_desc_insert(env(),
                                      bag({{"datadictype", "部门"}, {"name", "销售部"}, {"orderno", 5}}),
                                      o.code, o.msg, o.result),
