@@ -133,23 +133,15 @@ Tdpo_connect::Tdpo_connect(const QString& ConnStr) {
         dialect_ = owner_->dialect_;
         return;
     }
-    // The dialect of the string used last on this thread is known without
-    // parsing it again: an operation's connection string is the same each time.
-    thread_local QString lastConnStr;
-    thread_local const qv::SqlDialect* lastDialect = nullptr;
-    if (lastDialect && ConnStr == lastConnStr) {
-        dialect_ = lastDialect;
-    } else {
-        dialect_ = &qv::SqlDialect::forDriver(qv::parseConnectionString(ConnStr).driver);
-        lastConnStr = ConnStr;
-        lastDialect = dialect_;
-    }
+    // A pooled connection tells its dialect; only a new one needs the string parsed.
     db_ = qv::pool::acquire(ConnStr);
     if (db_.isValid()) {
         name_ = db_.connectionName();
+        dialect_ = &qv::SqlDialect::of(db_);
         return;
     }
     const qv::ConnectionParams params = qv::parseConnectionString(ConnStr);
+    dialect_ = &qv::SqlDialect::forDriver(params.driver);
     name_ = qv::uniqueConnectionName();
     db_ = QSqlDatabase::addDatabase(params.driver, name_);
     try {

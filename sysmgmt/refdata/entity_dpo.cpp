@@ -280,17 +280,14 @@ int EntityDpo::execute(const SqlStatement& stmt) {
     return entityExecute(conn_, stmt);
 }
 
-int EntityDpo::writeAndReread(SqlStatement stmt, const QString& notOne) {
+int EntityDpo::writeAndReread(SqlStatement stmt) {
     if (SqlDialect::of(conn_).prefersReturning()) {
         stmt.text += QStringLiteral(" returning ") + desc_.columnList();
         return select(stmt)->recordCount();
     }
     const int written = execute(stmt);
-    if (written != 1) {
-        if (!notOne.isEmpty()) throw DbError(notOne);
-        // Not written: reading the row would make it look written.
-        return written;
-    }
+    // Not written: reading the row would make it look written.
+    if (written != 1) return written;
     return select(rowSelect())->recordCount();
 }
 
@@ -342,12 +339,9 @@ void EntityDpo::Insert() {
     // taken back with the operation.
     const std::shared_ptr<const InsertTexts> texts = insertTexts();
     const SqlStatement test = keyTest();
-    SqlStatement ins{texts->insert, {}};
-    const int computed = desc_.insertKeepsOrderno ? 1 : 2; // rid, and orderno unless kept
-    ins.params.reserve(values_.size());
+    SqlStatement ins;
     try {
-        for (int i = computed; i < int(values_.size()); ++i)
-            ins.bind(texts->params[i], columnValueForWriting(desc_.column(i), values_.at(i)));
+        ins = insertStatement(*texts, texts->insert);
     } catch (...) {
         // A value the column cannot hold: the taken key is still told first.
         if (probe(test)->recordCount() > 0) throw DbError(msg::akDuplicate(L, msg::opInsert));
@@ -368,13 +362,7 @@ void EntityDpo::Insert() {
     }
     if (first) companionRows_ = out.front().rows;
     if (out.at(first).rows->recordCount() > 0) throw DbError(msg::akDuplicate(L, msg::opInsert));
-    rows_ = out.back().rows;
-    const int n = rows_ ? rows_->recordCount() : 0;
-    if (n < 1) throw DbError(msg::insertReselectNone(L));
-    if (n > 1) throw DbError(msg::insertReselectMany(L));
-    rows_->first();
-    values_[0] = rows_->value(QStringLiteral("rid"));
-    if (!desc_.insertKeepsOrderno) values_[1] = rows_->value(QStringLiteral("orderno"));
+    takeInsertedRow(out.back().rows);
 }
 
 // The insert where the written row is better read again than handed back:
@@ -385,13 +373,26 @@ void EntityDpo::insertReadingBack() {
     if (companion_) companionRows_ = entitySelect(conn_, *std::exchange(companion_, std::nullopt));
     if (probe(keyTest())->recordCount() > 0) throw DbError(msg::akDuplicate(L, msg::opInsert));
     const std::shared_ptr<const InsertTexts> texts = insertTexts();
-    SqlStatement ins{texts->insertOnly, {}};
-    const int computed = desc_.insertKeepsOrderno ? 1 : 2; // rid, and orderno unless kept
+    execute(insertStatement(*texts, texts->insertOnly));
+    takeInsertedRow(probe(SqlStatement{texts->reread, {}}));
+}
+
+// The insert's text with each written column's value; rid (and orderno,
+// unless kept) the statement takes from the table.
+SqlStatement EntityDpo::insertStatement(const InsertTexts& texts, const QString& text) const {
+    SqlStatement ins{text, {}};
+    const int computed = desc_.insertKeepsOrderno ? 1 : 2;
     ins.params.reserve(values_.size());
     for (int i = computed; i < int(values_.size()); ++i)
-        ins.bind(texts->params[i], columnValueForWriting(desc_.column(i), values_.at(i)));
-    execute(ins);
-    const int n = select(SqlStatement{texts->reread, {}})->recordCount();
+        ins.bind(texts.params[i], columnValueForWriting(desc_.column(i), values_.at(i)));
+    return ins;
+}
+
+// The row an insert wrote becomes the result, and its new keys the object's.
+void EntityDpo::takeInsertedRow(const RecordSetPtr& rows) {
+    const QString L = desc_.label();
+    rows_ = rows;
+    const int n = rows_ ? rows_->recordCount() : 0;
     if (n < 1) throw DbError(msg::insertReselectNone(L));
     if (n > 1) throw DbError(msg::insertReselectMany(L));
     rows_->first();

@@ -119,12 +119,13 @@ private:
     // A select of the object's own checks: the result stays as it was.
     RecordSetPtr probe(const SqlStatement& stmt);
     int execute(const SqlStatement& stmt);
-    // Runs an insert or update of the row and makes the row as it now stands
-    // the result: through RETURNING where the database has it, else by
-    // reading it again (after which a count other than one throws notOne,
-    // when given). The number of rows.
-    int writeAndReread(SqlStatement stmt, const QString& notOne = QString());
+    // Runs an update of the row and makes the row as it now stands the
+    // result: through RETURNING where the database prefers it, else by
+    // reading it again once one row was written. The number of rows.
+    int writeAndReread(SqlStatement stmt);
     void insertReadingBack();
+    SqlStatement insertStatement(const InsertTexts& texts, const QString& text) const;
+    void takeInsertedRow(const RecordSetPtr& rows);
     void update(bool keyTest);
     // Whether the row of the set rid is there (one round trip; only after a
     // write that found no row, to tell a deleted row from a changed one).
