@@ -1,17 +1,22 @@
 // Files made to take an import's memory or time, as a timed tool. Each goes
 // through the import window's reading (ImportIntoGrid into an empty staging
-// grid) and must be refused, or read, within seconds and a few hundred MB;
+// grid), or the preview's for report files, and must be refused, or read,
+// within seconds and a few hundred MB;
 // beside them, in the same run, the anchor: a workbook of ordinary size.
 //  - .xlsx whose shared strings unpack to 200 MB;
 //  - .xlsx of 1,000,000 rows of one cell each;
 //  - .xlsx whose sheet of blanks unpacks to 1 GB;
 //  - a text file of one 200 MB line;
 //  - .xls of 65,535 rows (the .xls row limit), dates in one column;
+//  - report files (.qvxp) of 200,000 pages, beyond the limit, and of 90,000
+//    pages, within it, as the preview's 打开 reads them;
 //  - anchor: .xlsx of 60,000 rows of ten cells.
 // Each step prints its seconds, its peak memory and how it ended.
 //
 // Run: taskset -c 0,1 build/bench/importlimits_bench
 #include "bench/bench_memory.h"
+#include "contract/reports/qvxReport.h"
+#include "contract/reports/report_prepared.h"
 #include "core/services.h"
 #include "grid/dbgridqvdata.h"
 #include "grid/gridio.h"
@@ -91,6 +96,45 @@ void step(const char* what, int kind, const QString& path) {
         end = QString::fromUtf8(e.what());
     }
     const double seconds = double(t.nsecsElapsed()) / 1e9;
+    for (const auto& m : boxes->messages) end += QStringLiteral(" | ") + QString(m.text).replace(u'\n', u' ');
+    std::printf("%-40s %8.3f s  peak %8.1f MB  file %7.2f MB  %s\n", what, seconds,
+                double(benchmem::statusKb("VmHWM:") - base) / 1024.0, double(QFile(path).size()) / (1 << 20), qPrintable(end));
+    std::fflush(stdout);
+}
+
+// A report file of that many pages, each a band of one text, a line and a box.
+void writeReportFile(const QString& path, int pages) {
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(R"(<?xml version="1.0" encoding="UTF-8"?>
+<qvprepared version="1" title="收付一览表">
+ <paper size="A4" orientation="landscape" left="15" top="12" right="15" bottom="12"/>
+ <font family="Noto Sans CJK SC" size="9"/>
+ <style id="0" align="right" valign="middle" border="lrb" size="0" bold="0" wrap="0"/>
+)");
+    const QByteArray page = R"( <page>
+  <band kind="data" top="26" height="6">
+   <text x="15" y="26" w="40" h="6" style="0" number="12345000" decimals="2">1,234.50</text>
+  </band>
+  <line x1="15" y1="32" x2="282" y2="32" width="0.2"/>
+  <rect x="15" y="12" w="267" h="20" width="0.2"/>
+ </page>
+)";
+    for (int i = 0; i < pages; ++i) f.write(page);
+    f.write("</qvprepared>\n");
+}
+
+// Opens the report file as the preview's 打开 does and says how it went.
+void reportStep(const char* what, const QString& path) {
+    qv::ScopedScriptedServices boxes;
+    TqvxReport report;
+    const long base = benchmem::statusKb("VmRSS:");
+    benchmem::resetPeak();
+    QElapsedTimer t;
+    t.start();
+    const bool loaded = report.LoadPreparedReport(path);
+    const double seconds = double(t.nsecsElapsed()) / 1e9;
+    QString end = loaded ? QStringLiteral("%1 pages").arg(report.PageCount()) : QStringLiteral("refused");
     for (const auto& m : boxes->messages) end += QStringLiteral(" | ") + QString(m.text).replace(u'\n', u' ');
     std::printf("%-40s %8.3f s  peak %8.1f MB  file %7.2f MB  %s\n", what, seconds,
                 double(benchmem::statusKb("VmHWM:") - base) / 1024.0, double(QFile(path).size()) / (1 << 20), qPrintable(end));
@@ -181,6 +225,13 @@ int main(int argc, char** argv) {
         f.write(xlsfixture::xls(sheet));
         f.close();
         step(".xls, 65,535 rows with dates", 1, path);
+    }
+    {
+        const QString path = dir.filePath(QStringLiteral("huge.qvxp"));
+        writeReportFile(path, 200000);
+        reportStep(".qvxp, 200,000 pages", path);
+        writeReportFile(path, 90000);
+        reportStep(".qvxp, 90,000 pages", path);
     }
     return 0;
 }

@@ -179,11 +179,8 @@ void TDBGridQvImport::LoadFromBytes(const QByteArray& bytes, bool intoAllRows) {
 
 // ---- Text ------------------------------------------------------------------------------
 
-QString TDBGridQvImportAsText::formatErrorText() {
-    return QStringLiteral("TDBGridQvImportAsText.CheckState: ") + QStringLiteral("错误的文本格式");
-}
-
 void TDBGridQvImportAsText::CheckState() {
+    sepAt_ = pos_;
     if (pos_ >= in_.size()) {
         state_ = stEnd;
         eof_ = true;
@@ -192,26 +189,46 @@ void TDBGridQvImportAsText::CheckState() {
     cur_ = in_.at(pos_++);
     if (cur_ == '\t') {
         state_ = stCell;
+    } else if (cur_ == '\n') {
+        state_ = stLine;
     } else if (cur_ == '\r') {
-        if (pos_ >= in_.size() || in_.at(pos_) != '\n') throw EGridImportError(formatErrorText());
-        ++pos_;
+        // CR LF is one line end; a CR alone ends a line too (old Mac files).
+        if (pos_ < in_.size() && in_.at(pos_) == '\n') ++pos_;
         state_ = stLine;
     } else {
         state_ = stChar;
     }
 }
 
+qsizetype TDBGridQvImportAsText::quotedCell(qsizetype start, QByteArray& text) const {
+    for (qsizetype i = start + 1; i < in_.size(); ++i) {
+        if (in_.at(i) != '"') continue;
+        if (i + 1 < in_.size() && in_.at(i + 1) == '"') {
+            ++i;
+            continue;
+        }
+        const char after = i + 1 < in_.size() ? in_.at(i + 1) : '\n';
+        if (after != '\t' && after != '\r' && after != '\n') return -1;
+        text = in_.mid(start + 1, i - start - 1);
+        text.replace("\"\"", "\"");
+        return i + 1;
+    }
+    return -1;
+}
+
 QString TDBGridQvImportAsText::readCellText() {
     const qsizetype start = pos_ - 1;
-    do
+    QByteArray bytes;
+    const qsizetype after = cur_ == '"' ? quotedCell(start, bytes) : -1;
+    if (after >= 0) {
+        pos_ = after;
         CheckState();
-    while (state_ == stChar);
-    qsizetype end = pos_;
-    if (state_ == stCell)
-        end -= 1;
-    else if (state_ == stLine)
-        end -= 2;
-    const QByteArray bytes = in_.mid(start, end - start);
+    } else {
+        do
+            CheckState();
+        while (state_ == stChar);
+        bytes = in_.mid(start, sepAt_ - start);
+    }
     if (state_ == stCell) CheckState();
     return utf8_ ? QString::fromUtf8(bytes) : QString(gbk_.decode(bytes));
 }

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringDecoder>
 #include <QVariant>
+#include <algorithm>
 #include <cstddef>
 #include <stdexcept>
 #include <vector>
@@ -70,27 +71,34 @@ private:
     void insertRows(qv::RecordSet* rs, const std::vector<TColumnQv*>& columns, bool append);
 };
 
-// Tab-separated text: cells end at TAB, lines at CR LF. Cells are decoded as
-// UTF-8 when the whole input is valid UTF-8 (a byte-order mark skipped), as
-// GBK otherwise.
+// Tab-separated text: cells end at TAB, lines at CR LF, LF or CR, whichever
+// program wrote the file; the last line needs no end. A cell that begins
+// with a quote and ends with one before its TAB or line end is quoted, as
+// spreadsheet programs write a cell holding a TAB, a line end or a quote:
+// what lies between is the text ("" one quote). Any other cell is its bytes
+// as they stand. Cells are decoded as UTF-8 when the whole input is valid
+// UTF-8 (a byte-order mark skipped), as GBK otherwise.
 class TDBGridQvImportAsText : public TDBGridQvImport {
 public:
     using TDBGridQvImport::TDBGridQvImport;
-    static QString formatErrorText();
 
 protected:
     void ReadPrefix() override;
     void ReadRow(const std::vector<TColumnQv*>& columns) override;
-    qsizetype RowsAhead() const override { return in_.count('\n') + 1; }
+    qsizetype RowsAhead() const override { return std::max(in_.count('\n'), in_.count('\r')) + 1; }
 
 private:
     enum State { stChar = 0, stCell = 1, stLine = 2, stEnd = 3 };
     void CheckState();
     QString readCellText();
+    // Where the quoted cell opened at start ends (just after its closing
+    // quote), its text unquoted into text; -1 when it is no quoted cell.
+    qsizetype quotedCell(qsizetype start, QByteArray& text) const;
     void putCell(TColumnQv* column, const QString& text);
 
     char cur_ = 0;
     State state_ = stEnd;
+    qsizetype sepAt_ = 0; // where the TAB or line end that ended the last cell began
     bool utf8_ = false;
     QStringDecoder gbk_{"GBK"};
 };

@@ -3,6 +3,7 @@
 #include "core/gbk.h"
 #include "core/utl_public.h"
 #include "grid/dbgridqvdata.h"
+#include "grid/excelcells.h"
 #include "grid/gridimport.h"
 #include "grid/workbookcells.h"
 
@@ -46,22 +47,6 @@ void CellMapSheet::put(int row, int column, const QVariant& value) {
         workbookRefused(QStringLiteral("工作表的单元格超过%1个").arg(kMaxImportCells));
     rows_ = std::max(rows_, row + 1);
     cols_ = std::max(cols_, column + 1);
-}
-
-double rkValue(quint32 rk) {
-    double v;
-    if (rk & 2) {
-        v = double(qint32(rk) >> 2);
-    } else {
-        const quint64 bits = quint64(rk & 0xFFFFFFFCu) << 32;
-        std::memcpy(&v, &bits, 8);
-    }
-    return (rk & 1) ? v / 100.0 : v;
-}
-
-QDateTime fromSerial(double serial) {
-    const qint64 ms = std::llround(serial * 86400000.0);
-    return QDateTime(QDate(1899, 12, 30), QTime(0, 0)).addMSecs(ms);
 }
 
 QVariant dateValue(const QDateTime& dt) {
@@ -111,7 +96,8 @@ WorkbookKind workbookKindOf(const QByteArray& head) {
     if (head.startsWith("PK\x03\x04")) return WorkbookKind::Xlsx;
     if (head.size() >= 4) {
         const quint16 n = qFromLittleEndian<quint16>(head.constData());
-        if (n == 0x0809 || n == 0x0009 || n == 0x0209 || n == 0x0409) return WorkbookKind::BareStream;
+        if (n == excel::RecBof || n == excel::RecBof2 || n == excel::RecBof3 || n == excel::RecBof4)
+            return WorkbookKind::BareStream;
     }
     return WorkbookKind::Unknown;
 }
@@ -119,53 +105,47 @@ WorkbookKind workbookKindOf(const QByteArray& head) {
 // ---- The bare record stream ---------------------------------------------------------------
 
 std::unique_ptr<WorkbookSheet> readBareStream(const QByteArray& bytes) {
+    using namespace excel;
     auto sheet = std::make_unique<CellMapSheet>();
     if (workbookKindOf(bytes) != WorkbookKind::BareStream)
         workbookDamaged();
     QStringDecoder decoder("GBK");
     bool utf16 = false;
-    qsizetype at = 0;
-    const char* d = bytes.constData();
-    auto u16 = [&](qsizetype p) { return qFromLittleEndian<quint16>(d + p); };
-    while (at + 4 <= bytes.size()) {
-        const quint16 number = u16(at);
-        const quint16 len = u16(at + 2);
-        const qsizetype body = at + 4;
-        if (body + len > bytes.size()) workbookDamaged();
-        at = body + len;
-        auto need = [&](int n) {
-            if (len < n) workbookDamaged();
+    auto u16 = [](const char* p) { return qFromLittleEndian<quint16>(p); };
+    quint32 pos = 0;
+    for (RecordView r; nextRecord(bytes, pos, r);) {
+        auto need = [&](quint32 n) {
+            if (r.size < n) workbookDamaged();
         };
-        switch (number) {
-        case 0x000A:
+        switch (r.type) {
+        case RecEof:
             return sheet;
-        case 0x0042: {
+        case RecCodePage: {
             need(2);
-            const quint16 cp = u16(body);
+            const quint16 cp = u16(r.p);
             utf16 = cp == 1200;
             decoder = QStringDecoder(cp == 65001 ? "UTF-8" : "GBK");
             break;
         }
-        case 0x0203: { // number
+        case RecNumber: {
             need(14);
             double v;
-            std::memcpy(&v, d + body + 6, 8);
-            sheet->put(u16(body), u16(body + 2), v);
+            std::memcpy(&v, r.p + 6, 8);
+            sheet->put(u16(r.p), u16(r.p + 2), v);
             break;
         }
-        case 0x027E: { // RK number
+        case RecRk:
             need(10);
-            sheet->put(u16(body), u16(body + 2), rkValue(qFromLittleEndian<quint32>(d + body + 6)));
+            sheet->put(u16(r.p), u16(r.p + 2), rkValue(qFromLittleEndian<quint32>(r.p + 6)));
             break;
-        }
-        case 0x0204: { // text
+        case RecLabel: {
             need(8);
-            const quint16 n = u16(body + 6);
-            if (8 + n > len) workbookDamaged();
-            const QByteArray raw(d + body + 8, n);
+            const quint16 n = u16(r.p + 6);
+            if (8u + n > r.size) workbookDamaged();
+            const QByteArray raw(r.p + 8, n);
             const QString text = utf16 ? QString::fromUtf16(reinterpret_cast<const char16_t*>(raw.constData()), n / 2)
                                        : QString(decoder.decode(raw));
-            sheet->put(u16(body), u16(body + 2), text);
+            sheet->put(u16(r.p), u16(r.p + 2), text);
             break;
         }
         default:
@@ -247,22 +227,6 @@ QString collectText(QXmlStreamReader& xml) {
     return out;
 }
 
-bool isDateFormat(int id, const QString& code) {
-    if ((id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58))
-        return true;
-    if (code.isEmpty()) return false;
-    QString plain;
-    bool quoted = false;
-    int bracket = 0;
-    for (QChar ch : code) {
-        if (ch == u'"') quoted = !quoted;
-        else if (!quoted && ch == u'[') ++bracket;
-        else if (!quoted && ch == u']') bracket = std::max(0, bracket - 1);
-        else if (!quoted && bracket == 0) plain += ch.toLower();
-    }
-    return plain.contains(u'y') || plain.contains(u'd') || plain.contains(u'h');
-}
-
 // "AB12" → row 11, column 27; false when malformed.
 bool parseRef(QStringView ref, int* row, int* col) {
     int c = 0;
@@ -323,10 +287,15 @@ std::unique_ptr<WorkbookSheet> readXlsx(const QString& fileName) {
     if (workbook.isNull()) workbookDamaged();
     QString firstId;
     bool anySheet = false;
+    excel::DateSystem dates = excel::DateSystem::Days1900;
     {
         QXmlStreamReader xml(workbook);
         while (!xml.atEnd() && !anySheet) {
             xml.readNext();
+            if (xml.isStartElement() && xml.name() == u"workbookPr") {
+                const QStringView v = xml.attributes().value(QStringLiteral("date1904"));
+                if (v == u"1" || v == u"true") dates = excel::DateSystem::Days1904;
+            }
             if (xml.isStartElement() && xml.name() == u"sheet") {
                 anySheet = true;
                 for (const QXmlStreamAttribute& a : xml.attributes())
@@ -364,24 +333,23 @@ std::unique_ptr<WorkbookSheet> readXlsx(const QString& fileName) {
         }
         checkXml(xml);
     }
-    std::vector<bool> dateStyle;
+    // What each cell style shows of a number.
+    std::vector<excel::NumberKind> styleKinds;
     const QByteArray styles = zip.read(QStringLiteral("xl/styles.xml"));
     if (!styles.isNull()) {
-        QHash<int, QString> codes;
+        excel::NumberFormats formats;
         QXmlStreamReader xml(styles);
         bool inXfs = false;
         while (!xml.atEnd()) {
             xml.readNext();
             if (xml.isStartElement()) {
                 if (xml.name() == u"numFmt")
-                    codes.insert(xml.attributes().value(QStringLiteral("numFmtId")).toInt(),
-                                 xml.attributes().value(QStringLiteral("formatCode")).toString());
+                    formats.define(xml.attributes().value(QStringLiteral("numFmtId")).toInt(),
+                                   xml.attributes().value(QStringLiteral("formatCode")));
                 else if (xml.name() == u"cellXfs")
                     inXfs = true;
-                else if (inXfs && xml.name() == u"xf") {
-                    const int id = xml.attributes().value(QStringLiteral("numFmtId")).toInt();
-                    dateStyle.push_back(isDateFormat(id, codes.value(id)));
-                }
+                else if (inXfs && xml.name() == u"xf")
+                    styleKinds.push_back(formats.kindOf(xml.attributes().value(QStringLiteral("numFmtId")).toInt()));
             } else if (xml.isEndElement() && xml.name() == u"cellXfs") {
                 inXfs = false;
             }
@@ -454,8 +422,10 @@ std::unique_ptr<WorkbookSheet> readXlsx(const QString& fileName) {
             bool ok = false;
             const double d = v.trimmed().toDouble(&ok);
             if (!ok) workbookDamaged();
-            const bool date = style >= 0 && std::size_t(style) < dateStyle.size() && dateStyle[std::size_t(style)];
-            value = date && d >= 0 && d < 3e6 ? dateValue(fromSerial(d)) : QVariant(d);
+            const excel::NumberKind kind = style >= 0 && std::size_t(style) < styleKinds.size()
+                                               ? styleKinds[std::size_t(style)]
+                                               : excel::NumberKind::Number;
+            value = excel::numberCell(d, kind, dates);
         }
         sheet->put(r, c, value);
     }

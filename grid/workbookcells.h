@@ -1,6 +1,6 @@
 // What the workbook readers share inside the grid library: a sheet whose
-// cells were read into memory, within the import's limits, the damage
-// message, and Excel's day numbers.
+// cells were read into memory, within the import's limits, and the damage
+// message. Excel's records, numbers and dates are excelcells.h.
 #pragma once
 
 #include "grid/gridworkbook.h"
@@ -35,11 +35,6 @@ private:
     int cols_ = 0;
 };
 
-// The number an RK value (BIFF's packed number) holds.
-double rkValue(quint32 rk);
-
-// The day and time of an Excel day number (days since 1899-12-30).
-QDateTime fromSerial(double serial);
 // A date without time as a QDate, one with a time as a QDateTime.
 QVariant dateValue(const QDateTime& dt);
 

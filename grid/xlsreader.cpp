@@ -6,6 +6,7 @@
 // a loop without end or an allocation without bound. Cells come out as the
 // workbook's other readers give them: numbers, texts, and dates or times
 // where the cell's format says so.
+#include "grid/excelcells.h"
 #include "grid/workbookcells.h"
 
 #include <QStringDecoder>
@@ -291,52 +292,7 @@ QStringDecoder decoderFor(quint16 codePage) {
 
 // ---- The workbook stream -----------------------------------------------------------------------
 
-enum class CellKind { Number, Date, Time, DateTime };
-
-// What a number format shows, read as Excel reads its codes: letters inside
-// quotes, brackets (colours, locales) or after a backslash are literal.
-CellKind kindOfFormatCode(const QString& code) {
-    bool y = false, m = false, d = false, h = false, s = false;
-    bool quoted = false;
-    int bracket = 0;
-    for (qsizetype i = 0; i < code.size(); ++i) {
-        const QChar c = code.at(i);
-        if (c == u'"') quoted = !quoted;
-        else if (quoted) continue;
-        else if (c == u'\\') ++i;
-        else if (c == u'[') ++bracket;
-        else if (c == u']') bracket = std::max(0, bracket - 1);
-        else if (bracket == 0) {
-            switch (c.toLower().unicode()) {
-            case 'y': y = true; break;
-            case 'm': m = true; break;
-            case 'd': d = true; break;
-            case 'h': h = true; break;
-            case 's': s = true; break;
-            default: break;
-            }
-        }
-    }
-    if ((y || d) && h) return CellKind::DateTime;
-    if ((y && m) || (m && d) || y || d) return CellKind::Date;
-    if ((h && m) || (m && s) || h) return CellKind::Time;
-    return CellKind::Number;
-}
-
-// The formats Excel builds in (no FORMAT record names them).
-CellKind kindOfBuiltInFormat(quint16 id) {
-    if ((id >= 14 && id <= 17) || (id >= 27 && id <= 31) || id == 36 || (id >= 50 && id <= 58))
-        return CellKind::Date;
-    if ((id >= 18 && id <= 21) || (id >= 32 && id <= 35) || (id >= 45 && id <= 47)) return CellKind::Time;
-    if (id == 22) return CellKind::DateTime;
-    return CellKind::Number;
-}
-
-struct Record {
-    quint16 type = 0;
-    const char* p = nullptr;
-    quint32 size = 0;
-};
+using namespace excel;
 
 class Workbook {
 public:
@@ -344,8 +300,8 @@ public:
 
     std::unique_ptr<WorkbookSheet> firstSheet() {
         quint32 pos = 0;
-        Record r;
-        if (!next(pos, r) || r.type != 0x0809 || r.size < 4) workbookDamaged();
+        RecordView r;
+        if (!next(pos, r) || r.type != RecBof || r.size < 4) workbookDamaged();
         const quint16 version = le16(r.p);
         if (version != 0x0600 && version != 0x0500) workbookRefused(QStringLiteral("不支持这个版本的Excel文件"));
         biff8_ = version == 0x0600;
@@ -357,28 +313,20 @@ public:
 
 private:
     // The next record at pos; false at the stream's end.
-    bool next(quint32& pos, Record& r) const {
-        if (quint64(pos) + 4 > quint64(w_.size())) return false;
-        r.type = le16(w_.constData() + pos);
-        r.size = le16(w_.constData() + pos + 2);
-        if (quint64(pos) + 4 + r.size > quint64(w_.size())) workbookDamaged();
-        r.p = w_.constData() + pos + 4;
-        pos += 4 + r.size;
-        return true;
-    }
-    static void need(const Record& r, quint32 n) {
+    bool next(quint32& pos, RecordView& r) const { return nextRecord(w_, pos, r); }
+    static void need(const RecordView& r, quint32 n) {
         if (r.size < n) workbookDamaged();
     }
     // A record's bytes with the CONTINUE records that follow it.
-    Pieces withContinues(const Record& r, quint32 from, quint32& pos) const {
+    Pieces withContinues(const RecordView& r, quint32 from, quint32& pos) const {
         Pieces pieces;
         pieces.add(r.p + from, r.size - from);
         quint32 peek = pos;
-        for (Record c; next(peek, c) && c.type == 0x003C; pos = peek) pieces.add(c.p, c.size);
+        for (RecordView c; next(peek, c) && c.type == RecContinue; pos = peek) pieces.add(c.p, c.size);
         return pieces;
     }
     // An 8-bit text with a length of one or two bytes.
-    QString byteText(const Record& r, quint32 at, bool shortLength) {
+    QString byteText(const RecordView& r, quint32 at, bool shortLength) {
         need(r, at + (shortLength ? 1 : 2));
         const quint32 n = shortLength ? quint8(r.p[at]) : le16(r.p + at);
         at += shortLength ? 1 : 2;
@@ -386,7 +334,7 @@ private:
         decoder_.resetState();
         return decoder_.decode(QByteArrayView(r.p + at, n));
     }
-    QString cellText(const Record& r, quint32& pos) {
+    QString cellText(const RecordView& r, quint32& pos) {
         if (!biff8_) return byteText(r, 6, false);
         need(r, 6);
         Pieces pieces = withContinues(r, 6, pos);
@@ -395,24 +343,24 @@ private:
 
     // Each part of the stream (the globals, a sheet) ends with its EOF
     // record; a stream that breaks off before it is damaged.
-    void nextInPart(quint32& pos, Record& r) const {
+    void nextInPart(quint32& pos, RecordView& r) const {
         if (!next(pos, r)) workbookDamaged();
     }
 
     void readGlobals(quint32& pos) {
-        for (Record r; nextInPart(pos, r), r.type != 0x000A;) {
+        for (RecordView r; nextInPart(pos, r), r.type != RecEof;) {
             switch (r.type) {
-            case 0x0042: // CODEPAGE
+            case RecCodePage:
                 need(r, 2);
                 decoder_ = decoderFor(le16(r.p));
                 break;
-            case 0x0022: // DATEMODE
+            case RecDateMode:
                 need(r, 2);
-                date1904_ = le16(r.p) == 1;
+                dates_ = le16(r.p) == 1 ? DateSystem::Days1904 : DateSystem::Days1900;
                 break;
-            case 0x002F: // FILEPASS
+            case RecFilePass:
                 workbookRefused(QStringLiteral("工作簿有密码保护"));
-            case 0x041E: { // FORMAT
+            case RecFormat: {
                 need(r, 2);
                 QString code;
                 if (biff8_) {
@@ -422,18 +370,18 @@ private:
                 } else {
                     code = byteText(r, 2, true);
                 }
-                formats_.push_back({le16(r.p), kindOfFormatCode(code)});
+                formats_.define(le16(r.p), code);
                 break;
             }
-            case 0x00E0: // XF
+            case RecXf:
                 need(r, 4);
                 xfFormats_.push_back(le16(r.p + 2));
                 break;
-            case 0x0085: // BOUNDSHEET: the first worksheet is read
+            case RecBoundSheet: // the first worksheet is read
                 need(r, 6);
                 if (!sheetOffset_ && r.p[5] == 0) sheetOffset_ = le32(r.p);
                 break;
-            case 0x00FC: { // SST
+            case RecSst: {
                 need(r, 8);
                 Pieces pieces = withContinues(r, 0, pos);
                 pieces.u32();
@@ -451,53 +399,29 @@ private:
         }
     }
 
-    // What each cell format shows, from its number format.
+    // What each cell format shows of a number.
     void resolveCellFormats() {
-        std::vector<std::optional<CellKind>> byId(65536);
-        for (const auto& [id, kind] : formats_)
-            if (!byId[id]) byId[id] = kind;
         xfKinds_.reserve(xfFormats_.size());
-        for (quint16 id : xfFormats_) xfKinds_.push_back(byId[id].value_or(kindOfBuiltInFormat(id)));
+        for (quint16 id : xfFormats_) xfKinds_.push_back(formats_.kindOf(id));
     }
 
-    CellKind kindOfXf(quint16 xf) const { return xf < xfKinds_.size() ? xfKinds_[xf] : CellKind::Number; }
+    NumberKind kindOfXf(quint16 xf) const { return xf < xfKinds_.size() ? xfKinds_[xf] : NumberKind::Number; }
 
-    QVariant number(double v, quint16 xf) const {
-        const CellKind kind = kindOfXf(xf);
-        if (kind == CellKind::Number || !std::isfinite(v) || v < 0 || v >= 2958466) return v;
-        const double whole = std::floor(v);
-        QTime time(0, 0);
-        const qint64 seconds = std::llround((v - whole) * 86400.0);
-        time = time.addSecs(seconds % 86400);
-        const qint64 days = qint64(whole) + seconds / 86400;
-        // Day 1 of the 1900 system is 1900-01-01, and Excel counts a 29
-        // February 1900 that never was.
-        const QDate date = date1904_ ? QDate(1904, 1, 1).addDays(days)
-                           : days < 61 ? QDate(1899, 12, 31).addDays(days)
-                                       : QDate(1899, 12, 30).addDays(days);
-        switch (kind) {
-        case CellKind::Date:
-            return date;
-        case CellKind::Time:
-            return time.toString(QStringLiteral("HH:mm:ss"));
-        default:
-            return dateValue(QDateTime(date, time));
-        }
-    }
+    QVariant number(double v, quint16 xf) const { return numberCell(v, kindOfXf(xf), dates_); }
 
     // Records of one cell, or of a run of cells in a row (MULRK, MULBLANK).
     static bool isCellRecord(quint16 type) {
         switch (type) {
-        case 0x0006: // FORMULA
-        case 0x00BD: // MULRK
-        case 0x00BE: // MULBLANK
-        case 0x00D6: // RSTRING
-        case 0x00FD: // LABELSST
-        case 0x0201: // BLANK
-        case 0x0203: // NUMBER
-        case 0x0204: // LABEL
-        case 0x0205: // BOOLERR
-        case 0x027E: // RK
+        case RecFormula:
+        case RecMulRk:
+        case RecMulBlank:
+        case RecRString:
+        case RecLabelSst:
+        case RecBlank:
+        case RecNumber:
+        case RecLabel:
+        case RecBoolErr:
+        case RecRk:
             return true;
         default:
             return false;
@@ -505,8 +429,8 @@ private:
     }
 
     std::unique_ptr<WorkbookSheet> readSheet(quint32 pos) {
-        Record r;
-        if (!next(pos, r) || r.type != 0x0809) workbookDamaged();
+        RecordView r;
+        if (!next(pos, r) || r.type != RecBof) workbookDamaged();
         auto sheet = std::make_unique<CellMapSheet>();
         // The cell of a formula whose text follows (row -1: none).
         std::pair<int, int> formulaText{-1, 0};
@@ -517,11 +441,11 @@ private:
         };
         std::optional<Dimensions> dims;
         bool cells = false;
-        for (; nextInPart(pos, r), r.type != 0x000A;) {
+        for (; nextInPart(pos, r), r.type != RecEof;) {
             const int row = r.size >= 4 ? le16(r.p) : 0;
             const int col = r.size >= 4 ? le16(r.p + 2) : 0;
             const quint16 xf = r.size >= 6 ? le16(r.p + 4) : 0;
-            if (r.type == 0x0200) { // DIMENSIONS
+            if (r.type == RecDimensions) {
                 if (dims || cells) workbookDamaged();
                 if (biff8_) {
                     need(r, 12);
@@ -535,46 +459,46 @@ private:
             if (isCellRecord(r.type)) {
                 need(r, 6);
                 cells = true;
-                const quint32 last = r.type == 0x00BD || r.type == 0x00BE ? le16(r.p + r.size - 2) : quint32(col);
+                const quint32 last = r.type == RecMulRk || r.type == RecMulBlank ? le16(r.p + r.size - 2) : quint32(col);
                 if (dims && (quint32(row) < dims->firstRow || quint32(row) >= dims->endRow ||
                              quint32(col) < dims->firstCol || last >= dims->endCol || last < quint32(col)))
                     workbookDamaged();
             }
             switch (r.type) {
-            case 0x0203: { // NUMBER
+            case RecNumber: {
                 need(r, 14);
                 double v;
                 std::memcpy(&v, r.p + 6, 8);
                 sheet->put(row, col, number(v, xf));
                 break;
             }
-            case 0x027E: // RK
+            case RecRk:
                 need(r, 10);
                 sheet->put(row, col, number(rkValue(le32(r.p + 6)), xf));
                 break;
-            case 0x00BD: { // MULRK
+            case RecMulRk: {
                 if (r.size < 12 || (r.size - 6) % 6) workbookDamaged();
                 for (quint32 k = 0; k < (r.size - 6) / 6; ++k)
                     sheet->put(row, col + int(k), number(rkValue(le32(r.p + 6 + 6 * k)), le16(r.p + 4 + 6 * k)));
                 break;
             }
-            case 0x00FD: { // LABELSST
+            case RecLabelSst: {
                 need(r, 10);
                 const quint32 i = le32(r.p + 6);
                 if (i >= shared_.size()) workbookDamaged();
                 sheet->put(row, col, shared_[i]);
                 break;
             }
-            case 0x0204: // LABEL
-            case 0x00D6: // RSTRING
+            case RecLabel:
+            case RecRString:
                 need(r, 8);
                 sheet->put(row, col, cellText(r, pos));
                 break;
-            case 0x0205: // BOOLERR: a truth value as 1 or 0; an error holds nothing
+            case RecBoolErr: // a truth value as 1 or 0; an error holds nothing
                 need(r, 8);
                 if (r.p[7] == 0) sheet->put(row, col, r.p[6] ? 1.0 : 0.0);
                 break;
-            case 0x0006: { // FORMULA: its last result
+            case RecFormula: { // its last result
                 need(r, 20);
                 formulaText.first = -1;
                 if (le16(r.p + 12) != 0xFFFF) {
@@ -588,7 +512,7 @@ private:
                 }
                 break;
             }
-            case 0x0207: { // STRING: the text a formula gave
+            case RecString: { // the text a formula gave
                 if (formulaText.first < 0) break;
                 QString text;
                 if (biff8_) {
@@ -610,11 +534,11 @@ private:
 
     const QByteArray& w_;
     bool biff8_ = true;
-    bool date1904_ = false;
+    DateSystem dates_ = DateSystem::Days1900;
     QStringDecoder decoder_ = decoderFor(1252);
-    std::vector<std::pair<quint16, CellKind>> formats_;
+    NumberFormats formats_;
     std::vector<quint16> xfFormats_;
-    std::vector<CellKind> xfKinds_;
+    std::vector<NumberKind> xfKinds_;
     std::vector<QString> shared_;
     std::optional<quint32> sheetOffset_;
 };

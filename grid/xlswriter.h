@@ -9,6 +9,7 @@
 #pragma once
 
 #include "grid/columnqv.h"
+#include "grid/excelcells.h"
 
 #include <QByteArray>
 #include <QString>
@@ -46,15 +47,15 @@ class XlsWriter {
 public:
     // Record numbers of the stream.
     enum Record : std::uint16_t {
-        recBof = 0x0809,
-        recEof = 0x000A,
-        recCodePage = 0x0042,
-        recFont = 0x0031,
-        recColInfo = 0x007D,
-        recBlank = 0x0201,
-        recNumber = 0x0203,
-        recLabel = 0x0204,
-        recRk = 0x027E,
+        recBof = excel::RecBof,
+        recEof = excel::RecEof,
+        recCodePage = excel::RecCodePage,
+        recFont = excel::RecFont,
+        recColInfo = excel::RecColInfo,
+        recBlank = excel::RecBlank,
+        recNumber = excel::RecNumber,
+        recLabel = excel::RecLabel,
+        recRk = excel::RecRk,
     };
     static constexpr std::uint16_t BlankFormat = 0x0017;
     static constexpr std::uint16_t CodePageGbk = 936;

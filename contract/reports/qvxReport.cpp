@@ -7,6 +7,7 @@
 #include "core/offthread.h"
 #include "core/ufo_public.h"
 #include "core/utl_public.h"
+#include "grid/gridimport.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -130,7 +131,13 @@ bool TqvxReport::LoadPreparedReport(const QString& path) {
         tell(QStringLiteral("无法打开文件 \"%1\": %2").arg(name, file.errorString()));
         return false;
     }
-    PreparedResult r = ReadPreparedReport(file.readAll(), name);
+    // Refused before it is read when it says it is too large; a device that
+    // does not know its size is read up to one byte past the limit.
+    if (!file.isSequential() && file.size() > kMaxPreparedBytes) {
+        tell(PreparedTooLargeText(name));
+        return false;
+    }
+    PreparedResult r = ReadPreparedReport(qv::readAtMost(file, kMaxPreparedBytes), name);
     if (!r.ok()) {
         tell(r.error);
         return false;

@@ -406,8 +406,16 @@ private:
 
 } // namespace
 
+QString PreparedTooLargeText(const QString& fileName) {
+    return QStringLiteral("文件 \"%1\" 超过%2 MB，不能打开").arg(fileName).arg(kMaxPreparedBytes >> 20);
+}
+
 PreparedResult ReadPreparedReport(const QByteArray& bytes, const QString& fileName) {
     PreparedResult result;
+    if (bytes.size() > kMaxPreparedBytes) {
+        result.error = PreparedTooLargeText(fileName);
+        return result;
+    }
     PreparedReader reader(bytes, fileName);
     try {
         result.prepared = reader.run();

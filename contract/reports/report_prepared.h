@@ -41,6 +41,13 @@ struct PreparedResult {
     bool ok() const { return prepared.has_value(); }
 };
 
+// The largest report file read: thousands of pages of any report the
+// program prints, far below what would take the machine's memory or minutes
+// to read (the same bound as the imports').
+inline constexpr qint64 kMaxPreparedBytes = qint64(32) << 20;
+// The refusal of a report file beyond that, naming the file.
+QString PreparedTooLargeText(const QString& fileName);
+
 // Reads a report file; fileName only names it in the message.
 PreparedResult ReadPreparedReport(const QByteArray& bytes, const QString& fileName);
 

@@ -167,6 +167,9 @@ void TfrmImport::OpenImportFile() {
     }
     ui_->sbPanel0->setText(QStringLiteral("正在打开Excel, 请稍候..."));
     QCoreApplication::processEvents();
+    // The file is the list: rows staged from an earlier file would otherwise
+    // keep the cells the new rows do not reach, or be written again.
+    grdimport_->ClearData();
     grdimport_->SetControlsEnabled(false);
     ImportIntoGrid(
         kind, grdimport_->Io(), fileName, true,

@@ -23,6 +23,15 @@ TestGrid threeTextColumns() {
     return TestGrid({{"a", "A", ftString}, {"b", "B", ftString}, {"c", "C", ftString}}, {});
 }
 
+// Reads the text into three text columns: the rows must be these, cell for cell.
+void expectRows(const QByteArray& in, const QList<QStringList>& rows) {
+    TestGrid g = threeTextColumns();
+    ImportTextIntoGrid(g.io.get(), in, true);
+    ASSERT_EQ(g.rs()->recordCount(), rows.size());
+    for (int r = 0; r < rows.size(); ++r)
+        for (int f = 0; f < 3; ++f) EXPECT_EQ(g.cell(r, f).toString(), rows[r][f]) << r << "," << f;
+}
+
 QByteArray dbif(TGridIo* io, bool allRows = true) {
     QBuffer buf;
     buf.open(QIODevice::WriteOnly);
@@ -43,31 +52,54 @@ TEST(GridImportText, LinesAndCellsFollowTheStateMachine) {
         {"\ty", {{"", "y", ""}}},                             // a leading TAB
         {"x\t\r\ny", {{"x", "", ""}, {"y", "", ""}}},         // a TAB before the line end adds no cell
         {"1\t2\t3\t4\t5", {{"1", "2", "3"}}},                 // surplus cells dropped
-        {"a\nb\tc", {{"a\nb", "c", ""}}},                     // LF alone stays in the cell
         {"\xEF\xBB\xBF中\t文", {{"中", "文", ""}}},           // UTF-8 with its mark
         {qv::toGbk(QStringLiteral("甲\t乙")), {{"甲", "乙", ""}}}, // GBK
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.in.toStdString());
-        TestGrid g = threeTextColumns();
-        ImportTextIntoGrid(g.io.get(), c.in, true);
-        ASSERT_EQ(g.rs()->recordCount(), c.rows.size());
-        for (int r = 0; r < c.rows.size(); ++r)
-            for (int f = 0; f < 3; ++f) EXPECT_EQ(g.cell(r, f).toString(), c.rows[r][f]) << r << "," << f;
+        expectRows(c.in, c.rows);
     }
 }
 
-TEST(GridImportText, CarriageReturnWithoutLineFeedIsRefused) {
-    for (const QByteArray& in : {QByteArray("a\rb"), QByteArray("a\tb\r")}) {
-        TestGrid g = threeTextColumns();
-        try {
-            ImportTextIntoGrid(g.io.get(), in, true);
-            FAIL() << "accepted";
-        } catch (const EGridImportError& e) {
-            EXPECT_EQ(e.message(), QStringLiteral("TDBGridQvImportAsText.CheckState: 错误的文本格式"));
-        }
-        EXPECT_EQ(g.rs()->recordCount(), 0);
-        EXPECT_EQ(g.rs()->state(), qv::EditState::Browse);
+// Whatever program wrote the lines, they give the same rows: Windows ends
+// them with CR LF, Linux with LF, old Macs with CR.
+TEST(GridImportText, EveryLineEndGivesTheSameRows) {
+    const QList<QStringList> rows = {{"x", "y", "z"}, {"1", "", "3"}, {"", "", ""}, {"甲", "乙", ""}};
+    const struct {
+        const char* what;
+        QByteArray in;
+    } cases[] = {
+        {"CR LF", "x\ty\tz\r\n1\t\t3\r\n\r\n甲\t乙\r\n"},
+        {"LF", "x\ty\tz\n1\t\t3\n\n甲\t乙\n"},
+        {"CR", "x\ty\tz\r1\t\t3\r\r甲\t乙\r"},
+        {"mixed", "x\ty\tz\n1\t\t3\r\r\n甲\t乙\r\n"},
+        {"last line without an end", "x\ty\tz\n1\t\t3\r\n\r甲\t乙"},
+        {"quoted cells", "\"x\"\t\"y\"\tz\n1\t\"\"\t3\n\n\"甲\"\t乙\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        expectRows(c.in, rows);
+    }
+}
+
+// A quoted cell keeps its TABs, line ends and doubled quotes as text; a
+// quote anywhere else is an ordinary character.
+TEST(GridImportText, QuotedCellsKeepWhatTheyHold) {
+    const struct {
+        QByteArray in;
+        QList<QStringList> rows;
+    } cases[] = {
+        {"\"a\nb\"\tc\n", {{"a\nb", "c", ""}}},
+        {"\"a\r\nb\"\tc\r\nd", {{"a\r\nb", "c", ""}, {"d", "", ""}}},
+        {"\"a\tb\"\tc", {{"a\tb", "c", ""}}},
+        {"\"say \"\"hi\"\"\"\t\"\"\"\"", {{"say \"hi\"", "\"", ""}}},
+        {"a\"b\t\"c\"d\t5\" x", {{"a\"b", "\"c\"d", "5\" x"}}}, // not quoted cells
+        {"\"open\tx\ny", {{"\"open", "x", ""}, {"y", "", ""}}},      // never closed: as it stands
+        {"\"\"\"\"\ta", {{"\"", "a", ""}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in.toStdString());
+        expectRows(c.in, c.rows);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "grid/gridexport.h"
 #include "grid/gridworkbook.h"
 #include "grid/workbookcells.h"
+#include "grid/excelcells.h"
 #include "gridiotest.h"
 #include "xlsfixture.h"
 
@@ -427,4 +428,124 @@ TEST(Workbook, FormerCrashesAreRefused) {
         SCOPED_TRACE(name.toStdString());
         EXPECT_THROW(qv::openWorkbook(dir.filePath(name)), qv::WorkbookError);
     }
+}
+
+// One sheet of dates, times, date-times, a duration and numbers under date
+// formats, written by LibreOffice (dates1900.fods and dates1904.fods, which
+// differ in their null date only) as .xls and .xlsx:
+//   soffice --headless --convert-to xls dates1900.fods   (and xlsx, and the same for dates1904)
+// dates1904-excel.xlsx is dates1904.xlsx with workbook.xml's date1904="true"
+// written date1904="1", as Excel for Mac writes it. Each cell reads as Excel
+// shows it, the same from every file of its date system.
+TEST(Workbook, DatesAndTimesReadAlikeFromXlsAndXlsx) {
+    const struct {
+        const char* label;
+        const char* days1900;
+        const char* days1904;
+    } cells[] = {
+        {"日期", "2026-01-02", "2026-01-02"},
+        {"中文日期", "2026-01-02", "2026-01-02"},
+        {"闰日", "2000-02-29", "2000-02-29"},
+        {"时间", "12:00:00", "12:00:00"},
+        {"下午", "15:45:00", "15:45:00"},
+        {"分秒", "00:30:15", "00:30:15"},
+        {"日期时间", "2026-01-04 12:30:00", "2026-01-04 12:30:00"},
+        {"时长", "36:30:00", "36:30:00"},
+        {"数字日期", "2026-01-02", "2030-01-03"}, // the number 46024.75 under a date format
+        {"第60天", "1900-02-29", "1904-03-01"},   // the number 60: Excel's day that never was
+        {"数字", "1.5", "1.5"},
+    };
+    for (const char* name : {"dates1900.xls", "dates1900.xlsx", "dates1904.xls", "dates1904.xlsx", "dates1904-excel.xlsx"}) {
+        SCOPED_TRACE(name);
+        const bool mac = QByteArray(name).contains("1904");
+        const auto sheet = qv::openWorkbook(gridio::dataPath(QString::fromLatin1(name)));
+        ASSERT_TRUE(sheet);
+        ASSERT_EQ(sheet->rowCount(), int(std::size(cells)));
+        for (int r = 0; r < sheet->rowCount(); ++r) {
+            EXPECT_EQ(sheet->text(r, 0), QString::fromUtf8(cells[r].label));
+            EXPECT_EQ(sheet->text(r, 1), QString::fromUtf8(mac ? cells[r].days1904 : cells[r].days1900))
+                << cells[r].label;
+        }
+        // A date, a time of day and a date-time keep their kinds for the fields they go to.
+        EXPECT_EQ(sheet->cell(0, 1), QVariant(QDate(2026, 1, 2)));
+        EXPECT_EQ(sheet->cell(3, 1), QVariant(QTime(12, 0)));
+        EXPECT_EQ(sheet->cell(6, 1), QVariant(QDateTime(QDate(2026, 1, 4), QTime(12, 30))));
+    }
+}
+
+// Which number formats show dates, times, both or durations, by their codes
+// and by Excel's built-in numbers, and what a day number shows in each date
+// system.
+TEST(ExcelCells, FormatsAndDayNumbers) {
+    using qv::excel::NumberKind;
+    const struct {
+        const char* code;
+        NumberKind kind;
+    } codes[] = {
+        {"General", NumberKind::Number},
+        {"0.00", NumberKind::Number},
+        {"#,##0.00;[Red]-#,##0.00", NumberKind::Number},
+        {"0.00E+00", NumberKind::Number},
+        {"@", NumberKind::Number},
+        {"\"day\" 0", NumberKind::Number},   // letters in quotes are text
+        {"0\\d", NumberKind::Number},        // and after a backslash
+        {"yyyy-mm-dd", NumberKind::Date},
+        {"yyyy\\年m\\月d\\日", NumberKind::Date},
+        {"[$-804]yyyy\"年\"m\"月\"d\"日\"", NumberKind::Date},
+        {"mmm-yy", NumberKind::Date},        // m alone is the month
+        {"[DBNum1]m\"月\"d\"日\"", NumberKind::Date},
+        {"hh:mm:ss", NumberKind::Time},
+        {"h:mm AM/PM", NumberKind::Time},
+        {"mm:ss", NumberKind::Time},         // m before a second is minutes
+        {"mm:ss.0", NumberKind::Time},
+        {"[Red]h:mm", NumberKind::Time},
+        {"yyyy-mm-dd hh:mm", NumberKind::DateTime},
+        {"m/d/yy h:mm", NumberKind::DateTime},
+        {"[h]:mm:ss", NumberKind::Duration},
+        {"[mm]:ss", NumberKind::Duration},
+        {"[ss]", NumberKind::Duration},
+        {"yyyy-mm-dd;@", NumberKind::Date},   // the first section decides
+    };
+    for (const auto& c : codes) EXPECT_EQ(qv::excel::kindOfFormatCode(QString::fromUtf8(c.code)), c.kind) << c.code;
+    const struct {
+        int first, last;
+        NumberKind kind;
+    } builtIn[] = {{0, 13, NumberKind::Number},   {14, 17, NumberKind::Date},     {18, 21, NumberKind::Time},
+                   {22, 22, NumberKind::DateTime}, {23, 26, NumberKind::Number},  {27, 31, NumberKind::Date},
+                   {32, 35, NumberKind::Time},     {36, 36, NumberKind::Date},    {37, 44, NumberKind::Number},
+                   {45, 45, NumberKind::Time},     {46, 46, NumberKind::Duration}, {47, 47, NumberKind::Time},
+                   {48, 49, NumberKind::Number},   {50, 54, NumberKind::Date},    {55, 56, NumberKind::Time},
+                   {57, 58, NumberKind::Date},     {59, 163, NumberKind::Number}};
+    for (const auto& b : builtIn)
+        for (int id = b.first; id <= b.last; ++id) EXPECT_EQ(qv::excel::kindOfBuiltInFormat(id), b.kind) << id;
+
+    using qv::excel::DateSystem;
+    const struct {
+        double value;
+        NumberKind kind;
+        DateSystem system;
+        QVariant cell;
+    } numbers[] = {
+        {1, NumberKind::Date, DateSystem::Days1900, QDate(1900, 1, 1)},
+        {59, NumberKind::Date, DateSystem::Days1900, QDate(1900, 2, 28)},
+        {60, NumberKind::Date, DateSystem::Days1900, QStringLiteral("1900-02-29")},
+        {60.5, NumberKind::DateTime, DateSystem::Days1900, QStringLiteral("1900-02-29 12:00:00")},
+        {61, NumberKind::Date, DateSystem::Days1900, QDate(1900, 3, 1)},
+        {0, NumberKind::Date, DateSystem::Days1900, QStringLiteral("1900-01-00")},
+        {0, NumberKind::Date, DateSystem::Days1904, QDate(1904, 1, 1)},
+        {46024, NumberKind::Date, DateSystem::Days1900, QDate(2026, 1, 2)},
+        {44562, NumberKind::Date, DateSystem::Days1904, QDate(2026, 1, 2)},
+        {46024.99999999, NumberKind::DateTime, DateSystem::Days1900, QDate(2026, 1, 3)}, // to the second
+        {46024.25, NumberKind::DateTime, DateSystem::Days1900, QDateTime(QDate(2026, 1, 2), QTime(6, 0))},
+        {46024.25, NumberKind::Time, DateSystem::Days1900, QTime(6, 0)},
+        {1.5, NumberKind::Duration, DateSystem::Days1900, QStringLiteral("36:00:00")},
+        {0.0003, NumberKind::Duration, DateSystem::Days1900, QStringLiteral("0:00:26")},
+        {2958465, NumberKind::Date, DateSystem::Days1900, QDate(9999, 12, 31)},
+        {2958466, NumberKind::Date, DateSystem::Days1900, 2958466.0}, // no day Excel shows
+        {2957003, NumberKind::Date, DateSystem::Days1904, 2957003.0},
+        {-1, NumberKind::Date, DateSystem::Days1900, -1.0},
+        {12.5, NumberKind::Number, DateSystem::Days1900, 12.5},
+    };
+    for (const auto& n : numbers)
+        EXPECT_EQ(qv::excel::numberCell(n.value, n.kind, n.system), n.cell) << n.value << " " << int(n.kind);
 }

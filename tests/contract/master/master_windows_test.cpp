@@ -560,6 +560,59 @@ TEST_P(MasterWindowsTest, ExcelExportImportsBackOntoItsRows) {
     EXPECT_EQ(names(*w), (QStringList{QStringLiteral("甲'一"), QStringLiteral("丙三")}));
 }
 
+// An operator opens a wide text file in the import window, then the narrower
+// one he meant: the list holds the second file's rows alone, none of the
+// first file's cells, and 导入 stores them so; a second operator's list shows
+// them as stored.
+TEST_P(MasterWindowsTest, ASecondOpenStagesAndStoresOnlyTheNewFile) {
+    qv::ScopedScriptedServices ui;
+    QTemporaryDir dir;
+    auto writeFile = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+    // The visible columns in order: 记录顺序, 名称, 查询码, 首字拼音, 分类, 客户分类, 地域, 行业, 地址.
+    const QString wide = writeFile(QStringLiteral("wide.txt"),
+                                           QStringLiteral("\t导入一号\tI01\t\t客户\t大客户\t华东\t制造\t一路\n"
+                                                          "\t导入二号\tI02\t\t客户\t大客户\t华北\t贸易\t二路\n"
+                                                          "\t导入三号\tI03\t\t客户\t小客户\t华南\t服务\t三路\n")
+                                               .toUtf8());
+    const QString narrow = writeFile(QStringLiteral("narrow.txt"),
+                                             QStringLiteral("\t窄一\tN1\t\t供应商\n\t窄二\tN2\t\t供应商\n").toUtf8());
+    const auto w = open();
+    const auto other = open();
+    bool seen = false;
+    qvtest::onNextModal([&](QWidget* m) {
+        seen = true;
+        auto* f = qobject_cast<TfrmImport*>(m);
+        ASSERT_NE(f, nullptr);
+        for (const QString& file : {wide, narrow}) {
+            ui->fileAnswers = {file};
+            ui->filterAnswers = {QStringLiteral("文本文件(*.txt)")};
+            f->OpenImportFile();
+        }
+        const qv::RecordSetPtr staged = f->grdimport()->GetRecordset();
+        ASSERT_EQ(staged->recordCount(), 2);
+        for (staged->first(); !staged->eof(); staged->next())
+            for (const char* column : {"ht_company_hkind", "ht_company_harea", "ht_company_htrade", "ht_company_addr"})
+                EXPECT_EQ(staged->value(QString::fromLatin1(column)).toString(), QString()) << column;
+        f->btn_insertClick();
+        f->reject();
+    });
+    w->btn_Excel_OnDropDown(0);
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(ui->lastText().startsWith(QStringLiteral("数据导入完毕\n存入2条."))) << ui->lastText().toStdString();
+    EXPECT_EQ(count(QStringLiteral("ht_company")), 2);
+    EXPECT_EQ(count(QStringLiteral("ht_company where hname like '导入%'")), 0);
+    EXPECT_EQ(count(QStringLiteral("ht_company where coalesce(hkind,'') <> '' or coalesce(harea,'') <> '' or "
+                                   "coalesce(htrade,'') <> '' or coalesce(addr,'') <> ''")),
+              0);
+    other->RefreshGrid();
+    EXPECT_EQ(names(*other), (QStringList{QStringLiteral("窄一"), QStringLiteral("窄二")}));
+}
+
 // Each of the three windows, opened by its class name: the dialog's caption
 // after the pressed button, the one required field (a product without a
 // name saves), the import window's title, the float edits' calculator

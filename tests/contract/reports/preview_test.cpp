@@ -362,3 +362,25 @@ TEST_F(Preview, DamagedAndForeignFilesAreRefused) {
         EXPECT_FALSE(report.IsLoaded());
     }
 }
+
+// A report file beyond the size of any report is refused by its size, before
+// it is read, with one message naming it; the report shown stays.
+TEST_F(Preview, AFileBeyondTheLimitIsRefusedUnread) {
+    const QString path = dir.filePath(QStringLiteral("huge.qvxp"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(WritePreparedReport(*report.Prepared(), report.Title));
+    ASSERT_TRUE(f.resize(kMaxPreparedBytes + 1)); // what follows the report: zero bytes, which no XML reader takes
+    f.close();
+    const int pages = report.PageCount();
+    fake->messages.clear();
+    EXPECT_FALSE(report.LoadPreparedReport(path));
+    ASSERT_EQ(fake->messages.size(), 1);
+    EXPECT_EQ(fake->lastText(), QStringLiteral("文件 \"huge.qvxp\" 超过32 MB，不能打开"));
+    EXPECT_EQ(report.PageCount(), pages);
+    EXPECT_FALSE(report.IsLoaded());
+    // Bytes handed over whole are held to the same limit.
+    QByteArray bytes = WritePreparedReport(*report.Prepared(), report.Title);
+    bytes.resize(kMaxPreparedBytes + 1, ' ');
+    EXPECT_EQ(ReadPreparedReport(bytes, QStringLiteral("x.qvxp")).error, QStringLiteral("文件 \"x.qvxp\" 超过32 MB，不能打开"));
+}

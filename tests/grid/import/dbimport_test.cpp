@@ -209,16 +209,82 @@ TEST(ImportWindow, FailuresGiveTheButtonsBack) {
     EXPECT_EQ(imp.Form()->PanelText(0), QStringLiteral("完成."));
     ASSERT_EQ(fake->messages.size(), 1);
     EXPECT_EQ(fake->messages[0].text, QStringLiteral("写入失败"));
-    // A damaged text file: the reader's error, after the window is whole again.
+    // A text file that cannot be read: the reader's error, after the window is whole again.
     QTemporaryDir dir;
-    writeFile(dir, QStringLiteral("bad.txt"), "a\rb");
     TestGrid list = listGrid();
     prepare(imp, list);
-    fake->fileAnswers = {dir.filePath(QStringLiteral("bad.txt"))};
+    const QString gone = dir.filePath(QStringLiteral("gone.txt"));
+    fake->fileAnswers = {gone};
     fake->filterAnswers = {QStringLiteral("文本文件(*.txt)")};
     QTest::mouseClick(imp.Form()->btnOpen(), Qt::LeftButton);
     EXPECT_TRUE(buttonsEnabled(imp.Form()));
-    EXPECT_EQ(fake->lastText(), QStringLiteral("TDBGridQvImportAsText.CheckState: 错误的文本格式"));
+    EXPECT_EQ(fake->lastText(), QStringLiteral("文件 %1 打不开").arg(gone));
+}
+
+// A second 打开 stages the new file alone: no row and no cell of the file
+// before stays, whether the new rows are shorter or fewer.
+TEST(ImportWindow, OpeningAFileStartsFromAnEmptyList) {
+    QTemporaryDir dir;
+    const QString text = QStringLiteral("文本文件(*.txt)"), excel = QStringLiteral("Execl文件(*.xls *.xlsx)");
+    const struct {
+        const char* what;
+        QString wide, narrow, filter;
+    } cases[] = {
+        {"text", writeFile(dir, QStringLiteral("wide.txt"), qv::toGbk(QStringLiteral("甲\t3\r\n乙\t4\r\n丁\t5"))),
+         writeFile(dir, QStringLiteral("narrow.txt"), qv::toGbk(QStringLiteral("丙"))), text},
+        {"workbook",
+         writeFile(dir, QStringLiteral("wide.xls"),
+                   xlsfixture::xls({{QStringLiteral("名称"), QStringLiteral("数量")},
+                                    {QStringLiteral("甲"), 3.0},
+                                    {QStringLiteral("乙"), 4.0},
+                                    {QStringLiteral("丁"), 5.0}})),
+         writeFile(dir, QStringLiteral("narrow.xls"),
+                   xlsfixture::xls({{QStringLiteral("名称")}, {QStringLiteral("丙")}})),
+         excel},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        qv::ScopedScriptedServices fake;
+        fake->answers = {qv::IdYes}; // the narrow workbook lacks 数量: go on
+        TestGrid list = listGrid();
+        TImpExp imp;
+        prepare(imp, list);
+        fake->fileAnswers = {c.wide, c.narrow};
+        fake->filterAnswers = {c.filter, c.filter};
+        imp.Form()->OpenImportFile();
+        ASSERT_EQ(imp.ImportDataSet()->recordCount(), 3);
+        imp.Form()->OpenImportFile();
+        qv::RecordSet* rs = imp.ImportDataSet();
+        ASSERT_EQ(rs->recordCount(), 1);
+        EXPECT_EQ(rs->cellValue(rs->bookmarkAt(0), 0).toString(), QStringLiteral("丙"));
+        EXPECT_EQ(rs->cellValue(rs->bookmarkAt(0), 1).toString(), QString());
+        EXPECT_EQ(imp.Form()->StagingGrid()->Model()->rowCount(), 1);
+        // A chooser left with 取消 keeps what is staged.
+        fake->fileAnswers = {QString()};
+        imp.Form()->OpenImportFile();
+        EXPECT_EQ(imp.ImportDataSet()->recordCount(), 1);
+    }
+}
+
+// A list saved by LibreOffice as tab-separated text on Linux (LF line ends,
+// a quoted cell holding a line break and doubled quotes) stages cell for cell.
+TEST(ImportWindow, ATextFileLibreOfficeWroteOnLinuxStagesCellForCell) {
+    qv::ScopedScriptedServices fake;
+    TestGrid list({{"name", "名称", ftString}, {"qty", "数量", ftString}, {"note", "备注", ftString}}, {});
+    TImpExp imp;
+    prepare(imp, list);
+    fake->fileAnswers = {gridio::dataPath(QStringLiteral("libreoffice.txt"))};
+    fake->filterAnswers = {QStringLiteral("文本文件(*.txt)")};
+    imp.Form()->OpenImportFile();
+    EXPECT_TRUE(fake->messages.isEmpty()) << fake->lastText().toStdString();
+    const QStringList expected[] = {{QStringLiteral("名称"), QStringLiteral("数量"), QStringLiteral("备注")},
+                                    {QStringLiteral("甲公司"), QStringLiteral("12"), QStringLiteral("第一行\n第二行")},
+                                    {QStringLiteral("乙 \"引号\" 公司"), QStringLiteral("-0.25"), QString()},
+                                    {QStringLiteral("\"丙\""), QString(), QStringLiteral("末行")}};
+    qv::RecordSet* rs = imp.ImportDataSet();
+    ASSERT_EQ(rs->recordCount(), 4);
+    for (int r = 0; r < 4; ++r)
+        for (int f = 0; f < 3; ++f) EXPECT_EQ(rs->cellValue(rs->bookmarkAt(r), f).toString(), expected[r][f]) << r << "," << f;
 }
 
 TEST(ImportWindow, EscapeClosesAndEmptiesTheStagingRows) {
