@@ -542,7 +542,8 @@ TEST(ExcelCells, FormatsAndDayNumbers) {
         {0.0003, NumberKind::Duration, DateSystem::Days1900, QStringLiteral("0:00:26")},
         {2958465, NumberKind::Date, DateSystem::Days1900, QDate(9999, 12, 31)},
         {2958466, NumberKind::Date, DateSystem::Days1900, 2958466.0}, // no day Excel shows
-        {2957003, NumberKind::Date, DateSystem::Days1904, 2957003.0},
+        {2957003, NumberKind::Date, DateSystem::Days1904, QDate(9999, 12, 31)},
+        {2957004, NumberKind::Date, DateSystem::Days1904, 2957004.0},
         {-1, NumberKind::Date, DateSystem::Days1900, -1.0},
         {12.5, NumberKind::Number, DateSystem::Days1900, 12.5},
     };
