@@ -22,6 +22,7 @@
 #include "tests/support/testenv.h"
 
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -513,7 +514,10 @@ TEST_P(PactWindowTest, ATypedCounterpartyIsTakenOfferedOrRefusedAtConfirm) {
             TQvCustomDBlookUpEdit* buyer = lookup(d, "lkp_salecomp");
             buyer->setFocus();
             QTest::keyClick(buyer, Qt::Key_Space); // whatever the last add left
-            QTest::keyClicks(buyer, s(c.typed));
+            // Chinese comes as the input method's commit.
+            QInputMethodEvent typing;
+            typing.setCommitString(s(c.typed));
+            QApplication::sendEvent(buyer, &typing);
             QTest::keyClick(buyer, Qt::Key_Tab);
             EXPECT_FALSE(buyer->GetKeyValue().isValid());
             if (c.picked >= 0) qvtest::onNextModal([&](QWidget* p) {
@@ -535,7 +539,7 @@ TEST_P(PactWindowTest, ATypedCounterpartyIsTakenOfferedOrRefusedAtConfirm) {
             });
             d->OkButton()->click();
             stayed = d->isVisible();
-            focused = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+            focused = d->focusWidget() ? d->focusWidget()->objectName() : QString();
             d->reject();
         });
         w->btn_insert->click();
