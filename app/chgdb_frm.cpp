@@ -39,11 +39,11 @@ void Tfrm_ConfigDB::ClickCheckBox() {
     ui->edt_key->setEnabled(named);
 }
 
-void Tfrm_ConfigDB::Prefill(const QString& Server, const QString& User, const QString& Password) {
+void Tfrm_ConfigDB::Prefill(bool Named, const QString& Server, const QString& User, const QString& Password) {
     ui->edt_server->setText(Server);
     ui->edt_name->setText(User);
     ui->edt_key->setText(Password);
-    if (!User.isEmpty()) ui->rb_default->setChecked(true);
+    (Named ? ui->rb_default : ui->rb_nt)->setChecked(true);
 }
 
 void Tfrm_ConfigDB::btn_OKClick() {
@@ -104,6 +104,8 @@ bool Tfrm_chgdb::Upgrade(const QString& Kind) {
     Tfrm_ConfigDB dialog(this);
     prefillLogin(dialog);
     if ((ExecConfigDB ? ExecConfigDB(dialog) : dialog.exec()) != QDialog::Accepted) return false;
+    typed_ = TypedLogin{dialog.ui->rb_default->isChecked(), dialog.ui->edt_server->text(),
+                        dialog.ui->edt_name->text(), dialog.ui->edt_key->text()};
     const QString login = dialog.ConnStr();
     if (!TestLogin(login)) return false;
     const QString connStr =
@@ -119,9 +121,13 @@ bool Tfrm_chgdb::FindSqlDataRoot() {
 }
 
 void Tfrm_chgdb::prefillLogin(Tfrm_ConfigDB& dialog) const {
+    if (typed_) {
+        dialog.Prefill(typed_->named, typed_->server, typed_->user, typed_->password);
+        return;
+    }
     try {
         const qv::DesktopSettings s = qv::readDesktopSettings(desk_->ProgramFolder);
-        if (s.exists) dialog.Prefill(s.nameOrIp, s.userName, DecryptString(s.password));
+        if (s.exists) dialog.Prefill(!s.userName.isEmpty(), s.nameOrIp, s.userName, DecryptString(s.password));
     } catch (const std::exception&) {
         // Unreadable settings: the operator types the login.
     }

@@ -8,6 +8,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TQvDeskTop;
 namespace Ui {
@@ -23,9 +24,8 @@ public:
 
     // The server, user and password fields follow the choice of the login kind.
     void ClickCheckBox();
-    // The fields as 数据库登录设置 left them: a user given selects the login
-    // by user and password.
-    void Prefill(const QString& Server, const QString& User, const QString& Password);
+    // The fields and the way of logging in (Named: by user and password).
+    void Prefill(bool Named, const QString& Server, const QString& User, const QString& Password);
     // Builds the login string and closes with Accepted.
     void btn_OKClick();
     // The string OK built: no database yet.
@@ -67,10 +67,20 @@ public:
     QLabel* stb_status[2] = {nullptr, nullptr};
 
 private:
+    // What the login dialog offers: what was typed in it before within this
+    // window, else the login 数据库登录设置 left (a user given selects the
+    // login by user and password).
     void prefillLogin(Tfrm_ConfigDB& dialog) const;
     void recordKind();
     bool recordServerLogin(const QString& ConnStr);
 
     TQvDeskTop* desk_;
     QString kind_;
+    // The login dialog's answer of the last try, so that a try that did not
+    // reach the server is not typed again in full.
+    struct TypedLogin {
+        bool named = false;
+        QString server, user, password;
+    };
+    std::optional<TypedLogin> typed_;
 };

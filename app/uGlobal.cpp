@@ -127,7 +127,11 @@ void TQvDeskTop::SetDefaultParameters() {
 bool TQvDeskTop::ShowLoginDialog() {
     Tfrm_login dialog;
     FillLoginNames(dialog);
-    if (!LastLoginUser.isEmpty())
+    // Within a run the operator who was working is offered: whoever left the
+    // program last may be anyone.
+    if (!WorkingOperator.isEmpty())
+        dialog.SetLoginName(WorkingOperator);
+    else if (!LastLoginUser.isEmpty())
         dialog.SetLoginName(LastLoginUser);
     else if (dialog.edt_name->Items()->Count() > 0)
         dialog.SetLoginName(dialog.edt_name->Items()->Strings(0));
@@ -155,8 +159,9 @@ bool TQvDeskTop::LoginLoop() {
     for (;;) {
         if (!ShowLoginDialog()) return false;
         processEvents();
-        if (ConnectFacades() && VerifyLogin()) break;
+        if (MayLogInAs(LoginName, Password) && ConnectFacades() && VerifyLogin()) break;
     }
+    WorkingOperator = LoginName;
     // From here on the run's sessions name the operator, and a database
     // replaced under the run (a colleague's restore) is noticed.
     qv::setSessionOperator(GlobalParams.GetParam(QStringLiteral("Opr")).toInt());
@@ -166,6 +171,18 @@ bool TQvDeskTop::LoginLoop() {
         // The database just answered the login: its next failure says why.
     }
     return true;
+}
+
+bool TQvDeskTop::MayLogInAs(const QString& Name, const QString& TypedPassword) const {
+    // An operator without a password (every new one, admin of a new
+    // database) would otherwise take over the session of the one who was
+    // working by a mere Enter.
+    if (WorkingOperator.isEmpty() || !TypedPassword.isEmpty() ||
+        Name.trimmed().compare(WorkingOperator.trimmed(), Qt::CaseInsensitive) == 0)
+        return true;
+    ShowInfo(QStringLiteral("重新登录时更换操作员，必须输入操作员") + Name.trimmed() + QStringLiteral("的密码!"),
+             MB_ICONINFORMATION);
+    return false;
 }
 
 bool TQvDeskTop::ConnectFacades() {

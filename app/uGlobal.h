@@ -54,6 +54,9 @@ public:
     QString DBUser;
     QString DBPassword;
     QString LastLoginUser;
+    // The login name of the operator working now; empty until the run's
+    // first login succeeded.
+    QString WorkingOperator;
     QString ProgramFolder; // ends in "/"
     QString LockFolder;
     QString DatabaseName;
@@ -98,14 +101,22 @@ public:
     void SaveLastLoginUser();
     void SetDefaultParameters();
 
-    // The login dialog filled with the operators' login codes; False when the
-    // operator left it. The operator list that cannot be read raises.
+    // The login dialog filled with the operators' login codes, offering the
+    // operator working now, or before the run's first login the settings
+    // file's last login name; False when the operator left it. The operator
+    // list that cannot be read raises.
     bool ShowLoginDialog();
     void FillLoginNames(Tfrm_login& Dialog);
     bool ConnectFacades();
     // The login loop: the dialog until a login succeeds; False when the
-    // operator left the dialog.
+    // operator left the dialog. Within a run (after a restore, a replaced
+    // database, the upgrade) it lets in another operator than the one who
+    // was working only with a password typed.
     bool LoginLoop();
+    // Whether the dialog's answer may go on to the login check; False, with
+    // the reason said, for another operator without a password at a login
+    // within the run.
+    bool MayLogInAs(const QString& Name, const QString& TypedPassword) const;
     bool VerifyLogin();
     void FreeFacades();
 

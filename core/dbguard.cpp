@@ -78,7 +78,9 @@ QStringList otherOperatorsOnDatabase(const QString& connStr) {
 DatabaseReplaced::DatabaseReplaced() : DbError(databaseReplacedText()) {}
 
 QString databaseReplacedText() {
-    return QStringLiteral("数据库已被其他操作员还原，您在还原之前看到的数据已经过时，本程序将重新登录。");
+    // The refusal may have met a save: the operator must not take it for done.
+    return QStringLiteral("数据库已被其他操作员还原：您刚才的操作没有执行，正在保存的修改没有保存。"
+                          "您在还原之前看到的数据已经过时，本程序将重新登录，请在登录后重新输入未保存的修改。");
 }
 
 void noteLoggedInDatabase(const QString& connStr) {

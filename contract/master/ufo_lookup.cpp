@@ -84,4 +84,9 @@ QVariant LookupObject::soleRid(const QVariant& rows) {
     return rs->value(QStringLiteral("rid"));
 }
 
+int LookupObject::rowCount(const QVariant& rows) {
+    const RecordSetPtr rs = recordSetFrom(rows);
+    return rs ? rs->recordCount() : 0;
+}
+
 } // namespace qv

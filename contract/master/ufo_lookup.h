@@ -73,7 +73,9 @@ protected:
 
     // A search whose rows are exactly one settles at once: Result := {"rid",
     // "SearchValue": the typed text}, 1. Otherwise the selection dialog opens
-    // with the typed text and Params, and its answer is returned.
+    // with the typed text and Params, and its answer is returned; a settling
+    // search (Params holding kSettleEntry) that finds no row answers
+    // kNoRowMatches instead.
     template <class Facade>
     int search(Facade& facade, const QString& selection, const QVariant& Env, const QString& SearchText,
                const QVariant& Params, QVariant& result) {
@@ -81,7 +83,11 @@ protected:
         int code = 0;
         QString msg;
         QVariant rows;
-        if (facade.Search(Env, SearchText, Params, code, msg, rows) == 1) {
+        TQvParameters filter;
+        filter.SetData(Params);
+        const bool settle = filter.GetParam(QLatin1String(kSettleEntry)).isValid();
+        filter.SetParam(QLatin1String(kSettleEntry), QVariant());
+        if (facade.Search(Env, SearchText, filter.GetData(), code, msg, rows) == 1) {
             if (const QVariant rid = soleRid(rows); rid.isValid()) {
                 TQvParameters bag;
                 bag.SetParam(QStringLiteral("rid"), rid);
@@ -89,9 +95,10 @@ protected:
                 result = bag.GetData();
                 return 1;
             }
+            if (settle && rowCount(rows) == 0) return kNoRowMatches;
         }
         result = QVariant();
-        return CallSelection(selection, Env, SearchText, Params, result);
+        return CallSelection(selection, Env, SearchText, filter.GetData(), result);
     }
 
     // Rid := the rid of the referenced table's default query when it gives
@@ -105,6 +112,7 @@ protected:
 private:
     // The "rid" of the only row of a result; unassigned for none or several.
     static QVariant soleRid(const QVariant& rows);
+    static int rowCount(const QVariant& rows);
 };
 
 } // namespace qv

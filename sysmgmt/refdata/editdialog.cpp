@@ -115,8 +115,10 @@ bool TQvEditDialog::IsFixed(const QString& column) const {
 }
 
 bool TQvEditDialog::ChkEditNotNull() {
+    // A lookup's typed text is taken or refused before its check: a row the
+    // text names is what the field then holds.
     for (const qv::FormField& f : fields_)
-        if (!f.CheckEmpty()) return false;
+        if (!qv::LookupField::Settle(f.Control()) || !f.CheckEmpty()) return false;
     return true;
 }
 

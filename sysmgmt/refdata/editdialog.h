@@ -61,7 +61,8 @@ public:
     const qv::FormField* Field(const QString& column) const;
     // Whether the owner fixed the column (its field shows that value, locked).
     bool IsFixed(const QString& column) const;
-    // Each field's empty check in field order, stopping at the first failure.
+    // Each field's empty check in field order, stopping at the first failure;
+    // a lookup field's typed text is settled first (qv::LookupField::SettleTyped).
     bool ChkEditNotNull();
     // The bag := the fields' values by column name. An empty field gives no
     // entry; for an update it gives the empty text, so the column is emptied.

@@ -226,12 +226,18 @@ void TQvListWindow::AfterShow() {
     RefreshGrid();
     if (grid_->GetRecordCount() != 0) return;
     // A row with nothing listed yet gets its first line at once.
-    if (!job.isEmpty())
-        if (const qv::FormField* field = dialog_->Field(desc_.JobCodeColumn)) {
-            field->Reset();
-            field->SetValue(job.toInt());
-        }
+    presetJobCode();
     if (QPushButton* insert = Button(lbInsert)) insert->click();
+}
+
+void TQvListWindow::presetJobCode() {
+    if (desc_.JobCodeColumn.isEmpty()) return;
+    const QString job = FixedParams.GetParam(QStringLiteral("JobCode")).toString();
+    if (job.isEmpty()) return;
+    if (const qv::FormField* field = dialog_->Field(desc_.JobCodeColumn)) {
+        field->Reset();
+        field->SetValue(job.toInt());
+    }
 }
 
 void TQvListWindow::applyFixedWhere() {
@@ -258,6 +264,9 @@ void TQvListWindow::grd_SetEdit() {
     if (!dialog_) return;
     if (grid_->IsViewEmpty()) {
         dialog_->RowToFields({});
+        // Emptied fields would leave an add without the row the window is
+        // for, once its list holds rows (the list's first add has it).
+        presetJobCode();
         return;
     }
     dialog_->RowToFields([this](const QString& name) { return grid_->GetFieldValue(name); });

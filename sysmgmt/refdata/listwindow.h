@@ -297,6 +297,9 @@ private:
     bool fetchRow(const QVariant& rid, QVariant& rows);
     QPushButton* addButton(ListButton which, const QString& caption, const QString& hint);
     void applyFixedWhere();
+    // The dialog's field of JobCodeColumn := the row the window was opened
+    // for (nothing for a window of every row).
+    void presetJobCode();
     // The import list's columns: the list's, with its Excel key columns shown.
     void setExcelColumns();
     // The conditions the window set since the last clear, kept so that

@@ -38,6 +38,8 @@ LookupField::LookupField(TQvCustomDBlookUpEdit* edit, LookupOps ops, std::functi
             EditButtons0_OnClick();
         });
     if (defaultOnEntry) edit_->setOnEnter([this](QObject*) { OnEnter(); });
+    // Only the operator's typing: texts the field is given settle nothing.
+    connect(edit_, &QLineEdit::textEdited, this, [this] { typed_ = true; });
 }
 
 int LookupField::FixedKey(const QVariant& value, const QString& label) {
@@ -75,6 +77,7 @@ void LookupField::OnValueChanged(const QVariant& key) {
     // The edit also reports its text when it leaves the field; only the key
     // decides what the after-label shows.
     if (IsValueChange(edit_->GetKeyValue(), key)) return;
+    typed_ = false;
     if (!key.isValid()) {
         edit_->AftLabel()->SetText(kChoose);
         return;
@@ -93,22 +96,50 @@ void LookupField::OnCallByEnter(const QString& text) {
     EditButtons0_OnClick();
 }
 
-void LookupField::EditButtons0_OnClick() {
+int LookupField::search(const QString& typed, bool settle) {
     TQvParameters params;
     params.SetParam(QStringLiteral("Pgmcaption"), QString(kChoose + edit_->EditLabelCaption()));
     for (const auto& [name, value] : ops_.SearchParams)
         params.SetParam(name, value);
-    const QString typed = SearchText;
-    // Whatever happens, the next search starts from an empty text.
-    SearchText.clear();
+    if (settle) params.SetParam(QLatin1String(kSettleEntry), 1);
     QVariant result;
-    int r = 0;
+    int r = 2;
     QPointer<TQvCustomDBlookUpEdit> alive(edit_);
-    if (!guarded([&] { r = ops_.Search(env_(), typed, params.GetData(), result); }) || !alive || r != 1) return;
+    if (!guarded([&] { r = ops_.Search(env_(), typed, params.GetData(), result); })) return 2;
+    if (!alive || r != 1) return r;
     TQvParameters answer;
     answer.SetData(result);
     edit_->SetKeyValue(answer.GetParam(QStringLiteral("rid")));
     edit_->SetDisplayValue(answer.GetParam(QStringLiteral("SearchValue")));
+    typed_ = false;
+    return r;
+}
+
+void LookupField::EditButtons0_OnClick() {
+    const QString typed = SearchText;
+    // Whatever happens, the next search starts from an empty text.
+    SearchText.clear();
+    search(typed, false);
+}
+
+bool LookupField::SettleTyped() {
+    const QString typed = edit_->QueryCode();
+    if (!typed_ || typed.trimmed().isEmpty() || !edit_->isEnabled()) return true;
+    QPointer<TQvCustomDBlookUpEdit> alive(edit_);
+    const int r = search(typed, true);
+    if (!alive) return false;
+    if (r == 1) return true;
+    if (r == kNoRowMatches)
+        ShowHintBox(edit_, edit_->EditLabelCaption() + QStringLiteral("：找不到与“") + typed +
+                               QStringLiteral("”相符的记录，请重新输入或选择！"));
+    edit_->setFocus(Qt::OtherFocusReason);
+    edit_->setCursorPosition(int(edit_->text().size()));
+    return false;
+}
+
+bool LookupField::Settle(QWidget* control) {
+    LookupField* f = Of(control);
+    return !f || f->SettleTyped();
 }
 
 void LookupField::OnEnter() {

@@ -10,6 +10,9 @@
 //   an empty text. One matching row settles at once and the typed text stays;
 //   none or several open the referenced table's picker; anything but a
 //   settled row leaves the field as it was.
+// - A text typed without Enter is settled when the dialog's values are taken
+//   (SettleTyped): one matching row is taken, several open the picker, none
+//   is refused with a message; it is never dropped unread.
 // - Entering a field without a key takes the default row (the add/edit dialog
 //   only; the combined-query dialog offers none).
 // - The second edit button (the referenced table's window) is hidden.
@@ -42,6 +45,12 @@ struct LookupOps {
     // Entries the search's filter bag carries besides "Pgmcaption" ("comptype": "客户").
     QList<QPair<QString, QVariant>> SearchParams;
 };
+
+// The search's filter-bag entry (no column's name) of a settling search: when
+// no row matches, the search answers kNoRowMatches instead of opening the
+// picker on an empty list.
+inline constexpr char kSettleEntry[] = "SettleTyped";
+inline constexpr int kNoRowMatches = 0;
 
 // The three operations of one reference column on a lookup object's member
 // functions (Get<F>PropertyStr, Search<F>, Get<F>Default); the object must
@@ -81,6 +90,14 @@ public:
     void EditButtons0_OnClick();
     void OnEnter();
 
+    // A text typed into the field since its row was last set or looked up,
+    // left without Enter: searched as Enter would. True when there was none
+    // or a row was taken; False when none matched (said so) or the picker was
+    // left: the focus is then back in the field.
+    bool SettleTyped();
+    // SettleTyped of the field bound to a control; True for a control without one.
+    static bool Settle(QWidget* control);
+
     // The text typed before Enter, empty between searches.
     QString SearchText;
 
@@ -93,8 +110,14 @@ private:
     // Runs one read of the lookup object; false after a failure was shown.
     bool guarded(const std::function<void()>& read);
 
+    // The search of Enter and of the search button; `settle` asks for
+    // kNoRowMatches instead of the picker when no row matches.
+    int search(const QString& typed, bool settle);
+
     TQvCustomDBlookUpEdit* edit_;
     LookupOps ops_;
+    // The text was typed since a row was last set or looked up.
+    bool typed_ = false;
     std::function<QVariant()> env_;
 };
 

@@ -77,6 +77,8 @@ void TQvQueryDialog::InitField(const qv::FormField& field) {
 void TQvQueryDialog::btn_okClick() {
     if (!btnOk_->isEnabled()) return;
     btnOk_->setFocus(Qt::OtherFocusReason);
+    for (const qv::FormField& f : fields_)
+        if (!qv::LookupField::Settle(f.Control())) return;
     RetParams.Clear();
     for (const qv::FormField& f : fields_)
         RetParams.SetParam(f.Column(), f.Value());

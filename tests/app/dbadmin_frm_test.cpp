@@ -1,6 +1,7 @@
 // The backup, restore and upgrade windows on a copy of the built program
 // folder, with scripted boxes, choosers and clock.
 #include "tests/app/startup_fixture.h"
+#include "tests/support/dbfixture.h"
 #include "tests/support/testenv.h"
 
 #include "app/Desktop.h"
@@ -420,6 +421,90 @@ TEST_F(DbAdminWindowTest, OnTheServerARestoreNamesWhoWorksAndIsNoticedByTheirPro
     qvtest::dropPgDatabase(database);
 }
 
+// ---- the login within a run ----
+
+// 李四 works in a program folder whose last exit was admin's, on either
+// database. A colleague's restore is told (his save was not saved) and the
+// login comes; then the upgrade's login. Each offers 李四, neither lets admin
+// in with the empty password admin has; a wrong password is refused as ever,
+// and 李四's own password logs him in again.
+class LoginWithinARunTest : public DbAdminWindowTest, public ::testing::WithParamInterface<qvtest::Backend> {};
+
+TEST_P(LoginWithinARunTest, EachLoginOffersTheWorkingOperatorAndAnotherNeedsHisOwnPassword) {
+    const bool server = GetParam() == qvtest::Backend::Postgres;
+    if (server) QVTEST_REQUIRE_PG();
+    execOn(qv::makeConnectionString(qv::KindEmbedded, program_, QString(), QString(), QString(),
+                                    QStringLiteral("qvipact")),
+           QStringLiteral("insert into sm_opr (rid, orderno, code, name, passwd) values (99, 99, 'lisi', '李四', '") +
+               EncryptString(QStringLiteral("pw4")) + QStringLiteral("')"));
+    TDeskTopSetup s = setup();
+    if (server) {
+        s.DatabaseName = serverProgram();
+        writeIni(iniText() + QStringLiteral("[Option]\r\nLastLoginUser=admin\r\n"));
+    } else {
+        writeIni(QStringLiteral("[Station]\r\ndbtype=1\r\n[Option]\r\nLastLoginUser=admin\r\n"));
+    }
+    const QString lisiLogin = QStringLiteral("lisi"), pw = QStringLiteral("pw4");
+    answers << qvtest::LoginAnswer{lisiLogin, pw};
+    run_ = std::make_unique<TProgramRun>(s);
+    ASSERT_TRUE(run_->Start());
+    Tfrm_DeskTop* main = run_->MainWindow();
+    EXPECT_EQ(offeredName, QStringList{QStringLiteral("admin")}); // the start offers who left last
+    const QString cs = runConnStr();
+    const QString backup = dir_.filePath(server ? QStringLiteral("b.ASQL") : QStringLiteral("b.AAccess"));
+    if (server)
+        qv::dumpServerDatabase(cs, backup);
+    else
+        qv::backupSqliteDatabase(dbFile_, backup);
+
+    const QString refusal = QStringLiteral("重新登录时更换操作员，必须输入操作员admin的密码!");
+    const auto loggedInAs = [&](const QString& name) {
+        EXPECT_EQ(g_DeskTop->GlobalParams.GetParam(QStringLiteral("LoginName")).toString(), name);
+        EXPECT_EQ(g_DeskTop->OprName, name == lisiLogin ? QStringLiteral("李四") : QStringLiteral("系统管理员"));
+    };
+
+    // The colleague's restore, met at 李四's next action.
+    execOn(cs, QStringLiteral("update sm_opr set name = 'changed' where rid <> 99"));
+    if (server)
+        qv::restoreServerDatabase(cs, backup);
+    else
+        qv::restoreEmbeddedDatabase(backup, dbFile_);
+    answers << qvtest::LoginAnswer{QStringLiteral("admin"), QString()} << qvtest::LoginAnswer{lisiLogin, pw};
+    fake_->messages.clear();
+    QTest::mouseClick(main->Button(QStringLiteral("btn_company")), Qt::LeftButton);
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(texts(), (QStringList{QStringLiteral("数据库已被其他操作员还原：您刚才的操作没有执行，正在保存的修改没有保存。"
+                                                   "您在还原之前看到的数据已经过时，本程序将重新登录，请在登录后重新输入未保存的修改。"),
+                                    refusal}));
+    EXPECT_EQ(offeredName, (QStringList{QStringLiteral("admin"), lisiLogin, lisiLogin}));
+    loggedInAs(lisiLogin);
+    EXPECT_EQ(oprNamesOn(runConnStr()).contains(QStringLiteral("changed")), false);
+
+    // The upgrade's login, the same way; a wrong password is refused as ever.
+    answers << qvtest::LoginAnswer{QStringLiteral("ADMIN"), QString()}
+            << qvtest::LoginAnswer{QStringLiteral("admin"), QStringLiteral("guess")}
+            << qvtest::LoginAnswer{QStringLiteral("LiSi"), pw};
+    main->ExecUpgrade = [](Tfrm_chgdb&) { return int(QDialog::Accepted); };
+    fake_->messages.clear();
+    main->N_DBChgClick();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(texts(), (QStringList{QStringLiteral("数据库升级完毕."),
+                                    QStringLiteral("重新登录时更换操作员，必须输入操作员ADMIN的密码!"),
+                                    QStringLiteral("用户密码输入错误！")}));
+    EXPECT_EQ(offeredName.mid(3), (QStringList{lisiLogin, lisiLogin, lisiLogin}));
+    EXPECT_EQ(g_DeskTop->OprName, QStringLiteral("李四"));
+    run_.reset();
+    if (server) {
+        qv::closeIdleConnections();
+        qvtest::dropPgDatabase(s.DatabaseName);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, LoginWithinARunTest,
+                         ::testing::Values(qvtest::Backend::Sqlite, qvtest::Backend::Postgres),
+                         qvtest::backendName);
+
 // ---- upgrade window ----
 
 class UpgradeWindowTest : public DbAdminWindowTest {
@@ -568,6 +653,38 @@ TEST_F(UpgradeWindowTest, TheLoginNamesTheServerAndAFailedLoginSaysWhy) {
     EXPECT_TRUE(said.contains(QStringLiteral("服务器无法访问"))) << said.toStdString();
     EXPECT_EQ(w->ui->pgs_table->value(), 0);
     EXPECT_EQ(iniText(), ini);
+    EXPECT_EQ(gl_defines.DatabaseKind, qv::KindEmbedded);
+}
+
+// A login that did not reach the server leaves what was typed for the next
+// try in the window: the way of logging in, the server, the user and the
+// password, not the settings' login again.
+TEST_F(UpgradeWindowTest, ATryThatDidNotConnectKeepsWhatWasTypedForTheNext) {
+    if (!qv::serverDriverAvailable()) GTEST_SKIP() << "no PostgreSQL driver";
+    writeIni(QStringLiteral("[Station]\r\nnameorip=127.0.0.1:3\r\ndbtype=1\r\n"));
+    auto w = window();
+    QList<QStringList> shown;
+    w->ExecConfigDB = [&](Tfrm_ConfigDB& d) {
+        shown << QStringList{d.ui->rb_default->isChecked() ? QStringLiteral("named") : QStringLiteral("integrated"),
+                             d.ui->edt_server->text(), d.ui->edt_name->text(), d.ui->edt_key->text()};
+        if (shown.size() == 1) {
+            d.ui->rb_default->setChecked(true);
+            d.ui->edt_server->setText(QStringLiteral("127.0.0.1:1"));
+            d.ui->edt_name->setText(QStringLiteral("wangwu"));
+            d.ui->edt_key->setText(QStringLiteral("口令"));
+        }
+        d.ui->btn_OK->click();
+        return d.result();
+    };
+    for (int i = 0; i < 2; ++i) {
+        w->ui->btn_ok->click();
+        EXPECT_NE(w->result(), QDialog::Accepted);
+        EXPECT_TRUE(fake_->lastText().startsWith(QStringLiteral("连接服务器失败: "))) << fake_->lastText().toStdString();
+    }
+    EXPECT_EQ(shown, (QList<QStringList>{
+                         {QStringLiteral("integrated"), QStringLiteral("127.0.0.1:3"), QString(), QString()},
+                         {QStringLiteral("named"), QStringLiteral("127.0.0.1:1"), QStringLiteral("wangwu"),
+                          QStringLiteral("口令")}}));
     EXPECT_EQ(gl_defines.DatabaseKind, qv::KindEmbedded);
 }
 

@@ -1,7 +1,8 @@
 // The program's one order of texts: pinyin for Chinese, digits before letters,
-// Latin letters without case, the same through the record set's sort, SQLite's
-// ORDER BY and PostgreSQL's; sort keys of both kinds ordering as the
-// comparison does; every handle the program opens knows the collation.
+// Latin letters by their letters, then case and width, the same through the
+// record set's sort, SQLite's ORDER BY and PostgreSQL's; sort keys of both
+// kinds ordering as the comparison does; every handle the program opens
+// knows the collation.
 #include "core/dpo_connect.h"
 #include "core/recordset.h"
 #include "core/sqlexec.h"
@@ -36,19 +37,23 @@ std::string shown(const std::vector<Text>& texts) {
 
 // The order a Chinese reader expects: NULL, the empty text, digits, Chinese
 // by pinyin (bǐng, jiǎ, yǐ; zhāng sān, zhāng xiǎo, then the other zhāng),
-// Latin letters without regard to case.
+// Latin letters by their letters; names that differ only in case or width
+// side by side, lowercase before uppercase, half-width before full-width.
 const std::vector<Text>& ascending() {
     static const std::vector<Text> texts = {
-        std::nullopt,           QStringLiteral(""),     QStringLiteral("123"), QStringLiteral("安徽"),
-        QStringLiteral("北京"), QStringLiteral("丙"),   QStringLiteral("甲"),  QStringLiteral("乙"),
-        QStringLiteral("张三"), QStringLiteral("张小"), QStringLiteral("章"),  QStringLiteral("abc"),
-        QStringLiteral("ABD")};
+        std::nullopt,           QStringLiteral(""),       QStringLiteral("123"), QStringLiteral("安徽"),
+        QStringLiteral("北京"), QStringLiteral("丙"),     QStringLiteral("甲"),  QStringLiteral("乙"),
+        QStringLiteral("张三"), QStringLiteral("张小"),   QStringLiteral("章"),  QStringLiteral("abc"),
+        QStringLiteral("ａｂｃ"), QStringLiteral("Abc"),  QStringLiteral("ABC"), QStringLiteral("ＡＢＣ"),
+        QStringLiteral("abd"),  QStringLiteral("ABD")};
     return texts;
 }
-// The rows as stored: every text, in an order of no meaning.
+// The rows as stored: every text, in an order of no meaning; the names that
+// tie without case and width against their order, so that keeping the
+// table's order for them shows.
 std::vector<Text> stored() {
     std::vector<Text> rows;
-    for (int i : {7, 3, 11, 0, 9, 5, 12, 1, 8, 6, 2, 10, 4})
+    for (int i : {7, 15, 3, 11, 0, 17, 9, 14, 5, 12, 1, 16, 8, 13, 6, 2, 10, 4})
         rows.push_back(ascending()[std::size_t(i)]);
     return rows;
 }

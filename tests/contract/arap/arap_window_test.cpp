@@ -129,6 +129,58 @@ TEST_P(ArapWindowTest, ReceiptAddedWithoutReceivableSettlesNoneAndEmptiesTheDial
     EXPECT_EQ(cell(QStringLiteral("ht_pactfeeinc"), "tdate", rid).toString(), ptest::s("2024-03-01"));
 }
 
+// A window opened for a contract that already lists rows: 增加 carries the
+// contract in each of the four lists a contract opens, not only when the
+// list was empty; a receivable added there is the contract's, and so is the
+// next add.
+TEST_P(ArapWindowTest, AddFromAContractsListWithRowsCarriesTheContract) {
+    qv::ScopedScriptedServices ui;
+    const int product = addProduct(ptest::s("设备"));
+    addApar(pact, ptest::s("首付"));
+    addFeeinc(pact, 0);
+    add(ht_pactproduct_insert, bag({{"vocno", pact}, {"item", product}}));
+    add(ht_pactfee_insert, bag({{"vocno", pact}, {"relapar", 0}, {"hname", ptest::s("运费")}}));
+    const QString job = QString::number(pact);
+    const std::vector<std::pair<const char*, std::function<std::unique_ptr<TQvListWindow>()>>> windows = {
+        {"receivables", [&] { return std::unique_ptr<TQvListWindow>(open<Tfrm_ht_pactapar_mtn>(job)); }},
+        {"receipts", [&] { return std::unique_ptr<TQvListWindow>(open<Tfrm_ht_pactfeeinc_mtn>(job)); }},
+        {"product lines", [&] { return std::unique_ptr<TQvListWindow>(open<Tfrm_ht_pactproduct_mtn>(job)); }},
+        {"fees", [&] { return std::unique_ptr<TQvListWindow>(open<Tfrm_ht_pactfee_mtn>(job)); }}};
+    for (const auto& [what, openWindow] : windows) {
+        SCOPED_TRACE(what);
+        const auto w = openWindow();
+        ASSERT_EQ(w->Grid()->GetRecordCount(), 1);
+        int seen = 0;
+        qvtest::onNextModal([&](QWidget* m) {
+            ++seen;
+            EXPECT_EQ(ptest::lookup(m, "lkp_vocno")->GetKeyValue().toInt(), pact);
+            EXPECT_EQ(ptest::lookup(m, "lkp_vocno")->AftLabel()->Text(), ptest::s("HT-1"));
+            static_cast<QDialog*>(m)->reject();
+        });
+        w->Button(lbInsert)->click();
+        EXPECT_EQ(seen, 1);
+    }
+
+    const auto w = open<Tfrm_ht_pactapar_mtn>(job);
+    bool added = false;
+    qvtest::onNextModal([&](QWidget* m) {
+        auto* d = qobject_cast<Tfrm_ht_pactapar_gaf*>(m);
+        ASSERT_NE(d, nullptr);
+        d->Field(QStringLiteral("rectype"))->PickListControl()->SetText(ptest::s("应收帐款"));
+        d->ToggleRecordType();
+        d->Field(QStringLiteral("hname"))->SetValue(ptest::s("尾款"));
+        d->OkButton()->click();
+        EXPECT_TRUE(ui->messages.isEmpty()) << ui->lastText().toStdString();
+        added = count(QStringLiteral("ht_pactapar")) == 2;
+        EXPECT_EQ(ptest::lookup(d, "lkp_vocno")->GetKeyValue().toInt(), pact);
+        d->CancelButton()->click();
+    });
+    w->Button(lbInsert)->click();
+    ASSERT_TRUE(added);
+    const int rid = scalar(QStringLiteral("select max(rid) from ht_pactapar")).toInt();
+    EXPECT_EQ(cell(QStringLiteral("ht_pactapar"), "vocno", rid).toInt(), pact);
+}
+
 // The fee dialogs below reach the receivables through the registry: the
 // display text is name and invoice number, a single match settles at once,
 // and several open the registered picker.

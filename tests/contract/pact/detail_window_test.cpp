@@ -96,7 +96,8 @@ TEST_P(DetailWindowTest, OpenedForAContractListsOnlyItsLines) {
 
 // A contract without lines opens the add dialog at once with the contract
 // filled in and still editable; the line added there is listed, and the
-// dialog then empties every field, the contract included.
+// dialog then empties every field but the contract, which the next line
+// belongs to as well.
 TEST_P(DetailWindowTest, AContractWithoutLinesOpensTheAddDialogPreset) {
     qv::ScopedScriptedServices ui;
     line(p2, a, "别的");
@@ -120,7 +121,7 @@ TEST_P(DetailWindowTest, AContractWithoutLinesOpensTheAddDialogPreset) {
         d->findChild<TQvEdit*>(QStringLiteral("edt_remark"))->SetValue(s("新"));
         d->OkButton()->click();
         EXPECT_EQ(count(QStringLiteral("ht_pactproduct")), 2);
-        EXPECT_FALSE(vocno->GetKeyValue().isValid());
+        EXPECT_EQ(vocno->GetKeyValue().toInt(), p1);
         EXPECT_FALSE(lookup(d, "lkp_item")->GetKeyValue().isValid());
         EXPECT_EQ(d->findChild<TQvEdit*>(QStringLiteral("edt_remark"))->GetValue().toString(), QString());
         d->CancelButton()->click();

@@ -22,6 +22,7 @@
 #include "tests/support/testenv.h"
 
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -476,6 +477,87 @@ TEST_P(PactWindowTest, LookupFieldsSettleOrAsk) {
     QTest::keyClick(buyer, Qt::Key_Space);
     EXPECT_FALSE(buyer->GetKeyValue().isValid());
     d.hide();
+}
+
+// A counterparty name typed into 客户 and left with Tab, not Enter, is never
+// dropped at 确认: a name of one customer is taken, a name of several offers
+// the choice (left: nothing is saved, chosen: saved with it), a name of none
+// is refused with a message and the dialog stays.
+TEST_P(PactWindowTest, ATypedCounterpartyIsTakenOfferedOrRefusedAtConfirm) {
+    qv::ScopedScriptedServices ui;
+    const int huaxing = addCompany(s("华兴贸易公司"));
+    const auto w = open();
+    struct Case {
+        const char* typed;
+        int picked; // the picker's choice: -1 no picker expected, 0 left
+        int saved;  // the stored customer; -1 nothing saved
+        QString said;
+    };
+    const std::vector<Case> cases = {
+        {"华兴贸易公司", -1, huaxing, QString()},
+        {"贸易", -1, huaxing, QString()},
+        {"公司", 0, -1, QString()},
+        {"公司", jia, jia, QString()},
+        {"宏达", -1, -1, s("客户：找不到与“宏达”相符的记录，请重新输入或选择！")},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QString vocno = QStringLiteral("T%1").arg(++n);
+        bool offered = false, stayed = false;
+        QString focused;
+        ui->messages.clear();
+        qvtest::onNextModal([&](QWidget* m) {
+            auto* d = qobject_cast<Tfrm_ht_pact_gaf*>(m);
+            ASSERT_NE(d, nullptr);
+            d->Field(QStringLiteral("vocno"))->SetValue(vocno);
+            TQvCustomDBlookUpEdit* buyer = lookup(d, "lkp_salecomp");
+            buyer->setFocus();
+            QTest::keyClick(buyer, Qt::Key_Space); // whatever the last add left
+            // Chinese comes as the input method's commit.
+            QInputMethodEvent typing;
+            typing.setCommitString(s(c.typed));
+            QApplication::sendEvent(buyer, &typing);
+            QTest::keyClick(buyer, Qt::Key_Tab);
+            EXPECT_FALSE(buyer->GetKeyValue().isValid());
+            if (c.picked >= 0) qvtest::onNextModal([&](QWidget* p) {
+                offered = true;
+                auto* picker = qobject_cast<TQvSelectDialog*>(p);
+                ASSERT_NE(picker, nullptr);
+                if (c.picked <= 0) {
+                    picker->btn_cancelClick();
+                    return;
+                }
+                const qv::RecordSetPtr rs = picker->Grid()->GetRecordset();
+                int row = 0;
+                for (rs->first(); !rs->eof(); rs->next()) {
+                    ++row;
+                    if (rs->value(QStringLiteral("ht_company_rid")).toInt() == c.picked) break;
+                }
+                picker->Grid()->GotoRecord(row);
+                picker->btn_okClick();
+            });
+            d->OkButton()->click();
+            stayed = d->isVisible();
+            focused = d->focusWidget() ? d->focusWidget()->objectName() : QString();
+            d->reject();
+        });
+        w->btn_insert->click();
+        EXPECT_EQ(offered, c.picked >= 0);
+        EXPECT_TRUE(stayed); // an add leaves the dialog open for the next
+        const QVariant stored =
+            scalar(QStringLiteral("select salecomp from ht_pact where vocno=:v"), {{"v", vocno}});
+        if (c.saved < 0) {
+            EXPECT_FALSE(stored.isValid());
+            EXPECT_EQ(focused, QStringLiteral("lkp_salecomp"));
+        } else {
+            EXPECT_EQ(stored.toInt(), c.saved);
+        }
+        QStringList texts;
+        for (const auto& m : ui->messages)
+            texts << m.text;
+        EXPECT_EQ(texts, c.said.isEmpty() ? QStringList() : QStringList{c.said});
+    }
 }
 
 TEST_P(PactWindowTest, PickerNeverListsClosedContracts) {
