@@ -163,6 +163,7 @@ TEST_P(MasterWindowsTest, EscCancelsAnAddDialogOverAnOfferedValue) {
         ASSERT_NE(d, nullptr);
         dialog = d;
         field(d, "hname").SetValue(QStringLiteral("乙二"));
+        QApplication::setActiveWindow(d);
         TQvMemoryEdit* type = field(d, "comptype").PickListControl();
         type->setFocus();
         if (type->Text() != QStringLiteral("客户")) {
