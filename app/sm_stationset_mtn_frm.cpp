@@ -51,6 +51,11 @@ Tfrm_sm_stationset_mtn::Tfrm_sm_stationset_mtn(QWidget* parent) : TQvForm(parent
     grp_database = new QGroupBox(QStringLiteral("数据库信息 "), this);
     grp_database->setGeometry(8, 6, 356, 204);
     edtServerIP = placeEdit(grp_database, "edtServerIP", QStringLiteral("服务器名称或IP："), 24);
+    edtServerIP->resize(172, 24);
+    btn_Search = new QToolButton(grp_database);
+    btn_Search->setObjectName(QStringLiteral("btn_Search"));
+    btn_Search->setText(QStringLiteral("..."));
+    btn_Search->setGeometry(306, 24, 24, 24);
     edtSQLUser = placeEdit(grp_database, "edtSQLUser", QStringLiteral("数据库用户名："), 56);
     edtSQLPassword = placeEdit(grp_database, "edtSQLPassword", QStringLiteral("数据库密码："), 88);
     edtSQLPassword->setEchoMode(QLineEdit::Password);
@@ -79,6 +84,7 @@ Tfrm_sm_stationset_mtn::Tfrm_sm_stationset_mtn(QWidget* parent) : TQvForm(parent
     connect(btnCancel, &QPushButton::clicked, this, [this] { guarded([this] { btnCancelClick(); }); });
     connect(btnTestConnect, &QToolButton::clicked, this, [this] { guarded([this] { btnTestConnectClick(); }); });
     connect(btnHelp, &QPushButton::clicked, this, [this] { guarded([this] { btnHelpClick(); }); });
+    connect(btn_Search, &QToolButton::clicked, this, [this] { guarded([this] { btn_SearchClick(); }); });
     connect(btn_CreateStationDB, &QPushButton::clicked, this,
             [this] { guarded([this] { btn_CreateStationDBClick(); }); });
 }
@@ -166,6 +172,8 @@ void Tfrm_sm_stationset_mtn::btnOKClick() {
         return;
     }
     gl_defines.ServerKindOption = dbType == 2 ? 0 : 1;
+    // 查找服务器: offers it from now on; a list not written loses nothing else.
+    if (dbType == 2) qv::rememberUsedServer(folder, edtServerIP->text());
     if (TestConnection()) {
         close();
         qv::services().quitApplication();
@@ -230,6 +238,14 @@ void Tfrm_sm_stationset_mtn::btn_CreateStationDBClick() {
         ~Restore() { self->setEnabled(true); }
     } restore{this};
     qv::createStationDatabase(params_.GetData(), connStr, DatabaseName());
+}
+
+void Tfrm_sm_stationset_mtn::btn_SearchClick() {
+    qv::TfrmServerSearch dialog(MakeServerSources ? MakeServerSources() : qv::defaultServerSources(ProgramFolder()),
+                                this);
+    if (qv::services().runDialog(dialog, true) != QDialog::Accepted || dialog.Chosen().isEmpty()) return;
+    edtServerIP->setText(dialog.Chosen());
+    edtServerIP->setFocus();
 }
 
 void Tfrm_sm_stationset_mtn::btnHelpClick() {

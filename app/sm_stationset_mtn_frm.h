@@ -1,13 +1,15 @@
 // The database-login settings window: the database server, user and password
 // and the database kind the program connects with at its next start; tests
 // the connection and creates and initialises a new database through the
-// initialisation console. The network-computer browser of the server field is
-// not offered: nothing on Linux lists the computers of a network, so the
-// server is typed as a host name or address.
+// initialisation console. The "..." beside the server field lists the servers
+// the program knows of (查找服务器:) and puts the chosen one into the field.
 #pragma once
 
 #include "core/QvForm.h"
+#include "app/serversearch.h"
 #include "core/QvParameters.h"
+
+#include <functional>
 
 class QGroupBox;
 class QLineEdit;
@@ -48,9 +50,15 @@ public:
     void btnTestConnectClick();
     void btnHelpClick();
     void btn_CreateStationDBClick();
+    void btn_SearchClick();
+
+    // The sources 查找服务器: asks; unset, the settings file's servers, the
+    // local network's announcements and the hosts file.
+    std::function<qv::ServerSources()> MakeServerSources;
 
     QGroupBox* grp_database = nullptr;
     QLineEdit* edtServerIP = nullptr;
+    QToolButton* btn_Search = nullptr;
     QLineEdit* edtSQLUser = nullptr;
     QLineEdit* edtSQLPassword = nullptr;
     TQvMemoryEdit* prp_serverdbtype = nullptr;

@@ -816,12 +816,11 @@ void TQvMemoryEdit::DropDownCancelled() {
 }
 
 void TQvMemoryEdit::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape && offering_ && !DroppedDown()) {
-        withdrawOffer();
-        e->accept();
-        return;
-    }
+    const bool closedListEsc = e->key() == Qt::Key_Escape && !DroppedDown();
     TQvComboBox::keyPressEvent(e);
+    // Esc with the list closed is the form's: a dialog cancels at once, the
+    // offered value with it. The open list takes its own Esc (eventFilter).
+    if (closedListEsc) e->ignore();
 }
 
 TQvMemoryEdit::~TQvMemoryEdit() {

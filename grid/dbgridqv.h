@@ -66,6 +66,15 @@ enum TGridEditAction : unsigned {
 };
 using TGridEditActions = unsigned;
 
+// What the keys may do to the grid's rows (AllowedOperations).
+enum TGridAllowedOperation : unsigned {
+    alopInsertEh = 1u << 0,
+    alopUpdateEh = 1u << 1,
+    alopDeleteEh = 1u << 2,
+    alopAppendEh = 1u << 3,
+};
+using TGridAllowedOperations = unsigned;
+
 // The switches of the grid's own behaviours (OptionsEh).
 enum TDBGridQvOption : unsigned {
     dghFixed3D = 1u << 0,                  // titles and indicator cells raised
@@ -159,6 +168,7 @@ class TDBGridQv : public QTableView {
     Q_PROPERTY(unsigned Options READ Options WRITE setOptions)
     Q_PROPERTY(unsigned OptionsEh READ OptionsEh WRITE setOptionsEh)
     Q_PROPERTY(unsigned EditActions READ EditActions WRITE setEditActions)
+    Q_PROPERTY(unsigned AllowedOperations READ AllowedOperations WRITE setAllowedOperations)
     Q_PROPERTY(bool STFilterVisible READ STFilterVisible WRITE setSTFilterVisible)
     // ---- the record menu's items ----
     Q_PROPERTY(bool _DelMuVisible READ DelMuVisible WRITE set_DelMuVisible)
@@ -555,6 +565,10 @@ public:
     // delete only where they are allowed and the grid edits its own rows.
     TGridEditActions EditActions() const { return editActions_; }
     void setEditActions(TGridEditActions actions) { editActions_ = actions; }
+    // Insert inserts a row, Down below the last row appends one, Ctrl+Delete
+    // deletes, each where it is allowed here and the grid edits its rows.
+    TGridAllowedOperations AllowedOperations() const { return allowedOperations_; }
+    void setAllowedOperations(TGridAllowedOperations operations) { allowedOperations_ = operations; }
     bool EditsOwnRows() const;
     bool CanCopySelection() const;
     bool CanCut() const;
@@ -718,6 +732,12 @@ private:
     void extendSelection(int recNo);
     void toggleCheckOnSelected(const QString& fieldName);
     void deleteFromGrid();
+    bool editsRows(TGridAllowedOperations operation) const;
+    // A new empty row: before the current one, or after the last.
+    void addRow(bool before);
+    // The new row the operator left untouched is current: moving away takes it back.
+    bool onUntouchedNewRow() const;
+    void dropNewRow();
     void showCellSelection();
     void copyFromAbove();
     bool openFilterEditor(int column);
@@ -784,6 +804,8 @@ private:
     void sizingLinePressed(int column, int x);
     bool titleSizing(QObject* watched, QEvent* event);
     TGridEditActions editActions_ = geaCopyEh | geaSelectAllEh;
+    TGridAllowedOperations allowedOperations_ = alopInsertEh | alopUpdateEh | alopDeleteEh | alopAppendEh;
+    qv::Bookmark newRow_ = qv::NoBookmark;
     TGridSelection cellSelection_;
     int rectAnchorColumn_ = 0;
     int rectAnchorRecNo_ = 1;

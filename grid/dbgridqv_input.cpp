@@ -225,6 +225,12 @@ void TDBGridQv::moveToRecord(int recNo, bool extend) {
     if (!rs || rs->isEmpty()) return;
     // A move by other means than the search ends it.
     if (incSearch_.active && !searchMoving_) StopIncSearch();
+    if (onUntouchedNewRow() && recNo != rs->recNo()) {
+        const int from = rs->recNo();
+        dropNewRow();
+        if (recNo > from) --recNo;
+        if (rs->isEmpty()) return;
+    }
     recNo = std::clamp(recNo, 1, rs->recordCount());
     const bool wasEmpty = data_->ViewEmptyFlag();
     leaveViewEmptyQuietly();
@@ -254,20 +260,36 @@ int TDBGridQv::visibleDataRows() const {
 
 void TDBGridQv::stepDown(bool extend) {
     qv::RecordSet* rs = DataSet();
-    if (!rs || rs->isEmpty()) return;
-    if (EmptyRowCount() > 0 && !data_->viewEmpty_ && rs->recNo() == rs->recordCount()) {
+    if (!rs) return;
+    if (onUntouchedNewRow()) {
+        // Nothing below an empty new last row; elsewhere Down takes it back.
+        if (rs->recNo() < rs->recordCount()) dropNewRow();
+        return;
+    }
+    const bool last = !rs->isEmpty() && rs->recNo() == rs->recordCount();
+    if (last && EmptyRowCount() > 0 && !data_->viewEmpty_) {
         data_->SetViewEmpty(true); // the placeholder row: one data-scroll notification
         syncCurrentIndex();
         repaintAll();
         return;
     }
-    if (data_->viewEmpty_ && EmptyRowCount() > 0) return; // nothing below the placeholder row
+    // Below the last row, the placeholder row included, an editing grid appends one.
+    const bool below = rs->isEmpty() || (data_->viewEmpty_ && EmptyRowCount() > 0) || (last && !data_->viewEmpty_);
+    if (below && editsRows(alopAppendEh)) {
+        addRow(false);
+        return;
+    }
+    if (rs->isEmpty() || (data_->viewEmpty_ && EmptyRowCount() > 0)) return;
     moveToRecord(rs->recNo() + 1, extend);
 }
 
 void TDBGridQv::stepUp(bool extend) {
     qv::RecordSet* rs = DataSet();
     if (!rs || rs->isEmpty()) return;
+    if (onUntouchedNewRow() && rs->recNo() == rs->recordCount()) {
+        dropNewRow(); // back on the last row before it
+        return;
+    }
     if (EmptyRowCount() > 0 && data_->viewEmpty_) {
         data_->SetViewEmpty(false); // back on the last record
         syncCurrentIndex();
@@ -301,11 +323,47 @@ void TDBGridQv::moveToColumn(int column) {
 
 // ---- keyboard ----------------------------------------------------------------------------------------
 
+bool TDBGridQv::editsRows(TGridAllowedOperations operation) const {
+    return DataSet() && HasOption(dgEditing) && !ReadOnly() && data_->EditingAllowed &&
+           (allowedOperations_ & operation);
+}
+
+void TDBGridQv::addRow(bool before) {
+    qv::RecordSet* rs = DataSet();
+    ClearSelection();
+    if (before && !rs->isEmpty() && !data_->ViewEmptyFlag())
+        rs->insert();
+    else
+        rs->append();
+    rs->post();
+    newRow_ = rs->bookmark();
+    data_->dataChanged();
+    if (data_->ViewEmptyFlag())
+        data_->SetViewEmpty(false); // the new row is current: one data-scroll notification
+    syncCurrentIndex();
+    repaintAll();
+}
+
+bool TDBGridQv::onUntouchedNewRow() const {
+    qv::RecordSet* rs = DataSet();
+    if (newRow_ == qv::NoBookmark || !rs || rs->isEmpty() || data_->ViewEmptyFlag() || rs->bookmark() != newRow_)
+        return false;
+    for (int f = 0; f < rs->fieldCount(); ++f)
+        if (!rs->isNull(f)) return false;
+    return true;
+}
+
+void TDBGridQv::dropNewRow() {
+    newRow_ = qv::NoBookmark;
+    data_->DeleteRecord();
+    syncCurrentIndex();
+    repaintAll();
+}
+
 void TDBGridQv::deleteFromGrid() {
     // Ctrl+Delete: a grid without editing hands the deletion to its window,
     // as Delete does; only a grid that edits its own rows deletes them.
-    const bool editing = HasOption(dgEditing) && !ReadOnly() && data_->EditingAllowed;
-    if (!editing) {
+    if (!editsRows(alopDeleteEh)) {
         Q_EMIT OnDelRecord();
         return;
     }
@@ -349,6 +407,7 @@ void TDBGridQv::focusOutEvent(QFocusEvent* event) {
 
 void TDBGridQv::leaveEditing() {
     qv::RecordSet* rs = DataSet();
+    if (onUntouchedNewRow() && HasOption(dgCancelOnExit)) dropNewRow();
     if (!rs || rs->state() == qv::EditState::Browse) return;
     bool untouched = rs->state() == qv::EditState::Insert;
     for (int f = 0; untouched && f < rs->fieldCount(); ++f) untouched = rs->isNull(f);
@@ -567,7 +626,10 @@ bool TDBGridQv::handleKey(QKeyEvent* event) {
         Q_EMIT OnDelRecord();
         return true;
     case Qt::Key_Insert:
-        if (shift) PasteClipboard();
+        if (shift)
+            PasteClipboard();
+        else if (!onUntouchedNewRow() && editsRows(alopInsertEh | alopAppendEh))
+            addRow(allowedOperations_ & alopInsertEh);
         return true;
     case Qt::Key_Space: {
         // A check cell steps its value: Shift backwards.

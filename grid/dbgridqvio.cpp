@@ -51,7 +51,7 @@ TGridLook TDBGridQvIo::Look() const {
     look.flat = grid_->Flat();
     look.ctl3D = !grid_->Flat();
     look.confirmDelete = grid_->HasOption(dgConfirmDelete);
-    look.canAppend = grid_->HasOption(dgEditing) && !grid_->ReadOnly();
+    look.canAppend = grid_->HasOption(dgEditing) && !grid_->ReadOnly() && (grid_->AllowedOperations() & alopAppendEh);
     look.useMultiTitle = grid_->UseMultiTitle();
     look.fixedColor = grid_->FixedColor();
     look.buttonFace = grid_->palette().color(QPalette::Button);

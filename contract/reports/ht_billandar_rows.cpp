@@ -6,8 +6,6 @@
 #include "core/services.h"
 #include "core/sqlexec.h"
 
-#include <algorithm>
-
 using namespace qv;
 using namespace qv::rpt;
 
@@ -112,9 +110,7 @@ Currency ht_billandar_arrears(const QVariant& Env, int rid, const QDate& today) 
     const std::int64_t received = dueSum(
         rows("SELECT inctype, incmoney, tdate FROM ht_pactfeeinc WHERE vocno=:rid AND rectype=:t", "已收"),
         date);
-    // A letter never states a negative debt: receipts beyond what is due
-    // leave nothing owed.
-    return Currency::fromRaw(std::max<std::int64_t>(due - received, 0));
+    return Currency::fromRaw(due - received);
 }
 
 Currency ht_billandar_arrears(const QVariant& Env, int rid) {
@@ -139,5 +135,9 @@ QString ht_billandar_date_text(const QDate& today) {
 
 BillandarVariables ht_billandar_variables(const QString& customerName, const QString& arrearsText,
                                           const QDate& today) {
-    return {customerName, arrearsText, ht_billandar_date_text(today), QString()};
+    // A letter never claims a negative debt: an overpayment, which the
+    // operator sees signed in the caption, leaves nothing owed here.
+    const QString owed =
+        arrearsText.startsWith(QLatin1Char('-')) ? ht_billandar_arrears_text(Currency()) : arrearsText;
+    return {customerName, owed, ht_billandar_date_text(today), QString()};
 }

@@ -28,8 +28,8 @@ std::optional<BillandarStatement> ht_billandar_rows(const QVariant& Env, int rid
 
 // The arrears of contract `rid` up to `today`: what was receivable by then
 // less what was received by then, over the receivables and receipts that have
-// a type; 0 when the receipts exceed what is due. Runs on a connection of its own, opened on Env's "DBConnStr"; a
-// failure raises qv::DbError.
+// a type; negative when the receipts exceed what is due. Runs on a connection
+// of its own, opened on Env's "DBConnStr"; a failure raises qv::DbError.
 qv::Currency ht_billandar_arrears(const QVariant& Env, int rid, const QDate& today);
 // The same up to the clock service's today.
 qv::Currency ht_billandar_arrears(const QVariant& Env, int rid);
@@ -45,7 +45,8 @@ QString ht_billandar_ticked_caption(const QString& vocno);
 QString ht_billandar_date_text(const QDate& today);
 
 // The report variables of the letter: BegDate the customer, EndDate the
-// arrears text, OperatorName the date line; CompanyName stays empty.
+// arrears text (0.00 for an overpayment), OperatorName the date line;
+// CompanyName stays empty.
 struct BillandarVariables {
     QString begDate, endDate, operatorName, companyName;
 };

@@ -2,6 +2,8 @@
 
 #include "contract/reports/report_render.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyle>
@@ -10,6 +12,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 using namespace qv::report;
 
@@ -22,7 +25,7 @@ constexpr double kMinZoom = 0.1, kMaxZoom = 8.0;
 TqvxPageView::TqvxPageView(QWidget* parent) : QAbstractScrollArea(parent) {
     viewport()->setBackgroundRole(QPalette::Dark);
     viewport()->setAutoFillBackground(true);
-    viewport()->setCursor(Qt::OpenHandCursor);
+    updateCursor();
     setFocusPolicy(Qt::StrongFocus);
     verticalScrollBar()->setSingleStep(20);
     horizontalScrollBar()->setSingleStep(20);
@@ -40,6 +43,7 @@ void TqvxPageView::setReport(const LaidOutReport* report) {
     cache_.clear();
     cacheOrder_.clear();
     marks_.clear();
+    selected_.clear();
     currentHit_ = -1;
     shownOnce_ = false;
     applyFit();
@@ -231,6 +235,19 @@ void TqvxPageView::paintEvent(QPaintEvent*) {
             painter.drawRect(box);
         }
     }
+    if (!selected_.empty() || !band_.isNull()) {
+        for (const Selected& sel : selected_) {
+            const QRect r = pageRectInView(sel.page);
+            const QRectF b = report_->pages[std::size_t(sel.page)].texts[std::size_t(sel.text)].box;
+            const QRectF box(r.left() + b.left() * s, r.top() + b.top() * s, b.width() * s, b.height() * s);
+            if (box.intersects(QRectF(viewport()->rect()))) painter.fillRect(box, QColor(51, 153, 255, 80));
+        }
+        if (!band_.isNull()) {
+            painter.setPen(QPen(QColor(51, 153, 255), 1, Qt::DashLine));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(band_);
+        }
+    }
     if (!shownOnce_) {
         shownOnce_ = true;
         emit firstPageShown();
@@ -259,25 +276,125 @@ void TqvxPageView::followScroll() {
     setCurrent(std::clamp(middle / std::max(h, 1) + 1, 1, n));
 }
 
+void TqvxPageView::setTool(Tool tool) {
+    tool_ = tool;
+    dragging_ = false;
+    band_ = QRect();
+    if (tool != Tool::Text && !selected_.empty()) {
+        selected_.clear();
+        viewport()->update();
+    }
+    updateCursor();
+}
+
+void TqvxPageView::updateCursor() {
+    switch (tool_) {
+    case Tool::Hand: viewport()->setCursor(dragging_ ? Qt::ClosedHandCursor : Qt::OpenHandCursor); break;
+    case Tool::Zoom: viewport()->setCursor(Qt::CrossCursor); break;
+    case Tool::Text: viewport()->setCursor(Qt::IBeamCursor); break;
+    }
+}
+
 void TqvxPageView::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
     dragging_ = true;
     dragFrom_ = event->position().toPoint();
     dragScroll_ = {horizontalScrollBar()->value(), verticalScrollBar()->value()};
-    viewport()->setCursor(Qt::ClosedHandCursor);
+    if (tool_ == Tool::Text) band_ = QRect(dragFrom_, dragFrom_);
+    updateCursor();
 }
 
 void TqvxPageView::mouseMoveEvent(QMouseEvent* event) {
     if (!dragging_) return QAbstractScrollArea::mouseMoveEvent(event);
-    const QPoint d = event->position().toPoint() - dragFrom_;
-    horizontalScrollBar()->setValue(dragScroll_.x() - d.x());
-    verticalScrollBar()->setValue(dragScroll_.y() - d.y());
+    const QPoint at = event->position().toPoint();
+    if (tool_ == Tool::Hand) {
+        const QPoint d = at - dragFrom_;
+        horizontalScrollBar()->setValue(dragScroll_.x() - d.x());
+        verticalScrollBar()->setValue(dragScroll_.y() - d.y());
+    } else if (tool_ == Tool::Text) {
+        band_ = QRect(dragFrom_, at).normalized();
+        viewport()->update();
+    }
 }
 
 void TqvxPageView::mouseReleaseEvent(QMouseEvent* event) {
     if (!dragging_) return QAbstractScrollArea::mouseReleaseEvent(event);
     dragging_ = false;
-    viewport()->setCursor(Qt::OpenHandCursor);
+    const QPoint at = event->position().toPoint();
+    if (tool_ == Tool::Zoom) {
+        zoomAt(at, event->modifiers().testFlag(Qt::ShiftModifier));
+    } else if (tool_ == Tool::Text) {
+        selectTexts(QRect(dragFrom_, at).normalized());
+        band_ = QRect();
+        viewport()->update();
+    }
+    updateCursor();
+}
+
+void TqvxPageView::zoomAt(const QPoint& at, bool out) {
+    if (pageCount() == 0) return;
+    // The point of the paper under the mouse stays under it.
+    const double before = pxPerMm();
+    const QPointF content(at.x() + horizontalScrollBar()->value(), at.y() + verticalScrollBar()->value());
+    if (out)
+        zoomOut();
+    else
+        zoomIn();
+    const double k = pxPerMm() / before;
+    placing_ = true;
+    horizontalScrollBar()->setValue(int(std::lround((content.x() - kMargin) * k + kMargin - at.x())));
+    verticalScrollBar()->setValue(int(std::lround((content.y() - kMargin) * k + kMargin - at.y())));
+    placing_ = false;
+    followScroll();
+    viewport()->update();
+}
+
+void TqvxPageView::selectTexts(const QRect& band) {
+    selected_.clear();
+    const double s = pxPerMm();
+    for (int page = 0; page < pageCount(); ++page) {
+        const QRect r = pageRectInView(page);
+        const QRect on = band.intersected(r);
+        // A click without a drag takes the text under it.
+        if (on.isNull() && !(band.width() <= 1 && band.height() <= 1 && r.contains(band.topLeft()))) continue;
+        const QRectF mm(QPointF(band.left() - r.left(), band.top() - r.top()) / s,
+                        QSizeF(std::max(band.width(), 1), std::max(band.height(), 1)) / s);
+        const std::vector<PlacedText>& texts = report_->pages[std::size_t(page)].texts;
+        for (int i = 0; i < int(texts.size()); ++i)
+            if (!texts[std::size_t(i)].text.isEmpty() && texts[std::size_t(i)].box.intersects(mm))
+                selected_.push_back({page, i});
+    }
+}
+
+QString TqvxPageView::selectedText() const {
+    if (!report_ || selected_.empty()) return {};
+    // Reading order: page, row (tops to the half millimetre), left to right.
+    struct Key {
+        int page;
+        long long row;
+        double left;
+        const QString* text;
+    };
+    std::vector<Key> order;
+    for (const Selected& sel : selected_) {
+        const PlacedText& t = report_->pages[std::size_t(sel.page)].texts[std::size_t(sel.text)];
+        order.push_back({sel.page, std::llround(t.box.top() * 2), t.box.left(), &t.text});
+    }
+    std::stable_sort(order.begin(), order.end(), [](const Key& a, const Key& b) {
+        return std::tie(a.page, a.row, a.left) < std::tie(b.page, b.row, b.left);
+    });
+    QString out;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (i > 0)
+            out += order[i].page == order[i - 1].page && order[i].row == order[i - 1].row ? QLatin1Char('\t')
+                                                                                        : QLatin1Char('\n');
+        out += *order[i].text;
+    }
+    return out;
+}
+
+void TqvxPageView::copySelection() const {
+    if (!selected_.empty()) QApplication::clipboard()->setText(selectedText());
 }
 
 void TqvxPageView::wheelEvent(QWheelEvent* event) {
@@ -291,6 +408,10 @@ void TqvxPageView::wheelEvent(QWheelEvent* event) {
 }
 
 void TqvxPageView::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Copy)) {
+        copySelection();
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_Home: setCurrentPage(1); return;
     case Qt::Key_End: setCurrentPage(pageCount()); return;

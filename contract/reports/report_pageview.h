@@ -1,7 +1,9 @@
 // The pages of a prepared report on the screen, drawn by the report layer's
 // own painter (no printer is asked for anything): one below the other, zoomed
-// to the width, the whole page or a factor; dragging with the mouse moves
-// them (the hand tool), Ctrl + wheel zooms. Places found in the pages are
+// to the width, the whole page or a factor; Ctrl + wheel zooms. The mouse
+// works by the tool chosen: the hand drags the pages, the zoom tool zooms in
+// where it clicks (out with Shift), the text tool selects the texts its
+// rectangle touches, which Ctrl+C copies. Places found in the pages are
 // marked over them.
 #pragma once
 
@@ -18,6 +20,7 @@ class TqvxPageView : public QAbstractScrollArea {
     Q_OBJECT
 public:
     enum class ZoomMode { FitWidth, FitPage, Factor };
+    enum class Tool { Hand, Zoom, Text };
 
     // A marked place: a page (0-based), a box on it in mm, and the find hit
     // it belongs to.
@@ -56,6 +59,13 @@ public:
     // The page's rectangle in the viewport's pixels (0-based page).
     QRect pageRectInView(int page) const;
 
+    Tool tool() const { return tool_; }
+    void setTool(Tool tool);
+    // The texts the text tool selected, by page and place: a line per row of
+    // texts, the texts of a row apart by tabs; what Ctrl+C copies.
+    QString selectedText() const;
+    void copySelection() const;
+
 signals:
     void currentPageChanged(int page);
     void zoomChanged(double zoom);
@@ -82,6 +92,9 @@ private:
     void followScroll();
     const QImage& pageImage(int page);
     void setCurrent(int page);
+    void zoomAt(const QPoint& at, bool out);
+    void selectTexts(const QRect& band);
+    void updateCursor();
 
     const qv::report::LaidOutReport* report_ = nullptr;
     double zoom_ = 1.0;
@@ -96,4 +109,10 @@ private:
     QPoint dragFrom_;
     QPoint dragScroll_;
     bool dragging_ = false;
+    Tool tool_ = Tool::Hand;
+    QRect band_; // the text tool's rectangle while it is dragged
+    struct Selected {
+        int page, text;
+    };
+    std::vector<Selected> selected_;
 };

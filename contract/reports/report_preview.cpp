@@ -9,6 +9,7 @@
 #include "ui_report_pagesetup.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -133,6 +134,30 @@ TqvxPreviewDialog::TqvxPreviewDialog(TqvxReport& report, QWidget* parent) : QDia
                            [this](bool on) { outline_->setVisible(on); });
     outline->setCheckable(true);
     add(QStringLiteral("页面设置"), icon("document-properties", QStyle::SP_FileDialogDetailedView), [this] { pageSetup(); });
+
+    // 工具: what the mouse does on the pages.
+    auto* toolMenu = new QMenu(this);
+    auto* tools = new QActionGroup(this);
+    const std::pair<const char*, TqvxPageView::Tool> toolList[] = {{"手形工具", TqvxPageView::Tool::Hand},
+                                                                  {"缩放工具", TqvxPageView::Tool::Zoom},
+                                                                  {"文本工具", TqvxPageView::Tool::Text}};
+    for (const auto& [text, tool] : toolList) {
+        QAction* a = toolMenu->addAction(QString::fromUtf8(text));
+        a->setObjectName(a->text());
+        a->setCheckable(true);
+        a->setChecked(tool == TqvxPageView::Tool::Hand);
+        tools->addAction(a);
+        connect(a, &QAction::triggered, this, [this, tool = tool] { view_->setTool(tool); });
+    }
+    auto* toolButton = new QToolButton(this);
+    toolButton->setText(QStringLiteral("工具"));
+    toolButton->setIcon(icon("applications-accessories", QStyle::SP_ToolBarHorizontalExtensionButton));
+    toolButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    toolButton->setPopupMode(QToolButton::InstantPopup);
+    toolButton->setMenu(toolMenu);
+    QAction* toolAction = bar_->addWidget(toolButton);
+    toolAction->setObjectName(QStringLiteral("工具"));
+    toolAction->setText(QStringLiteral("工具"));
     bar_->addSeparator();
     add(QStringLiteral("放大"), icon("zoom-in", QStyle::SP_ArrowUp), [this] { view_->zoomIn(); })
         ->setShortcut(QKeySequence::ZoomIn);

@@ -1,8 +1,9 @@
 // The preview of a prepared report: the pages in a page view of our own, an
 // outline of the report's groups beside them, a find bar, and a toolbar of
 // 打印, 打开, 保存, 导出 (the registered export classes), 查找, 大纲, 页面设置,
-// zoom, the navigator (first, previous, page number, next, last page) and,
-// where the form places the designer, 编辑. Nothing in it asks the print
+// 工具 (the hand, zoom and text tools of the page view), zoom, the navigator
+// (first, previous, page number, next, last page) and, where the form places
+// the designer, 编辑. Nothing in it asks the print
 // system before the operator prints.
 #pragma once
 

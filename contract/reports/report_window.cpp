@@ -112,6 +112,8 @@ TQvReportWindow::~TQvReportWindow() = default;
 
 void TQvReportWindow::ConfigureGrid(TDBGridQv* grid) {
     grid->set_UseEmptyRow(true);
+    // The rows are what the window computed: the keys add none to them.
+    grid->setAllowedOperations(alopUpdateEh | alopDeleteEh);
     grid->set_UseSumRow(false);
     grid->set_OrderVisible(false);
     grid->set_CopyMuVisible(false);

@@ -97,7 +97,7 @@ void TQvEditDialog::PickListEntered(const qv::FormField& field) {
     QVariant env, value;
     GetGlobalParams(env);
     GetDictionaryDefault(env, CategoryOf(field.Column()), value);
-    // Typing replaces the offered value; Esc takes it back.
+    // Typing replaces the offered value; Esc in its open list takes it back.
     pick->OfferValue(value);
 }
 

@@ -3,6 +3,7 @@
 #include "core/QvParameters.h"
 #include "app/CallPgmFrm.h"
 #include "app/app_windows.h"
+#include "app/serversearch.h"
 #include "app/sm_stationset_mtn_frm.h"
 #include "app/stationset.h"
 #include "core/connstr.h"
@@ -18,6 +19,9 @@
 #include "tests/support/dbfixture.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QTimer>
+#include <QTreeWidget>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -222,6 +226,146 @@ TEST_F(StationWindow, CancelWritesNothingAndTheKeysReachTheButtons) {
     EXPECT_EQ(w->ModalResult(), mrCancel);
     EXPECT_FALSE(QFileInfo::exists(qv::desktopIniPath(folder())));
     EXPECT_EQ(ui->messages.size(), 1);
+}
+
+namespace {
+
+// A source of the test's names, answering when the event loop next runs, or
+// never.
+class FakeSource : public qv::ServerSource {
+public:
+    FakeSource(QString origin, QStringList names, bool answers = true)
+        : origin_(std::move(origin)), names_(std::move(names)), answers_(answers) {}
+    QString Origin() const override { return origin_; }
+    void Start() override {
+        if (!answers_) return;
+        QTimer::singleShot(0, this, [this] {
+            for (const QString& n : names_) emit Found(n);
+            emit Finished();
+        });
+    }
+
+private:
+    QString origin_;
+    QStringList names_;
+    bool answers_;
+};
+
+QStringList listed(const qv::TfrmServerSearch& d) {
+    QStringList out;
+    for (int i = 0; i < d.List()->topLevelItemCount(); ++i)
+        out << d.List()->topLevelItem(i)->text(0) + QLatin1Char('|') + d.List()->topLevelItem(i)->text(1);
+    return out;
+}
+
+} // namespace
+
+// "..." opens 查找服务器: over the window: every name once, as the sources
+// answer (one that never answers keeps no one waiting), and the chosen one
+// goes into the server field; 取消, or no name to choose, leaves the field.
+TEST_F(StationWindow, SearchPutsTheChosenServerIntoTheField) {
+    Tfrm_sm_stationset_mtn* w = open();
+    w->edtServerIP->setText(QStringLiteral("old"));
+    bool silent = false;
+    w->MakeServerSources = [&] {
+        qv::ServerSources s;
+        s.push_back(std::make_unique<FakeSource>(QStringLiteral("使用过"),
+                                                 QStringList{QStringLiteral("db.local"), QStringLiteral("pg2:5433")}));
+        s.push_back(std::make_unique<FakeSource>(QStringLiteral("局域网"),
+                                                 QStringList{QStringLiteral("PG2:5433"), QStringLiteral("lan-db.local")}));
+        s.push_back(std::make_unique<FakeSource>(QStringLiteral("hosts 文件"), QStringList(), !silent));
+        return s;
+    };
+    struct Step {
+        const char* what;
+        bool silent;
+        int choose; // the row chosen, -1 none
+        int answer;
+        QString field;
+    };
+    const std::vector<Step> steps = {
+        {"chosen and confirmed", true, 2, QDialog::Accepted, QStringLiteral("lan-db.local")},
+        {"cancelled", false, 0, QDialog::Rejected, QStringLiteral("lan-db.local")},
+        {"the first one is chosen at once", false, -1, QDialog::Accepted, QStringLiteral("db.local")},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        silent = step.silent;
+        ui->onDialog = [&](QDialog& d) {
+            auto* search = qobject_cast<qv::TfrmServerSearch*>(&d);
+            EXPECT_NE(search, nullptr);
+            if (!search) return int(QDialog::Rejected);
+            EXPECT_EQ(d.parentWidget(), w);
+            QApplication::processEvents();
+            EXPECT_EQ(listed(*search), (QStringList{"db.local|使用过", "pg2:5433|使用过", "lan-db.local|局域网"}));
+            EXPECT_EQ(search->Done(), !step.silent);
+            EXPECT_EQ(search->State()->text(),
+                      step.silent ? QStringLiteral("正在查找服务器…") : QStringLiteral("找到 3 台服务器。"));
+            if (step.choose >= 0) search->List()->setCurrentItem(search->List()->topLevelItem(step.choose));
+            return step.answer;
+        };
+        w->btn_Search->click();
+        EXPECT_EQ(ui->dialogTitles.last(), QStringLiteral("查找服务器:"));
+        EXPECT_EQ(w->edtServerIP->text(), step.field);
+    }
+
+    // No source knows a server: the list is empty and says so.
+    w->MakeServerSources = [] {
+        qv::ServerSources s;
+        s.push_back(std::make_unique<FakeSource>(QStringLiteral("局域网"), QStringList()));
+        s.push_back(std::make_unique<qv::ZeroconfSource>(QStringLiteral("/nonexistent/avahi-browse")));
+        return s;
+    };
+    ui->onDialog = [&](QDialog& d) {
+        auto* search = qobject_cast<qv::TfrmServerSearch*>(&d);
+        QApplication::processEvents();
+        EXPECT_TRUE(search->Done());
+        EXPECT_EQ(search->List()->topLevelItemCount(), 0);
+        EXPECT_EQ(search->State()->text(), QStringLiteral("没有找到服务器，请直接输入服务器名称或IP。"));
+        EXPECT_FALSE(search->OkButton()->isEnabled());
+        return int(QDialog::Accepted);
+    };
+    w->btn_Search->click();
+    EXPECT_EQ(w->edtServerIP->text(), QStringLiteral("db.local"));
+    EXPECT_TRUE(ui->messages.isEmpty());
+}
+
+// A server a login was saved for is offered next time, the last first and
+// once; the embedded kind's field is no server.
+TEST_F(StationWindow, SavedServersAreOfferedAgain) {
+    Tfrm_sm_stationset_mtn* w = open();
+    for (const char* server : {"127.0.0.1:1", "127.0.0.2:1", "127.0.0.1:1"}) {
+        fill(QString::fromUtf8(server), QStringLiteral("sa"), QStringLiteral("pw"), QStringLiteral("PostgreSQL"));
+        w->btnOK->click();
+    }
+    fill(QStringLiteral("ignored"), QString(), QString(), QStringLiteral("SQLite"));
+    w->btnOK->click();
+    EXPECT_EQ(qv::loadUsedServers(folder()), (QStringList{"127.0.0.1:1", "127.0.0.2:1"}));
+    qv::UsedServerSource used(folder());
+    QStringList found;
+    QObject::connect(&used, &qv::ServerSource::Found, [&](const QString& n) { found << n; });
+    used.Start();
+    EXPECT_EQ(found, (QStringList{"127.0.0.1:1", "127.0.0.2:1"}));
+}
+
+// The names of a hosts file and of avahi-browse's output.
+TEST(ServerSources, HostsFileAndZeroconfNames) {
+    EXPECT_EQ(qv::HostsFileSource::Names(QStringLiteral("127.0.0.1\tlocalhost\n"
+                                                        "# 10.0.0.1 commented\n"
+                                                        "10.0.0.5  db.corp db # the database\n"
+                                                        "::1 localhost ip6-localhost ip6-loopback\n"
+                                                        "fe00::0 ip6-localnet\n"
+                                                        "ff02::1 ip6-allnodes\n"
+                                                        "10.0.0.6\n"
+                                                        "10.0.0.7 DB.corp\n")),
+              (QStringList{"localhost", "db.corp", "db", "ip6-localhost", "ip6-loopback"}));
+    const QByteArray avahi = "+;eth0;IPv4;PostgreSQL on pg1;_postgresql._tcp;local\n"
+                             "=;eth0;IPv4;PostgreSQL on pg1;_postgresql._tcp;local;pg1.local;192.168.1.5;5432;\n"
+                             "=;eth0;IPv6;PostgreSQL on pg1;_postgresql._tcp;local;pg1.local;fe80::1;5432;\n"
+                             "=;eth0;IPv4;second\\059one;_postgresql._tcp;local;pg2.local;192.168.1.6;5433;\"a=b\"\n"
+                             "=;eth0;IPv4;short;_postgresql._tcp\n"
+                             "Failed to create client object: Daemon not running\n";
+    EXPECT_EQ(qv::ZeroconfSource::Names(avahi), (QStringList{"pg1.local", "pg2.local:5433"}));
 }
 
 TEST_F(StationWindow, HelpOpensTheWindowsPage) {

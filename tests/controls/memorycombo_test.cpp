@@ -275,8 +275,9 @@ TEST_F(Combo, TheOpenListChoosesOnlyByClickOrEnter) {
 }
 
 // The most used value offered on entering an empty field is selected, also
-// after the click that entered it, so typing replaces it; Esc, in the field
-// or in the open list, takes it back until the operator typed or chose.
+// after the click that entered it, so typing replaces it; Esc in the open
+// list takes it back until the operator typed or chose, Esc in the field
+// cancels the form at once.
 TEST_F(Combo, AnOfferedValueIsSelectedAndTakenBackByEsc) {
     fill(memory, {QStringLiteral("总经理"), QStringLiteral("经理")});
     memory->setOnEnter([&](QObject*) {
@@ -287,13 +288,14 @@ TEST_F(Combo, AnOfferedValueIsSelectedAndTakenBackByEsc) {
     QTest::mouseClick(memory->lineEdit(), Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
     EXPECT_EQ(TestForm::focused(), memory);
     EXPECT_EQ(memory->lineEdit()->selectedText(), QStringLiteral("总经理"));
-    // Esc in the field takes it back and keeps the dialog open.
+    // Esc in the field is the form's: one press cancels it.
     bool rejected = false;
     QObject::connect(&form, &QDialog::rejected, [&] { rejected = true; });
     QTest::keyClick(memory, Qt::Key_Escape);
-    EXPECT_EQ(memory->Text(), QString());
-    EXPECT_FALSE(memory->Value().isValid());
-    EXPECT_FALSE(rejected);
+    EXPECT_TRUE(rejected);
+    rejected = false;
+    form.open();
+    memory->SetText(QString());
 
     // Taken as offered by leaving, it is the field's value.
     TestForm::focus(other);

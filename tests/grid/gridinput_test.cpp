@@ -108,6 +108,7 @@ protected:
 
 TEST_F(GridInput, DownPastTheLastRecordReachesThePlaceholderWithOneNotification) {
     load(3);
+    grid->setReadOnly(true); // a list
     pressRow(2);
     QSignalSpy scroll(grid.get(), &TDBGridQv::OnDataScroll);
     key(Qt::Key_Down);
@@ -161,6 +162,82 @@ TEST_F(GridInput, TabPastTheLastColumnOfTheLastRecordGoesToThePlaceholderAndFirs
     key(Qt::Key_Backtab);
     EXPECT_FALSE(grid->IsViewEmpty());
     EXPECT_EQ(grid->currentIndex().column(), 2);
+}
+
+// An editing grid takes new rows from the keys: Insert puts an empty row
+// before the current one, Down below the last row (from the placeholder row)
+// appends one. A new row left empty goes again when the cursor moves away;
+// one with a value stays.
+TEST_F(GridInput, InsertAndDownBelowTheLastRowAddRows) {
+    load(3);
+    const auto codes = [&] {
+        QStringList out;
+        const qv::RecordSetPtr rs = grid->GetRecordset();
+        for (int r = 0; r < rs->recordCount(); ++r) out << rs->cellValue(rs->bookmarkAt(r), 0).toString();
+        return out;
+    };
+    QSignalSpy scroll(grid.get(), &TDBGridQv::OnDataScroll);
+    pressRow(1);
+    key(Qt::Key_Insert);
+    EXPECT_EQ(codes(), (QStringList{"r1", "", "r2", "r3"}));
+    EXPECT_EQ(recNo(), 2);
+    key(Qt::Key_Down); // left empty: taken back, the cursor where it was
+    EXPECT_EQ(codes(), (QStringList{"r1", "r2", "r3"}));
+    EXPECT_EQ(recNo(), 2);
+    key(Qt::Key_Insert);
+    ASSERT_TRUE(grid->Model()->setData(grid->Model()->index(1, 0), QStringLiteral("n1"), Qt::EditRole));
+    key(Qt::Key_Down);
+    EXPECT_EQ(codes(), (QStringList{"r1", "n1", "r2", "r3"}));
+    EXPECT_EQ(recNo(), 3);
+
+    key(Qt::Key_End, Qt::ControlModifier);
+    key(Qt::Key_Down);
+    ASSERT_TRUE(grid->IsViewEmpty());
+    const int notified = scroll.count();
+    key(Qt::Key_Down); // below the placeholder row: a new last row
+    EXPECT_FALSE(grid->IsViewEmpty());
+    EXPECT_EQ(codes(), (QStringList{"r1", "n1", "r2", "r3", ""}));
+    EXPECT_EQ(recNo(), 5);
+    EXPECT_EQ(scroll.count(), notified + 1);
+    key(Qt::Key_Down); // nothing below an empty new row
+    EXPECT_EQ(grid->GetRecordCount(), 5);
+    key(Qt::Key_Up);
+    EXPECT_EQ(codes(), (QStringList{"r1", "n1", "r2", "r3"}));
+    EXPECT_EQ(recNo(), 4);
+}
+
+// Which rows Insert adds, by what the grid allows.
+TEST_F(GridInput, InsertFollowsTheAllowedOperations) {
+    struct Case {
+        const char* what;
+        TGridAllowedOperations allowed;
+        bool readOnly;
+        QStringList after;
+    };
+    const std::vector<Case> cases = {
+        {"insert allowed: before the current row", alopInsertEh | alopAppendEh, false, {"r1", "", "r2"}},
+        {"append only: after the last row", alopAppendEh, false, {"r1", "r2", ""}},
+        {"neither", alopUpdateEh | alopDeleteEh, false, {"r1", "r2"}},
+        {"a read-only grid", alopInsertEh | alopAppendEh, true, {"r1", "r2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        load(2);
+        grid->setAllowedOperations(c.allowed);
+        grid->setReadOnly(c.readOnly);
+        pressRow(1);
+        key(Qt::Key_Insert);
+        QStringList got;
+        const qv::RecordSetPtr rs = grid->GetRecordset();
+        for (int r = 0; r < rs->recordCount(); ++r) got << rs->cellValue(rs->bookmarkAt(r), 0).toString();
+        EXPECT_EQ(got, c.after);
+        // Down from the placeholder row appends only where appending is allowed.
+        load(2);
+        key(Qt::Key_End, Qt::ControlModifier);
+        key(Qt::Key_Down);
+        key(Qt::Key_Down);
+        EXPECT_EQ(grid->GetRecordCount(), (c.allowed & alopAppendEh) && !c.readOnly ? 3 : 2);
+    }
 }
 
 TEST_F(GridInput, PageKeysMoveByTheRowsShown) {

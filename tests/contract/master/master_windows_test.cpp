@@ -9,6 +9,7 @@
 #include "contract/master/master_windows.h"
 #include "contract/master/ufo_lookup.h"
 #include "controls/ClassCtrls.h"
+#include "controls/QvMemoryCombo.h"
 #include "controls/QvPublishedEdits.h"
 #include "core/operation.h"
 #include "core/pgmregistry.h"
@@ -29,6 +30,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -142,6 +144,51 @@ TEST_P(MasterWindowsTest, AddAndModify) {
     // The row fetches took nothing away from the list's query.
     w->RefreshGrid();
     EXPECT_EQ(names(*w).size(), 3);
+}
+
+// Esc in a dictionary field that shows the value offered on entering it:
+// with its list open it closes the list only and takes the offer back; with
+// the list closed one press cancels the add dialog, and nothing is stored,
+// neither the row nor a use of the offered value.
+TEST_P(MasterWindowsTest, EscCancelsAnAddDialogOverAnOfferedValue) {
+    qv::ScopedScriptedServices ui;
+    add(companyStack(), bag({{"hname", QStringLiteral("甲一")}, {"comptype", QStringLiteral("客户")}}));
+    add(companyStack(), bag({{"hname", QStringLiteral("甲二")}, {"comptype", QStringLiteral("客户")}}));
+    const int usesBefore = uses(QStringLiteral("单位类型"), QStringLiteral("客户"));
+    const auto w = open();
+    QPointer<QDialog> dialog;
+    bool closedByOnePress = false;
+    qvtest::onNextModal([&](QWidget* m) {
+        auto* d = qobject_cast<TQvEditDialog*>(m);
+        ASSERT_NE(d, nullptr);
+        dialog = d;
+        field(d, "hname").SetValue(QStringLiteral("乙二"));
+        QApplication::setActiveWindow(d);
+        TQvMemoryEdit* type = field(d, "comptype").PickListControl();
+        type->setFocus();
+        if (type->Text() != QStringLiteral("客户")) {
+            ADD_FAILURE() << "no value offered on entering the field";
+            d->reject();
+            return;
+        }
+        type->showPopup();
+        QTest::keyClick(type->view(), Qt::Key_Escape);
+        EXPECT_FALSE(type->view()->isVisible());
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(type->Text(), QString());
+        field(d, "hname").Control()->setFocus();
+        type->setFocus();
+        EXPECT_TRUE(type->Offering());
+        QTest::keyClick(type, Qt::Key_Escape);
+        closedByOnePress = !d->isVisible();
+        if (!closedByOnePress) d->reject();
+    });
+    w->Button(lbInsert)->click();
+    EXPECT_TRUE(closedByOnePress);
+    EXPECT_TRUE(dialog.isNull() || dialog->result() == QDialog::Rejected);
+    EXPECT_EQ(count(QStringLiteral("ht_company")), 2);
+    EXPECT_EQ(names(*w), (QStringList{QStringLiteral("甲一"), QStringLiteral("甲二")}));
+    EXPECT_EQ(uses(QStringLiteral("单位类型"), QStringLiteral("客户")), usesBefore);
 }
 
 // The combined query lists what it asks for, a cancelled one changes

@@ -64,19 +64,19 @@ TEST_P(BillandarRowsTest, Statement) {
           {"", "", "", "", "", "￥2000"}},
          13,
          "0.00"},
-        {"an overpayment leaves no debt (a letter never claims a negative one); the lines stay",
+        {"an overpayment is a negative debt, rounded to two decimals; the lines stay",
          {{'R', "设备款", "100", "2007-01-01"}, {'r', "设备款", "200.004", "2007-01-02"}},
          {{"设备款", "", "100", "2007-01-02", "200.004", "验收:"}},
          13,
-         "0.00"},
-        {"a receivable not yet due beside a receipt made: nothing owed, not -600",
+         "-100.00"},
+        {"a receivable not yet due beside a receipt made: -600",
          {{'R', "设备款", "1000", "2017-01-26"}, {'r', "设备款", "600", "2007-01-20"}},
          {{"设备款", "", "1000", "2007-01-20", "600", "验收:"},
           {"", "", "", "", "", "2007-03-01"},
           {"", "", "", "", "", "应收合计:"},
           {"", "", "", "", "", "￥1400"}},
          13,
-         "0.00"},
+         "-600.00"},
         {"arrears of 1234.5 show two decimals; a receivable without a type counts in no category",
          {{'R', "设备款", "1234.5", "2007-01-26"}, {'R', nullptr, "99", "2007-01-01"}},
          {{"设备款", "", "1234.5", "", "", "验收:"}},
@@ -132,6 +132,10 @@ TEST_P(BillandarRowsTest, LetterTexts) {
     EXPECT_EQ(v.endDate, QStringLiteral("1234.50"));
     EXPECT_EQ(v.operatorName, QStringLiteral("2007年 1月 26日"));
     EXPECT_EQ(v.companyName, QString());
+    // The letter states no negative debt; the caption keeps the sign.
+    EXPECT_EQ(ht_billandar_variables(got->customerName, QStringLiteral("-100.00"), kToday).endDate,
+              QStringLiteral("0.00"));
+    EXPECT_EQ(ht_billandar_variables(got->customerName, QString(), kToday).endDate, QString());
     EXPECT_EQ(ht_billandar_date_text(QDate(2010, 12, 5)), QStringLiteral("2010年 12月 5日"));
 
     // No statement for a rid below 1; the arrears fail loudly without a connection.

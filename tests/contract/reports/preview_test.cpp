@@ -14,8 +14,10 @@
 #include "ui_report_pagesetup.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
@@ -244,6 +246,66 @@ TEST_F(Preview, FindCountsMarksAndMoves) {
         // Closing the bar takes the marks away.
         p.action(QStringLiteral("查找"))->trigger();
         EXPECT_TRUE(p.hits().empty());
+    });
+}
+
+// 工具: the hand drags the pages, the zoom tool zooms in where it clicks and
+// out with Shift, the text tool selects the texts its rectangle touches and
+// Ctrl+C copies them in reading order, a row's texts apart by tabs.
+TEST_F(Preview, ToolsDragZoomAndSelectText) {
+    const LaidOutReport& r = *report.Prepared();
+    // The first two data rows of page 1: the texts of the two data bands.
+    const ReportPage& first = r.pages[0];
+    std::vector<const PlacedText*> rows;
+    for (const PlacedBand& b : first.bands)
+        if (b.kind == BandKind::Data && rows.size() < 4)
+            for (int i = b.firstText; i < b.firstText + b.textCount; ++i) rows.push_back(&first.texts[std::size_t(i)]);
+    ASSERT_EQ(rows.size(), 4u);
+    const QString expected =
+        rows[0]->text + QLatin1Char('\t') + rows[1]->text + QLatin1Char('\n') + rows[2]->text + QLatin1Char('\t') + rows[3]->text;
+
+    withPreview([&](TqvxPreviewDialog& p) {
+        TqvxPageView* view = p.pageView();
+        QWidget* paper = view->viewport();
+        ASSERT_NE(p.action(QStringLiteral("工具")), nullptr);
+        EXPECT_TRUE(p.action(QStringLiteral("手形工具"))->isChecked());
+        view->fitToWidth();
+        const auto drag = [&](QPoint from, QPoint to, Qt::KeyboardModifiers m = Qt::NoModifier) {
+            QTest::mousePress(paper, Qt::LeftButton, m, from);
+            QTest::mouseMove(paper, (from + to) / 2);
+            QTest::mouseMove(paper, to);
+            QTest::mouseRelease(paper, Qt::LeftButton, m, to);
+        };
+        const int top = view->verticalScrollBar()->value();
+        drag(QPoint(200, 300), QPoint(200, 200));
+        EXPECT_EQ(view->verticalScrollBar()->value(), top + 100);
+
+        p.action(QStringLiteral("缩放工具"))->trigger();
+        const double zoom = view->zoom();
+        QTest::mouseClick(paper, Qt::LeftButton, Qt::NoModifier, QPoint(300, 250));
+        EXPECT_NEAR(view->zoom(), zoom * 1.25, 1e-9);
+        QTest::mouseClick(paper, Qt::LeftButton, Qt::ShiftModifier, QPoint(300, 250));
+        EXPECT_NEAR(view->zoom(), zoom, 1e-9);
+
+        p.action(QStringLiteral("文本工具"))->trigger();
+        view->setCurrentPage(1);
+        const QRect page = view->pageRectInView(0);
+        const double s = page.width() / r.pageWidth;
+        const auto at = [&](double xMm, double yMm) {
+            return QPoint(page.left() + int(xMm * s), page.top() + int(yMm * s));
+        };
+        // From inside the first row's first text to inside the second row's last.
+        drag(at(rows[0]->box.left() + 2, rows[0]->box.center().y()),
+             at(rows[3]->box.right() - 2, rows[3]->box.center().y()));
+        EXPECT_EQ(view->selectedText(), expected);
+        QApplication::clipboard()->clear();
+        QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::clipboard()->text(), expected);
+        // The drag moved no page; a click takes the one text under it.
+        QTest::mouseClick(paper, Qt::LeftButton, Qt::NoModifier, at(rows[1]->box.center().x(), rows[1]->box.center().y()));
+        EXPECT_EQ(view->selectedText(), rows[1]->text);
+        p.action(QStringLiteral("手形工具"))->trigger();
+        EXPECT_EQ(view->selectedText(), QString());
     });
 }
 

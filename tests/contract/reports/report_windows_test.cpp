@@ -509,8 +509,8 @@ TEST_P(ReportWindowsTest, StatementOfAccount) {
 }
 
 // A receivable not yet due (its ten-year default) beside a receipt made: the
-// tab and the letter state no debt, never a negative one; the statement's
-// lines stay.
+// tab shows the overpayment signed, the letter states no debt, never a
+// negative one; the statement's lines stay.
 TEST_P(ReportWindowsTest, DunningLetterNeverClaimsANegativeDebt) {
     const int customer = addCompany(QStringLiteral("乙方公司"));
     exec(QStringLiteral("update ht_pact set salecomp=:c, tmoney=:t"),
@@ -518,7 +518,8 @@ TEST_P(ReportWindowsTest, DunningLetterNeverClaimsANegativeDebt) {
     write({{'R', "设备款", "1000", "2035-01-12"}, {'r', "设备款", "600", "2025-01-12"}});
     const auto w = open<Tfrm_ht_billandar_rpt>();
     moveTo(*w, QStringLiteral("HT-1"));
-    EXPECT_EQ(w->pgc_result->tabText(0), QStringLiteral("往来对账及催款 - 合同编号: HT-1  累积欠款: 0.00 "));
+    EXPECT_EQ(w->pgc_result->tabText(0), QStringLiteral("往来对账及催款 - 合同编号: HT-1  累积欠款: -600.00 "));
+    EXPECT_EQ(w->ArrearsText, QStringLiteral("-600.00"));
     printFromPreview(w->btn_print);
     const QString text = printedText(0);
     for (const char* e : {"人民币0.00元", "累积欠款:￥0.00", "应收合计:", "￥400", "600.00"})
