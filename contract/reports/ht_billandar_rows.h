@@ -28,13 +28,15 @@ std::optional<BillandarStatement> ht_billandar_rows(const QVariant& Env, int rid
 
 // The arrears of contract `rid` up to `today`: what was receivable by then
 // less what was received by then, over the receivables and receipts that have
-// a type; 0 when the receipts exceed what is due. Runs on a connection of its own, opened on Env's "DBConnStr"; a
+// a type, each type group settled on its own; what was received beyond what
+// is due is an advance and owes nothing (qv::rpt::DueAccount). Runs on a connection of its own, opened on Env's "DBConnStr"; a
 // failure raises qv::DbError.
 qv::Currency ht_billandar_arrears(const QVariant& Env, int rid, const QDate& today);
 // The same up to the clock service's today.
 qv::Currency ht_billandar_arrears(const QVariant& Env, int rid);
 
-// The arrears as the caption and the letter show them: two decimals.
+// The arrears as the caption and the letter show them: the letter's table's
+// money format, two decimals with the thousands grouped.
 QString ht_billandar_arrears_text(qv::Currency arrears);
 // The tab caption once the arrears are known.
 QString ht_billandar_caption(const QString& statementCaption, const QString& arrearsText);

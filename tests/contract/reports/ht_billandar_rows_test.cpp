@@ -77,11 +77,17 @@ TEST_P(BillandarRowsTest, Statement) {
           {"", "", "", "", "", "￥1400"}},
          13,
          "0.00"},
-        {"arrears of 1234.5 show two decimals; a receivable without a type counts in no category",
+        {"arrears of 1234.5 show two decimals, grouped as the letter's table; a receivable without a type "
+         "counts in no category",
          {{'R', "设备款", "1234.5", "2007-01-26"}, {'R', nullptr, "99", "2007-01-01"}},
          {{"设备款", "", "1234.5", "", "", "验收:"}},
          13,
-         "1234.50"},
+         "1,234.50"},
+        {"an advance on installation not yet due does not settle equipment that is due",
+         {{'R', "设备款", "500", "2007-01-10"}, {'R', "安装款", "1000", "2017-01-01"}, {'r', "安装款", "300", "2007-01-20"}},
+         {{"设备款", "", "500", "2007-01-20", "300", "验收:"}},
+         13,
+         "500.00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
