@@ -130,12 +130,12 @@ TEST_P(BillandarRowsTest, LetterTexts) {
     fake->clock = QDateTime(kToday, QTime(23, 59));
     const QString arrears = ht_billandar_arrears_text(ht_billandar_arrears(env(), pact));
     EXPECT_EQ(ht_billandar_caption(got->caption, arrears),
-              QStringLiteral("往来对账及催款 - 合同编号: HT-1  累积欠款: 1234.50 "));
+              QStringLiteral("往来对账及催款 - 合同编号: HT-1  累积欠款: 1,234.50 "));
     EXPECT_EQ(ht_billandar_ticked_caption(QStringLiteral("HT-1")),
               QStringLiteral("往来对账及催款 - 合同编号: HT-1  "));
     const BillandarVariables v = ht_billandar_variables(got->customerName, arrears, kToday);
     EXPECT_EQ(v.begDate, QStringLiteral("东方公司"));
-    EXPECT_EQ(v.endDate, QStringLiteral("1234.50"));
+    EXPECT_EQ(v.endDate, QStringLiteral("1,234.50"));
     EXPECT_EQ(v.operatorName, QStringLiteral("2007年 1月 26日"));
     EXPECT_EQ(v.companyName, QString());
     EXPECT_EQ(ht_billandar_date_text(QDate(2010, 12, 5)), QStringLiteral("2010年 12月 5日"));
