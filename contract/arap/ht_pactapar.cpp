@@ -44,7 +44,12 @@ const TableDesc& ht_pactapar_table() {
             const bool payable = row.value(QStringLiteral("rectype")).toString() == QLatin1String("应付帐款");
             QStringList parts;
             const QVariant type = row.value(payable ? QStringLiteral("feetype") : QStringLiteral("inctype"));
-            parts << (isEmptyValue(type) ? row.value(QStringLiteral("rectype")).toString() : type.toString());
+            const QString kind = isEmptyValue(type) ? row.value(QStringLiteral("rectype")).toString() : type.toString();
+            // A row of no kind at all keeps to its name and invoice number.
+            if (kind.isEmpty())
+                return QString(row.value(QStringLiteral("hname")).toString() + QLatin1Char(':') +
+                               row.value(QStringLiteral("vocnum")).toString());
+            parts << kind;
             const QVariant amount = row.value(payable ? QStringLiteral("apmoney") : QStringLiteral("armoney"));
             const std::optional<Currency> money = amount.metaType() == QMetaType::fromType<Currency>()
                                                       ? std::optional<Currency>(amount.value<Currency>())
