@@ -197,13 +197,16 @@ TEST_P(MasterWindowsTest, ModifyKeepsWhatWasNotTouchedAndCutsLongNames) {
         EXPECT_TRUE(QToolTip::isVisible());
         EXPECT_EQ(QToolTip::text(), QStringLiteral("输入的内容超过长度，已截去超出的部分：最多可输入48个字节(24个汉字)"));
         QToolTip::hideText();
-        QTest::keyClicks(name, QStringLiteral("部"));
+        const auto typeText = [](QWidget* w, const QString& text) {
+            for (const QChar c : text) QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        };
+        typeText(name, QStringLiteral("部"));
         EXPECT_EQ(name->text(), pasted.left(24));
         EXPECT_EQ(QToolTip::text(), QStringLiteral("已达到最大长度：最多可输入48个字节(24个汉字)"));
         // Typed one by one, the name stops at the limit too, and says so.
         name->clear();
         QToolTip::hideText();
-        QTest::keyClicks(name, pasted);
+        typeText(name, pasted);
         EXPECT_EQ(name->text(), pasted.left(24));
         EXPECT_EQ(QToolTip::text(), QStringLiteral("已达到最大长度：最多可输入48个字节(24个汉字)"));
         EXPECT_TRUE(ui->messages.isEmpty()) << ui->lastText().toStdString();
