@@ -1,5 +1,6 @@
 #include "controls/QvCustomWinControl.h"
 
+#include "controls/lengthlimit.h"
 #include "controls/xSPbPrc.h"
 #include "core/gbk.h"
 
@@ -15,13 +16,43 @@
 
 namespace {
 
+// The edit whose own key or input-method handling (typing, pasting) runs now:
+// only that is the operator's input; every other change of the text is the
+// program's.
+const TQvCustomControl* operatorInput = nullptr;
+
+class OperatorInput {
+public:
+    explicit OperatorInput(const TQvCustomControl* c) : previous_(operatorInput) { operatorInput = c; }
+    ~OperatorInput() { operatorInput = previous_; }
+
+private:
+    const TQvCustomControl* previous_;
+};
+
 class ControlValidator : public QValidator {
 public:
-    explicit ControlValidator(TQvCustomControl* c) : QValidator(c), control_(c) {}
-    State validate(QString& text, int& pos) const override { return control_->ValidateInput(text, pos); }
+    explicit ControlValidator(TQvCustomControl* c) : QValidator(c), control_(c) {
+        connect(c, &QLineEdit::textChanged, this, [this](const QString& t) { last_ = t; });
+    }
+    State validate(QString& text, int& pos) const override {
+        // What the operator types or pastes past the byte limit is cut there,
+        // with a tip; the program's own text is refused, which leaves it as set.
+        const int limit = control_->MaxLength();
+        const int n = qv::gbkLength(text);
+        if (limit > 0 && n > limit && n > qv::gbkLength(last_) && operatorInput == control_) {
+            const std::optional<qv::LimitedEdit> limited = qv::limitEdit(last_, text, limit);
+            qv::tellLengthLimit(control_, limit, limited.has_value());
+            if (!limited) return Invalid;
+            text = limited->text;
+            pos = limited->cursor;
+        }
+        return control_->ValidateInput(text, pos);
+    }
 
 private:
     TQvCustomControl* control_;
+    QString last_;
 };
 
 } // namespace
@@ -195,11 +226,13 @@ void TQvCustomControl::keyPressEvent(QKeyEvent* e) {
         }
         if (c != typed) {
             QKeyEvent replaced(e->type(), e->key(), e->modifiers(), QString(c));
+            const OperatorInput input(this);
             QLineEdit::keyPressEvent(&replaced);
             e->setAccepted(replaced.isAccepted());
             return;
         }
     }
+    const OperatorInput input(this);
     QLineEdit::keyPressEvent(e);
 }
 
@@ -214,6 +247,7 @@ void TQvCustomControl::inputMethodEvent(QInputMethodEvent* e) {
             return;
         }
     }
+    const OperatorInput input(this);
     QLineEdit::inputMethodEvent(e);
 }
 

@@ -2,6 +2,7 @@
 
 #include "controls/QvCustomWinControl.h"
 #include "controls/QvFieldKeeper.h"
+#include "controls/lengthlimit.h"
 #include "controls/xSPbPrc.h"
 #include "core/gbk.h"
 #include "core/textorder.h"
@@ -31,15 +32,29 @@ constexpr int ValueRole = Qt::UserRole + 1;
 // Character case and the byte limit of the edit part.
 class ComboTextValidator : public QValidator {
 public:
-    explicit ComboTextValidator(TQvCustomCombo* combo) : QValidator(combo), combo_(combo) {}
-    State validate(QString& text, int&) const override {
+    ComboTextValidator(TQvCustomCombo* combo, QLineEdit* edit) : QValidator(combo), combo_(combo), edit_(edit) {
+        last_ = edit->text();
+        connect(edit, &QLineEdit::textChanged, this, [this](const QString& t) { last_ = t; });
+    }
+    State validate(QString& text, int& pos) const override {
         text = combo_->AdjustTypedText(text);
-        if (combo_->MaxLength() > 0 && qv::gbkLength(text) > combo_->MaxLength()) return Invalid;
+        const int limit = combo_->MaxLength();
+        if (limit <= 0 || qv::gbkLength(text) <= limit) return Acceptable;
+        // What the operator types or pastes is cut at the limit; the program's
+        // text is refused, which leaves it as set.
+        if (!edit_->hasFocus() || qv::gbkLength(text) <= qv::gbkLength(last_)) return Invalid;
+        const std::optional<qv::LimitedEdit> limited = qv::limitEdit(last_, text, limit);
+        qv::tellLengthLimit(combo_, limit, limited.has_value());
+        if (!limited) return Invalid;
+        text = limited->text;
+        pos = limited->cursor;
         return Acceptable;
     }
 
 private:
     TQvCustomCombo* combo_;
+    QLineEdit* edit_;
+    QString last_;
 };
 
 // Rows of the owner-drawn styles: the list colour, the form's drawing handler
@@ -202,7 +217,7 @@ void TQvCustomCombo::wireLineEdit() {
     QLineEdit* le = lineEdit();
     if (le && le != wiredLineEdit_) {
         wiredLineEdit_ = le;
-        le->setValidator(new ComboTextValidator(this));
+        le->setValidator(new ComboTextValidator(this, le));
         connect(le, &QLineEdit::textEdited, this, [this](const QString&) { Change(); });
         // The platform's combo chooses the item its text names whenever the
         // edit part loses the focus, also to the combo's own list as it

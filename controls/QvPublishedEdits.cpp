@@ -1,5 +1,7 @@
 #include "controls/QvPublishedEdits.h"
 
+#include "controls/lengthlimit.h"
+
 #include "controls/QvFieldKeeper.h"
 #include "controls/xSPbPrc.h"
 #include "core/gbk.h"
@@ -81,18 +83,22 @@ TQvMemo::TQvMemo(QWidget* parent) : QPlainTextEdit(parent), label_(new TFieldKee
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (restoring_) return;
         const QString now = toPlainText();
-        // Typing past the byte limit is refused; text put in by the program is not cut.
+        // What the operator types or pastes past the byte limit is cut there;
+        // text put in by the program is not cut.
         if (maxLength_ > 0 && hasFocus() && qv::gbkLength(now) > maxLength_ &&
             qv::gbkLength(now) > qv::gbkLength(lastText_)) {
+            const std::optional<qv::LimitedEdit> limited = qv::limitEdit(lastText_, now, maxLength_);
+            qv::tellLengthLimit(this, maxLength_, limited.has_value());
             QScopedValueRollback<bool> guard(restoring_, true);
-            const int pos = textCursor().position() - int(now.size() - lastText_.size());
+            const int pos = limited ? limited->cursor : textCursor().position() - int(now.size() - lastText_.size());
+            if (limited) lastText_ = limited->text;
             setPlainText(lastText_);
             QTextCursor c = textCursor();
             c.setPosition(std::clamp(pos, 0, int(lastText_.size())));
             setTextCursor(c);
-            return;
+            if (!limited) return;
         }
-        lastText_ = now;
+        lastText_ = toPlainText();
     });
 }
 

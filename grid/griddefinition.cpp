@@ -286,6 +286,8 @@ void TDBGridQvData::readDefinition(const QDomDocument& doc) {
         if (const QString v = text("datatype"); !v.isEmpty()) {
             c->DataType = dataTypeOf(v);
             if (c->DataType == ftCurrency) c->setIsCurrency(true);
+            // A text longer than its column shows where it is cut.
+            if (c->DataType == ftString || c->DataType == ftMemo) c->setEndEllipsis(true);
         }
         if (const QString v = text("canbealignment"); !v.isEmpty()) c->CanBeAlignment = flagOf(v);
         if (const QString v = text("canbesort"); !v.isEmpty()) c->CanBeSort = flagOf(v);

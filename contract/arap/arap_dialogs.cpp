@@ -7,6 +7,7 @@
 #include "controls/QvMemoryCombo.h"
 #include "controls/QvPublishedEdits.h"
 #include "core/services.h"
+#include "sysmgmt/refdata/lookupwithin.h"
 #include "ui_frm_ht_pactapar_gaf.h"
 #include "ui_frm_ht_pactapar_gbf.h"
 #include "ui_frm_ht_pactfeeinc_gaf.h"
@@ -167,7 +168,8 @@ Tfrm_ht_pactfeeinc_gaf::~Tfrm_ht_pactfeeinc_gaf() = default;
 void Tfrm_ht_pactfeeinc_gaf::CreateHelpers() {
     ufo_ = std::make_unique<Tufo_ht_pactfeeinc>(EnvParams.GetParam(QStringLiteral("Server")).toString());
     BindContract(ufo_.get());
-    BindLookup(QStringLiteral("relapar"), relaparOps(ufo_.get()));
+    // A receipt or payment settles a receivable or payable of its own contract.
+    BindLookup(QStringLiteral("relapar"), qv::LookupWithinField(relaparOps(ufo_.get()), this, QStringLiteral("vocno")));
 }
 
 void Tfrm_ht_pactfeeinc_gaf::InsertBag(TQvParameters& bag) {
@@ -224,6 +226,12 @@ SelectDialogDesc pactaparSelectDesc() {
         return Tcio_ht_pactapar().Query(env, rid, code, msg, result);
     };
     d.QueryDialog = ht_pactapar_gbf;
+    // A caller that names a contract is offered that contract's rows only.
+    d.FixedWhere = [](const TQvParameters& params, bool) -> QString {
+        bool ok = false;
+        const int contract = params.GetParam(QStringLiteral("vocno")).toString().toInt(&ok);
+        return ok && contract != 0 ? QStringLiteral(" ht_pactapar.vocno=%1").arg(contract) : QString();
+    };
     return d;
 }
 

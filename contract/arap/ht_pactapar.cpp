@@ -1,5 +1,9 @@
 #include "contract/arap/ht_pactapar.h"
 
+#include "controls/QvFloatEdit.h"
+#include "core/recordset.h"
+#include "sysmgmt/refdata/rowdisplay.h"
+
 using namespace qv;
 
 const TableDesc& ht_pactapar_table() {
@@ -33,6 +37,29 @@ const TableDesc& ht_pactapar_table() {
                      {QStringLiteral("tdate")});
         d.defaultByOrderno = true;
         d.displayColumns = QStringList{QStringLiteral("hname"), QStringLiteral("vocnum")};
+        // In a lookup's label a row names itself by what the operator tells
+        // it by: its type, its amount and when it falls due (its name and
+        // invoice number are mostly empty, and read ":").
+        SetRowDisplayText(d.table, [](const RecordSet& row) {
+            const bool payable = row.value(QStringLiteral("rectype")).toString() == QLatin1String("应付帐款");
+            QStringList parts;
+            const QVariant type = row.value(payable ? QStringLiteral("feetype") : QStringLiteral("inctype"));
+            const QString kind = isEmptyValue(type) ? row.value(QStringLiteral("rectype")).toString() : type.toString();
+            // A row of no kind at all keeps to its name and invoice number.
+            if (kind.isEmpty())
+                return QString(row.value(QStringLiteral("hname")).toString() + QLatin1Char(':') +
+                               row.value(QStringLiteral("vocnum")).toString());
+            parts << kind;
+            const QVariant amount = row.value(payable ? QStringLiteral("apmoney") : QStringLiteral("armoney"));
+            const std::optional<Currency> money = amount.metaType() == QMetaType::fromType<Currency>()
+                                                      ? std::optional<Currency>(amount.value<Currency>())
+                                                      : Currency::fromString(amount.toString());
+            if (money && !isEmptyValue(amount)) parts << FloatText::FixedAmount(*money, 2, true);
+            const QVariant due = row.value(QStringLiteral("tdate"));
+            if (!isEmptyValue(due)) parts << due.toString();
+            parts.removeAll(QString());
+            return parts.join(QLatin1Char(' '));
+        });
         d.usageChecks = {
             {QStringLiteral("ht_pactfeeinc"), QStringLiteral("合同已收已付"), QStringLiteral("relapar")}};
         d.referenceChecks = {

@@ -9,6 +9,9 @@
 #include "controls/QvLookUpEdit.h"
 #include "core/pgmregistry.h"
 #include "core/services.h"
+#include "sysmgmt/refdata/lookupwithin.h"
+
+#include <type_traits>
 #include "ui_frm_ht_pactfee_gaf.h"
 #include "ui_frm_ht_pactfee_gbf.h"
 #include "ui_frm_ht_pactproduct_gaf.h"
@@ -32,9 +35,12 @@ template <class Dialog> void bindFeeLookups(Dialog* d, std::unique_ptr<Tufo_ht_p
     using U = Tufo_ht_pactfee;
     d->BindLookup(QStringLiteral("vocno"), qv::MemberLookupOps<U>(ufo.get(), &U::GetVocnoPropertyStr,
                                                                   &U::SearchVocno, &U::GetVocnoDefault));
-    d->BindLookup(QStringLiteral("relapar"),
-                  qv::MemberLookupOps<U>(ufo.get(), &U::GetRelaparPropertyStr, &U::SearchRelapar,
-                                         &U::GetRelaparDefault));
+    qv::LookupOps relapar =
+        qv::MemberLookupOps<U>(ufo.get(), &U::GetRelaparPropertyStr, &U::SearchRelapar, &U::GetRelaparDefault);
+    // A fee settles a receivable or payable of its own contract.
+    if constexpr (std::is_base_of_v<TQvEditDialog, Dialog>)
+        relapar = qv::LookupWithinField(std::move(relapar), d, QStringLiteral("vocno"));
+    d->BindLookup(QStringLiteral("relapar"), std::move(relapar));
 }
 
 const QString kReceivables = QStringLiteral("ht_pactapar");

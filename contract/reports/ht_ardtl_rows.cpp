@@ -15,26 +15,13 @@ using namespace qv::rpt;
 
 namespace {
 
-// The type groups of the lists; a NULL type is in none of them.
-enum class Kind { None, Equipment, Installation, Other };
-
-Kind kindOf(const QVariant& type) {
-    if (isEmptyValue(type)) return Kind::None;
-    const QString t = type.toString();
-    if (t.startsWith(QStringLiteral("设备"))) return Kind::Equipment;
-    if (t.startsWith(QStringLiteral("安装"))) return Kind::Installation;
-    return Kind::Other;
-}
-int groupOf(Kind k) { // 0 equipment, 1 installation, 2 other
-    return k == Kind::Equipment ? 0 : k == Kind::Installation ? 1 : 2;
-}
-
 // The sums of one contract, in units of 1/10000.
 struct Sums {
-    // Receivables by type group: due by the date (A1–A3), undated by it (T1–T3);
-    // receivables after the date (A4); receipts by type group up to the date (R1–R3);
-    // invoiced receipts of equipment (V1) and the other types (V2).
-    std::int64_t a[3] = {}, t[3] = {}, a4 = 0, r[3] = {}, v1 = 0, v2 = 0;
+    // Receivables and receipts by type group seen on the date (A1–A4, R1–R3);
+    // receivables by type group whatever their date (T1–T3); invoiced receipts
+    // of equipment (V1) and the other types (V2).
+    DueAccount account;
+    std::int64_t t[3] = {}, v1 = 0, v2 = 0;
     // Receivables and payables up to the date and in all (AR, ART, AP, APT);
     // receipts and payments up to the date (RC, PD); payables of equipment and
     // the other types (P1, P2); invoiced payments of those (FV1, FV2).
@@ -63,22 +50,19 @@ void addRows(Tdpo_connect& conn, const QString& ridList, const QString& date, QH
         const bool due = textAtMost(tdate, date);
         if (rectype == kReceivable) {
             const std::int64_t m = unitsOf(apar->value(4));
-            const Kind k = kindOf(apar->value(2));
-            if (k != Kind::None) {
-                if (due) s.a[groupOf(k)] += m;
-                s.t[groupOf(k)] += m;
-            }
-            if (textAbove(tdate, date)) s.a4 += m;
+            const int g = typeGroup(apar->value(2));
+            s.account.addReceivable(apar->value(2), m, tdate, date);
+            if (g >= 0) s.t[g] += m;
             if (due) s.ar += m;
             s.art += m;
         } else if (rectype == kPayable) {
             const std::int64_t m = unitsOf(apar->value(5));
-            const Kind k = kindOf(apar->value(3));
+            const int g = typeGroup(apar->value(3));
             if (due) s.ap += m;
             s.apt += m;
-            if (k == Kind::Equipment)
+            if (g == 0)
                 s.p1 += m;
-            else if (k != Kind::None)
+            else if (g > 0)
                 s.p2 += m;
         }
     }
@@ -98,21 +82,21 @@ void addRows(Tdpo_connect& conn, const QString& ridList, const QString& date, QH
         if (rectype == kReceived) {
             const std::int64_t m = unitsOf(done->value(4));
             const std::int64_t v = unitsOf(done->value(6));
-            const Kind k = kindOf(done->value(2));
-            if (k != Kind::None && due) s.r[groupOf(k)] += m;
-            if (k == Kind::Equipment)
+            const int g = typeGroup(done->value(2));
+            s.account.addReceipt(done->value(2), m, done->value(8), date);
+            if (g == 0)
                 s.v1 += v;
-            else if (k != Kind::None)
+            else if (g > 0)
                 s.v2 += v;
             if (due) s.rc += m;
         } else if (rectype == kPaid) {
             const std::int64_t m = unitsOf(done->value(5));
             const std::int64_t v = unitsOf(done->value(7));
-            const Kind k = kindOf(done->value(3));
+            const int g = typeGroup(done->value(3));
             if (due) s.pd += m;
-            if (k == Kind::Equipment)
+            if (g == 0)
                 s.fv1 += v;
-            else if (k != Kind::None)
+            else if (g > 0)
                 s.fv2 += v;
         }
     }
@@ -123,14 +107,16 @@ using Column = std::pair<QString, std::int64_t (*)(const Sums&)>;
 
 const std::vector<Column>& ardtlColumns() {
     static const std::vector<Column> c = {
-        {QStringLiteral("ht_pact_productmoney"), [](const Sums& s) { return s.a[0] - s.r[0]; }},
-        {QStringLiteral("ht_pact_mountmoney"), [](const Sums& s) { return s.a[1] - s.r[1]; }},
-        {QStringLiteral("ht_pact_othermoney"), [](const Sums& s) { return s.a[2] - s.r[2]; }},
-        {QStringLiteral("ht_pact_armoney"),
-         [](const Sums& s) { return (s.a[0] - s.r[0]) + (s.a[1] - s.r[1]) + (s.a[2] - s.r[2]); }},
-        {QStringLiteral("ht_pact_varmoney"), [](const Sums& s) { return s.a4; }},
+        {QStringLiteral("ht_pact_productmoney"), [](const Sums& s) { return s.account.split().due[0]; }},
+        {QStringLiteral("ht_pact_mountmoney"), [](const Sums& s) { return s.account.split().due[1]; }},
+        {QStringLiteral("ht_pact_othermoney"), [](const Sums& s) { return s.account.split().due[2]; }},
+        {QStringLiteral("ht_pact_armoney"), [](const Sums& s) { return s.account.split().dueTotal(); }},
+        {QStringLiteral("ht_pact_varmoney"), [](const Sums& s) { return s.account.split().notYetDue; }},
         {QStringLiteral("ht_pact_armoneysum"),
-         [](const Sums& s) { return (s.a[0] - s.r[0]) + (s.a[1] - s.r[1]) + (s.a[2] - s.r[2]) + s.a4; }},
+         [](const Sums& s) {
+             const DueAccount::Split d = s.account.split();
+             return d.dueTotal() + d.notYetDue;
+         }},
         {QStringLiteral("ht_pactfeeinc_eproductvoc"), [](const Sums& s) { return s.v1; }},
         {QStringLiteral("ht_pactfeeinc_vproductvoc"), [](const Sums& s) { return s.t[0] - s.v1; }},
         {QStringLiteral("ht_pactfeeinc_esetupvoc"), [](const Sums& s) { return s.v2; }},
@@ -141,9 +127,10 @@ const std::vector<Column>& ardtlColumns() {
 
 const std::vector<Column>& arapdtlColumns() {
     static const std::vector<Column> c = {
-        {QStringLiteral("ht_pact_armoney"), [](const Sums& s) { return s.ar - s.rc; }},
-        {QStringLiteral("ht_pact_apmoney"), [](const Sums& s) { return s.ap - s.pd; }},
-        {QStringLiteral("ht_pact_validmoney"), [](const Sums& s) { return (s.ar - s.rc) - (s.ap - s.pd); }},
+        {QStringLiteral("ht_pact_armoney"), [](const Sums& s) { return splitDue(s.ar, s.art - s.ar, s.rc).due; }},
+        {QStringLiteral("ht_pact_apmoney"), [](const Sums& s) { return splitDue(s.ap, s.apt - s.ap, s.pd).due; }},
+        {QStringLiteral("ht_pact_validmoney"),
+         [](const Sums& s) { return splitDue(s.ar, s.art - s.ar, s.rc).due - splitDue(s.ap, s.apt - s.ap, s.pd).due; }},
         {QStringLiteral("ht_pactfeeinc_eproductvoc"), [](const Sums& s) { return s.fv1; }},
         {QStringLiteral("ht_pactfeeinc_vproductvoc"), [](const Sums& s) { return s.p1 - s.fv1; }},
         {QStringLiteral("ht_pactfeeinc_esetupvoc"), [](const Sums& s) { return s.fv2; }},

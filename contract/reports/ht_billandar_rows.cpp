@@ -1,6 +1,7 @@
 #include "contract/reports/ht_billandar_rows.h"
 
 #include "contract/reports/ht_rows_sheet.h"
+#include "contract/reports/report_layout.h"
 #include "core/dpo_connect.h"
 #include "core/operation.h"
 #include "core/services.h"
@@ -23,14 +24,6 @@ constexpr int kMinRecords = 13;
 
 QString textOf(const QVariant& v) {
     return isEmptyValue(v) ? QString() : v.toString();
-}
-
-// Σ of the amounts of rows that have a type and are dated up to `date`.
-std::int64_t dueSum(const RecordSetPtr& rows, const QString& date) {
-    std::int64_t sum = 0;
-    for (rows->first(); !rows->eof(); rows->next())
-        if (!isEmptyValue(rows->value(0)) && textAtMost(rows->value(2), date)) sum += unitsOf(rows->value(1));
-    return sum;
 }
 
 } // namespace
@@ -104,13 +97,20 @@ Currency ht_billandar_arrears(const QVariant& Env, int rid, const QDate& today) 
         return readSql(conn.GetConnection(), QString::fromLatin1(sql),
                        {{QStringLiteral(":rid"), rid}, {QStringLiteral(":t"), QString::fromUtf8(rectype)}});
     };
-    const std::int64_t due = dueSum(
-        rows("SELECT inctype, armoney, tdate FROM ht_pactapar WHERE vocno=:rid AND rectype=:t", "应收帐款"),
-        date);
-    const std::int64_t received = dueSum(
-        rows("SELECT inctype, incmoney, tdate FROM ht_pactfeeinc WHERE vocno=:rid AND rectype=:t", "已收"),
-        date);
-    return Currency::fromRaw(due - received);
+    DueAccount account;
+    const RecordSetPtr due =
+        rows("SELECT inctype, armoney, tdate FROM ht_pactapar WHERE vocno=:rid AND rectype=:t", "应收帐款");
+    for (due->first(); !due->eof(); due->next())
+        account.addReceivable(due->value(0), unitsOf(due->value(1)), due->value(2), date);
+    const RecordSetPtr received =
+        rows("SELECT inctype, incmoney, tdate FROM ht_pactfeeinc WHERE vocno=:rid AND rectype=:t", "已收");
+    for (received->first(); !received->eof(); received->next())
+        account.addReceipt(received->value(0), unitsOf(received->value(1)), received->value(2), date);
+    // Signed, so that the statement shows an overpayment; the letter alone
+    // never states a negative debt (ht_billandar_variables).
+    std::int64_t arrears = 0;
+    for (int g = 0; g < 3; ++g) arrears += account.due[g] - account.received[g];
+    return Currency::fromRaw(arrears);
 }
 
 Currency ht_billandar_arrears(const QVariant& Env, int rid) {
@@ -118,7 +118,7 @@ Currency ht_billandar_arrears(const QVariant& Env, int rid) {
 }
 
 QString ht_billandar_arrears_text(Currency arrears) {
-    return arrears.toString(2);
+    return report::FormatReportNumber(arrears, report::NumberFormat::Grouped2, false);
 }
 
 QString ht_billandar_caption(const QString& statementCaption, const QString& arrearsText) {

@@ -34,7 +34,8 @@ qv::Currency ht_billandar_arrears(const QVariant& Env, int rid, const QDate& tod
 // The same up to the clock service's today.
 qv::Currency ht_billandar_arrears(const QVariant& Env, int rid);
 
-// The arrears as the caption and the letter show them: two decimals.
+// The arrears as the caption and the letter show them: the letter's table's
+// money format, two decimals with the thousands grouped.
 QString ht_billandar_arrears_text(qv::Currency arrears);
 // The tab caption once the arrears are known.
 QString ht_billandar_caption(const QString& statementCaption, const QString& arrearsText);

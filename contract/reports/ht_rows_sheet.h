@@ -35,6 +35,39 @@ bool codePointLess(const QString& a, const QString& b);
 bool textAtMost(const QVariant& a, const QString& b);
 bool textAbove(const QVariant& a, const QString& b);
 
+// What a contract still owes of its receivables by a date, and what falls due
+// later. Receipts settle what is due; beyond that they are an advance, which
+// lowers what is not yet due. What is due is never negative, and the two
+// together are always the receivables less the receipts.
+struct DueSplit {
+    std::int64_t due = 0;
+    std::int64_t notYetDue = 0;
+};
+DueSplit splitDue(std::int64_t dueByDate, std::int64_t dueLater, std::int64_t received);
+
+// The type group of a receivable or receipt: 0 equipment (a type beginning
+// with "设备"), 1 installation ("安装"), 2 any other type, -1 without a type.
+int typeGroup(const QVariant& type);
+
+// A contract's receivables and receipts by type group, seen on a date: a
+// receivable dated up to the date is due, one dated after it falls due later;
+// a receipt counts when dated up to the date; a row without a date counts in
+// neither.
+struct DueAccount {
+    std::int64_t due[3] = {}, later[3] = {}, received[3] = {};
+    std::int64_t laterUntyped = 0; // receivables without a type, due after the date
+    void addReceivable(const QVariant& type, std::int64_t amount, const QVariant& tdate, const QString& date);
+    void addReceipt(const QVariant& type, std::int64_t amount, const QVariant& tdate, const QString& date);
+
+    // Each group settled on its own (splitDue), what is not yet due summed.
+    struct Split {
+        std::int64_t due[3] = {};
+        std::int64_t notYetDue = 0;
+        std::int64_t dueTotal() const { return due[0] + due[1] + due[2]; }
+    };
+    Split split() const;
+};
+
 // Runs a report's SELECT through the generic query with the window's bag: the
 // rows, or nullptr when the query failed (the query service has shown why).
 RecordSetPtr reportQuery(const QVariant& Env, const QString& sql);

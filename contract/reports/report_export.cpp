@@ -34,42 +34,62 @@ ReportCellModel BuildCellModel(const LaidOutReport& report) {
         }
     std::sort(edges.begin(), edges.end());
     edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
-    for (std::size_t i = 0; i < edges.size(); ++i)
-        model.columnWidths.push_back(((i + 1 < edges.size() ? edges[i + 1] : std::max(right, edges[i] + 1)) - edges[i]) / 10.0);
+    const auto edgeAt = [&](int x) { return int(std::lower_bound(edges.begin(), edges.end(), x) - edges.begin()); };
+    int columns = int(edges.size());
 
     for (const ReportPage& page : report.pages)
         for (const PlacedBand& band : page.bands) {
             if (band.textCount == 0) continue;
+            // A band prints as many lines as its texts have tops: each line is
+            // a row of its own, its texts left to right.
             std::vector<const PlacedText*> texts;
             for (int i = 0; i < band.textCount; ++i) texts.push_back(&page.texts[std::size_t(band.firstText + i)]);
-            std::stable_sort(texts.begin(), texts.end(),
-                             [](const PlacedText* a, const PlacedText* b) { return a->box.left() < b->box.left(); });
-            ReportRow row;
-            row.kind = band.kind;
-            int nextFree = 0;
-            for (const PlacedText* t : texts) {
-                const int left = tenths(t->box.left());
-                const int r = tenths(t->box.right());
-                int column = int(std::lower_bound(edges.begin(), edges.end(), left) - edges.begin());
-                int end = int(std::lower_bound(edges.begin(), edges.end(), r) - edges.begin());
-                // Texts that overlap keep their order and take the next column.
-                column = std::max(column, nextFree);
-                if (column >= int(edges.size())) continue;
-                end = std::max(end, column + 1);
-                ReportCell cell;
-                cell.text = t->text;
-                cell.column = column;
-                cell.span = end - column;
-                cell.align = t->style->align;
-                cell.bold = t->style->bold;
-                cell.hasNumber = t->hasNumber;
-                cell.numberRaw = t->numberRaw;
-                cell.decimals = t->decimals;
-                row.cells.push_back(std::move(cell));
-                nextFree = end;
+            std::stable_sort(texts.begin(), texts.end(), [](const PlacedText* a, const PlacedText* b) {
+                const int ta = tenths(a->box.top()), tb = tenths(b->box.top());
+                return ta != tb ? ta < tb : tenths(a->box.left()) < tenths(b->box.left());
+            });
+            for (std::size_t first = 0; first < texts.size();) {
+                std::size_t last = first + 1;
+                while (last < texts.size() && tenths(texts[last]->box.top()) == tenths(texts[first]->box.top())) ++last;
+                ReportRow row;
+                row.kind = band.kind;
+                // Each text keeps a column of its own: one that starts where
+                // another on the line starts takes the next column, and a text
+                // spans at most up to where the next one begins.
+                std::vector<int> starts;
+                for (std::size_t i = first; i < last; ++i) {
+                    const int column = edgeAt(tenths(texts[i]->box.left()));
+                    starts.push_back(starts.empty() ? column : std::max(column, starts.back() + 1));
+                }
+                for (std::size_t i = first; i < last; ++i) {
+                    const PlacedText* t = texts[i];
+                    const int column = starts[i - first];
+                    int end = std::max(edgeAt(tenths(t->box.right())), column + 1);
+                    if (i + 1 < last) end = std::min(end, starts[i - first + 1]);
+                    end = std::max(end, column + 1);
+                    columns = std::max(columns, end);
+                    ReportCell cell;
+                    cell.text = t->text;
+                    cell.column = column;
+                    cell.span = end - column;
+                    cell.align = t->style->align;
+                    cell.bold = t->style->bold;
+                    cell.hasNumber = t->hasNumber;
+                    cell.numberRaw = t->numberRaw;
+                    cell.decimals = t->decimals;
+                    row.cells.push_back(std::move(cell));
+                }
+                model.rows.push_back(std::move(row));
+                first = last;
             }
-            model.rows.push_back(std::move(row));
         }
+    for (int i = 0; i < columns; ++i) {
+        const int from = i < int(edges.size()) ? edges[std::size_t(i)] : right;
+        const int to = i + 1 < int(edges.size()) ? edges[std::size_t(i + 1)] : std::max(right, from + 1);
+        // Columns beyond the last edge hold texts that share a start with
+        // another on their line; they take a narrow width of their own.
+        model.columnWidths.push_back(i < int(edges.size()) ? (to - from) / 10.0 : 10.0);
+    }
     return model;
 }
 

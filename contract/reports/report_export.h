@@ -1,6 +1,7 @@
 // The report's exports. Pictures (PDF, JPEG) come from the painter renderer;
-// tables (Excel, HTML, RTF) from the cell model: a row per placed band, its texts in
-// x order on columns shared by the whole report, numbers kept as numbers.
+// tables (Excel, HTML, RTF) from the cell model: a row per printed line (the
+// texts of a band that share a top), its texts in x order, each on a column of
+// its own among the columns shared by the whole report, numbers kept as numbers.
 // Every export writes its files whole or not at all.
 #pragma once
 
@@ -70,7 +71,7 @@ public:
 };
 
 // Excel through the grid's record writer, fed from the cell model: a sheet
-// row per placed band, numbers as numbers.
+// row per printed line, numbers as numbers.
 class TqvxXLSExport : public TqvxCustomExport {
 public:
     QString ClassName() const override { return QStringLiteral("TqvxXLSExport"); }

@@ -75,7 +75,49 @@ QFont textFont(const ReportTemplate& t, const TextObject& o) {
 namespace {
 // The room a text has inside its box (mm).
 constexpr double kPadX = 0.5, kPadY = 0.3;
+// A line too wide for its box is drawn smaller, down to this share of its size.
+constexpr double kSmallestShare = 0.6;
+constexpr double kSmallestPoints = 5;
 } // namespace
+
+FittedText FitTextToBox(const ReportTemplate& t, const PlacedText& placed, QPaintDevice* device) {
+    const TextObject& o = *placed.style;
+    FittedText out{textFont(t, o), placed.text, false};
+    // A wrapped text breaks its lines instead; what does not fit below is clipped.
+    if (o.wrap || placed.text.isEmpty()) return out;
+    const double room = (placed.box.width() - 2 * kPadX) * device->logicalDpiX() / 25.4;
+    const auto width = [&](const QFont& f) { return QFontMetricsF(f, device).horizontalAdvance(placed.text); };
+    const double natural = width(out.font);
+    if (natural <= room) return out;
+    const double size = out.font.pointSizeF();
+    const double smallest = std::min(size, std::max(size * kSmallestShare, kSmallestPoints));
+    // Widths grow about in proportion to the size; a step down in tenths of a
+    // point settles what hinting adds.
+    double fitted = std::floor(size * room / natural * 10) / 10;
+    for (; fitted >= smallest; fitted -= 0.1) {
+        QFont f = out.font;
+        f.setPointSizeF(fitted);
+        if (width(f) <= room) {
+            out.font = f;
+            return out;
+        }
+    }
+    // Too long even at the smallest size: a number shows that it does not fit
+    // rather than a part of it, which would read as another number; a text
+    // shows where it is cut.
+    out.font.setPointSizeF(smallest);
+    out.overflow = true;
+    if (placed.hasNumber) {
+        const double hash = std::max(QFontMetricsF(out.font, device).horizontalAdvance(QLatin1Char('#')), 1.0);
+        out.text = QString(std::max(1, int(room / hash)), QLatin1Char('#'));
+    } else {
+        const Qt::TextElideMode mode = o.align == HAlign::Right ? Qt::ElideLeft
+                                       : o.align == HAlign::Center ? Qt::ElideMiddle
+                                                                   : Qt::ElideRight;
+        out.text = QFontMetricsF(out.font, device).elidedText(placed.text, mode, room);
+    }
+    return out;
+}
 
 void PaintReportPage(QPainter& painter, const LaidOutReport& report, int pageIndex) {
     if (pageIndex < 0 || pageIndex >= int(report.pages.size())) return;
@@ -130,11 +172,17 @@ void PaintReportPage(QPainter& painter, const LaidOutReport& report, int pageInd
         }
         if (pt.text.isEmpty()) continue;
         painter.setPen(Qt::black);
-        painter.setFont(fontFor(o));
+        const QRectF inner = box.adjusted(padX, padY, -padX, -padY);
         painter.save();
         painter.setClipRect(box);
-        const QRectF inner = box.adjusted(padX, padY, -padX, -padY);
-        painter.drawText(inner, alignFlags(o), visiblePart(pt.text, o, inner, painter.font(), device));
+        if (o.wrap) {
+            painter.setFont(fontFor(o));
+            painter.drawText(inner, alignFlags(o), visiblePart(pt.text, o, inner, painter.font(), device));
+        } else {
+            const FittedText fitted = FitTextToBox(t, pt, device);
+            painter.setFont(fitted.font);
+            painter.drawText(inner, alignFlags(o), visiblePart(fitted.text, o, inner, fitted.font, device));
+        }
         painter.restore();
     }
     painter.restore();
@@ -151,10 +199,14 @@ std::vector<QRectF> TextRangeBoxes(const LaidOutReport& report, const PlacedText
         image.setDotsPerMeterY(int(kScale * 1000));
         return image;
     }();
-    QString text = placed.text;
+    // The text as drawn: a line too wide for its box is smaller, and a number
+    // that does not fit at all shows none of its characters.
+    const FittedText fitted = FitTextToBox(*report.tmpl, placed, const_cast<QImage*>(&device));
+    if (fitted.overflow && placed.hasNumber) return out;
+    QString text = fitted.text;
     // One line unless the text wraps, as drawText reads its flags.
     text.replace(QLatin1Char('\n'), o.wrap ? QChar(QChar::LineSeparator) : QChar(QLatin1Char(' ')));
-    const QFont font(textFont(*report.tmpl, o), &device);
+    const QFont font(fitted.font, &device);
     const QRectF inner = QRectF(placed.box.x() * kScale, placed.box.y() * kScale, placed.box.width() * kScale,
                                 placed.box.height() * kScale)
                              .adjusted(kPadX * kScale, kPadY * kScale, -kPadX * kScale, -kPadY * kScale);

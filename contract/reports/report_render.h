@@ -5,15 +5,16 @@
 #include "contract/reports/report_layout.h"
 
 #include <QByteArray>
+#include <QFont>
 #include <QPageLayout>
 #include <QRectF>
 #include <QString>
 #include <functional>
 #include <vector>
 
-class QFont;
 class QPainter;
 class QIODevice;
+class QPaintDevice;
 
 namespace qv::report {
 
@@ -31,6 +32,18 @@ void PaintReportPage(QPainter& painter, const LaidOutReport& report, int page);
 
 // The font a text is drawn in.
 QFont textFont(const ReportTemplate& t, const TextObject& o);
+
+// A placed text as drawn on a device. A line wider than its box is drawn in a
+// smaller size that fits, down to three fifths of its size (not below 5 pt);
+// beyond that it overflows: a number is shown as "#" signs, never cut to
+// other digits, and a text is cut with an ellipsis. Wrapped texts are drawn
+// as they are.
+struct FittedText {
+    QFont font;
+    QString text;
+    bool overflow = false;
+};
+FittedText FitTextToBox(const ReportTemplate& t, const PlacedText& placed, QPaintDevice* device);
 
 // Where characters of a placed text stand on the paper (mm): a box per line
 // they cover, inside what the text's box shows.

@@ -6,10 +6,19 @@
 #include "controls/QvMemoryCombo.h"
 #include "core/dbguard.h"
 #include "core/utl_public.h"
+#include "core/variant.h"
 #include "sysmgmt/refdata/entity.h"
 #include "sysmgmt/refdata/ufo_datadic.h"
 
 #include <QPushButton>
+
+namespace {
+// What a field gave as its value right after it was filled from a row, kept
+// on its control: a field that still gives it was not changed, and writes
+// back the value read (an amount shown rounded writes what is stored, not
+// what is shown).
+const char* const kFilledValue = "qvFilledValue";
+} // namespace
 
 TQvEditDialog::TQvEditDialog(QWidget* owner, const qv::TableDesc& table)
     : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
@@ -32,7 +41,12 @@ void TQvEditDialog::BindForm() {
     qv::makeButtonsPlain(this);
     for (const qv::FormField& f : fields_) {
         // A number field offers its calculator on the button at its right.
-        if (auto* number = qobject_cast<TQvCustomDBFloatEdit*>(f.Control())) number->EditButton()->set_Visible(true);
+        if (auto* number = qobject_cast<TQvCustomDBFloatEdit*>(f.Control())) {
+            number->EditButton()->set_Visible(true);
+            // An amount is typed and kept to the four decimals the program holds.
+            const qv::ColumnDesc* column = table_.findColumn(f.Column());
+            if (column && column->kind == qv::ColumnKind::Money) number->set_DecimalPlaces(4);
+        }
         if (TQvMemoryEdit* pick = f.PickListControl())
             pick->setOnEnter([this, f](QObject*) { PickListEntered(f); });
     }
@@ -125,7 +139,12 @@ bool TQvEditDialog::ChkEditNotNull() {
 void TQvEditDialog::FieldsToBag(TQvParameters& bag, bool forUpdate) const {
     bag.Clear();
     for (const qv::FormField& f : fields_) {
-        bag.SetParam(f.Column(), f.Value());
+        QVariant value = f.Value();
+        const QVariant filled = f.Control()->property(kFilledValue);
+        if (filled.isValid() && filled == value)
+            for (const auto& [column, read] : asRead_)
+                if (column == f.Column() && !qv::isEmptyValue(read)) value = read;
+        bag.SetParam(f.Column(), value);
         if (forUpdate && !bag.GetParam(f.Column()).isValid()) bag.SetParam(f.Column(), QString(QLatin1String("")));
     }
 }
@@ -134,12 +153,14 @@ void TQvEditDialog::RowToFields(const std::function<QVariant(const QString& grid
     const QString prefix = table_.table + QLatin1Char('_');
     asRead_.clear();
     for (const qv::FormField& f : fields_) {
+        f.Control()->setProperty(kFilledValue, QVariant());
         if (IsFixed(f.Column())) continue;
         f.Reset();
         if (!row) continue;
         const QVariant value = row(prefix + f.Column());
         asRead_.append({f.Column(), value});
         f.SetValue(value);
+        f.Control()->setProperty(kFilledValue, f.Value());
     }
     FieldsFilled();
 }

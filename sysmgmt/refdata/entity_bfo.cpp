@@ -4,6 +4,7 @@
 #include "core/dberror.h"
 #include "core/variant.h"
 #include "sysmgmt/refdata/entity_messages.h"
+#include "sysmgmt/refdata/rowdisplay.h"
 
 namespace qv {
 
@@ -238,6 +239,10 @@ int EntityBfo::GetPropertyStr(const QVariant&, int rid, QString& Text, int&, QSt
         return 1;
     }
     rs->first();
+    if (const RowDisplayText* own = RowDisplayTextOf(desc().table)) {
+        Text = (*own)(*rs);
+        return 1;
+    }
     QStringList parts;
     for (const QString& c : desc().displayColumns) {
         const QVariant v = rs->value(c);

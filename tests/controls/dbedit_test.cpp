@@ -1,10 +1,15 @@
 #include "controls/QvCustomDBEdit.h"
+#include "controls/lengthlimit.h"
 #include "controls/xSPbPrc.h"
 #include "core/services.h"
 #include "core/variant.h"
 #include "tests/controls/testform.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QPushButton>
+#include <QToolTip>
+#include <optional>
 #include <gtest/gtest.h>
 
 using qvtest::TestForm;
@@ -367,6 +372,56 @@ TEST_F(Form, MaxLengthCountsGbkBytes) {
     a->setCursorPosition(int(a->text().size()));
     key(a, Qt::Key_Backspace); // the operator may still shorten it
     EXPECT_EQ(a->Text(), QStringLiteral("长文本不会被截"));
+}
+
+// A paste past the limit goes in as far as the limit, with a tip that says
+// it was cut; a key at the limit goes nowhere and the tip says so. The
+// program's text is never cut, focused or not.
+TEST_F(Form, APastePastTheLimitIsCutThereWithATip) {
+    a->SetMaxLength(8);
+    TestForm::focus(a);
+    type(a, QStringLiteral("ab"));
+    QApplication::clipboard()->setText(QStringLiteral("中文字符串"));
+    a->setCursorPosition(1);
+    key(a, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(a->Text(), QStringLiteral("a中文字b"));
+    EXPECT_EQ(a->cursorPosition(), 4);
+    EXPECT_EQ(QToolTip::text(), qv::lengthLimitText(8, true));
+    QToolTip::hideText();
+    type(a, QStringLiteral("x"));
+    EXPECT_EQ(a->Text(), QStringLiteral("a中文字b"));
+    EXPECT_EQ(QToolTip::text(), qv::lengthLimitText(8, false));
+    a->SetValue(QStringLiteral("程序放入的长文本"));
+    EXPECT_EQ(a->Text(), QStringLiteral("程序放入的长文本"));
+}
+
+// What an edit keeps of an operator's change past a byte limit.
+TEST(LengthLimit, CutsWhatWasPutInWhereTheLimitFalls) {
+    struct Case {
+        const char* what;
+        QString before, after;
+        int limit;
+        std::optional<QString> text;
+        int cursor;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"typed within the limit", "ab", "abc", 4, QStringLiteral("abc"), 3, false},
+        {"pasted at the end, cut", "ab", "ab中文字", 6, QStringLiteral("ab中文"), 4, true},
+        {"pasted in the middle, cut", "ab", "a中文字b", 6, QStringLiteral("a中文b"), 3, true},
+        {"pasted over a selection", "a1234b", "a中文字b", 6, QStringLiteral("a中文b"), 3, true},
+        {"a double-byte character never halved", "abc", "abc中", 4, std::nullopt, 0, false},
+        {"nothing fits", "中文", "中文a", 4, std::nullopt, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<qv::LimitedEdit> got = qv::limitEdit(c.before, c.after, c.limit);
+        ASSERT_EQ(got.has_value(), c.text.has_value());
+        if (!got) continue;
+        EXPECT_EQ(got->text, *c.text);
+        EXPECT_EQ(got->cursor, c.cursor);
+        EXPECT_EQ(got->cut, c.cut);
+    }
 }
 
 TEST_F(Form, EscRestoresTheCommittedTextAndOnlyThenKeepsTheKey) {

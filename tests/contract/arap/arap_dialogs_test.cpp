@@ -9,6 +9,10 @@
 #include "controls/QvMemoryCombo.h"
 #include "core/services.h"
 #include "sysmgmt/refdata/lookupfield.h"
+#include "grid/dbgridqvdata.h"
+#include "sysmgmt/refdata/selectdialog.h"
+#include "tests/support/modal.h"
+#include "tests/support/testenv.h"
 
 #include <QApplication>
 #include <QAbstractItemView>
@@ -18,6 +22,7 @@
 #include <QTest>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -263,31 +268,55 @@ TEST_P(ArapDialogsTest, InsertAndUpdateBags) {
     EXPECT_EQ(param(b, "relapar"), QString::number(rid));
 }
 
-// A receipt's receivable is found among every contract's rows: a text that
-// one row of another contract holds settles it at once, the typed text kept,
-// and the after-label shows the row's name and invoice number.
-TEST_P(ArapDialogsTest, ReceivableLookupSearchesEveryContract) {
-    const int first = addApar(pact, s("预付款"), s("FP-001"));
-    const int second = addApar(other, s("尾款"), s("FP-777"));
+// A receipt settles a receivable of its own contract: the search keeps to
+// the contract's rows (a text only another contract's row holds finds
+// nothing there), the picker lists the contract's rows alone with its first
+// one current, and the field names the row it linked by type, amount and due
+// date.
+TEST_P(ArapDialogsTest, ReceivableLookupKeepsToTheContract) {
+    const auto apar = [&](int vocno, const char* type, const char* money, const char* due, const char* vocnum) {
+        return add(ht_pactapar_insert,
+                   bag({{QStringLiteral("vocno"), vocno},
+                        {QStringLiteral("rectype"), s("应收帐款")},
+                        {QStringLiteral("inctype"), s(type)},
+                        {QStringLiteral("armoney"), QVariant::fromValue(*qv::Currency::fromString(s(money)))},
+                        {QStringLiteral("tdate"), s(due)},
+                        {QStringLiteral("vocnum"), s(vocnum)}}));
+    };
+    const int own = apar(other, "设备款", "1234.5", "2027-06-30", "FP-001");
+    const int second = apar(other, "安装款", "999999999999.99", "2028-01-01", "FP-002");
+    apar(pact, "尾款", "5", "2026-01-01", "FP-777");
     auto d = dialog<Tfrm_ht_pactfeeinc_gaf>();
-    field(*d, "vocno").SetValue(pact);
+    d->SetGlobalParams(bag({{"DBconnStr", connStr()}, {"SvrPath", qvtest::sourceProgramFolder()},
+                            {"ClientPath", qvtest::sourceProgramFolder()}}));
+    field(*d, "vocno").SetValue(other);
     auto* edit = qobject_cast<TQvCustomDBlookUpEdit*>(field(*d, "relapar").Control());
     qv::LookupField* lookup = qv::LookupField::Of(edit);
     ASSERT_NE(lookup, nullptr);
-    int pickerCalls = 0;
-    const cttest::ScopedSelection picker(QStringLiteral("ht_pactapar_sel"),
-                                         [&](const QVariant&, const QString&, const QVariant&, QVariant&) {
-                                             ++pickerCalls;
-                                             return 2;
-                                         });
-    lookup->OnCallByEnter(s("777"));
-    EXPECT_EQ(pickerCalls, 0);
-    EXPECT_EQ(edit->GetKeyValue().toInt(), second);
-    EXPECT_EQ(edit->text(), s("777"));
-    EXPECT_TRUE(edit->AftLabel()->Text().contains(s("尾款")));
-    // Several rows ask the picker; cancelling it changes nothing.
+    const cttest::ScopedSelection real(QStringLiteral("ht_pactapar_sel"), ht_pactapar_sel);
+
+    // A text only the first contract's row holds: the picker opens on this
+    // contract's rows, its first one current; 确认 takes the one chosen.
+    QList<int> listed;
+    int current = 0;
+    qvtest::onNextModal([&](QWidget* m) {
+        auto* picker = qobject_cast<TQvSelectDialog*>(m);
+        ASSERT_NE(picker, nullptr);
+        const qv::RecordSetPtr rows = picker->Grid()->GetRecordset();
+        for (rows->first(); !rows->eof(); rows->next()) listed << rows->value(QStringLiteral("ht_pactapar_rid")).toInt();
+        current = picker->SelectedRid;
+        picker->Grid()->GotoRecord(2);
+        picker->OkButton()->click();
+    });
     lookup->OnCallByEnter(s("FP"));
-    EXPECT_EQ(pickerCalls, 1);
+    EXPECT_EQ(listed, (QList<int>{own, second}));
+    EXPECT_EQ(current, own);
     EXPECT_EQ(edit->GetKeyValue().toInt(), second);
-    (void)first;
+    EXPECT_EQ(edit->AftLabel()->Text(), s("安装款 999,999,999,999.99 2028-01-01"));
+
+    // One row of the contract matches: linked at once, without the picker.
+    qvtest::ClosesAnyModal none([](const QString& title) { ADD_FAILURE() << title.toStdString(); });
+    lookup->OnCallByEnter(s("001"));
+    EXPECT_EQ(edit->GetKeyValue().toInt(), own);
+    EXPECT_EQ(edit->AftLabel()->Text(), s("设备款 1,234.50 2027-06-30"));
 }

@@ -11,6 +11,7 @@
 #include "controls/ClassCtrls.h"
 #include "controls/QvMemoryCombo.h"
 #include "controls/QvPublishedEdits.h"
+#include "core/variant.h"
 #include "core/operation.h"
 #include "core/pgmregistry.h"
 #include "core/recordset.h"
@@ -27,6 +28,7 @@
 #include "tests/support/testenv.h"
 #include "tests/sysmgmt/refdata/list_import.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -35,6 +37,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 #include <csignal>
 
 using namespace mtest;
@@ -189,6 +192,79 @@ TEST_P(MasterWindowsTest, EscCancelsAnAddDialogOverAnOfferedValue) {
     EXPECT_EQ(count(QStringLiteral("ht_company")), 2);
     EXPECT_EQ(names(*w), (QStringList{QStringLiteral("甲一"), QStringLiteral("甲二")}));
     EXPECT_EQ(uses(QStringLiteral("单位类型"), QStringLiteral("客户")), usesBefore);
+}
+
+// 修改 that changes only the telephone leaves the credit limit of four
+// decimals as it was stored, though the field shows fewer; an amount typed
+// keeps its four decimals. A name pasted past its 48 bytes is cut there and
+// typing at the limit is refused, each with a notice beside the field; the
+// list shows a name too long for its column with an ellipsis.
+TEST_P(MasterWindowsTest, ModifyKeepsWhatWasNotTouchedAndCutsLongNames) {
+    qv::ScopedScriptedServices ui;
+    add(companyStack(), bag({{"hname", QStringLiteral("甲一")},
+                             {"credit", QVariant::fromValue(*qv::Currency::fromString(QStringLiteral("1234.5678")))},
+                             {"tel", QStringLiteral("010-1")}}));
+    const auto credit = [&] {
+        return scalar(QStringLiteral("select credit from ht_company where rid=1")).value<qv::Currency>().toString();
+    };
+    const auto w = open();
+    pick(*w, 1);
+    qvtest::onNextModal([&](QWidget* m) {
+        auto* d = static_cast<TQvEditDialog*>(m);
+        // The operator passes through the amount on the way to 电话.
+        QWidget* amount = field(d, "credit").Control();
+        amount->setFocus(Qt::TabFocusReason);
+        auto* tel = qobject_cast<TQvEdit*>(field(d, "tel").Control());
+        tel->setFocus(Qt::TabFocusReason);
+        tel->selectAll();
+        QTest::keyClicks(tel, QStringLiteral("010-2"));
+        d->OkButton()->click();
+    });
+    w->Button(lbUpdate)->click();
+    EXPECT_EQ(scalar(QStringLiteral("select tel from ht_company where rid=1")).toString(), QStringLiteral("010-2"));
+    EXPECT_EQ(credit(), QStringLiteral("1234.5678"));
+
+    const QString thirty = QStringLiteral("北京华东机电设备安装工程有限责任公司第一分公司销售部");
+    ASSERT_EQ(thirty.size(), 26);
+    const QString pasted = thirty + QStringLiteral("华南片区");
+    ASSERT_EQ(pasted.size(), 30);
+    pick(*w, 1);
+    qvtest::onNextModal([&](QWidget* m) {
+        auto* d = static_cast<TQvEditDialog*>(m);
+        auto* amount = qobject_cast<TQvFloatEdit*>(field(d, "credit").Control());
+        amount->setFocus(Qt::TabFocusReason);
+        amount->selectAll();
+        QTest::keyClicks(amount, QStringLiteral("9876.5432"));
+        auto* name = qobject_cast<TQvEdit*>(field(d, "hname").Control());
+        name->setFocus(Qt::TabFocusReason);
+        name->selectAll();
+        QApplication::clipboard()->setText(pasted);
+        QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(name->text(), pasted.left(24));
+        EXPECT_TRUE(QToolTip::isVisible());
+        EXPECT_EQ(QToolTip::text(), QStringLiteral("输入的内容超过长度，已截去超出的部分：最多可输入48个字节(24个汉字)"));
+        QToolTip::hideText();
+        const auto typeText = [](QWidget* w, const QString& text) {
+            for (const QChar c : text) QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        };
+        typeText(name, QStringLiteral("部"));
+        EXPECT_EQ(name->text(), pasted.left(24));
+        EXPECT_EQ(QToolTip::text(), QStringLiteral("已达到最大长度：最多可输入48个字节(24个汉字)"));
+        // Typed one by one, the name stops at the limit too, and says so.
+        name->clear();
+        QToolTip::hideText();
+        typeText(name, pasted);
+        EXPECT_EQ(name->text(), pasted.left(24));
+        EXPECT_EQ(QToolTip::text(), QStringLiteral("已达到最大长度：最多可输入48个字节(24个汉字)"));
+        EXPECT_TRUE(ui->messages.isEmpty()) << ui->lastText().toStdString();
+        d->OkButton()->click();
+    });
+    w->Button(lbUpdate)->click();
+    EXPECT_EQ(credit(), QStringLiteral("9876.5432"));
+    EXPECT_EQ(names(*w).first(), pasted.left(24));
+    const int column = w->Grid()->FindColumnIndex(QStringLiteral("ht_company_hname"));
+    ASSERT_GE(column, 0);
+    EXPECT_TRUE(w->Grid()->Columns()->GetColumn(column)->EndEllipsis());
 }
 
 // The combined query lists what it asks for, a cancelled one changes

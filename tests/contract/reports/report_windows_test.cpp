@@ -13,6 +13,8 @@
 #include "core/pgmregistry.h"
 #include "grid/dbgridqv.h"
 #include "grid/dbgridqvdata.h"
+#include "grid/dbgridqvmodel.h"
+#include "controls/QvCurrencyEdit.h"
 #include "grid/gridexport.h"
 #include "grid/gridio.h"
 #include "tests/support/testenv.h"
@@ -525,6 +527,47 @@ TEST_P(ReportWindowsTest, DunningLetterNeverClaimsANegativeDebt) {
     for (const char* e : {"人民币0.00元", "累积欠款:￥0.00", "应收合计:", "￥400", "600.00"})
         EXPECT_TRUE(text.contains(folded(QString::fromUtf8(e)))) << e << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("-600"))) << text.toStdString();
+}
+
+// The largest amount the dialogs take, as a contract's amount and as a
+// receivable, shows whole in the statement window's money cells: every digit
+// in a cell of the ledger lines, no star in place of one; a negative amount
+// of that size (a balance) keeps its sign too.
+TEST_P(ReportWindowsTest, StatementWindowShowsTheLargestAmountWhole) {
+    const qv::Currency largest = *qv::Currency::fromString(QStringLiteral("999999999999.99"));
+    exec(QStringLiteral("update ht_pact set tmoney=:t"), {{"t", QVariant::fromValue(largest)}});
+    write({{'R', "设备款", "999999999999.99", "2025-01-10"}, {'r', "设备款", "999999999999.99", "2025-01-11"}});
+    const auto w = open<Tfrm_ht_billandar_rpt>();
+    moveTo(*w, QStringLiteral("HT-1"));
+    // The characters the money cell of the first row shows, laid out by the
+    // grid's painter in the cell's rectangle, for the cell's amount and for
+    // its negative.
+    const auto shown = [](TDBGridQv* g, const QString& field) {
+        for (int c = 0; c < g->Model()->columnCount(); ++c) {
+            if (g->Model()->ColumnAt(c)->FieldName() != field) continue;
+            const QModelIndex index = g->Model()->index(0, c);
+            const qv::Currency amount = index.data(TDBGridQvModel::AmountRole).value<qv::Currency>();
+            g->ApplyCurrencySettings();
+            const TQvCurrencyEdit& settings = *g->CurrencyPainter();
+            const QFontMetrics fm(settings.Font());
+            CurrencyMetrics m;
+            m.zeroWidth = fm.horizontalAdvance(QLatin1Char('0'));
+            m.symbolWidth = fm.horizontalAdvance(settings.CurrencySymbol());
+            m.textHeight = fm.height();
+            const QRect rect = g->visualRect(index).adjusted(0, 0, -1, -1);
+            // The report grids write a negative amount in red, without its sign.
+            return QStringList{LayoutCurrency(settings, rect, amount, m).cells.trimmed(),
+                               LayoutCurrency(settings, rect, qv::Currency::fromRaw(-amount.raw()), m)
+                                   .cells.remove(QLatin1Char('-'))
+                                   .trimmed()};
+        }
+        ADD_FAILURE() << "no column " << field.toStdString();
+        return QStringList();
+    };
+    const QStringList whole{QStringLiteral("99999999999999"), QStringLiteral("99999999999999")};
+    EXPECT_EQ(shown(w->grd_ht_pact, QStringLiteral("ht_pact_tmoney")), whole);
+    EXPECT_EQ(shown(w->grd_ht_billandar, QStringLiteral("ht_pactapar_armoney")), whole);
+    EXPECT_EQ(shown(w->grd_ht_billandar, QStringLiteral("ht_pactapar_ermoney")), whole);
 }
 
 // The template designer: only the previews of the settlement statement and
