@@ -83,11 +83,12 @@ TEST_P(BillandarRowsTest, Statement) {
          {{"设备款", "", "1234.5", "", "", "验收:"}},
          13,
          "1,234.50"},
-        {"an advance on installation not yet due does not settle equipment that is due",
+        {"the statement's arrears are what was due less what was received, whatever the type: an installation "
+         "advance lowers them",
          {{'R', "设备款", "500", "2007-01-10"}, {'R', "安装款", "1000", "2017-01-01"}, {'r', "安装款", "300", "2007-01-20"}},
          {{"设备款", "", "500", "2007-01-20", "300", "验收:"}},
          13,
-         "500.00"},
+         "200.00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

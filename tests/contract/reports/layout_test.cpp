@@ -287,6 +287,7 @@ TEST(ReportLayout, ATextFarLongerThanItsBoxDrawsWhatTheBoxShows) {
     const QString huge = head + filler + middle + filler + tail;
     EXPECT_EQ(page("", huge), page("", head + filler.left(300)));
     EXPECT_EQ(page("align=\"right\"", huge), page("align=\"right\"", filler.left(300) + tail));
-    EXPECT_EQ(page("align=\"center\"", huge), page("align=\"center\"", filler.left(300) + middle + filler.left(300)));
+    // A centred text too wide for its box keeps both its ends around the ellipsis.
+    EXPECT_EQ(page("align=\"center\"", huge), page("align=\"center\"", head + filler.left(300) + tail));
     EXPECT_EQ(page("wrap=\"1\"", huge), page("wrap=\"1\"", head + filler.left(3000)));
 }
