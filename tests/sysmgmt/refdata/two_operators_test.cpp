@@ -234,6 +234,13 @@ TEST(LegacyMoneyRows, AmountsBeyondTheRangeReadAsEmptyAndTheirRowsSave) {
 
     const QString connStr = QStringLiteral("Provider=QSQLITE;Data Source=") + file + QLatin1Char(';');
     const QVariant env = bag({{QStringLiteral("DBconnStr"), connStr}});
+    {
+        // The reference tables an update of the table may write to.
+        Tdpo_connect c(connStr);
+        for (const qv::TableDesc* t : refdataTables())
+            for (const QString& sql : qv::createTableStatements(*t, qv::SqlDialect::of(c.GetConnection())))
+                qv::execSql(c.GetConnection(), sql);
+    }
     const auto read = [&](int rid) {
         Tdpo_connect c(connStr);
         const qv::RecordSetPtr r = qv::readSql(c.GetConnection(), QStringLiteral("select hname, credit from ht_company where rid = :r"),
