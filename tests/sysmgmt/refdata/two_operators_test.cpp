@@ -259,7 +259,7 @@ TEST(LegacyMoneyRows, AmountsBeyondTheRangeReadAsEmptyAndTheirRowsSave) {
         // Another name, the amount as read: saved.
         Out o;
         EXPECT_EQ(qv::entity::Update(testPartyTable(), env, rid,
-                                     withAsRead({{QStringLiteral("hname"), name.toString() + QStringLiteral("改")}},
+                                     withAsRead({{QStringLiteral("hname"), QString(name.toString() + QStringLiteral("改"))}},
                                                 {{QStringLiteral("hname"), name}, {QStringLiteral("credit"), credit}}),
                                      o.code, o.msg, o.result),
                   1)
