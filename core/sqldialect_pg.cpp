@@ -37,6 +37,18 @@ struct ResultGuard {
     }
 };
 
+// A result that is not one of the expected kinds but says nothing at all,
+// neither for itself nor on the connection, is no failure.
+bool pgSaysNothing(PGconn* c, const PGresult* res) {
+    if (res) {
+        const char* primary = PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY);
+        if (primary && *primary) return false;
+        const char* msg = PQresultErrorMessage(res);
+        if (msg && *msg) return false;
+    }
+    return QString::fromUtf8(PQerrorMessage(c)).trimmed().isEmpty();
+}
+
 // The failure of a statement (its result, or the connection's last error
 // when there is none): the cause in the program's words, the server's text
 // after it.
@@ -372,7 +384,7 @@ template <class Claim, class Failed> SqlOutcome readResults(PGconn* c, Claim cla
         case PGRES_EMPTY_QUERY:
             break;
         default:
-            error = pgError(c, res);
+            if (!pgSaysNothing(c, res)) error = pgError(c, res);
             failed(res);
             break;
         }
@@ -532,7 +544,7 @@ void runPgPipeline(PGconn* c, const QStringList& before, const QList<SqlCall>& c
             const ExecStatusType status = PQresultStatus(res);
             if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
                 if (first && begun) *begun = true;
-            } else if (!error && status != PGRES_PIPELINE_ABORTED) {
+            } else if (!error && status != PGRES_PIPELINE_ABORTED && !pgSaysNothing(c, res)) {
                 error = pgError(c, res);
                 if (preparing) statementCache().forget(c, preparing->sql);
             }

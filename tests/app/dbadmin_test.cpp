@@ -437,7 +437,7 @@ TEST_F(ServerBackupTest, BackUpChangeRestoreGivesTheRowsBack) {
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(file).fileName()});
     qv::checkServerDump(file, scriptFolder());
 
-    exec(QStringLiteral("delete from sm_opr where rid = 1; insert into sm_opr values (3, 'new')"));
+    exec(QStringLiteral("delete from sm_opr where rid = 1; insert into sm_opr (rid, code, name, passwd) values (3, 'new', 'new', '')"));
     // A session still open on the database does not stop the restore.
     Tdpo_connect open(connStr_);
     qv::restoreServerDatabase(connStr_, file, scriptFolder());
