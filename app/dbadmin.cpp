@@ -1,8 +1,10 @@
 #include "app/dbadmin.h"
 
 #include "core/connstr.h"
+#include "core/dbcause.h"
 #include "core/dbcreate.h"
 #include "core/dpo_connect.h"
+#include "core/schemaupdate.h"
 #include "core/sqlbind.h"
 #include "core/sqldialect.h"
 #include "core/sqlexec.h"
@@ -16,6 +18,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMap>
+#include <QSet>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -51,18 +55,20 @@ struct SqliteFile {
     explicit SqliteFile(const QString& path, int flags = SQLITE_OPEN_READONLY) {
         if (!QFileInfo(path).isFile()) throw DbError(QStringLiteral("数据库文件不存在: ") + path);
         if (native::openSqlite(QFile::encodeName(path).constData(), &db, flags) != SQLITE_OK)
-            throw DbError(error(path));
+            throw failure(path);
         sqlite3_busy_timeout(db, 5000);
     }
     ~SqliteFile() { sqlite3_close(db); }
     SqliteFile(const SqliteFile&) = delete;
     SqliteFile& operator=(const SqliteFile&) = delete;
-    QString error(const QString& what) const {
-        return what + QStringLiteral(": ") + QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
+    // SQLite's last failure, in the program's words, after what it was at.
+    DbFailure failure(const QString& what) const {
+        const DbFailure e = sqliteError(db);
+        return DbFailure(what + QStringLiteral(": ") + e.message(), e.cause());
     }
+    QString error(const QString& what) const { return failure(what).message(); }
     void exec(const char* sql) const {
-        if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-            throw DbError(error(QString::fromUtf8(sql)));
+        if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) throw failure(QString::fromUtf8(sql));
     }
 };
 
@@ -70,7 +76,7 @@ struct Statement {
     sqlite3_stmt* st = nullptr;
     Statement(const SqliteFile& file, const QString& sql) {
         if (sqlite3_prepare_v2(file.db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
-            throw DbError(file.error(sql));
+            throw file.failure(sql);
     }
     ~Statement() { sqlite3_finalize(st); }
     Statement(const Statement&) = delete;
@@ -169,31 +175,8 @@ bool validUtf8(const char* p, qsizetype n) {
 
 // The cause of a server's refusal in the program's words, the server's own
 // text after it for the record.
-QString serverCause(const QString& sqlstate, const QString& message, pg_conn* pg) {
-    static const struct {
-        const char* state; // a whole code, or a class of two characters
-        const char* text;
-    } known[] = {
-        {"22001", "文本超出列的长度"},     {"22003", "数值超出列的范围"},
-        {"22007", "日期或时间的格式不对"}, {"22008", "日期或时间超出范围"},
-        {"22P02", "值的格式不对"},         {"22021", "含有数据库不能存放的字符"},
-        {"23502", "这一列不能为空"},       {"23505", "与另一行的键重复"},
-        {"22", "值不能存入这一列"},        {"23", "违反了表的约束"},
-        {"57", "数据库服务器中止了连接"},  {"08", "与数据库服务器的连接中断"},
-        {"53", "数据库服务器的资源不足"},  {"42501", "没有足够的权限"},
-    };
-    QString cause;
-    for (const auto& k : known) {
-        if (sqlstate.startsWith(QLatin1String(k.state))) {
-            cause = QString::fromUtf8(k.text);
-            break;
-        }
-    }
-    if (cause.isEmpty())
-        cause = pg && PQstatus(pg) == CONNECTION_BAD ? QStringLiteral("与数据库服务器的连接中断")
-                                                     : QStringLiteral("数据库服务器拒绝了操作");
-    const QString detail = message.trimmed();
-    return detail.isEmpty() ? cause : cause + QStringLiteral("（") + detail + QStringLiteral("）");
+QString serverFailure(const QString& sqlstate, const QString& message, pg_conn* pg) {
+    return causeMessage(serverCause(sqlstate, pg && PQstatus(pg) == CONNECTION_BAD), message);
 }
 
 // Whether a server's refusal is about the row at hand (its values or keys),
@@ -243,7 +226,7 @@ qint64 copyTable(const SqliteFile& source, pg_conn* pg, const QString& table, co
         if (PQresultStatus(start.r) != PGRES_COPY_IN)
             throw DbError(failureText(
                 table, QString(), QString(),
-                serverCause(start.field(PG_DIAG_SQLSTATE), QString::fromUtf8(PQerrorMessage(pg)), pg)));
+                serverFailure(start.field(PG_DIAG_SQLSTATE), QString::fromUtf8(PQerrorMessage(pg)), pg)));
     }
 
     // The rid of every line sent, to name the row a server error points at.
@@ -344,9 +327,9 @@ qint64 copyTable(const SqliteFile& source, pg_conn* pg, const QString& table, co
         }
         throw DbError(failureText(
             table, rid, column,
-            serverCause(sqlstate,
-                        end.r ? end.field(PG_DIAG_MESSAGE_PRIMARY) : QString::fromUtf8(PQerrorMessage(pg)),
-                        pg)));
+            serverFailure(sqlstate,
+                          end.r ? end.field(PG_DIAG_MESSAGE_PRIMARY) : QString::fromUtf8(PQerrorMessage(pg)),
+                          pg)));
     }
     if (progress.onRows) progress.onRows(sent, total);
     return sent;
@@ -433,17 +416,109 @@ bool replaceFile(const QString& from, const QString& to) {
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
-// What a tool said, after the program's own words.
-QString toolDetail(const ToolRun& run) {
-    return run.message.isEmpty() ? QString() : QStringLiteral("（") + run.message + QStringLiteral("）");
+// What a tool said, after the program's own words: the cause in the
+// program's words, the tool's own text after it.
+QString toolDetail(const ToolRun& run, DbCause unknown = DbCause::Other) {
+    if (run.message.isEmpty()) return QString();
+    const DbCause cause = clientTextCause(run.message);
+    return QStringLiteral("（") + causeMessage(cause == DbCause::Other ? unknown : cause, run.message) +
+           QStringLiteral("）");
 }
 
-// The tables every database of the program has; the first one `tables`
-// lacks, empty when none.
-QString missingProgramTable(const QStringList& tables) {
-    for (const char* required : {"sm_opr", "sm_subsystem", "sm_pgm", "sm_opr_subsystem"})
-        if (!tables.contains(QLatin1String(required), Qt::CaseInsensitive)) return QLatin1String(required);
-    return QString();
+// What a database of the program holds: every table its table scripts make,
+// with their columns, by lower-cased name.
+using Schema = QMap<QString, QSet<QString>>;
+
+Schema programSchema(const QString& scriptFolder) {
+    Schema schema;
+    for (const ScriptSchema::Column& c : readScriptSchema(scriptFolder).columns)
+        schema[c.table.toLower()].insert(c.name.toLower());
+    if (schema.isEmpty())
+        throw DbError(QStringLiteral("找不到表脚本，无法检查备份文件: ") + QDir::toNativeSeparators(scriptFolder));
+    return schema;
+}
+
+// The names of a list of tables as a schema of tables without columns.
+Schema tablesOnly(const QStringList& tables) {
+    Schema s;
+    for (const QString& t : tables)
+        s.insert(t.toLower(), {});
+    return s;
+}
+
+// What `found` lacks of the program's tables (and, with columns, of their
+// columns), in the program's words: the first few and their number; empty
+// when nothing is missing.
+QString missingFromSchema(const Schema& wanted, const Schema& found, bool columns) {
+    QStringList missing;
+    for (auto t = wanted.cbegin(); t != wanted.cend(); ++t) {
+        const auto have = found.constFind(t.key());
+        if (have == found.cend()) {
+            missing << QStringLiteral("表 ") + t.key();
+            continue;
+        }
+        if (!columns) continue;
+        QStringList names(t.value().cbegin(), t.value().cend());
+        names.sort();
+        for (const QString& c : names)
+            if (!have->contains(c)) missing << QStringLiteral("列 ") + t.key() + QLatin1Char('.') + c;
+    }
+    if (missing.isEmpty()) return QString();
+    constexpr int kNamed = 5;
+    QString text = QStringLiteral("缺少") + missing.mid(0, kNamed).join(QStringLiteral("、"));
+    if (missing.size() > kNamed) text += QStringLiteral(" 等");
+    return text + QStringLiteral("，共%1项").arg(missing.size());
+}
+
+// Whether one of the operators (login code, stored password) can log in: a
+// code, and a password as the login compares it: empty, or a cipher text
+// the program's cipher made (it deciphers and enciphers back to itself).
+bool operatorCanLogIn(RecordSet& operators) {
+    for (operators.first(); !operators.eof(); operators.next()) {
+        if (VarToTrimStr(operators.value(0)).isEmpty()) continue;
+        const QString passwd = VarToTrimStr(operators.value(1));
+        if (passwd.isEmpty()) return true;
+        try {
+            if (EncryptString(DecryptString(passwd)) == passwd) return true;
+        } catch (const std::exception&) {
+        }
+    }
+    return false;
+}
+
+constexpr const char* kNoOperator = "没有可以登录的操作员";
+constexpr const char* kOperatorsSql = "SELECT code, passwd FROM sm_opr";
+
+// Why a database is not one of the program: what it lacks of the schema, or
+// that no operator can log in; empty when it is one. `operators` reads the
+// operators once the schema is whole.
+QString notAProgramDatabase(const Schema& wanted, const Schema& found,
+                            const std::function<RecordSetPtr()>& operators) {
+    const QString missing = missingFromSchema(wanted, found, true);
+    if (!missing.isEmpty()) return missing;
+    return operatorCanLogIn(*operators()) ? QString() : QString::fromUtf8(kNoOperator);
+}
+
+// The schema of an SQLite file and why it is not the program's (see above).
+QString notAProgramSqliteFile(const SqliteFile& file, const Schema& wanted) {
+    Schema found;
+    for (const QString& t : sqliteTables(file)) {
+        QSet<QString>& columns = found[t.toLower()];
+        for (const QString& c : sqliteColumns(file, t))
+            columns.insert(c.toLower());
+    }
+    return notAProgramDatabase(wanted, found, [&] {
+        const RecordSetPtr rows = RecordSet::create(
+            {FieldDef(QStringLiteral("code"), FieldKind::Text), FieldDef(QStringLiteral("passwd"), FieldKind::Text)});
+        Statement s(file, QString::fromUtf8(kOperatorsSql));
+        while (sqlite3_step(s.st) == SQLITE_ROW) {
+            rows->append();
+            rows->setValue(0, s.text(0));
+            rows->setValue(1, s.text(1));
+            rows->post();
+        }
+        return rows;
+    });
 }
 
 // What SQLite's integrity check finds wrong (its first finding); empty when sound.
@@ -626,13 +701,15 @@ void upgradeEmbeddedToServer(const QString& sqliteFile, const QString& serverCon
             // copy (the connection ended, the server refused): the program's
             // words in front, and the table it was at.
             if (e.message().startsWith(QString::fromUtf8(kUpgradeFailed))) throw;
+            if (causeOf(e) != DbCause::Other)
+                throw DbFailure(failureText(current, QString(), QString(), e.message()), causeOf(e));
             pg_conn* pg = nullptr;
             try {
                 pg = native::pgHandle(db);
             } catch (...) {
             }
             throw DbError(
-                failureText(current, QString(), QString(), serverCause(QString(), e.message(), pg)));
+                failureText(current, QString(), QString(), serverFailure(QString(), e.message(), pg)));
         }
     } catch (...) {
         if (created) {
@@ -681,11 +758,16 @@ void dumpServerDatabase(const QString& connStr, const QString& file) {
     }
 }
 
-void checkServerDump(const QString& file) {
+void checkServerDump(const QString& file, const QString& scriptFolder) {
+    const Schema wanted = programSchema(scriptFolder);
     const ToolRun run = runTool(QStringLiteral("pg_restore"), {QStringLiteral("--list"), file});
-    if (!run.ok)
-        throw DbError(QStringLiteral("备份文件已损坏或不是PostgreSQL备份文件，未还原: ") + file +
-                      toolDetail(run));
+    if (!run.ok) {
+        const DbCause cause = clientTextCause(run.message);
+        throw DbFailure(QString(cause == DbCause::Damaged ? QStringLiteral("备份文件已损坏，未还原: ")
+                                                          : QStringLiteral("不是PostgreSQL备份文件，未还原: ")) +
+                            file + toolDetail(run, DbCause::NotADatabase),
+                        cause);
+    }
     // "<id>; <oid> <oid> TABLE <schema> <name> <owner>": the tables the dump makes.
     QStringList tables;
     static const QRegularExpression entry(QStringLiteral("^\\d+; \\d+ \\d+ TABLE \\S+ (\\S+) "));
@@ -693,14 +775,15 @@ void checkServerDump(const QString& file) {
         const QRegularExpressionMatch m = entry.match(line);
         if (m.hasMatch()) tables << m.captured(1);
     }
-    const QString missing = missingProgramTable(tables);
+    const QString missing = missingFromSchema(wanted, tablesOnly(tables), false);
     if (!missing.isEmpty())
-        throw DbError(QStringLiteral("不是本系统的数据库备份文件，未还原: ") + file +
-                      QStringLiteral("（没有表 ") + missing + QStringLiteral("）"));
+        throw DbError(QStringLiteral("不是本系统的数据库备份文件，未还原: ") + file + QStringLiteral("（") + missing +
+                      QStringLiteral("）"));
 }
 
-void restoreServerDatabase(const QString& connStr, const QString& file) {
-    checkServerDump(file);
+void restoreServerDatabase(const QString& connStr, const QString& file, const QString& scriptFolder) {
+    checkServerDump(file, scriptFolder);
+    const Schema wanted = programSchema(scriptFolder);
     const ConnectionParams p = parseConnectionString(connStr);
     if (!p.isServer()) throw DbError(QStringLiteral("不是PostgreSQL数据库的连接"));
     const QString name = p.database;
@@ -720,26 +803,34 @@ void restoreServerDatabase(const QString& connStr, const QString& file) {
     const ToolRun run = runTool(QStringLiteral("pg_restore"), args, p.password);
     if (!run.ok) {
         dropFresh();
-        throw DbError(QStringLiteral("备份文件无法还原，数据库没有改变: ") + file + toolDetail(run));
+        const DbCause cause = clientTextCause(run.message);
+        throw DbFailure(QStringLiteral("备份文件无法还原，数据库没有改变: ") + file + toolDetail(run), cause);
     }
     // What was restored must be a database of the program before it takes
-    // the program's name.
-    QString missing;
+    // the program's name: its tables and columns, and an operator who can
+    // log in.
+    QString refusal;
     try {
         QString freshConn = RemoveInitialCatalog(connStr).trimmed();
         if (!freshConn.endsWith(QLatin1Char(';'))) freshConn += QLatin1Char(';');
         Tdpo_connect restored(freshConn + QStringLiteral("Initial Catalog=") + quoteConnectionValue(fresh) +
                               QLatin1Char(';'));
-        missing = missingProgramTable(restored.GetTableNames());
+        const QSqlDatabase db = restored.GetConnection();
+        Schema found;
+        const RecordSetPtr columns = readSql(db, restored.dialect().columnNamesSql());
+        for (columns->first(); !columns->eof(); columns->next())
+            found[columns->value(0).toString().toLower()].insert(columns->value(1).toString().toLower());
+        refusal = notAProgramDatabase(wanted, found,
+                                      [&] { return readSql(db, QString::fromUtf8(kOperatorsSql)); });
     } catch (...) {
         dropFresh();
         throw;
     }
     closeIdleConnections();
-    if (!missing.isEmpty()) {
+    if (!refusal.isEmpty()) {
         dropFresh();
-        throw DbError(QStringLiteral("不是本系统的数据库备份文件，未还原: ") + file +
-                      QStringLiteral("（没有表 ") + missing + QStringLiteral("）"));
+        throw DbError(QStringLiteral("不是本系统的数据库备份文件，未还原: ") + file + QStringLiteral("（") + refusal +
+                      QStringLiteral("）"));
     }
     // Both names change in one transaction: at every moment a database
     // carries the program's name. A session that comes back between the end
@@ -770,17 +861,19 @@ void restoreServerDatabase(const QString& connStr, const QString& file) {
     }
 }
 
-bool isProgramSqliteFile(const QString& file) {
+bool isProgramSqliteFile(const QString& file, const QString& scriptFolder) {
+    const Schema wanted = programSchema(scriptFolder);
     if (!SqliteDialect::fileProblem(file, true).isEmpty()) return false;
     try {
         SqliteFile f(file);
-        return missingProgramTable(sqliteTables(f)).isEmpty();
+        return notAProgramSqliteFile(f, wanted).isEmpty();
     } catch (const std::exception&) {
         return false;
     }
 }
 
-void restoreEmbeddedDatabase(const QString& backupFile, const QString& target) {
+void restoreEmbeddedDatabase(const QString& backupFile, const QString& target, const QString& scriptFolder) {
+    const Schema wanted = programSchema(scriptFolder);
     const QString shown = QDir::toNativeSeparators(backupFile);
     const auto damaged = [&](const QString& cause) {
         return DbError(QStringLiteral("备份文件已损坏，未还原: ") + shown + QStringLiteral("（") + cause +
@@ -803,10 +896,14 @@ void restoreEmbeddedDatabase(const QString& backupFile, const QString& target) {
             QFile::remove(temp + QLatin1String(suffix));
     };
     try {
+        // Filled in place: a copy made under a name of its own would not be
+        // one the next restore knows as its leftover.
         try {
-            backupSqliteDatabase(backupFile, temp);
+            copySqliteDatabaseInto(backupFile, temp);
         } catch (const DbError& e) {
-            throw damaged(e.message());
+            // The backup cannot be read, or the copy cannot be written beside the live file.
+            if (causeOf(e) == DbCause::Damaged || causeOf(e) == DbCause::NotADatabase) throw damaged(e.message());
+            throw DbFailure(QStringLiteral("未还原: ") + e.message(), causeOf(e));
         }
         // The copy, before it takes the place of the live file: whole, sound
         // page by page and index by index, and the program's.
@@ -814,8 +911,8 @@ void restoreEmbeddedDatabase(const QString& backupFile, const QString& target) {
             SqliteFile copy(temp);
             const QString sound = integrityProblem(copy);
             if (!sound.isEmpty()) throw damaged(QStringLiteral("完整性检查未通过: ") + sound);
-            const QString missing = missingProgramTable(sqliteTables(copy));
-            if (!missing.isEmpty()) throw foreign(QStringLiteral("没有表 ") + missing);
+            const QString refusal = notAProgramSqliteFile(copy, wanted);
+            if (!refusal.isEmpty()) throw foreign(refusal);
         }
         // The connections kept open on the old file would keep its log from
         // being folded in and removed.

@@ -74,26 +74,33 @@ QString pgToolPath(const QString& tool);
 // under a temporary name and renamed, so a failed dump leaves no file under
 // the name; throws in the program's words with the tool's message after them.
 void dumpServerDatabase(const QString& connStr, const QString& file);
+// A database of the program holds every table the table scripts of
+// scriptFolder make, each with every column they give it (more tables and
+// columns may be there), and an operator who can log in: a login code and a
+// password that is empty or a cipher text of the program's cipher. A
+// refusal names the first few tables and columns missing and their number.
+
 // Throws unless file is a custom-format dump that pg_restore can list and
 // that makes the program's tables.
-void checkServerDump(const QString& file);
+void checkServerDump(const QString& file, const QString& scriptFolder);
 // Replaces the server database of connStr with the dump in file: restored
-// into a new database first and checked there (the program's tables), then
-// the other sessions end and both names are swapped in one transaction, so
-// that a database always carries the name and a refused or failed restore
-// leaves the database as it was.
-void restoreServerDatabase(const QString& connStr, const QString& file);
+// into a new database first and checked there (a database of the program,
+// above), then the other sessions end and both names are swapped in one
+// transaction, so that a database always carries the name and a refused or
+// failed restore leaves the database as it was.
+void restoreServerDatabase(const QString& connStr, const QString& file, const QString& scriptFolder);
 
-// Whether file is an SQLite database, as long as its header says, holding the
-// program's tables.
-bool isProgramSqliteFile(const QString& file);
+// Whether file is an SQLite database, as long as its header says, that is a
+// database of the program (above).
+bool isProgramSqliteFile(const QString& file, const QString& scriptFolder);
 // Replaces the embedded database file target by a consistent copy of the
 // backup file: filled under a temporary name beside it and checked there
-// (the backup as long as its header says, SQLite's integrity check, the
-// program's tables); only then is the old file's log folded into it and
-// removed (so no log of the old file is applied to the new one) and the copy
-// renamed into place. A refusal names the file and the cause ("备份文件已损坏，
-// 未还原", "不是本系统的数据库备份文件，未还原") and leaves target as it was.
-void restoreEmbeddedDatabase(const QString& backupFile, const QString& target);
+// (the backup as long as its header says, SQLite's integrity check, a
+// database of the program, above); only then is the old file's log folded
+// into it and removed (so no log of the old file is applied to the new one)
+// and the copy renamed into place. A refusal names the file and the cause
+// ("备份文件已损坏，未还原", "不是本系统的数据库备份文件，未还原") and leaves
+// target as it was.
+void restoreEmbeddedDatabase(const QString& backupFile, const QString& target, const QString& scriptFolder);
 
 } // namespace qv

@@ -9,6 +9,7 @@
 #include "core/dbguard.h"
 #include "core/gl_defines.h"
 #include "core/sqlitebackup.h"
+#include "core/tablescript.h"
 #include "core/utl_public.h"
 #include "ui_sm_restore_mtn_frm.h"
 
@@ -74,6 +75,11 @@ QString Tfrm_sm_restore_mtn::DataFileOfConnection() const {
     return p.isEmbedded() ? p.filePath : QString();
 }
 
+QString Tfrm_sm_restore_mtn::scriptFolder() const {
+    return ProgramFolderText(globalParams_.GetParam(QStringLiteral("ClientPath")).toString()) +
+           QStringLiteral("Console/") + QLatin1String(qv::kCreateSqlFolder);
+}
+
 void Tfrm_sm_restore_mtn::btn_RestoreClick() {
     // The kind the run is on; the settings store's kind is empty on most runs.
     const bool server = gl_defines.DatabaseKind == qv::KindServer;
@@ -116,7 +122,8 @@ bool Tfrm_sm_restore_mtn::RestoreFrom(const QString& FileName) {
     WaitCursor cursor;
     if (gl_defines.DatabaseKind == qv::KindServer) {
         try {
-            qv::restoreServerDatabase(globalParams_.GetParam(QStringLiteral("DBConnstr")).toString(), FileName);
+            qv::restoreServerDatabase(globalParams_.GetParam(QStringLiteral("DBConnstr")).toString(), FileName,
+                                      scriptFolder());
         } catch (const std::exception& e) {
             cursor.release();
             setStatus(QString());
@@ -133,7 +140,7 @@ bool Tfrm_sm_restore_mtn::RestoreFrom(const QString& FileName) {
         }
         ui->pgb_restore->setRange(0, 0);
         try {
-            qv::restoreEmbeddedDatabase(FileName, target);
+            qv::restoreEmbeddedDatabase(FileName, target, scriptFolder());
         } catch (const std::exception& e) {
             // Which file was refused and why; the live file is as it was.
             ui->pgb_restore->setRange(0, 100);

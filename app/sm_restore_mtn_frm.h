@@ -54,6 +54,8 @@ private:
     // On the server: asks, naming them, when other operators work on the
     // database; true to go on.
     bool othersAgree();
+    // The table scripts a restored database is checked against.
+    QString scriptFolder() const;
     bool backupServer(const QString& file);
     bool backupEmbedded(const QString& file);
 

@@ -35,13 +35,14 @@
 
 namespace {
 
-// The rows, and the tables every database of the program has (a restore
-// refuses a file without them).
+// The rows, and an operator who can log in (a restore refuses a file that is
+// not a database of the program: every table and column of the scripts and
+// such an operator).
 const char* const kScript =
     "create table bench_rows (rid integer not null, code varchar(20), name varchar(60), amt numeric(19,4), "
     "qty integer, price float, day varchar(10), flag bit, remark varchar(100), primary key (rid));\n"
     "create index ix_bench_rows_code on bench_rows (code);\n"
-    "create table sm_opr (rid integer not null, code varchar(20), primary key (rid));\n"
+    "create table sm_opr (rid integer not null, code varchar(20), passwd varchar(255), primary key (rid));\n"
     "create table sm_subsystem (rid integer not null, primary key (rid));\n"
     "create table sm_pgm (rid integer not null, primary key (rid));\n"
     "create table sm_opr_subsystem (rid integer not null, primary key (rid));\n";
@@ -83,7 +84,7 @@ void makeSource(const QString& file, int rows) {
     try {
         Tdpo_connect c(connStr);
         const qv::RecordSetPtr n =
-            qv::readSql(c.GetConnection(), QStringLiteral("select count(*) from sm_opr, "
+            qv::readSql(c.GetConnection(), QStringLiteral("select count(passwd) from sm_opr, "
                                                           "(select count(*) from bench_rows)"));
         n->first();
         if (n->value(1).toInt() == rows) return;
@@ -97,7 +98,7 @@ void makeSource(const QString& file, int rows) {
     const QString amount = moneyAsCount(c) ? QStringLiteral("(g * 7919 % 10000000) * 100")
                                            : QStringLiteral("round((g * 7919 % 10000000) / 100.0, 2)");
     qv::execBatch(c.GetConnection(), QStringLiteral(R"(
-        insert into sm_opr values (1, 'admin');
+        insert into sm_opr values (1, 'admin', '');
         insert into bench_rows
         with recursive s(g) as (select 1 union all select g + 1 from s where g < %1)
         select g, 'HT' || printf('%08d', g), '上海' || (g % 991) || '号客户有限公司',
@@ -185,7 +186,7 @@ int main(int argc, char** argv) {
     qv::backupSqliteDatabase(file, backup);
     qv::backupSqliteDatabase(file, live);
     timer.restart();
-    qv::restoreEmbeddedDatabase(backup, live);
+    qv::restoreEmbeddedDatabase(backup, live, dir + QStringLiteral("/scripts"));
     const double embedded = timer.nsecsElapsed() / 1e9;
     qv::backupSqliteDatabase(file, live);
     timer.restart();
@@ -196,7 +197,7 @@ int main(int argc, char** argv) {
     const QString dump = dir + QStringLiteral("/dump.ASQL");
     qv::dumpServerDatabase(serverConnStr(QStringLiteral("qvbench_upgrade")), dump);
     timer.restart();
-    qv::restoreServerDatabase(serverConnStr(QStringLiteral("qvbench_upgrade")), dump);
+    qv::restoreServerDatabase(serverConnStr(QStringLiteral("qvbench_upgrade")), dump, dir + QStringLiteral("/scripts"));
     const double server = timer.nsecsElapsed() / 1e9;
     dropDatabase(QStringLiteral("qvbench_pgrestore"));
     timer.restart();

@@ -3,6 +3,7 @@
 #include "core/connpool.h"
 #include "core/connstr.h"
 #include "core/dbguard.h"
+#include "core/dbcause.h"
 #include "core/dberror.h"
 #include "core/sqlexec.h"
 #include "core/sqlnative.h"
@@ -10,6 +11,7 @@
 #include <QAtomicInteger>
 #include <QFileInfo>
 #include <QSqlError>
+#include <optional>
 #include <sqlite3.h>
 
 namespace qv {
@@ -60,18 +62,19 @@ void createEmbeddedDatabase(const QString& connStr) {
     const QByteArray path = QFileInfo(p.filePath).absoluteFilePath().toUtf8();
     sqlite3* h = nullptr;
     const int rc = native::openSqlite(path.constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    QString error;
+    std::optional<DbFailure> error;
     if (rc != SQLITE_OK) {
-        error = h ? QString::fromUtf8(sqlite3_errmsg(h)) : QStringLiteral("out of memory");
+        error = sqliteError(h);
     } else {
         char* err = nullptr;
         if (sqlite3_exec(h, "PRAGMA journal_mode=WAL", nullptr, nullptr, &err) != SQLITE_OK) {
-            error = QString::fromUtf8(err ? err : sqlite3_errmsg(h));
+            error = sqliteError(h, err);
             sqlite3_free(err);
         }
     }
     sqlite3_close(h);
-    if (!error.isEmpty()) throw DbError(QStringLiteral("无法创建数据库文件 %1: %2").arg(p.filePath, error));
+    if (error)
+        throw DbFailure(QStringLiteral("无法创建数据库文件 %1: %2").arg(p.filePath, error->message()), error->cause());
 }
 
 void closeIdleConnections() {
@@ -191,8 +194,16 @@ bool Tdpo_connect::InTransaction() const {
 }
 
 void Tdpo_connect::CommitTrans() {
-    if (!InTransaction()) throw qv::DbError(QStringLiteral("没有可提交的事务"));
     Tdpo_connect& r = root();
+    if (!InTransaction()) {
+        if (r.depth_ == 0) throw qv::DbError(QStringLiteral("没有可提交的事务"));
+        // Begun here, and ended by the database: what it held is gone.
+        r.depth_ = 0;
+        if (!dialect_->answers(db_) && dialect_->kind() == qv::KindServer)
+            throw qv::DbFailure(qv::causeText(qv::DbCause::ConnectionLost) + QStringLiteral("，修改没有保存"),
+                                qv::DbCause::ConnectionLost);
+        throw qv::DbError(QStringLiteral("数据库中止了事务，修改没有保存"));
+    }
     if (r.depth_ > 1) {
         // Kept for the outer level; a savepoint nothing ran in is simply not sent.
         const QString name = qv::savepointName(r.depth_--);

@@ -1,4 +1,5 @@
 #include "core/connstr.h"
+#include "core/dbcause.h"
 #include "core/dberror.h"
 #include "core/dbguard.h"
 #include "core/recorddata.h"
@@ -36,14 +37,38 @@ struct ResultGuard {
     }
 };
 
-QString pgMessage(PGconn* c, const PGresult* res) {
+// A result that is not one of the expected kinds but says nothing at all,
+// neither for itself nor on the connection, is no failure.
+bool pgSaysNothing(PGconn* c, const PGresult* res) {
     if (res) {
         const char* primary = PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY);
-        if (primary && *primary) return QString::fromUtf8(primary);
+        if (primary && *primary) return false;
         const char* msg = PQresultErrorMessage(res);
-        if (msg && *msg) return QString::fromUtf8(msg).trimmed();
+        if (msg && *msg) return false;
     }
-    return QString::fromUtf8(PQerrorMessage(c)).trimmed();
+    return QString::fromUtf8(PQerrorMessage(c)).trimmed().isEmpty();
+}
+
+// The failure of a statement (its result, or the connection's last error
+// when there is none): the cause in the program's words, the server's text
+// after it.
+DbFailure pgError(PGconn* c, const PGresult* res) {
+    QString text;
+    QString state;
+    if (res) {
+        state = QString::fromLatin1(PQresultErrorField(res, PG_DIAG_SQLSTATE));
+        const char* primary = PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY);
+        const char* msg = PQresultErrorMessage(res);
+        if (primary && *primary)
+            text = QString::fromUtf8(primary);
+        else if (msg && *msg)
+            text = QString::fromUtf8(msg).trimmed();
+    }
+    if (text.isEmpty()) text = QString::fromUtf8(PQerrorMessage(c)).trimmed();
+    DbCause cause = serverCause(state, PQstatus(c) == CONNECTION_BAD);
+    // libpq's own failures come without a code.
+    if (cause == DbCause::Other && state.isEmpty()) cause = clientTextCause(text);
+    return DbFailure(causeMessage(cause, text), cause);
 }
 
 // Type ids of the built-in types (pg_type.h).
@@ -338,11 +363,11 @@ StatementCache& statementCache() {
 template <class Claim, class Failed> SqlOutcome readResults(PGconn* c, Claim claim, Failed failed) {
     SqlOutcome out;
     PgRowReader reader;
-    QString error;
+    std::optional<DbFailure> error;
     ResultGuard g;
     while (PGresult* res = PQgetResult(c)) {
         g.reset(res);
-        if (!error.isEmpty()) continue; // drain what follows a failure
+        if (error) continue; // drain what follows a failure
         if (claim(res)) continue;
         switch (PQresultStatus(res)) {
         case PGRES_SINGLE_TUPLE:
@@ -359,13 +384,13 @@ template <class Claim, class Failed> SqlOutcome readResults(PGconn* c, Claim cla
         case PGRES_EMPTY_QUERY:
             break;
         default:
-            error = pgMessage(c, res);
+            if (!pgSaysNothing(c, res)) error = pgError(c, res);
             failed(res);
             break;
         }
     }
     g.reset(nullptr);
-    if (!error.isEmpty()) throw DbError(error);
+    if (error) throw *error;
     // Settled once libpq's results are gone, so that their memory goes back too.
     if (out.rows) settle(*out.rows);
     return out;
@@ -383,7 +408,7 @@ struct Pipeline {
     PGconn* c;
     bool synced = false;
     explicit Pipeline(PGconn* conn) : c(conn) {
-        if (!PQenterPipelineMode(c)) throw DbError(pgMessage(c, nullptr));
+        if (!PQenterPipelineMode(c)) throw pgError(c, nullptr);
     }
     ~Pipeline() {
         // What was sent is ended and drained, so that the connection leaves
@@ -460,7 +485,7 @@ struct PgCall {
         g.reset(PQprepare(c, plan.name.constData(), plan.text.constData(), n, n ? types.data() : nullptr));
         if (PQresultStatus(g.res) != PGRES_COMMAND_OK) {
             statementCache().forget(c, sql);
-            throw DbError(pgMessage(c, g.res));
+            throw pgError(c, g.res);
         }
     }
     bool send() const {
@@ -486,7 +511,7 @@ struct PgCall {
 SqlOutcome runPg(PGconn* c, const QString& sql, const SqlParams& params) {
     const PgCall call(c, sql, params);
     if (call.prepare) call.prepareNow();
-    if (!call.send()) throw DbError(pgMessage(c, nullptr));
+    if (!call.send()) throw pgError(c, nullptr);
     return call.read();
 }
 
@@ -504,14 +529,14 @@ void runPgPipeline(PGconn* c, const QStringList& before, const QList<SqlCall>& c
     for (const QString& statement : before) {
         const QByteArray t = statement.toUtf8();
         if (!PQsendQueryParams(c, t.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0))
-            throw DbError(pgMessage(c, nullptr));
+            throw pgError(c, nullptr);
     }
     for (const auto& call : sent)
-        if ((call->prepare && !call->sendPrepare()) || !call->send()) throw DbError(pgMessage(c, nullptr));
-    if (!PQpipelineSync(c)) throw DbError(pgMessage(c, nullptr));
+        if ((call->prepare && !call->sendPrepare()) || !call->send()) throw pgError(c, nullptr);
+    if (!PQpipelineSync(c)) throw pgError(c, nullptr);
     pipe.synced = true;
     // Each statement's results end with a null result.
-    QString error;
+    std::optional<DbFailure> error;
     const auto takeOne = [&](bool first, const PgCall* preparing) {
         ResultGuard g;
         while (PGresult* res = PQgetResult(c)) {
@@ -519,8 +544,8 @@ void runPgPipeline(PGconn* c, const QStringList& before, const QList<SqlCall>& c
             const ExecStatusType status = PQresultStatus(res);
             if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
                 if (first && begun) *begun = true;
-            } else if (error.isEmpty() && status != PGRES_PIPELINE_ABORTED) {
-                error = pgMessage(c, res);
+            } else if (!error && status != PGRES_PIPELINE_ABORTED && !pgSaysNothing(c, res)) {
+                error = pgError(c, res);
                 if (preparing) statementCache().forget(c, preparing->sql);
             }
         }
@@ -529,12 +554,12 @@ void runPgPipeline(PGconn* c, const QStringList& before, const QList<SqlCall>& c
         takeOne(i == 0, nullptr);
     for (const auto& call : sent) {
         if (call->prepare) takeOne(false, call.get());
-        if (!error.isEmpty()) break; // the pipeline's end is read on the way out
+        if (error) break; // the pipeline's end is read on the way out
         const bool first = out.isEmpty() && before.isEmpty();
         out.push_back(call->read());
         if (first && begun) *begun = true;
     }
-    if (!error.isEmpty()) throw DbError(error);
+    if (error) throw *error;
 }
 
 } // namespace
@@ -691,9 +716,9 @@ SqlOutcome PostgresDialect::run(const QSqlDatabase& db, const QString& sql, cons
 qint64 PostgresDialect::runScript(const QSqlDatabase& db, const QString& sql) const {
     const QByteArray text = sql.toUtf8();
     PGconn* c = native::pgHandle(db);
-    if (!PQsendQuery(c, text.constData())) throw DbError(pgMessage(c, nullptr));
+    if (!PQsendQuery(c, text.constData())) throw pgError(c, nullptr);
     qint64 changed = 0;
-    QString error;
+    std::optional<DbFailure> error;
     ResultGuard g;
     while (PGresult* res = PQgetResult(c)) {
         g.reset(res);
@@ -701,11 +726,11 @@ qint64 PostgresDialect::runScript(const QSqlDatabase& db, const QString& sql) co
         if (status == PGRES_COMMAND_OK) {
             const char* count = PQcmdTuples(res);
             if (count && *count) changed += QByteArray(count).toLongLong();
-        } else if (status != PGRES_TUPLES_OK && status != PGRES_EMPTY_QUERY && error.isEmpty()) {
-            error = pgMessage(c, res);
+        } else if (status != PGRES_TUPLES_OK && status != PGRES_EMPTY_QUERY && !error) {
+            error = pgError(c, res);
         }
     }
-    if (!error.isEmpty()) throw DbError(error);
+    if (error) throw *error;
     return changed;
 }
 
@@ -723,7 +748,7 @@ SqlOutcome PostgresDialect::runAfterBegin(const QSqlDatabase& db, const QStringL
     // Otherwise everything in one text of the simple protocol: one result
     // (or its rows, one by one) per statement, those kept back first.
     const QByteArray text = (before + QStringList{sql}).join(QStringLiteral(";\n")).toUtf8();
-    if (!PQsendQuery(c, text.constData())) throw DbError(pgMessage(c, nullptr));
+    if (!PQsendQuery(c, text.constData())) throw pgError(c, nullptr);
     PQsetSingleRowMode(c);
     qsizetype ended = 0;
     return readResults(

@@ -1,4 +1,5 @@
 #include "core/connstr.h"
+#include "core/dbcause.h"
 #include "core/dberror.h"
 #include "core/recorddata.h"
 #include "core/sqldialect.h"
@@ -39,7 +40,7 @@ namespace {
 constexpr int kBusyTimeoutMs = 30000;
 
 [[noreturn]] void throwSqlite(sqlite3* h) {
-    throw DbError(QString::fromUtf8(sqlite3_errmsg(h)));
+    throw sqliteError(h);
 }
 
 bool onlyBlanks(const char* tail) {
@@ -591,7 +592,7 @@ void SqliteDialect::endOfUse(const QSqlDatabase& db) const {
 
 void SqliteDialect::prepareSession(const QSqlDatabase& db) const {
     sqlite3* h = handle(db);
-    if (registerTextCollation(h) != SQLITE_OK) throwSqlite(h);
+    if (registerTextCollation(h) != SQLITE_OK || sqlitemoney::registerReader(h) != SQLITE_OK) throwSqlite(h);
     // WAL is set once, by whoever opens the file first with the right to
     // write it: switching on every open would write to a file that may be
     // read-only or not ours.
@@ -738,7 +739,10 @@ void SqliteDialect::checkBeforeOpen(const QSqlDatabase& db) const {
 }
 
 QString SqliteDialect::openFailure(const QSqlDatabase& db, const QString& driverText) const {
-    return QStringLiteral("无法打开数据库文件 %1: %2").arg(filePathOf(db), driverText);
+    // The driver's text comes without SQLite's code.
+    const DbCause cause = clientTextCause(driverText);
+    return QStringLiteral("无法打开数据库文件 %1: %2")
+        .arg(filePathOf(db), cause == DbCause::Other ? driverText : causeMessage(cause, driverText));
 }
 
 SqlOutcome SqliteDialect::run(const QSqlDatabase& db, const QString& sql, const SqlParams& params) const {
@@ -786,9 +790,9 @@ qint64 SqliteDialect::runScript(const QSqlDatabase& db, const QString& sql) cons
     const sqlite3_int64 before = sqlite3_total_changes64(h);
     char* err = nullptr;
     if (sqlite3_exec(h, text.constData(), nullptr, nullptr, &err) != SQLITE_OK) {
-        const QString msg = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errmsg(h));
+        const DbFailure e = sqliteError(h, err);
         sqlite3_free(err);
-        throw DbError(msg);
+        throw e;
     }
     const qint64 changed = sqlite3_total_changes64(h) - before;
     if (sql.contains(QLatin1String("table"), Qt::CaseInsensitive)) sqlitemoney::convertLegacyColumns(h);

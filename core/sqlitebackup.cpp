@@ -1,5 +1,6 @@
 #include "core/sqlitebackup.h"
 
+#include "core/dbcause.h"
 #include "core/dberror.h"
 #include "core/sqlnative.h"
 
@@ -31,41 +32,11 @@ struct Handle {
 
 // What went wrong in the program's words, naming the file, SQLite's own text
 // after it.
-QString sqliteMessage(const char* what, const QString& file, int rc, const char* detail) {
-    const char* cause;
-    switch (rc & 0xff) {
-    case SQLITE_CANTOPEN:
-        cause = "文件不能打开";
-        break;
-    case SQLITE_FULL:
-        cause = "磁盘已满";
-        break;
-    case SQLITE_CORRUPT:
-    case SQLITE_NOTADB:
-        cause = "数据库文件已损坏";
-        break;
-    case SQLITE_READONLY:
-    case SQLITE_PERM:
-    case SQLITE_AUTH:
-        cause = "没有写入的权限";
-        break;
-    case SQLITE_IOERR:
-        cause = "读写文件出错";
-        break;
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        cause = "数据库正被其他程序使用";
-        break;
-    case SQLITE_NOMEM:
-        cause = "内存不足";
-        break;
-    default:
-        cause = "数据库拒绝了操作";
-        break;
-    }
-    return QString::fromUtf8(what) + QDir::toNativeSeparators(file) + QStringLiteral(": ") +
-           QString::fromUtf8(cause) + QStringLiteral("（") +
-           QString::fromUtf8(detail ? detail : sqlite3_errstr(rc)) + QStringLiteral("）");
+DbFailure sqliteFailure(const char* what, const QString& file, int rc, const char* detail) {
+    const DbCause cause = sqliteCause(rc);
+    return DbFailure(QString::fromUtf8(what) + QDir::toNativeSeparators(file) + QStringLiteral(": ") +
+                       causeMessage(cause, QString::fromUtf8(detail ? detail : sqlite3_errstr(rc))),
+                   cause);
 }
 
 QString partPrefix(const QFileInfo& target) {
@@ -101,49 +72,58 @@ void removeLeftoverParts(const QString& target) {
     }
 }
 
+namespace {
+
+// The copy into `file`, whose failures name `shown`.
+void copyInto(const QString& source, const QString& file, const QString& shown) {
+    if (!QFileInfo::exists(source)) throw DbError(QStringLiteral("数据库文件不存在: ") + source);
+    Handle from;
+    Handle to;
+    int rc = native::openSqlite(QFile::encodeName(source).constData(), &from.db, SQLITE_OPEN_READWRITE);
+    if (rc != SQLITE_OK)
+        throw sqliteFailure("无法读取数据库文件 ", source, rc, from.db ? sqlite3_errmsg(from.db) : nullptr);
+    sqlite3_busy_timeout(from.db, 5000);
+    rc = native::openSqlite(QFile::encodeName(file).constData(), &to.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    if (rc != SQLITE_OK)
+        throw sqliteFailure("无法写入文件 ", shown, rc, to.db ? sqlite3_errmsg(to.db) : nullptr);
+    sqlite3_backup* backup = sqlite3_backup_init(to.db, "main", from.db, "main");
+    rc = backup ? SQLITE_OK : sqlite3_errcode(to.db);
+    if (backup) {
+        // One step copies every page under one read transaction of the
+        // source, which is what makes the copy consistent.
+        do {
+            rc = sqlite3_backup_step(backup, -1);
+            if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) sqlite3_sleep(50);
+        } while (rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+        sqlite3_backup_finish(backup);
+    }
+    if (rc != SQLITE_DONE) throw sqliteFailure("无法复制数据库文件 ", source, rc, nullptr);
+    // The copy is a plain single-file database: no log beside it.
+    sqlite3_exec(to.db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+}
+
+} // namespace
+
+void copySqliteDatabaseInto(const QString& source, const QString& file) {
+    copyInto(source, file, file);
+}
+
 void backupSqliteDatabase(const QString& source, const QString& target) {
     if (!QFileInfo::exists(source)) throw DbError(QStringLiteral("数据库文件不存在: ") + source);
     removeLeftoverParts(target);
     const QString temp = partFileBeside(target);
-    {
-        Handle from;
-        Handle to;
-        int rc =
-            native::openSqlite(QFile::encodeName(source).constData(), &from.db, SQLITE_OPEN_READWRITE);
-        if (rc != SQLITE_OK)
-            throw DbError(sqliteMessage("无法读取数据库文件 ", source, rc,
-                                        from.db ? sqlite3_errmsg(from.db) : nullptr));
-        sqlite3_busy_timeout(from.db, 5000);
-        rc = native::openSqlite(QFile::encodeName(temp).constData(), &to.db,
-                                SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-        if (rc != SQLITE_OK) {
-            const QString msg =
-                sqliteMessage("无法写入备份文件 ", target, rc, to.db ? sqlite3_errmsg(to.db) : nullptr);
-            QFile::remove(temp);
-            throw DbError(msg);
-        }
-        sqlite3_backup* backup = sqlite3_backup_init(to.db, "main", from.db, "main");
-        rc = backup ? SQLITE_OK : sqlite3_errcode(to.db);
-        if (backup) {
-            // One step copies every page under one read transaction of the
-            // source, which is what makes the copy consistent.
-            do {
-                rc = sqlite3_backup_step(backup, -1);
-                if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) sqlite3_sleep(50);
-            } while (rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
-            sqlite3_backup_finish(backup);
-        }
-        if (rc != SQLITE_DONE) {
-            const QString msg = sqliteMessage("无法复制数据库文件 ", source, rc, nullptr);
-            to.close();
-            QFile::remove(temp);
-            throw DbError(msg);
-        }
-        // The copy is a plain single-file database: no log beside it.
-        sqlite3_exec(to.db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    const auto removeTemp = [&] {
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+            QFile::remove(temp + QLatin1String(suffix));
+    };
+    try {
+        copyInto(source, temp, target);
+    } catch (...) {
+        removeTemp();
+        throw;
     }
     if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
-        QFile::remove(temp);
+        removeTemp();
         throw DbError(QStringLiteral("无法写入备份文件: ") + QDir::toNativeSeparators(target));
     }
 }

@@ -14,6 +14,12 @@ namespace qv {
 // killed are removed first. Throws qv::DbError naming the file and the cause.
 void backupSqliteDatabase(const QString& source, const QString& target);
 
+// Fills `file` with a consistent copy of the database file `source`, in
+// place: for a job that has made `file`'s name itself (see partFileBeside)
+// and renames it into place when it is done. Throws qv::DbError naming the
+// file and the cause; what it wrote stays for the caller to remove.
+void copySqliteDatabaseInto(const QString& source, const QString& file);
+
 // The temporary file a job fills beside `target` before renaming it into
 // place: hidden, and named after the process that writes it, so that a later
 // run can tell the leftover of a killed job from the file of one still running.

@@ -1,5 +1,6 @@
 #include "core/sqlitemoney.h"
 
+#include "core/dbcause.h"
 #include "core/dberror.h"
 #include "core/sqldialect.h"
 #include "core/sqlexec_p.h"
@@ -33,14 +34,14 @@ struct Stmt {
     sqlite3_stmt* st = nullptr;
     Stmt(sqlite3* h, const QString& sql) {
         if (sqlite3_prepare_v2(h, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
-            throw DbError(QString::fromUtf8(sqlite3_errmsg(h)));
+            throw sqliteError(h);
     }
     ~Stmt() { sqlite3_finalize(st); }
     Stmt(const Stmt&) = delete;
     Stmt& operator=(const Stmt&) = delete;
     bool step(sqlite3* h) const {
         const int rc = sqlite3_step(st);
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE) throw DbError(QString::fromUtf8(sqlite3_errmsg(h)));
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) throw sqliteError(h);
         return rc == SQLITE_ROW;
     }
     QString text(int c) const {
@@ -52,9 +53,9 @@ struct Stmt {
 void exec(sqlite3* h, const QString& sql) {
     char* err = nullptr;
     if (sqlite3_exec(h, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
-        const QString msg = QString::fromUtf8(err ? err : sqlite3_errmsg(h));
+        const DbFailure e = sqliteError(h, err);
         sqlite3_free(err);
-        throw DbError(msg);
+        throw e;
     }
 }
 
@@ -89,8 +90,27 @@ std::vector<LegacyTable> legacyTables(sqlite3* h) {
     return tables;
 }
 
-// An amount of the old columns as ten-thousandths; what is no amount of the
-// range stays as it was.
+// The amount a double of the old columns holds: the shortest text that reads
+// back as the same double is the amount as it was written wherever the double
+// could hold it. A double that no amount of the range with at most four
+// decimals reads back as (beyond the range, finer than a ten-thousandth, not
+// finite) holds none.
+std::optional<Currency> amountOfDouble(double d) {
+    if (!std::isfinite(d)) return std::nullopt;
+    const std::optional<Currency> c =
+        Currency::fromAscii(QByteArray::number(d, 'g', QLocale::FloatingPointShortest).toStdString());
+    if (!c) return std::nullopt;
+    const QByteArray text = c->toString().toLatin1();
+    double back = 0;
+    const auto [end, ec] = std::from_chars(text.constData(), text.constData() + text.size(), back);
+    if (ec != std::errc() || back != d) return std::nullopt;
+    return c;
+}
+
+// An amount of the old columns as ten-thousandths. A number that is no
+// amount of the range becomes Null: kept, the reader would take it for a
+// count of ten-thousandths and show another amount. What is no number (text,
+// bytes) stays as it stands and reads as empty.
 void toTenThousandths(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_value* v = argv[0];
     std::optional<Currency> c;
@@ -101,25 +121,25 @@ void toTenThousandths(sqlite3_context* ctx, int, sqlite3_value** argv) {
             c = Currency::fromRaw(i * 10000);
         break;
     }
-    case SQLITE_FLOAT: {
-        // The shortest text that reads back as the same double is the amount
-        // as it was written wherever the double could hold it.
-        const double d = sqlite3_value_double(v);
-        if (std::isfinite(d))
-            c = Currency::fromAscii(QByteArray::number(d, 'g', QLocale::FloatingPointShortest).toStdString());
+    case SQLITE_FLOAT:
+        c = amountOfDouble(sqlite3_value_double(v));
         break;
-    }
     case SQLITE_TEXT:
         c = Currency::fromString(
             QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v)));
+        if (!c) {
+            sqlite3_result_value(ctx, v);
+            return;
+        }
         break;
     default:
-        break;
+        sqlite3_result_value(ctx, v);
+        return;
     }
     if (c)
         sqlite3_result_int64(ctx, c->raw());
     else
-        sqlite3_result_value(ctx, v);
+        sqlite3_result_null(ctx);
 }
 
 // The CREATE TABLE text with the table's name replaced.
@@ -186,22 +206,26 @@ bool isLegacyMoney(const char* decl) {
     return sqlimpl::kindFromDecl(decl).def.kind == FieldKind::Currency;
 }
 
-std::optional<std::int64_t> cellRaw(sqlite3_stmt* st, int column) {
+namespace {
+
+// The count of a money_e4 value, read through `type`, `i64`, `dbl` and
+// `text` (a statement's column or a function's argument).
+template <class Type, class I64, class Dbl, class Text>
+std::optional<std::int64_t> countOf(Type type, I64 i64, Dbl dbl, Text text) {
     std::int64_t raw = 0;
-    switch (sqlite3_column_type(st, column)) {
+    switch (type()) {
     case SQLITE_INTEGER:
-        raw = sqlite3_column_int64(st, column);
+        raw = i64();
         break;
     case SQLITE_FLOAT: {
         // Only another program writes a double here; it is read as a count too.
-        const double d = std::round(sqlite3_column_double(st, column));
+        const double d = std::round(dbl());
         if (!(std::fabs(d) < 9223372036854775807.0)) return std::nullopt;
         raw = std::int64_t(d);
         break;
     }
     case SQLITE_TEXT: {
-        const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
-        const char* end = p + sqlite3_column_bytes(st, column);
+        const auto [p, end] = text();
         const auto [stop, ec] = std::from_chars(p, end, raw);
         if (ec != std::errc() || stop != end) return std::nullopt;
         break;
@@ -211,6 +235,38 @@ std::optional<std::int64_t> cellRaw(sqlite3_stmt* st, int column) {
     }
     if (raw > Currency::kMaxRaw || raw < -Currency::kMaxRaw) return std::nullopt;
     return raw;
+}
+
+// qv_money(x): a money_e4 value as the reader reads it, the count or Null.
+void asRead(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    sqlite3_value* v = argv[0];
+    const std::optional<std::int64_t> raw = countOf(
+        [&] { return sqlite3_value_type(v); }, [&] { return sqlite3_value_int64(v); },
+        [&] { return sqlite3_value_double(v); },
+        [&] {
+            const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+            return std::pair(p, p + sqlite3_value_bytes(v));
+        });
+    if (raw)
+        sqlite3_result_int64(ctx, *raw);
+    else
+        sqlite3_result_null(ctx);
+}
+
+} // namespace
+
+std::optional<std::int64_t> cellRaw(sqlite3_stmt* st, int column) {
+    return countOf([&] { return sqlite3_column_type(st, column); }, [&] { return sqlite3_column_int64(st, column); },
+                   [&] { return sqlite3_column_double(st, column); },
+                   [&] {
+                       const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
+                       return std::pair(p, p + sqlite3_column_bytes(st, column));
+                   });
+}
+
+int registerReader(sqlite3* h) {
+    return sqlite3_create_function_v2(h, kReadFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                      nullptr, &asRead, nullptr, nullptr, nullptr);
 }
 
 QStringList convertLegacyColumns(sqlite3* h) {
@@ -225,7 +281,7 @@ QStringList convertLegacyColumns(sqlite3* h) {
         const std::vector<LegacyTable> tables = legacyTables(h);
         if (sqlite3_create_function_v2(h, "qv_money_e4", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                        &toTenThousandths, nullptr, nullptr, nullptr) != SQLITE_OK)
-            throw DbError(QString::fromUtf8(sqlite3_errmsg(h)));
+            throw sqliteError(h);
         // Views and triggers of other tables keep their text while a table
         // is briefly gone.
         exec(h, QStringLiteral("PRAGMA legacy_alter_table = ON"));
@@ -248,8 +304,17 @@ QStringList convertLegacyColumns(sqlite3* h) {
                                    nullptr);
         QString text = QStringLiteral("数据库文件 ") + file;
         if (!current.isEmpty()) text += QStringLiteral(" 的表 ") + current;
-        throw DbError(text + QStringLiteral(" 的金额列无法转换为精确格式: ") + e.message());
+        throw DbFailure(text + QStringLiteral(" 的金额列无法转换为精确格式: ") + e.message(), causeOf(e));
     }
 }
 
 } // namespace qv::sqlitemoney
+
+namespace qv {
+
+QString moneyAsRead(const SqlDialect& dialect, const QString& column) {
+    if (dialect.kind() != KindEmbedded) return column;
+    return QLatin1String(sqlitemoney::kReadFunction) + QLatin1Char('(') + column + QLatin1Char(')');
+}
+
+} // namespace qv

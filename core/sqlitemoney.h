@@ -39,10 +39,32 @@ bool isLegacyMoney(const char* decl);
 // whole number, a count beyond the range).
 std::optional<std::int64_t> cellRaw(sqlite3_stmt* st, int column);
 
+// The SQL function that reads a money_e4 value as cellRaw does (the count,
+// or Null), so that a statement compares what the program read with what
+// the program would read; registered on every connection by registerReader.
+inline constexpr const char* kReadFunction = "qv_money";
+int registerReader(sqlite3* h);
+
+} // namespace qv::sqlitemoney
+
+namespace qv {
+
+class SqlDialect;
+
+// A money column as the program reads it, for a statement that compares it
+// with what was read: on the embedded database, where a cell may hold what
+// reads as empty, through kReadFunction, so that such a cell compares as Null.
+QString moneyAsRead(const SqlDialect& dialect, const QString& column);
+
+} // namespace qv
+
+namespace qv::sqlitemoney {
+
 // Converts every table whose money columns still hold the amounts themselves
 // into money_e4 columns holding ten-thousandths, in one write transaction:
 // each such table is made anew under its name with its indexes and triggers
-// and its rows copied over. A value that is no amount of the range (text,
+// and its rows copied over. A number that is no amount of the range (beyond
+// it, finer than a ten-thousandth) becomes Null; what is no number (text,
 // bytes) is kept as it stands. Nothing is written when no table needs it.
 // Returns the names of the tables converted; throws qv::DbError naming the
 // file and the table, and leaves the file as it was.

@@ -1,6 +1,6 @@
 #include "core/sqlnative.h"
 
-#include "core/dberror.h"
+#include "core/dbcause.h"
 #include "core/textorder.h"
 
 #include <QSqlDatabase>
@@ -24,7 +24,8 @@ sqlite3* sqliteHandle(const QSqlDatabase& db) {
 
 pg_conn* pgHandle(const QSqlDatabase& db) {
     if (auto* h = static_cast<pg_conn*>(handleOf(db, "pg_conn*"))) return h;
-    throw DbError(QStringLiteral("数据库连接没有打开"));
+    // Closed under the operation: the connection to the server broke.
+    throw DbFailure(causeMessage(DbCause::ConnectionLost, QStringLiteral("数据库连接没有打开")), DbCause::ConnectionLost);
 }
 
 int openSqlite(const char* path, sqlite3** db, int flags) {

@@ -3,6 +3,7 @@
 #include "core/dberror.h"
 #include "core/sqlbind.h"
 #include "core/sqldialect.h"
+#include "core/sqlitemoney.h"
 #include "core/variant.h"
 #include "sysmgmt/refdata/entity_messages.h"
 
@@ -472,7 +473,9 @@ void EntityDpo::update(bool runKeyTest) {
         const ColumnDesc& c = desc_.column(i);
         const QString p = QStringLiteral(":O_") + c.name;
         if (isNumericColumn(c.kind)) {
-            upd.text += QStringLiteral(" and coalesce(") + c.name + QStringLiteral(",0)=CAST(") + p +
+            // Money as the list read it: a cell that reads as empty compares as empty.
+            const QString column = c.kind == ColumnKind::Money ? moneyAsRead(SqlDialect::of(conn_), c.name) : c.name;
+            upd.text += QStringLiteral(" and coalesce(") + column + QStringLiteral(",0)=CAST(") + p +
                         QStringLiteral(" AS NUMERIC)");
         } else {
             upd.text += QStringLiteral(" and coalesce(") + c.name + QStringLiteral(",'')=") + p;

@@ -1,5 +1,6 @@
 #include "sysmgmt/refdata/importrows.h"
 
+#include "core/dberror.h"
 #include "core/operation.h"
 #include "core/recordset.h"
 #include "core/utl_public.h"
@@ -10,18 +11,15 @@
 
 namespace qv {
 
-TImportOutcome WriteStagedRows(RecordSet& rows, const QVariant& Env, const ImportRowFn& write,
-                               ImportCall call, const std::function<void(int, int)>& progress,
-                               int rowsPerCommit) {
-    rows.first();
+namespace {
+
+// The rows written, batch after batch; `outcome` holds what was committed at
+// every moment, also when the database breaks off with an exception.
+void writeRows(RecordSet& rows, const QVariant& Env, const ImportRowFn& write, ImportCall call,
+               const std::function<void(int, int)>& progress, int perCommit, const QStringList& params,
+               TImportOutcome& outcome) {
     const int total = rows.recordCount();
-    // The parameter names, found once for every row.
-    QStringList params;
-    for (const QString& f : rows.fieldNames())
-        params << TextAfterLastUnderscore(f);
     const int fields = int(params.size());
-    call.Values.Clear();
-    const int perCommit = std::max(rowsPerCommit, 1);
     BatchedWrites batch(Env, perCommit);
     // Declared after the batch: it goes first, while the batch's transaction
     // still runs.
@@ -33,7 +31,6 @@ TImportOutcome WriteStagedRows(RecordSet& rows, const QVariant& Env, const Impor
         else
             whole.reset();
     }
-    TImportOutcome outcome;
     // The committed rows leave the staged rows together: one pass over them
     // for a batch, not one for each row.
     const auto stored = [&rows, &outcome](int committed) {
@@ -86,13 +83,39 @@ TImportOutcome WriteStagedRows(RecordSet& rows, const QVariant& Env, const Impor
                 outcome.left = total - outcome.stored;
                 outcome.firstRefusedRow = n;
                 outcome.firstRefusal = call.ErrMsg;
-                return outcome;
+                return;
             }
             rows.next();
             stored(batch.written());
         }
     }
     stored(batch.commit());
+}
+
+} // namespace
+
+TImportOutcome WriteStagedRows(RecordSet& rows, const QVariant& Env, const ImportRowFn& write,
+                               ImportCall call, const std::function<void(int, int)>& progress,
+                               int rowsPerCommit) {
+    rows.first();
+    const int total = rows.recordCount();
+    // The parameter names, found once for every row.
+    QStringList params;
+    for (const QString& f : rows.fieldNames())
+        params << TextAfterLastUnderscore(f);
+    call.Values.Clear();
+    const int perCommit = std::max(rowsPerCommit, 1);
+    TImportOutcome outcome;
+    try {
+        writeRows(rows, Env, write, call, progress, perCommit, params, outcome);
+    } catch (const std::exception& e) {
+        // The database broke off (the connection, a commit): what was
+        // committed is stored, the rest stays staged, and the import says so
+        // in its own words, from the first row not stored.
+        outcome.left = total - outcome.stored;
+        outcome.firstRefusedRow = outcome.stored + 1;
+        outcome.firstRefusal = exceptionText(e);
+    }
     return outcome;
 }
 

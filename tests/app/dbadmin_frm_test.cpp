@@ -14,6 +14,7 @@
 #include "controls/QvMenus.h"
 #include "core/QvForm.h"
 #include "core/connstr.h"
+#include "core/dbcreate.h"
 #include "core/dbguard.h"
 #include "core/desktop_settings.h"
 #include "core/dpo_connect.h"
@@ -59,6 +60,8 @@ protected:
         StartupTest::TearDown();
     }
 
+    // The table scripts of the program folder.
+    QString scripts() const { return program_ + QStringLiteral("/Console/InitData/Sql/CreateSql/"); }
     QVariant bag() const {
         TQvParameters b;
         b.SetParam(QStringLiteral("ClientPath"), QString(program_ + QLatin1Char('/')));
@@ -160,7 +163,7 @@ TEST_F(DbAdminWindowTest, BackupWindowWritesADatedCopyAndKeepsItsSettingsOnlyWhe
         program_ + QStringLiteral("/Databasebak/2025-01-12/kelstationdb(2025-01-12_14-05-09).AAccess");
     ASSERT_TRUE(QFileInfo::exists(file)) << fake_->lastText().toStdString();
     EXPECT_EQ(fake_->lastText(), QStringLiteral("备份成功！备份数据库文件名:") + QDir::toNativeSeparators(file));
-    EXPECT_TRUE(qv::isProgramSqliteFile(file));
+    EXPECT_TRUE(qv::isProgramSqliteFile(file, scripts()));
 
     // A folder that cannot be made: the warning and the failure, nothing written.
     QFile blocker(dir_.filePath(QStringLiteral("blocker")));
@@ -280,7 +283,7 @@ TEST_F(DbAdminWindowTest, BackupToNamesTheFileAndRefusesUnreadableSourcesAndRead
     fake_->fileAnswers = {dir_.filePath(QStringLiteral("copy"))};
     w->BackupTo(QStringLiteral("sqlite"));
     const QString file = dir_.filePath(QStringLiteral("copy.AAccess"));
-    EXPECT_TRUE(qv::isProgramSqliteFile(file));
+    EXPECT_TRUE(qv::isProgramSqliteFile(file, scripts()));
     EXPECT_EQ(fake_->lastText(), QStringLiteral("备份完成,文件已经保存为") + QDir::toNativeSeparators(file));
     EXPECT_EQ(fake_->fileRequests.last().filter, QStringLiteral("SQLite备份文件 (*.AAccess)"));
 
@@ -304,7 +307,7 @@ TEST_F(DbAdminWindowTest, BackupToNamesTheFileAndRefusesUnreadableSourcesAndRead
     ASSERT_EQ(fake_->messages.size(), 1);
     EXPECT_EQ(fake_->messages[0].text, QStringLiteral("该目录下已经存在一个相同的文件,是否覆盖?"));
     EXPECT_EQ(fake_->fileRequests.last().filter, QStringLiteral("SQL备份文件 (*.ASQL)"));
-    EXPECT_TRUE(qv::isProgramSqliteFile(file));
+    EXPECT_TRUE(qv::isProgramSqliteFile(file, scripts()));
 
     // A kind that is neither reports the end at once.
     w->BackupTo(QStringLiteral("Oracle"));
@@ -349,7 +352,7 @@ TEST_F(DbAdminWindowTest, AColleaguesRestoreOfTheFileIsNoticedOnTheNextUse) {
     Tfrm_DeskTop* main = loginTwice();
     ASSERT_NE(main, nullptr);
     renameOperators();
-    qv::restoreEmbeddedDatabase(backup, dbFile_); // the colleague's program
+    qv::restoreEmbeddedDatabase(backup, dbFile_, scripts()); // the colleague's program
     expectNoticedOnNextUse(main, before);
 }
 
@@ -414,7 +417,7 @@ TEST_F(DbAdminWindowTest, OnTheServerARestoreNamesWhoWorksAndIsNoticedByTheirPro
 
     // A colleague's restore under this program.
     execOn(cs, QStringLiteral("update sm_opr set name = 'changed'"));
-    qv::restoreServerDatabase(cs, dump);
+    qv::restoreServerDatabase(cs, dump, scripts());
     expectNoticedOnNextUse(main, before);
     run_.reset();
     qv::closeIdleConnections();
@@ -715,12 +718,15 @@ TEST_F(DbAdminWindowTest, BackupWindowOnTheServerWritesADumpOrNothing) {
                                         QStringLiteral("postgres"), QStringLiteral("pw"), db);
     };
     {
-        // The tables every database of the program has: a restore takes no other.
+        // A database of the program (its tables, an operator who can log
+        // in): a restore takes no other.
         Tdpo_connect conn(connStr(database));
-        qv::execBatch(conn.GetConnection(),
-                      QStringLiteral("create table sm_opr (rid integer); create table sm_subsystem "
-                                     "(rid integer); create table sm_pgm (rid integer); create "
-                                     "table sm_opr_subsystem (rid integer)"));
+        for (const QString& f : qv::listMatchingFiles(scripts(), QStringLiteral("sql*.txt"))) {
+            QFile script(scripts() + f);
+            ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+            qv::runTableScript(conn, QString::fromUtf8(script.readAll()));
+        }
+        qv::execBatch(conn.GetConnection(), QStringLiteral("insert into sm_opr (rid, code, passwd) values (1, 'admin', '')"));
     }
     struct Case {
         const char* what;
@@ -744,7 +750,7 @@ TEST_F(DbAdminWindowTest, BackupWindowOnTheServerWritesADumpOrNothing) {
         ASSERT_EQ(fake_->messages.size(), 1);
         if (c.written) {
             EXPECT_EQ(fake_->lastText(), QStringLiteral("备份成功！备份数据库文件名:") + QDir::toNativeSeparators(file));
-            EXPECT_NO_THROW(qv::checkServerDump(file));
+            EXPECT_NO_THROW(qv::checkServerDump(file, scripts()));
         } else {
             EXPECT_TRUE(fake_->lastText().contains(QStringLiteral("qv_no_such_db"))) << fake_->lastText().toStdString();
             EXPECT_TRUE(QDir(folder + QStringLiteral("/2025-01-12")).entryList(QDir::Files | QDir::Hidden).isEmpty());

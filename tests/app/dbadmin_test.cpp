@@ -19,9 +19,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 using namespace qvtest;
 
@@ -370,13 +372,18 @@ protected:
         ASSERT_TRUE(dir_.isValid());
         database_ = createPgDatabase(QStringLiteral("qvbk"));
         connStr_ = serverConnStr(database_);
-        Tdpo_connect conn(connStr_);
-        qv::execBatch(conn.GetConnection(),
-                      QStringLiteral("create table sm_opr (rid integer primary key, name varchar(20)); "
-                                     "insert into sm_opr values (1, '张三'), (2, 'O''Brien'); "
-                                     "create table sm_subsystem (rid integer); "
-                                     "create table sm_pgm (rid integer); "
-                                     "create table sm_opr_subsystem (rid integer)"));
+        makeProgramTables(connStr_);
+        exec(QStringLiteral("insert into sm_opr (rid, code, name, passwd) values (1, 'zs', '张三', ''), "
+                            "(2, 'ob', 'O''Brien', '')"));
+    }
+    // The tables of the program's table scripts, empty.
+    static void makeProgramTables(const QString& connStr) {
+        Tdpo_connect conn(connStr);
+        for (const QString& f : qv::listMatchingFiles(scriptFolder(), QStringLiteral("sql*.txt"))) {
+            QFile script(scriptFolder() + f);
+            ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+            qv::runTableScript(conn, QString::fromUtf8(script.readAll()));
+        }
     }
     // A dump of a database made by `sql`.
     QString dumpOf(const char* name, const QString& sql) {
@@ -428,12 +435,12 @@ TEST_F(ServerBackupTest, BackUpChangeRestoreGivesTheRowsBack) {
     qv::dumpServerDatabase(connStr_, file);
     ASSERT_TRUE(QFileInfo::exists(file));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(file).fileName()});
-    qv::checkServerDump(file);
+    qv::checkServerDump(file, scriptFolder());
 
-    exec(QStringLiteral("delete from sm_opr where rid = 1; insert into sm_opr values (3, 'new')"));
+    exec(QStringLiteral("delete from sm_opr where rid = 1; insert into sm_opr (rid, code, name, passwd) values (3, 'new', 'new', '')"));
     // A session still open on the database does not stop the restore.
     Tdpo_connect open(connStr_);
-    qv::restoreServerDatabase(connStr_, file);
+    qv::restoreServerDatabase(connStr_, file, scriptFolder());
     EXPECT_EQ(rows(), before);
     // No database of the restore is left behind.
     Tdpo_connect master(serverConnStr(QStringLiteral("postgres")));
@@ -450,10 +457,10 @@ TEST_F(ServerBackupTest, RefusedFilesAndFailingToolsChangeNothing) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("SQLite format 3\0 not a dump", 27);
     }
-    exec(QStringLiteral("insert into sm_opr values (9, 'after')"));
+    exec(QStringLiteral("insert into sm_opr (rid, code, name) values (9, 'after', 'after')"));
     const QStringList before = rows();
-    EXPECT_THROW(qv::checkServerDump(notADump), qv::DbError);
-    EXPECT_THROW(qv::restoreServerDatabase(connStr_, notADump), qv::DbError);
+    EXPECT_THROW(qv::checkServerDump(notADump, scriptFolder()), qv::DbError);
+    EXPECT_THROW(qv::restoreServerDatabase(connStr_, notADump, scriptFolder()), qv::DbError);
     EXPECT_EQ(rows(), before);
 
     // A dump that does not run leaves no file under the backup's name and
@@ -469,8 +476,22 @@ TEST_F(ServerBackupTest, RefusedFilesAndFailingToolsChangeNothing) {
 }
 
 // A dump that is not the program's, or that cannot be read whole, is refused
-// in the program's words before the database is touched; nothing is left.
+// in the program's words before the database is touched; nothing is left. A
+// database of the program has every table and column of the table scripts and
+// an operator who can log in: four empty tables of the right names, a
+// database lacking one column, or one where nobody can log in are refused,
+// naming what is missing.
 TEST_F(ServerBackupTest, ForeignEmptyAndTruncatedDumpsAreRefusedAndTheDatabaseKept) {
+    const auto programDump = [&](const char* name, const QString& sql) {
+        const QString other = createPgDatabase(QStringLiteral("qvfo"));
+        others_ << other;
+        makeProgramTables(serverConnStr(other));
+        Tdpo_connect conn(serverConnStr(other));
+        qv::execBatch(conn.GetConnection(), sql);
+        const QString file = dir_.filePath(QString::fromLatin1(name));
+        qv::dumpServerDatabase(serverConnStr(other), file);
+        return file;
+    };
     const QString own = dir_.filePath(QStringLiteral("own.ASQL"));
     qv::dumpServerDatabase(connStr_, own);
     const QString cut = dir_.filePath(QStringLiteral("cut.ASQL"));
@@ -479,8 +500,10 @@ TEST_F(ServerBackupTest, ForeignEmptyAndTruncatedDumpsAreRefusedAndTheDatabaseKe
     struct Case {
         const char* what;
         QString file;
-        QString expected; // the message's start
+        QString expected;   // the message's start
+        QStringList named = {}; // in the message
     };
+    const QString foreign = QStringLiteral("不是本系统的数据库备份文件，未还原: ");
     const std::vector<Case> cases = {
         {"one foreign table",
          dumpOf("foreign.ASQL",
@@ -494,21 +517,42 @@ TEST_F(ServerBackupTest, ForeignEmptyAndTruncatedDumpsAreRefusedAndTheDatabaseKe
                                               "create table other.sm_pgm (rid integer); "
                                               "create table other.sm_opr_subsystem (rid integer)")),
          QStringLiteral("不是本系统的数据库备份文件，未还原: ")},
-        {"cut in half", cut, QStringLiteral("备份文件已损坏或不是PostgreSQL备份文件，未还原: ")},
+        {"cut in half", cut, QStringLiteral("备份文件已损坏，未还原: "),
+         {QStringLiteral("文件已损坏或不完整（pg_restore: ")}},
+        {"the four table names and nothing else",
+         dumpOf("four.ASQL", QStringLiteral("create table sm_opr (rid integer); create table sm_subsystem (rid integer); "
+                                            "create table sm_pgm (rid integer); create table sm_opr_subsystem (rid integer)")),
+         foreign, {QStringLiteral("缺少表 ht_company"), QStringLiteral(" 等，共")}},
+        {"one column the program reads missing",
+         programDump("column.ASQL", QStringLiteral("alter table ht_pact drop column tmoney; "
+                                                   "insert into sm_opr (rid, code, passwd) values (1, 'admin', '')")),
+         foreign, {QStringLiteral("缺少列 ht_pact.tmoney，共1项")}},
+        {"no operator who can log in",
+         programDump("nobody.ASQL", QStringLiteral("insert into sm_opr (rid, code, passwd) values (1, '', ''), "
+                                                   "(2, 'x', 'not a cipher text!')")),
+         foreign, {QStringLiteral("没有可以登录的操作员")}},
     };
-    exec(QStringLiteral("insert into sm_opr values (9, 'after')"));
+    exec(QStringLiteral("insert into sm_opr (rid, code, name) values (9, 'after', 'after')"));
     const QStringList before = rows();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         try {
-            qv::restoreServerDatabase(connStr_, c.file);
+            qv::restoreServerDatabase(connStr_, c.file, scriptFolder());
             ADD_FAILURE() << "restored";
         } catch (const qv::DbError& e) {
             EXPECT_TRUE(e.message().startsWith(c.expected + c.file)) << e.message().toStdString();
+            for (const QString& part : c.named)
+                EXPECT_TRUE(e.message().contains(part)) << e.message().toStdString();
         }
         EXPECT_EQ(rows(), before);
         EXPECT_EQ(databasesLike(database_ + QStringLiteral("\\_%")), QStringList());
     }
+    // Another table and column beside the program's do not matter.
+    const QString more = programDump("more.ASQL", QStringLiteral("create table zz_more (rid integer); "
+                                                                 "alter table ht_pact add column zz integer; "
+                                                                 "insert into sm_opr (rid, code, passwd) values (1, 'a', '')"));
+    qv::restoreServerDatabase(connStr_, more, scriptFolder());
+    EXPECT_EQ(rows().size(), 1);
 }
 
 // What a killed restore left (the restored database that never took the
@@ -526,7 +570,7 @@ TEST_F(ServerBackupTest, LeftoversOfKilledRestoresGoWithTheNextOne) {
     others_ << busy;
     {
         Tdpo_connect running(serverConnStr(busy));
-        qv::restoreServerDatabase(connStr_, file);
+        qv::restoreServerDatabase(connStr_, file, scriptFolder());
         EXPECT_EQ(databasesLike(database_ + QStringLiteral("\\_%")), QStringList{busy});
     }
     EXPECT_EQ(rows().size(), 2);
@@ -557,8 +601,8 @@ TEST(EmbeddedRestore, RestoresACopyAndAppliesNoLogOfTheOldFile) {
         qv::execSql(c.GetConnection(), QStringLiteral("delete from sm_opr_subsystem"));
     }
     EXPECT_NE(tableRows(conn, QStringLiteral("sm_opr")), before);
-    EXPECT_TRUE(qv::isProgramSqliteFile(backup));
-    qv::restoreEmbeddedDatabase(backup, target);
+    EXPECT_TRUE(qv::isProgramSqliteFile(backup, scriptFolder()));
+    qv::restoreEmbeddedDatabase(backup, target, scriptFolder());
     EXPECT_EQ(tableRows(conn, QStringLiteral("sm_opr")), before);
     EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral("-wal")) &&
                  QFileInfo(target + QStringLiteral("-wal")).size() > 0);
@@ -573,8 +617,8 @@ TEST(EmbeddedRestore, RestoresACopyAndAppliesNoLogOfTheOldFile) {
     qv::createEmbeddedDatabase(embeddedConnStr(other));
     for (const QString& refused : {text, other, dir.filePath(QStringLiteral("missing.AAccess"))}) {
         SCOPED_TRACE(refused.toStdString());
-        EXPECT_FALSE(qv::isProgramSqliteFile(refused));
-        EXPECT_THROW(qv::restoreEmbeddedDatabase(refused, target), qv::DbError);
+        EXPECT_FALSE(qv::isProgramSqliteFile(refused, scriptFolder()));
+        EXPECT_THROW(qv::restoreEmbeddedDatabase(refused, target, scriptFolder()), qv::DbError);
         EXPECT_EQ(tableRows(conn, QStringLiteral("sm_opr")), before);
     }
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden), QStringList());
@@ -636,7 +680,7 @@ TEST(EmbeddedRestore, ADamagedBackupIsRefusedAndTheLiveFileStaysByteForByte) {
             f.write(c.bytes);
         }
         try {
-            qv::restoreEmbeddedDatabase(damaged, target);
+            qv::restoreEmbeddedDatabase(damaged, target, scriptFolder());
             ADD_FAILURE() << "restored";
         } catch (const qv::DbError& e) {
             EXPECT_TRUE(e.message().startsWith(QStringLiteral("备份文件已损坏，未还原: ") + damaged))
@@ -648,8 +692,70 @@ TEST(EmbeddedRestore, ADamagedBackupIsRefusedAndTheLiveFileStaysByteForByte) {
                   QStringList());
     }
     // The sound backup goes through.
-    qv::restoreEmbeddedDatabase(backup, target);
+    qv::restoreEmbeddedDatabase(backup, target, scriptFolder());
     EXPECT_EQ(count(conn, QStringLiteral("SELECT count(*) FROM zz_many")), 3000);
+}
+
+// The same on the embedded database: a file of four empty tables of the
+// right names, a copy lacking one column, or one where nobody can log in is
+// refused naming what is missing, and the live file stays byte for byte.
+TEST(EmbeddedRestore, FilesThatAreNoWholeDatabaseOfTheProgramAreRefused) {
+    QTemporaryDir dir;
+    const QString target = liveCopy(dir);
+    const QString conn = embeddedConnStr(target);
+    const auto copyWith = [&](const char* name, const QString& sql) {
+        const QString file = dir.filePath(QString::fromLatin1(name));
+        qv::backupSqliteDatabase(builtDatabase(), file);
+        Tdpo_connect c(embeddedConnStr(file));
+        qv::execBatch(c.GetConnection(), sql);
+        return file;
+    };
+    const QString four = dir.filePath(QStringLiteral("four.AAccess"));
+    {
+        qv::createEmbeddedDatabase(embeddedConnStr(four));
+        Tdpo_connect c(embeddedConnStr(four));
+        qv::execBatch(c.GetConnection(),
+                      QStringLiteral("create table sm_opr (rid integer); create table sm_subsystem (rid integer); "
+                                     "create table sm_pgm (rid integer); create table sm_opr_subsystem (rid integer)"));
+    }
+    struct Case {
+        const char* what;
+        QString file;
+        QString named; // in the refusal
+    };
+    const std::vector<Case> cases = {
+        {"the four table names and nothing else", four, QStringLiteral("缺少表 ht_company")},
+        {"one column the program reads missing",
+         copyWith("column.AAccess", QStringLiteral("alter table ht_pact drop column tmoney")),
+         QStringLiteral("缺少列 ht_pact.tmoney，共1项")},
+        {"no operator who can log in",
+         copyWith("nobody.AAccess", QStringLiteral("update sm_opr set passwd = 'not a cipher text!'")),
+         QStringLiteral("没有可以登录的操作员")},
+    };
+    qv::closeIdleConnections();
+    const QByteArray live = bytesOf(target);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(qv::isProgramSqliteFile(c.file, scriptFolder()));
+        try {
+            qv::restoreEmbeddedDatabase(c.file, target, scriptFolder());
+            ADD_FAILURE() << "restored";
+        } catch (const qv::DbError& e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("不是本系统的数据库备份文件，未还原: ") + c.file))
+                << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(c.named)) << e.message().toStdString();
+        }
+        EXPECT_EQ(bytesOf(target), live);
+    }
+    // Another table and column beside the program's do not matter, nor an
+    // operator with a password.
+    const QString more = copyWith("more.AAccess",
+                                  QStringLiteral("create table zz_more (rid integer); "
+                                                 "alter table ht_pact add column zz integer; "
+                                                 "update sm_opr set passwd = '") +
+                                      EncryptString(QStringLiteral("口令1")) + QStringLiteral("'"));
+    qv::restoreEmbeddedDatabase(more, target, scriptFolder());
+    EXPECT_EQ(count(conn, QStringLiteral("SELECT count(*) FROM zz_more")), 0);
 }
 
 // What jobs that were killed left beside their files (their temporary copies
@@ -679,9 +785,75 @@ TEST(EmbeddedRestore, LeftoversOfKilledJobsGoWithTheNextRun) {
 
     leave(target,
           {".qvipact.db." + dead + "-0123456789ab.part", ".qvipact.db." + dead + "-0123456789ab.part-wal"});
-    qv::restoreEmbeddedDatabase(backup, target);
+    qv::restoreEmbeddedDatabase(backup, target, scriptFolder());
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral(".qvipact*")}, QDir::Files | QDir::Hidden),
               QStringList());
+}
+
+// A restore (and a backup) killed at many points while it writes its copy
+// leaves nothing beside the files that the next run of the same job does not
+// remove. The child is this test program (KillChild.RunsTheJob), which dies
+// of its file-size limit when its copy reaches the byte given: a kill at that
+// point of the copy, without a hook in the job.
+TEST(EmbeddedRestore, KilledRestoresAndBackupsLeaveNothingTheNextRunKeeps) {
+    QTemporaryDir dir;
+    const QString target = liveCopy(dir);
+    {
+        // Rows enough for a copy of many pages.
+        Tdpo_connect c(embeddedConnStr(target));
+        qv::execSql(c.GetConnection(), QStringLiteral("create table zz_many (rid integer primary key, t varchar(200))"));
+        c.BeginTrans(qv::TxMode::Write);
+        for (int rid = 1; rid <= 4000; ++rid)
+            qv::execSql(c.GetConnection(), QStringLiteral("insert into zz_many values (:r, :t)"),
+                        {{QStringLiteral(":r"), rid}, {QStringLiteral(":t"), QString(150, QChar(u'合'))}});
+        c.CommitTrans();
+    }
+    const QString backup = dir.filePath(QStringLiteral("b(1).AAccess"));
+    qv::backupSqliteDatabase(target, backup);
+    qv::closeIdleConnections();
+    const qint64 size = QFileInfo(backup).size();
+    ASSERT_GT(size, 1 << 20);
+    const auto hidden = [&] { return QDir(dir.path()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden); };
+    for (const char* job : {"restore", "backup"}) {
+        constexpr int kPoints = 16;
+        for (int k = 1; k <= kPoints; ++k) {
+            SCOPED_TRACE(std::string(job) + " killed at " + std::to_string(k) + "/" + std::to_string(kPoints + 1));
+            QProcess child;
+            QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+            e.insert(QStringLiteral("QV_KILL_CHILD"),
+                     QStringList{QLatin1String(job), backup, target, QString::number(size * k / (kPoints + 1))}
+                         .join(QLatin1Char('\n')));
+            child.setProcessEnvironment(e);
+            child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=KillChild.RunsTheJob")});
+            ASSERT_TRUE(child.waitForFinished(120000));
+            EXPECT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAllStandardOutput().toStdString();
+            EXPECT_FALSE(hidden().isEmpty()) << "the kill left no copy behind";
+            // The next run of the job.
+            if (QLatin1String(job) == QLatin1String("restore"))
+                qv::restoreEmbeddedDatabase(backup, target, scriptFolder());
+            else
+                qv::backupSqliteDatabase(target, backup);
+            qv::closeIdleConnections();
+            EXPECT_EQ(hidden(), QStringList());
+            EXPECT_EQ(count(embeddedConnStr(target), QStringLiteral("SELECT count(*) FROM zz_many")), 4000);
+            qv::closeIdleConnections();
+        }
+    }
+}
+
+TEST(KillChild, RunsTheJob) {
+    const QStringList args = qEnvironmentVariable("QV_KILL_CHILD").split(QLatin1Char('\n'));
+    if (args.size() != 4) GTEST_SKIP() << "the child process of KilledRestoresAndBackupsLeaveNothingTheNextRunKeeps";
+    const rlim_t limit = rlim_t(args[3].toLongLong());
+    const rlimit noCore{0, 0};
+    const rlimit fileSize{limit, limit};
+    setrlimit(RLIMIT_CORE, &noCore);
+    setrlimit(RLIMIT_FSIZE, &fileSize);
+    if (args[0] == QLatin1String("restore"))
+        qv::restoreEmbeddedDatabase(args[1], args[2], scriptFolder());
+    else
+        qv::backupSqliteDatabase(args[2], args[1]);
+    ADD_FAILURE() << "the job ran to its end";
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "core/dpo_connect.h"
 #include "core/sqlbind.h"
 #include "core/sqlexec.h"
+#include "core/sqlitemoney.h"
 #include "core/utl_sql.h"
 #include "tests/support/dbfixture.h"
 
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <numeric>
+#include <optional>
 
 using namespace qv;
 
@@ -199,6 +201,52 @@ TEST(LegacyMoney, AFileOfAnEarlierVersionIsConvertedOnceWithItsIndexesAndDefault
         const RecordSetPtr again =
             readSql(conn.GetConnection(), QStringLiteral("select amt from ht_old where rid = 1"));
         EXPECT_EQ(again->value(0).value<Currency>().raw(), 12345678);
+    }
+}
+
+// Numbers of an earlier version's money column that are no amount of the
+// range (its limit, stored then as a double; 10^15; an amount finer than a
+// ten-thousandth) read after the conversion as empty, never as another
+// amount; the amounts a double holds read exactly. A statement that compares
+// the column as the program reads it finds every such row again.
+TEST(LegacyMoney, NumbersNoAmountCanHoldReadAsEmptyAndCompareAsRead) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("old.db"));
+    const std::vector<std::pair<const char*, std::optional<std::int64_t>>> cases = {
+        {"922337203685477.5807", std::nullopt}, {"-922337203685477.5807", std::nullopt},
+        {"1e15", std::nullopt},                 {"12.34567", std::nullopt},
+        {"'abc'", std::nullopt},                {"922337203685477.5", INT64_C(9223372036854775000)},
+        {"-922337203685477.5", -INT64_C(9223372036854775000)},
+        {"1234.5678", 12345678},
+    };
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("old"));
+        db.setDatabaseName(file);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("create table ht_old (rid integer primary key, amt numeric(19,4))")));
+        for (std::size_t i = 0; i < cases.size(); ++i)
+            ASSERT_TRUE(q.exec(QStringLiteral("insert into ht_old values (%1, %2)").arg(i).arg(QLatin1String(cases[i].first))));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("old"));
+    Tdpo_connect conn(QStringLiteral("Provider=QSQLITE;Data Source=") + file + QLatin1Char(';'));
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].first);
+        const RecordSetPtr r = readSql(conn.GetConnection(), QStringLiteral("select amt from ht_old where rid = :r"),
+                                       {{QStringLiteral(":r"), int(i)}});
+        const QVariant v = r->value(0);
+        if (cases[i].second)
+            EXPECT_EQ(v.value<Currency>().raw(), *cases[i].second);
+        else
+            EXPECT_TRUE(isEmptyValue(v)) << v.toString().toStdString();
+        const QString column = moneyAsRead(conn.dialect(), QStringLiteral("amt"));
+        const RecordSetPtr again = readSql(
+            conn.GetConnection(),
+            QStringLiteral("select rid from ht_old where rid = :r and coalesce(") + column +
+                QStringLiteral(", 0) = CAST(:o AS NUMERIC)"),
+            {{QStringLiteral(":r"), int(i)},
+             {QStringLiteral(":o"), isEmptyValue(v) ? QVariant(0) : v}});
+        EXPECT_EQ(again->recordCount(), 1);
     }
 }
 

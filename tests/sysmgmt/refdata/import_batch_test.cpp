@@ -5,6 +5,8 @@
 // import touches, the outcome and the staged rows left must be the same.
 #include "refdata_fixture.h"
 
+#include "core/dbcreate.h"
+#include "core/dbcause.h"
 #include "core/recordset.h"
 #include "core/variant.h"
 #include "sysmgmt/refdata/entity_ops.h"
@@ -413,6 +415,74 @@ TEST_P(ImportBatchTest, BatchesLeaveWhatTheRowsLeave) {
         EXPECT_EQ(batched.left, single.left);
         for (const QString& t : tables)
             EXPECT_EQ(dump(db().connStr(), t), dump(rowDb_->connStr(), t)) << t.toStdString();
+    }
+}
+
+// The server ends the import's connection (another session terminates it)
+// at many points, in a batch written whole and row by row: the import ends
+// with its own summary, never an exception or the server's English. What it
+// says was stored is what the table holds, the rest stays staged, and the
+// first row not stored is named with the cause in the program's words.
+TEST_P(ImportBatchTest, AConnectionTheServerEndsEndsInTheImportsOwnSummary) {
+    if (!isPg()) GTEST_SKIP() << "a server's session";
+    constexpr int kRows = 10;
+    constexpr int kBatch = 4;
+    const QString cs = db().connStr();
+    for (const bool batches : {true, false}) {
+        for (const int at : {1, 3, 4, 5, 8, 10}) {
+            SCOPED_TRACE((batches ? "whole batches, ended at row " : "row by row, ended at row ") + std::to_string(at));
+            sql(envOf(cs), QStringLiteral("delete from imp_firm"));
+            qv::closeIdleConnections();
+            const qv::RecordSetPtr staged = qv::RecordSet::create(
+                {qv::FieldDef(QStringLiteral("imp_firm_hname"), qv::FieldKind::Text, 40),
+                 qv::FieldDef(QStringLiteral("imp_firm_kind"), qv::FieldKind::Text, 40)});
+            for (int i = 1; i <= kRows; ++i) {
+                staged->append();
+                staged->setValue(0, QStringLiteral("单位%1").arg(i));
+                staged->setValue(1, QStringLiteral("客户"));
+                staged->post();
+            }
+            const qv::TableDesc& t = firmTable();
+            const qv::ImportRowFn row = [&t](const QVariant& e, const QVariant& v, int& c, QString& m, QVariant& res) {
+                return qv::entity::LoadExcel(t, e, v, c, m, res);
+            };
+            bool ended = false;
+            const auto progress = [&](int, int current) {
+                if (ended || current != at) return;
+                ended = true;
+                Tdpo_connect other(qv::maintenanceConnStr(cs));
+                qv::readSql(other.GetConnection(),
+                            QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = :d"),
+                            {{QStringLiteral(":d"), db().name()}});
+            };
+            TQvParameters values;
+            int code = 0;
+            QString msg;
+            QVariant result;
+            TImportOutcome outcome;
+            EXPECT_NO_THROW(outcome = batches ? qv::WriteStagedRows(*staged, envOf(cs), qv::TableImport{&t, row},
+                                                                    {values, code, msg, result}, progress, kBatch)
+                                              : qv::WriteStagedRows(*staged, envOf(cs), row,
+                                                                    {values, code, msg, result}, progress, kBatch));
+            EXPECT_TRUE(ended);
+            qv::closeIdleConnections();
+            Tdpo_connect c(cs);
+            const qv::RecordSetPtr n = qv::readSql(c.GetConnection(), QStringLiteral("select count(*) from imp_firm"));
+            n->first();
+            EXPECT_EQ(outcome.stored, n->value(0).toInt());
+            EXPECT_EQ(outcome.stored + outcome.left, kRows);
+            EXPECT_EQ(staged->recordCount(), outcome.left);
+            EXPECT_EQ(outcome.firstRefusedRow, outcome.stored + 1);
+            EXPECT_LE(outcome.stored, (at - 1) / kBatch * kBatch) << "only whole committed batches";
+            EXPECT_TRUE(outcome.firstRefusal.startsWith(qv::causeText(qv::DbCause::ConnectionLost)) ||
+                        outcome.firstRefusal.startsWith(qv::causeText(qv::DbCause::ServerShutdown)))
+                << outcome.firstRefusal.toStdString();
+            EXPECT_TRUE(outcome.Text().startsWith(QStringLiteral("数据导入未完成\n存入%1条, 留下%2条.\n第%3条: ")
+                                                      .arg(outcome.stored)
+                                                      .arg(outcome.left)
+                                                      .arg(outcome.stored + 1)))
+                << outcome.Text().toStdString();
+        }
     }
 }
 

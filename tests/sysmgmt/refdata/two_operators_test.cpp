@@ -9,6 +9,11 @@
 #include "sysmgmt/refdata/entity_ops.h"
 #include "sysmgmt/refdata/sm_parameter.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <optional>
+
 using namespace rdtest;
 
 namespace {
@@ -184,4 +189,90 @@ TEST_P(StaleOrderTest, AnExchangeInAListOutOfDateIsRefused) {
     int g1 = 1, g2 = 2;
     EXPECT_EQ(sm_parameter_exchgordno(env(), 1, 2, g1, g2, gone.code, gone.msg, gone.result), 0);
     EXPECT_EQ(gone.code, qv::ErrRowGone);
+}
+
+// An embedded file of an earlier version whose money column holds doubles
+// (and what another program put there): after the conversion each amount the
+// column can hold is exact, every other value reads as empty — never as
+// another amount — and the row it is in is saved like any other, by an
+// update that compares the row as it was read.
+TEST(LegacyMoneyRows, AmountsBeyondTheRangeReadAsEmptyAndTheirRowsSave) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("old.db"));
+    struct Case {
+        const char* stored;              // as the earlier version (or another program) wrote it
+        std::optional<std::int64_t> raw; // as read after the conversion; nullopt: empty
+    };
+    const std::vector<Case> cases = {
+        {"922337203685477.5807", std::nullopt}, // the range's limit: the double 922337203685477.625
+        {"-922337203685477.5807", std::nullopt},
+        {"1e15", std::nullopt},             // kept by the column as the integer 10^15
+        {"-1e15", std::nullopt},
+        {"1e300", std::nullopt},
+        {"922337203685477.5", INT64_C(9223372036854775000)}, // just inside, exact as a double
+        {"-922337203685477.5", -INT64_C(9223372036854775000)},
+        {"12345678901.2345", INT64_C(123456789012345)},
+        {"1234.5678", 12345678},
+        {"12.34567", std::nullopt},         // finer than a ten-thousandth
+        {"'abc'", std::nullopt},            // text: kept as it stands
+    };
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("old"));
+        db.setDatabaseName(file);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral(
+            "create table ht_company (rid integer not null, orderno integer, hname varchar(100), hcode varchar(40), "
+            "firstpy varchar(40), comptype varchar(40), credit numeric(19,4), remark varchar(255), primary key (rid))")));
+        for (std::size_t i = 0; i < cases.size(); ++i)
+            ASSERT_TRUE(q.exec(QStringLiteral("insert into ht_company (rid, orderno, hname, credit) values (%1, %1, "
+                                              "'单位%1', %2)")
+                                   .arg(i + 1)
+                                   .arg(QLatin1String(cases[i].stored))));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("old"));
+
+    const QString connStr = QStringLiteral("Provider=QSQLITE;Data Source=") + file + QLatin1Char(';');
+    const QVariant env = bag({{QStringLiteral("DBconnStr"), connStr}});
+    {
+        // The reference tables an update of the table may write to.
+        Tdpo_connect c(connStr);
+        for (const qv::TableDesc* t : refdataTables())
+            for (const QString& sql : qv::createTableStatements(*t, qv::SqlDialect::of(c.GetConnection())))
+                qv::execSql(c.GetConnection(), sql);
+    }
+    const auto read = [&](int rid) {
+        Tdpo_connect c(connStr);
+        const qv::RecordSetPtr r = qv::readSql(c.GetConnection(), QStringLiteral("select hname, credit from ht_company where rid = :r"),
+                                               {{QStringLiteral(":r"), rid}});
+        r->first();
+        return std::pair(r->value(0), r->value(1));
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].stored);
+        const int rid = int(i + 1);
+        const auto [name, credit] = read(rid);
+        if (cases[i].raw)
+            EXPECT_EQ(credit.value<qv::Currency>().raw(), *cases[i].raw);
+        else
+            EXPECT_TRUE(qv::isEmptyValue(credit)) << credit.toString().toStdString();
+        // Another name, the amount as read: saved.
+        Out o;
+        EXPECT_EQ(qv::entity::Update(testPartyTable(), env, rid,
+                                     withAsRead({{QStringLiteral("hname"), QString(name.toString() + QStringLiteral("改"))}},
+                                                {{QStringLiteral("hname"), name}, {QStringLiteral("credit"), credit}}),
+                                     o.code, o.msg, o.result),
+                  1)
+            << o.msg.toStdString();
+        EXPECT_EQ(read(rid).first.toString(), name.toString() + QStringLiteral("改"));
+        // And an amount in place of it.
+        EXPECT_EQ(qv::entity::Update(testPartyTable(), env, rid,
+                                     withAsRead({{QStringLiteral("credit"), QStringLiteral("5.5")}},
+                                                {{QStringLiteral("credit"), credit}}),
+                                     o.code, o.msg, o.result),
+                  1)
+            << o.msg.toStdString();
+        EXPECT_EQ(read(rid).second.value<qv::Currency>().raw(), 55000);
+    }
+    qv::closeIdleConnections();
 }
