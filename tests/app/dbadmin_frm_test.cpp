@@ -469,9 +469,9 @@ TEST_P(LoginWithinARunTest, EachLoginOffersTheWorkingOperatorAndAnotherNeedsHisO
     // The colleague's restore, met at 李四's next action.
     execOn(cs, QStringLiteral("update sm_opr set name = 'changed' where rid <> 99"));
     if (server)
-        qv::restoreServerDatabase(cs, backup);
+        qv::restoreServerDatabase(cs, backup, scripts());
     else
-        qv::restoreEmbeddedDatabase(backup, dbFile_);
+        qv::restoreEmbeddedDatabase(backup, dbFile_, scripts());
     answers << qvtest::LoginAnswer{QStringLiteral("admin"), QString()} << qvtest::LoginAnswer{lisiLogin, pw};
     fake_->messages.clear();
     QTest::mouseClick(main->Button(QStringLiteral("btn_company")), Qt::LeftButton);
