@@ -37,34 +37,29 @@ struct ResultGuard {
     }
 };
 
-// A result that is not one of the expected kinds but says nothing at all,
-// neither for itself nor on the connection, is no failure.
-bool pgSaysNothing(PGconn* c, const PGresult* res) {
+// What a result (or, without one, the connection) says of a failure.
+QString pgText(PGconn* c, const PGresult* res) {
     if (res) {
         const char* primary = PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY);
-        if (primary && *primary) return false;
+        if (primary && *primary) return QString::fromUtf8(primary);
         const char* msg = PQresultErrorMessage(res);
-        if (msg && *msg) return false;
+        if (msg && *msg) return QString::fromUtf8(msg).trimmed();
     }
-    return QString::fromUtf8(PQerrorMessage(c)).trimmed().isEmpty();
+    return QString::fromUtf8(PQerrorMessage(c)).trimmed();
+}
+
+// A result that is not one of the expected kinds but says nothing at all is
+// no failure.
+bool pgSaysNothing(PGconn* c, const PGresult* res) {
+    return pgText(c, res).isEmpty();
 }
 
 // The failure of a statement (its result, or the connection's last error
 // when there is none): the cause in the program's words, the server's text
 // after it.
 DbFailure pgError(PGconn* c, const PGresult* res) {
-    QString text;
-    QString state;
-    if (res) {
-        state = QString::fromLatin1(PQresultErrorField(res, PG_DIAG_SQLSTATE));
-        const char* primary = PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY);
-        const char* msg = PQresultErrorMessage(res);
-        if (primary && *primary)
-            text = QString::fromUtf8(primary);
-        else if (msg && *msg)
-            text = QString::fromUtf8(msg).trimmed();
-    }
-    if (text.isEmpty()) text = QString::fromUtf8(PQerrorMessage(c)).trimmed();
+    const QString text = pgText(c, res);
+    const QString state = res ? QString::fromLatin1(PQresultErrorField(res, PG_DIAG_SQLSTATE)) : QString();
     DbCause cause = serverCause(state, PQstatus(c) == CONNECTION_BAD);
     // libpq's own failures come without a code.
     if (cause == DbCause::Other && state.isEmpty()) cause = clientTextCause(text);
