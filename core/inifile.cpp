@@ -53,7 +53,7 @@ ParsedLine parseLine(QStringView text) {
     return p;
 }
 
-bool sameName(QStringView a, QStringView b) {
+bool sameIniName(QStringView a, QStringView b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
@@ -162,7 +162,7 @@ int IniFile::findSection(QStringView section) const {
     if (name.isEmpty()) return -1;
     for (int i = 0; i < int(lines_.size()); ++i) {
         const ParsedLine p = parseLine(lines_[i].text);
-        if (p.kind == ParsedLine::Section && sameName(p.name, name)) return i;
+        if (p.kind == ParsedLine::Section && sameIniName(p.name, name)) return i;
     }
     return -1;
 }
@@ -180,7 +180,7 @@ int IniFile::findKey(int sectionLine, QStringView key) const {
     const int end = sectionEnd(sectionLine);
     for (int i = sectionLine + 1; i < end; ++i) {
         const ParsedLine p = parseLine(lines_[i].text);
-        if (p.kind == ParsedLine::Key && sameName(p.name, name)) return i;
+        if (p.kind == ParsedLine::Key && sameIniName(p.name, name)) return i;
     }
     return -1;
 }

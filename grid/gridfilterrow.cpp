@@ -23,7 +23,7 @@ bool isNumberKind(qv::FieldKind k) {
     return k == K::SmallInt || k == K::Integer || k == K::LargeInt || k == K::Word || k == K::Float || k == K::Bcd ||
            k == K::Currency;
 }
-bool isDateKind(qv::FieldKind k) {
+bool isDateColumnKind(qv::FieldKind k) {
     return k == qv::FieldKind::Date || k == qv::FieldKind::DateTime;
 }
 
@@ -97,14 +97,14 @@ TSTFilterExpression ParseFilterExpression(const QString& text, qv::FieldKind kin
             const double d = QLocale::c().toDouble(QString(v).remove(QLatin1Char(',')), &ok);
             if (!ok) throw EGridError(QStringLiteral("'%1' is not a number").arg(v));
             v = QString::number(d, 'g', 15);
-        } else if (isDateKind(kind)) {
+        } else if (isDateColumnKind(kind)) {
             const QDate d = readDate(v);
             if (!d.isValid()) throw EGridError(QStringLiteral("'%1' is not a date").arg(v));
             v = d.toString(Qt::ISODate);
         }
     }
     if (e.op.isEmpty())
-        e.op = !isNumberKind(kind) && !isDateKind(kind) &&
+        e.op = !isNumberKind(kind) && !isDateColumnKind(kind) &&
                        e.values.first().contains(QRegularExpression(QStringLiteral("[%_]")))
                    ? QStringLiteral("~")
                    : QStringLiteral("=");
@@ -117,7 +117,7 @@ QString ShowFilterExpression(const TSTFilterExpression& e, qv::FieldKind kind) {
     for (const QString& v : e.values) {
         if (isNumberKind(kind))
             shown << v;
-        else if (isDateKind(kind))
+        else if (isDateColumnKind(kind))
             shown << QLocale().toString(QDate::fromString(v, Qt::ISODate), QLocale::ShortFormat);
         else
             shown << quoted(v);
@@ -132,7 +132,7 @@ QString FilterTextOf(const QString& field, const TSTFilterExpression& e, qv::Fie
     QStringList parts;
     for (const QString& v : e.values) {
         const QString literal = isNumberKind(kind) ? v
-                                : isDateKind(kind) ? QLatin1Char('#') + v + QLatin1Char('#')
+                                : isDateColumnKind(kind) ? QLatin1Char('#') + v + QLatin1Char('#')
                                                    : quoted(v);
         parts << QStringLiteral("[%1] %2 %3").arg(field, op, literal);
     }

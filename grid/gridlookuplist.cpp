@@ -19,7 +19,7 @@ QStringList fieldList(const QString& list) {
     return out;
 }
 
-bool sameKey(const QVariant& a, const QVariant& b) {
+bool sameLookupKey(const QVariant& a, const QVariant& b) {
     const bool na = qv::isEmptyValue(a), nb = qv::isEmptyValue(b);
     if (na || nb) return na == nb;
     if (a.typeId() == QMetaType::QVariantList || b.typeId() == QMetaType::QVariantList) return a.toList() == b.toList();
@@ -191,7 +191,7 @@ int TPopupDataGridQv::RowsShown() const {
 
 bool TPopupDataGridQv::LocateKey(const QVariant& key) {
     const TSpecRowQv& specialRow = column_->DropDownSpecRow();
-    if (specialRow.Visible && sameKey(key, specialRow.Value)) {
+    if (specialRow.Visible && sameLookupKey(key, specialRow.Value)) {
         SelectSpecRow(true);
         return true;
     }

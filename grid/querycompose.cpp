@@ -136,6 +136,10 @@ QString sqlLiteralBody(const QString& text) {
     return body;
 }
 
+QString sqlLiteral(const QString& text) {
+    return QLatin1Char('\'') + sqlLiteralBody(text) + QLatin1Char('\'');
+}
+
 QString activeCondition(const QString& queryWhere, const QVariant& value, bool money) {
     static const QString macro = QStringLiteral("$Columnparam");
     const QString text = withoutNul(paramText(value));

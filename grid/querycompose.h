@@ -22,6 +22,8 @@ QString noMatchCondition();
 QString paramText(const QVariant& value);
 // The body of a single-quoted SQL literal holding text: quotes doubled.
 QString sqlLiteralBody(const QString& text);
+// A single-quoted SQL literal holding text.
+QString sqlLiteral(const QString& text);
 // template with every "$Columnparam" (any letter case) replaced by value. A
 // money column's amount outside a literal is written as
 // CAST(amount AS numeric(19,4)), exact to four decimals on both databases; an

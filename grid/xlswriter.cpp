@@ -8,7 +8,7 @@
 namespace qv {
 
 namespace {
-constexpr qsizetype FlushAt = 1 << 16;
+constexpr qsizetype XlsFlushAt = 1 << 16;
 }
 
 QByteArray exportGbk(QStringEncoder& encoder, const QString& text) {
@@ -21,7 +21,7 @@ QByteArray exportGbk(QStringEncoder& encoder, const QString& text) {
 }
 
 XlsWriter::XlsWriter(QIODevice* out) : out_(out) {
-    buf_.reserve(FlushAt + 1024);
+    buf_.reserve(XlsFlushAt + 1024);
 }
 
 XlsWriter::~XlsWriter() = default;
@@ -51,7 +51,7 @@ void XlsWriter::f64(double v) {
 }
 
 void XlsWriter::record(std::uint16_t number, std::uint16_t length) {
-    if (buf_.size() >= FlushAt) flush();
+    if (buf_.size() >= XlsFlushAt) flush();
     u16(number);
     u16(length);
 }

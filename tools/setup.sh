@@ -2,7 +2,7 @@
 # Installs the Debian packages the program and its tests need, when missing.
 set -euo pipefail
 packages=(
-    build-essential cmake ninja-build ccache pkg-config python3
+    build-essential cmake ninja-build ccache lld pkg-config python3
     qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql qt6-translations-l10n
     libsqlite3-dev sqlite3 libpq-dev postgresql libicu-dev
     libcrypto++-dev libminizip-dev libfontconfig-dev

@@ -51,10 +51,6 @@ template <class Cio> SelectDialogDesc selectOf(const qv::TableDesc& table, const
     return d;
 }
 
-QString quoted(const QString& text) {
-    return QLatin1Char('\'') + qv::sqlLiteralBody(text) + QLatin1Char('\'');
-}
-
 } // namespace
 
 SelectDialogDesc masterSelectDesc(const QString& table) {
@@ -67,10 +63,10 @@ SelectDialogDesc masterSelectDesc(const QString& table) {
     // Closed counterparties are never offered; the opening query keeps to the
     // kind asked for, the combined query through its locked kind field.
     d.FixedWhere = [](const TQvParameters& params, bool opening) -> QString {
-        const QString open = QStringLiteral("ht_company.hstate<>") + quoted(QStringLiteral("关闭"));
+        const QString open = QStringLiteral("ht_company.hstate<>") + qv::sqlLiteral(QStringLiteral("关闭"));
         const QString kind = params.GetParam(QStringLiteral("comptype")).toString();
         if (opening && !kind.isEmpty())
-            return QStringLiteral("ht_company.comptype=") + quoted(kind) + QStringLiteral(" AND ") + open;
+            return QStringLiteral("ht_company.comptype=") + qv::sqlLiteral(kind) + QStringLiteral(" AND ") + open;
         return QLatin1Char(' ') + open;
     };
     return d;

@@ -42,14 +42,6 @@ void dateFields(QWidget* form) {
     }
 }
 
-namespace {
-
-QString quoted(const QString& text) {
-    return QLatin1Char('\'') + qv::sqlLiteralBody(text) + QLatin1Char('\'');
-}
-
-} // namespace
-
 qv::LookupOps pactLookupOps(Tufo_ht_pact& ufo, const QString& column, bool byKind) {
     qv::LookupOps ops;
     for (const PactReference& r : kReferences) {
@@ -105,7 +97,7 @@ int ht_pact_gbf(const QVariant& Env, const QVariant& Caption, const QVariant& Va
 
 QString openRowsCondition(const QString& stateColumn) {
     // A plain "<>" would drop a row without a state: NULL compares to nothing.
-    return QStringLiteral("COALESCE(") + stateColumn + QStringLiteral(", '')<>") + quoted(QStringLiteral("关闭"));
+    return QStringLiteral("COALESCE(") + stateColumn + QStringLiteral(", '')<>") + qv::sqlLiteral(QStringLiteral("关闭"));
 }
 
 SelectDialogDesc pactSelectDesc() {

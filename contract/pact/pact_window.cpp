@@ -40,12 +40,8 @@ const QString kPactGrid = QStringLiteral("Console\\RunTimeData\\grid\\grd_ht_pac
 const QString kCompanyRid = QStringLiteral("ht_company_rid");
 const QString kPactRid = QStringLiteral("ht_pact_rid");
 const QString kSeparator = QStringLiteral("\\");
-const QStringList kReferences{QStringLiteral("relvocno"), QStringLiteral("saler"), QStringLiteral("salecomp"),
-                              QStringLiteral("purcomp")};
-
-QString quoted(const QString& text) {
-    return QLatin1Char('\'') + qv::sqlLiteralBody(text) + QLatin1Char('\'');
-}
+const QStringList kReferenceColumns{QStringLiteral("relvocno"), QStringLiteral("saler"),
+                                    QStringLiteral("salecomp"), QStringLiteral("purcomp")};
 
 QString dateText(const QDate& d) {
     return d.toString(QStringLiteral("yyyy-MM-dd"));
@@ -415,7 +411,7 @@ void Tfrm_ht_pact_mtn::TreeClick(TQvCheckBoxTreeView* tree) {
         break;
     case 3:
         if (tree->KindField.isEmpty()) return;
-        filterCompanies(tree->KindField + QStringLiteral(" like ") + quoted(node->Path + u'%'), true);
+        filterCompanies(tree->KindField + QStringLiteral(" like ") + qv::sqlLiteral(node->Path + u'%'), true);
         break;
     default:
         break;
@@ -432,7 +428,7 @@ namespace {
 QStringList searchTerms(TDBGridQv* grid, const QString& text) {
     QStringList terms;
     const qv::RecordSet* rs = grid->DataSet();
-    const QString pattern = quoted(u'%' + text + u'%');
+    const QString pattern = qv::sqlLiteral(u'%' + text + u'%');
     for (int i = 0; i < grid->Columns()->Count(); ++i) {
         const TColumnQv* c = grid->Columns()->GetColumn(i);
         if (!c->Visible() || c->SqlField.isEmpty() || !rs) continue;
@@ -676,7 +672,7 @@ void Tfrm_ht_pact_mtn::dropCurrentPact() {
 
 void Tfrm_ht_pact_mtn::keyBagEntries() {
     // A reference without a row is stored as 0.
-    for (const QString& column : kReferences)
+    for (const QString& column : kReferenceColumns)
         if (text(BloParams.GetParam(column)).isEmpty()) BloParams.SetParam(column, QStringLiteral("0"));
 }
 

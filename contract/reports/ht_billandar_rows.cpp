@@ -16,7 +16,7 @@ const QString kType = QStringLiteral("ht_pactapar_artype");
 const QString kName = QStringLiteral("ht_pactapar_arname");
 const QString kMoney = QStringLiteral("ht_pactapar_armoney");
 const QString kDate = QStringLiteral("ht_pactapar_erdate");
-const QString kReceived = QStringLiteral("ht_pactapar_ermoney");
+const QString kReceivedMoney = QStringLiteral("ht_pactapar_ermoney");
 const QString kRemark = QStringLiteral("ht_pactapar_remark");
 
 // The statement always has this many lines, empty ones below the rows.
@@ -31,7 +31,7 @@ QString textOf(const QVariant& v) {
 FieldDefs ht_billandar_fields() {
     return FieldDefs{FieldDef(kType, FieldKind::Text, 20),     FieldDef(kName, FieldKind::Text, 30),
                      FieldDef(kMoney, FieldKind::Currency),    FieldDef(kDate, FieldKind::Text, 20),
-                     FieldDef(kReceived, FieldKind::Currency), FieldDef(kRemark, FieldKind::Text, 60)} +
+                     FieldDef(kReceivedMoney, FieldKind::Currency), FieldDef(kRemark, FieldKind::Text, 60)} +
            pactHeaderFields();
 }
 
@@ -74,7 +74,7 @@ std::optional<BillandarStatement> ht_billandar_rows(const QVariant& Env, int rid
             const int r = ++i > sheet.recordCount() ? sheet.append() : i;
             const Currency m = moneyOf(done->value(0));
             sheet.set(r, kDate, done->value(1));
-            sheet.set(r, kReceived, QVariant::fromValue(m));
+            sheet.set(r, kReceivedMoney, QVariant::fromValue(m));
             received += m.raw();
         }
     }

@@ -38,7 +38,7 @@ namespace {
 constexpr int kSheetMargin = 8;
 constexpr int kCaptionHeight = 18;
 
-QString num(double v) {
+QString numberText(double v) {
     // Tenths of a millimetre are what the designer places; no float noise.
     return QString::number(std::round(v * 100) / 100, 'g', QLocale::FloatingPointShortest);
 }
@@ -207,7 +207,7 @@ void TqvxDesignSheet::paintEvent(QPaintEvent*) {
         p.setPen(QColor(40, 60, 90));
         p.setFont(font());
         p.drawText(caption.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                   QStringLiteral("%1  (%2 毫米)").arg(b.caption, num(attrNum(b.band, "height"))));
+                   QStringLiteral("%1  (%2 毫米)").arg(b.caption, numberText(attrNum(b.band, "height"))));
         p.fillRect(b.area, Qt::white);
         for (QDomElement e = b.band.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
             const QString tag = e.tagName();
@@ -304,13 +304,13 @@ void TqvxDesignSheet::keyPressEvent(QKeyEvent* event) {
 void TqvxDesignSheet::moveBy(const QDomElement& element, double dx, double dy) {
     QDomElement e = element;
     if (e.tagName() == QLatin1String("line")) {
-        e.setAttribute(QStringLiteral("x1"), num(attrNum(e, "x1") + dx));
-        e.setAttribute(QStringLiteral("x2"), num(attrNum(e, "x2") + dx));
-        e.setAttribute(QStringLiteral("y1"), num(attrNum(e, "y1") + dy));
-        e.setAttribute(QStringLiteral("y2"), num(attrNum(e, "y2") + dy));
+        e.setAttribute(QStringLiteral("x1"), numberText(attrNum(e, "x1") + dx));
+        e.setAttribute(QStringLiteral("x2"), numberText(attrNum(e, "x2") + dx));
+        e.setAttribute(QStringLiteral("y1"), numberText(attrNum(e, "y1") + dy));
+        e.setAttribute(QStringLiteral("y2"), numberText(attrNum(e, "y2") + dy));
     } else {
-        e.setAttribute(QStringLiteral("x"), num(attrNum(e, "x") + dx));
-        e.setAttribute(QStringLiteral("y"), num(attrNum(e, "y") + dy));
+        e.setAttribute(QStringLiteral("x"), numberText(attrNum(e, "x") + dx));
+        e.setAttribute(QStringLiteral("y"), numberText(attrNum(e, "y") + dy));
     }
     update();
     emit objectMoved(e);
@@ -720,7 +720,7 @@ void TqvxDesignerDialog::storeProperty(const Prop& p, QWidget* editor) {
     if (target.isNull()) return;
     QString value;
     switch (p.kind) {
-    case Prop::Number: value = num(static_cast<QDoubleSpinBox*>(editor)->value()); break;
+    case Prop::Number: value = numberText(static_cast<QDoubleSpinBox*>(editor)->value()); break;
     case Prop::Line: value = static_cast<QLineEdit*>(editor)->text(); break;
     case Prop::Choice: value = static_cast<QComboBox*>(editor)->currentData().toString(); break;
     case Prop::EditableChoice: {

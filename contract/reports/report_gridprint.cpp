@@ -127,7 +127,7 @@ TextObject text(Box b, std::vector<TextPart> parts, HAlign align, double size, c
 
 // A number cell: money with two decimals; a zero left empty in a row, as
 // the grid shows it.
-TextObject number(TextObject o, const PrintColumn& c, bool zeroBlank) {
+TextObject numberObject(TextObject o, const PrintColumn& c, bool zeroBlank) {
     if (c.currency) o.format = NumberFormat::Grouped2;
     o.zeroBlank = zeroBlank;
     return o;
@@ -200,7 +200,7 @@ void listBands(ReportTemplate& t, std::vector<PrintColumn>& columns, double usab
     for (std::size_t k = 0; k < columns.size(); ++k) {
         const PrintColumn& c = columns[k];
         TextObject o = text({x[k], 0, c.width, line}, {name(c.field)}, c.align, size, k == 0 ? "lrb" : "rb");
-        data.texts.push_back(c.number ? number(std::move(o), c, true) : std::move(o));
+        data.texts.push_back(c.number ? numberObject(std::move(o), c, true) : std::move(o));
     }
     data.line = t.data->line;
     t.data = std::move(data);
@@ -219,7 +219,7 @@ void listBands(ReportTemplate& t, std::vector<PrintColumn>& columns, double usab
             const PrintColumn& c = columns[k];
             const Box b{x[k], 0, c.width, line};
             summary.texts.push_back(
-                c.summed ? bold(number(text(b, {{TextPart::Sum, c.field}}, HAlign::Right, size, k == 0 ? "lrb" : "rb"), c, false))
+                c.summed ? bold(numberObject(text(b, {{TextPart::Sum, c.field}}, HAlign::Right, size, k == 0 ? "lrb" : "rb"), c, false))
                          : text(b, {}, HAlign::Left, size, k == 0 ? "lrb" : "rb"));
         }
     }
@@ -248,7 +248,7 @@ void cardBands(ReportTemplate& t, const std::vector<PrintColumn>& columns, doubl
         data.texts.push_back(bold(text({x, y, captionWidth, line}, {literal(caption)}, HAlign::Left, size, "ltrb")));
         TextObject value = text({x + captionWidth, y, cell - captionWidth, line}, {name(c.field)},
                                 c.number ? HAlign::Right : HAlign::Left, size, "ltrb");
-        data.texts.push_back(c.number ? number(std::move(value), c, false) : std::move(value));
+        data.texts.push_back(c.number ? numberObject(std::move(value), c, false) : std::move(value));
     }
     data.rects.push_back(RectObject{0, 0, usable, down * line, 0.5, 0});
     data.line = t.data->line;

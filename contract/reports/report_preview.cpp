@@ -31,7 +31,7 @@
 using namespace qv::report;
 
 namespace {
-const char* const kPapers[] = {"A4", "A5", "B5", "Letter"};
+const char* const kPaperNames[] = {"A4", "A5", "B5", "Letter"};
 const QString kReportFilter = QStringLiteral("报表文件 (*.qvxp)");
 } // namespace
 
@@ -40,7 +40,7 @@ const QString kReportFilter = QStringLiteral("报表文件 (*.qvxp)");
 TqvxPageSetupDialog::TqvxPageSetupDialog(QWidget* parent)
     : QDialog(parent), ui_(std::make_unique<Ui::TqvxPageSetupDialog>()) {
     ui_->setupUi(this);
-    for (const char* p : kPapers) ui_->cmb_size->addItem(QString::fromLatin1(p));
+    for (const char* p : kPaperNames) ui_->cmb_size->addItem(QString::fromLatin1(p));
     ui_->buttonBox->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
     ui_->buttonBox->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
     connect(ui_->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);

@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kRid = QStringLiteral("rid");
+const QString kRidColumn = QStringLiteral("rid");
 } // namespace
 
 QString SelectDialogDesc::GridFileName() const {
@@ -94,7 +94,7 @@ void TQvSelectDialog::showFirstRow() {
 }
 
 void TQvSelectDialog::grd_SetRid() {
-    SelectedRid = grid_->IsViewEmpty() ? 0 : grid_->GetFieldValue(desc_.Table->table + QLatin1Char('_') + kRid).toInt();
+    SelectedRid = grid_->IsViewEmpty() ? 0 : grid_->GetFieldValue(desc_.Table->table + QLatin1Char('_') + kRidColumn).toInt();
 }
 
 void TQvSelectDialog::btn_okClick() {
@@ -136,7 +136,7 @@ QVariant TQvSelectDialog::BuildResult() {
     desc_.Query(EnvParams.GetData(), SelectedRid, code, msg, rows);
     TQvParameters bag;
     if (const qv::RecordSetPtr rs = qv::recordSetFrom(rows); rs && rs->recordCount() == 1)
-        bag.SetParam(kRid, SelectedRid);
+        bag.SetParam(kRidColumn, SelectedRid);
     return bag.GetData();
 }
 

@@ -13,7 +13,7 @@
 #include <QKeyEvent>
 
 namespace {
-const QString kRid = QStringLiteral("sm_sysctrl_desc_rid");
+const QString kDescRid = QStringLiteral("sm_sysctrl_desc_rid");
 } // namespace
 
 Tfrm_sm_sysctrl_mtn::Tfrm_sm_sysctrl_mtn(QWidget* parent)
@@ -139,7 +139,7 @@ void Tfrm_sm_sysctrl_mtn::btn_updateClick() {
     work_.Clear();
     work_.SetParam(QStringLiteral("sysctrltype"), edt_name->Prompt());
     work_.SetParam(QStringLiteral("name"), Grid()->GetFieldValue(QStringLiteral("sm_sysctrl_desc_name")));
-    work_.SetParam(QStringLiteral("rid"), Grid()->GetFieldValue(kRid));
+    work_.SetParam(QStringLiteral("rid"), Grid()->GetFieldValue(kDescRid));
     clearOutputs();
     LastResult = ctrl_->SetDefaultItem(GlobalParamstr, work_.GetData(), ErrCode, ErrMsg, Result);
     if (LastResult == 0) return;
@@ -149,7 +149,7 @@ void Tfrm_sm_sysctrl_mtn::btn_updateClick() {
 
 void Tfrm_sm_sysctrl_mtn::exchange(bool up) {
     clearOutputs();
-    LastResult = ExchangeListRows(Grid()->Data(), kRid, QStringLiteral("sm_sysctrl_desc_orderno"), up,
+    LastResult = ExchangeListRows(Grid()->Data(), kDescRid, QStringLiteral("sm_sysctrl_desc_orderno"), up,
                                   [this](int rid1, int rid2, int& o1, int& o2) {
                                       return options_->ExchgOrdNo(GlobalParamstr, rid1, rid2, o1, o2, ErrCode,
                                                                   ErrMsg, Result);

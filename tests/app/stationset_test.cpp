@@ -25,7 +25,7 @@ using namespace qvtest;
 
 namespace {
 
-QString clusterHost() {
+QString serverHost() {
     return QStringLiteral("127.0.0.1:") + QString::number(pgPort());
 }
 
@@ -55,7 +55,7 @@ QString nextStartConnStr(const QString& folder, const QString& databaseName) {
     return next.GlobalParams.GetParam(QStringLiteral("DBConnStr")).toString();
 }
 
-int countRows(const QString& connStr, const QString& sql) {
+int rowCount(const QString& connStr, const QString& sql) {
     Tdpo_connect conn(connStr);
     return qv::readSql(conn.GetConnection(), sql)->recordCount();
 }
@@ -168,7 +168,7 @@ TEST(StationServerCheck, ServerAnswersDatabaseMissingOrThere) {
     QVTEST_REQUIRE_PG();
     TempDatabase pg(Backend::Postgres);
     const QString missing = uniqueDatabaseName();
-    const QString login = qv::stationConnectionString(QStringLiteral("PostgreSQL"), QString(), clusterHost(),
+    const QString login = qv::stationConnectionString(QStringLiteral("PostgreSQL"), QString(), serverHost(),
                                                       QStringLiteral("postgres"), QStringLiteral("pw"), missing);
     EXPECT_EQ(qv::checkStationServer(login, missing, 0), qv::StationReachable);
     EXPECT_EQ(qv::checkStationServer(login, missing, 1), qv::StationDatabaseMissing);
@@ -228,14 +228,14 @@ TEST_P(StationCreate, CreatesAMissingDatabaseAndNeverOverwritesOne) {
     const QString name = server ? uniqueDatabaseName() : QStringLiteral("qvipact");
     const QString connStr = qv::stationConnectionString(
         server ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite"), folder.path(),
-        server ? clusterHost() : QString(), server ? QStringLiteral("postgres") : QString(),
+        server ? serverHost() : QString(), server ? QStringLiteral("postgres") : QString(),
         server ? QStringLiteral("pw") : QString(), name);
 
     ASSERT_TRUE(qv::createStationDatabase(programBag(folder.path()), connStr, name))
         << ui->messages.size() << " " << ui->lastText().toStdString();
     EXPECT_EQ(ui->lastText(), QStringLiteral("初始化完成, 默认登录用户为: Admin, 密码为空 !"));
-    EXPECT_EQ(countRows(connStr, QStringLiteral("select rid from sm_opr where code='admin'")), 1);
-    EXPECT_GT(countRows(connStr, QStringLiteral("select rid from sm_opr_subsystem")), 0);
+    EXPECT_EQ(rowCount(connStr, QStringLiteral("select rid from sm_opr where code='admin'")), 1);
+    EXPECT_GT(rowCount(connStr, QStringLiteral("select rid from sm_opr_subsystem")), 0);
 
     ui->messages.clear();
     EXPECT_FALSE(qv::createStationDatabase(programBag(folder.path()), connStr, name));
@@ -243,7 +243,7 @@ TEST_P(StationCreate, CreatesAMissingDatabaseAndNeverOverwritesOne) {
     EXPECT_EQ(ui->messages[0].text, QStringLiteral("工作站数据库已经存在,不能覆盖现有数据库！"));
     EXPECT_EQ(ui->messages[1].text, QStringLiteral("建立数据库:") + name + QStringLiteral("失败，现在退出."));
     EXPECT_EQ(ui->messages[1].caption, QStringLiteral("信息!"));
-    EXPECT_EQ(countRows(connStr, QStringLiteral("select rid from sm_opr where code='admin'")), 1);
+    EXPECT_EQ(rowCount(connStr, QStringLiteral("select rid from sm_opr where code='admin'")), 1);
     qv::closeIdleConnections();
     if (server) dropPgDatabase(name);
 }

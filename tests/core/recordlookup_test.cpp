@@ -6,7 +6,7 @@ using namespace qv;
 
 namespace {
 
-QString s(const char* utf8) {
+QString txt(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
@@ -31,7 +31,7 @@ protected:
     void addCompany(int rid, const char* name) {
         companies->append();
         companies->setValue("rid", rid);
-        companies->setValue("hname", s(name));
+        companies->setValue("hname", txt(name));
         companies->post();
     }
     void addContract(const char* vocno, const QVariant& company) {
@@ -57,7 +57,7 @@ TEST_F(Lookup, ReadsTheResultOfTheRowItsKeyFinds) {
     EXPECT_EQ(contracts->fieldDef(company).kind, FieldKind::Text);
     EXPECT_EQ(contracts->fieldDef(company).size, 40);
     // A null key and a key not found read null.
-    EXPECT_EQ(column(contracts, "company"), (QStringList{"Beta", s("华东公司"), "", "", "alpha"}));
+    EXPECT_EQ(column(contracts, "company"), (QStringList{"Beta", txt("华东公司"), "", "", "alpha"}));
     contracts->setRecNo(3);
     EXPECT_TRUE(contracts->isNull(company));
     EXPECT_TRUE(contracts->cellIsNull(contracts->bookmark(), company));

@@ -76,16 +76,16 @@ protected:
 
 // ---- Values ----------------------------------------------------------------
 
-struct KindCase {
+struct ReadKindCase {
     FieldKind kind;
     QVariant in;
     QVariant out; // expected read-back; Null() for a null cell
 };
 
-class FieldValues : public ::testing::TestWithParam<KindCase> {};
+class FieldValues : public ::testing::TestWithParam<ReadKindCase> {};
 
 TEST_P(FieldValues, ConvertToTheFieldKindAndReadBackInItsType) {
-    const KindCase& c = GetParam();
+    const ReadKindCase& c = GetParam();
     auto rs = RecordSet::create({{"f", c.kind}});
     rs->append();
     rs->setValue(0, c.in);
@@ -98,37 +98,37 @@ TEST_P(FieldValues, ConvertToTheFieldKindAndReadBackInItsType) {
 INSTANTIATE_TEST_SUITE_P(
     Kinds, FieldValues,
     ::testing::Values(
-        KindCase{FieldKind::Text, QString("abc"), QString("abc")},
-        KindCase{FieldKind::Text, QString(""), QString("")}, // empty text is not Null
-        KindCase{FieldKind::Text, QString(), QString("")}, KindCase{FieldKind::Text, 42, QString("42")},
-        KindCase{FieldKind::Text, QDate(2024, 1, 31), QString("2024-01-31")},
-        KindCase{FieldKind::Text, true, QString("-1")},
-        KindCase{FieldKind::Memo, QString(4000, QChar(0x4E2D)), QString(4000, QChar(0x4E2D))},
-        KindCase{FieldKind::Integer, QString(" 17 "), 17}, KindCase{FieldKind::Integer, 2.5, 3},
-        KindCase{FieldKind::Integer, QString(""), Null()}, // empty text empties a number
-        KindCase{FieldKind::Integer, QVariant(), Null()},
-        KindCase{FieldKind::Integer, QVariant(QMetaType::fromType<int>()), Null()}, // typed null from QtSql
-        KindCase{FieldKind::LargeInt, Q_INT64_C(9000000000), QVariant(qlonglong(9000000000))},
-        KindCase{FieldKind::SmallInt, -32768, -32768}, KindCase{FieldKind::Word, 65535, 65535},
-        KindCase{FieldKind::Float, QString("1.25"), 1.25},
-        KindCase{FieldKind::Float, QVariant::fromValue(Currency::fromRaw(12345)), 1.2345},
-        KindCase{FieldKind::Currency, QString("1234.56785"),
+        ReadKindCase{FieldKind::Text, QString("abc"), QString("abc")},
+        ReadKindCase{FieldKind::Text, QString(""), QString("")}, // empty text is not Null
+        ReadKindCase{FieldKind::Text, QString(), QString("")}, ReadKindCase{FieldKind::Text, 42, QString("42")},
+        ReadKindCase{FieldKind::Text, QDate(2024, 1, 31), QString("2024-01-31")},
+        ReadKindCase{FieldKind::Text, true, QString("-1")},
+        ReadKindCase{FieldKind::Memo, QString(4000, QChar(0x4E2D)), QString(4000, QChar(0x4E2D))},
+        ReadKindCase{FieldKind::Integer, QString(" 17 "), 17}, ReadKindCase{FieldKind::Integer, 2.5, 3},
+        ReadKindCase{FieldKind::Integer, QString(""), Null()}, // empty text empties a number
+        ReadKindCase{FieldKind::Integer, QVariant(), Null()},
+        ReadKindCase{FieldKind::Integer, QVariant(QMetaType::fromType<int>()), Null()}, // typed null from QtSql
+        ReadKindCase{FieldKind::LargeInt, Q_INT64_C(9000000000), QVariant(qlonglong(9000000000))},
+        ReadKindCase{FieldKind::SmallInt, -32768, -32768}, ReadKindCase{FieldKind::Word, 65535, 65535},
+        ReadKindCase{FieldKind::Float, QString("1.25"), 1.25},
+        ReadKindCase{FieldKind::Float, QVariant::fromValue(Currency::fromRaw(12345)), 1.2345},
+        ReadKindCase{FieldKind::Currency, QString("1234.56785"),
                  QVariant::fromValue(Currency::fromRaw(12345679))},
-        KindCase{FieldKind::Currency, 0.1 + 0.2, QVariant::fromValue(Currency::fromRaw(3000))},
-        KindCase{FieldKind::Currency, 7, QVariant::fromValue(Currency::fromRaw(70000))},
-        KindCase{FieldKind::Bcd, QString("-0.5"), QVariant::fromValue(Currency::fromRaw(-5000))},
-        KindCase{FieldKind::Boolean, QString("True"), true}, KindCase{FieldKind::Boolean, 0, false},
-        KindCase{FieldKind::Boolean, QString("-1"), true},
-        KindCase{FieldKind::Date, QString("2024-02-29"), QDate(2024, 2, 29)},
-        KindCase{FieldKind::Date, QDate(), Null()}, // an invalid date is how QtSql gives NULL
-        KindCase{FieldKind::DateTime, QDateTime(), Null()},
-        KindCase{FieldKind::Date, QDateTime(QDate(2024, 2, 29), QTime(13, 5)), QDate(2024, 2, 29)},
-        KindCase{FieldKind::Time, QString("23:59:58.250"), QTime(23, 59, 58, 250)},
-        KindCase{FieldKind::DateTime, QString("2024-03-01T08:30:00"),
+        ReadKindCase{FieldKind::Currency, 0.1 + 0.2, QVariant::fromValue(Currency::fromRaw(3000))},
+        ReadKindCase{FieldKind::Currency, 7, QVariant::fromValue(Currency::fromRaw(70000))},
+        ReadKindCase{FieldKind::Bcd, QString("-0.5"), QVariant::fromValue(Currency::fromRaw(-5000))},
+        ReadKindCase{FieldKind::Boolean, QString("True"), true}, ReadKindCase{FieldKind::Boolean, 0, false},
+        ReadKindCase{FieldKind::Boolean, QString("-1"), true},
+        ReadKindCase{FieldKind::Date, QString("2024-02-29"), QDate(2024, 2, 29)},
+        ReadKindCase{FieldKind::Date, QDate(), Null()}, // an invalid date is how QtSql gives NULL
+        ReadKindCase{FieldKind::DateTime, QDateTime(), Null()},
+        ReadKindCase{FieldKind::Date, QDateTime(QDate(2024, 2, 29), QTime(13, 5)), QDate(2024, 2, 29)},
+        ReadKindCase{FieldKind::Time, QString("23:59:58.250"), QTime(23, 59, 58, 250)},
+        ReadKindCase{FieldKind::DateTime, QString("2024-03-01T08:30:00"),
                  QDateTime(QDate(2024, 3, 1), QTime(8, 30))},
-        KindCase{FieldKind::DateTime, QDate(2024, 3, 1), QDateTime(QDate(2024, 3, 1), QTime(0, 0))},
-        KindCase{FieldKind::Blob, QByteArray("\x00\x01\xff", 3), QByteArray("\x00\x01\xff", 3)},
-        KindCase{FieldKind::Blob, QByteArray(""), QByteArray("")}));
+        ReadKindCase{FieldKind::DateTime, QDate(2024, 3, 1), QDateTime(QDate(2024, 3, 1), QTime(0, 0))},
+        ReadKindCase{FieldKind::Blob, QByteArray("\x00\x01\xff", 3), QByteArray("\x00\x01\xff", 3)},
+        ReadKindCase{FieldKind::Blob, QByteArray(""), QByteArray("")}));
 
 struct BadValue {
     FieldKind kind;

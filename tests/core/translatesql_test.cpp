@@ -6,7 +6,7 @@
 using namespace qv;
 
 namespace {
-struct Case {
+struct TranslateCase {
     const char* sql;
     const char* sqlite; // nullptr: unchanged
     const char* pg;     // nullptr: unchanged
@@ -14,7 +14,7 @@ struct Case {
 } // namespace
 
 TEST(TranslateSql, RewritesWhatEachDatabaseNeeds) {
-    const Case cases[] = {
+    const TranslateCase cases[] = {
         // LIKE ignores case; PostgreSQL casts the left side so numbers and dates match too.
         {"select * from t where hname like '%a%'", nullptr, "select * from t where hname::text ILIKE '%a%'"},
         {"where t.rid NOT LIKE :H_x", nullptr, "where t.rid::text NOT ILIKE :H_x"},
@@ -71,7 +71,7 @@ TEST(TranslateSql, RewritesWhatEachDatabaseNeeds) {
         {"select cast(x as numeric(19,4)), CAST(1.5 AS numeric(18,2)), CAST(1e20 AS numeric(19,4)) from t",
          nullptr, nullptr},
     };
-    for (const Case& c : cases) {
+    for (const TranslateCase& c : cases) {
         const QString sql = QString::fromUtf8(c.sql);
         EXPECT_EQ(TranslateSql(sql, SqlDialect::forKind(KindEmbedded)),
                   QString::fromUtf8(c.sqlite ? c.sqlite : c.sql))

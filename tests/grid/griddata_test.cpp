@@ -9,11 +9,11 @@ using qv::FieldKind;
 
 namespace {
 
-Currency money(const char* text) {
+Currency amount(const char* text) {
     return *Currency::fromString(QString::fromLatin1(text));
 }
 QVariant moneyValue(const char* text) {
-    return QVariant::fromValue(money(text));
+    return QVariant::fromValue(amount(text));
 }
 
 // A grid over rid, name, amount (money), rate (float), day (date), pic (blob),
@@ -82,7 +82,7 @@ TEST_F(GridData, CopyLoadFillsCommonFieldsOnlyAndUnchecksEveryRow) {
     EXPECT_EQ(grid->GetCurrentRecNo(), 1);
     EXPECT_FALSE(grid->FieldExists(QStringLiteral("extra")));
     const qv::RecordSet* d = grid->DataSet();
-    EXPECT_EQ(d->cellValue(d->bookmarkAt(0), 2).value<Currency>(), money("12.5"));
+    EXPECT_EQ(d->cellValue(d->bookmarkAt(0), 2).value<Currency>(), amount("12.5"));
     EXPECT_TRUE(d->cellIsNull(d->bookmarkAt(1), 2));
     EXPECT_TRUE(d->cellIsNull(d->bookmarkAt(0), 1));
     EXPECT_EQ(d->cellValue(d->bookmarkAt(0), 6), QVariant(false));
@@ -351,7 +351,7 @@ TEST_F(GridData, SelectedAndCheckedRowsComeOutAsRecordSets) {
     const qv::RecordSetPtr selected = qv::recordSetFrom(grid->GetSelectedRecords());
     ASSERT_EQ(selected->recordCount(), 3);
     EXPECT_EQ(selected->cellValue(selected->bookmarkAt(1), 0), QVariant(3));
-    EXPECT_EQ(selected->cellValue(selected->bookmarkAt(2), 2).value<Currency>(), money("-2.5"));
+    EXPECT_EQ(selected->cellValue(selected->bookmarkAt(2), 2).value<Currency>(), amount("-2.5"));
     EXPECT_EQ(grid->GetCurrentRecNo(), 5);
 
     auto plain = gridtest::loadedGrid(
@@ -493,7 +493,7 @@ TEST_F(GridData, FooterTextsFromExactSums) {
     grid->set_UseSumRow(true);
     EXPECT_EQ(grid->FooterRowCount(), 1);
     // 0.1 + 0.1 + 0.1 + 10 - 2.5 exactly.
-    EXPECT_EQ(grid->SumList()->Sum(QStringLiteral("amount")), money("7.8"));
+    EXPECT_EQ(grid->SumList()->Sum(QStringLiteral("amount")), amount("7.8"));
     EXPECT_EQ(grid->FormatFooterValue(0, c[2]), QStringLiteral("¥7.80"));
     EXPECT_EQ(grid->FormatFooterValue(0, c[0]), QStringLiteral("5"));
     EXPECT_EQ(grid->FormatFooterValue(0, c[1]), QString());
@@ -505,7 +505,7 @@ TEST_F(GridData, FooterTextsFromExactSums) {
     EXPECT_EQ(grid->FormatFooterValue(0, c[0]), QStringLiteral("15.00"));
     c[2]->Footer()->setValueType(fvtAvg);
     EXPECT_EQ(grid->FormatFooterValue(0, c[2]), QStringLiteral("¥1.56"));
-    EXPECT_EQ(grid->SumList()->Avg(QStringLiteral("amount")), money("1.56"));
+    EXPECT_EQ(grid->SumList()->Avg(QStringLiteral("amount")), amount("1.56"));
     c[1]->Footer()->setValueType(fvtStaticText);
     c[1]->Footer()->setValue(QStringLiteral("合计"));
     EXPECT_EQ(grid->FormatFooterValue(0, c[1]), QStringLiteral("合计"));

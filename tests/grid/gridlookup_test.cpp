@@ -17,9 +17,7 @@ using qv::FieldKind;
 
 namespace {
 
-QString s(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
+using gridtest::s;
 
 // Companies 10, 20, 30 and contracts naming one by compid; the column
 // "company" shows the lookup field of that name.

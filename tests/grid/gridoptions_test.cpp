@@ -25,9 +25,7 @@ using qv::FieldKind;
 
 namespace {
 
-QString s(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
+using gridtest::s;
 
 // A list grid of code, name and amount on screen, rows in code order.
 class GridOptions : public ::testing::Test {

@@ -1,6 +1,8 @@
 // Helpers of the grid tests: definitions written inline and grids loaded from them.
 #pragma once
 
+#include "tests/support/printto.h"
+
 #include "core/recordset.h"
 #include "grid/dbgridqvdata.h"
 
@@ -10,12 +12,12 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-// Readable failure messages for texts.
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace gridtest {
+
+// A text from a UTF-8 literal.
+inline QString s(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
 
 // One column element from name/value pairs: col({{"name","rid"},{"datatype","整形"}}).
 inline QString col(std::initializer_list<std::pair<const char*, QString>> elements) {

@@ -4,12 +4,33 @@
 #include "core/services.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+// The embedded databases the tests make live in the temporary folder, where
+// every commit waits for the disk. In memory the same statements and syncs
+// run without the wait, and a killed process leaves the same files behind.
+// A TMPDIR set by the caller wins.
+void keepTemporaryFilesInMemory() {
+    if (qEnvironmentVariableIsSet("TMPDIR")) return;
+    const QFileInfo shm(QStringLiteral("/dev/shm"));
+    if (!shm.isDir() || !shm.isWritable()) return;
+    const QString dir = QStringLiteral("/dev/shm/vemra-tests-%1").arg(::getuid());
+    if (QDir().mkpath(dir)) qputenv("TMPDIR", QFile::encodeName(dir));
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    keepTemporaryFilesInMemory();
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication::setOrganizationName(QStringLiteral("Brennic"));
     QApplication app(argc, argv);

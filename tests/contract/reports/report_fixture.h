@@ -2,6 +2,8 @@
 // the text layer of a PDF.
 #pragma once
 
+#include "tests/support/printto.h"
+
 #include "contract/reports/qvxDataModel.h"
 #include "contract/reports/report_layout.h"
 #include "contract/reports/report_template.h"
@@ -10,14 +12,6 @@
 
 #include <QString>
 #include <gtest/gtest.h>
-
-// Readable texts in test failures.
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
-inline void PrintTo(const QStringList& l, std::ostream* os) {
-    *os << '{' << l.join(QStringLiteral(" | ")).toStdString() << '}';
-}
 
 namespace reporttest {
 

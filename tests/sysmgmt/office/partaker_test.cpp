@@ -10,7 +10,7 @@ using namespace oftest;
 
 namespace {
 
-const QString kNoOperator =
+const QString kOperatorGone =
     QStringLiteral("按照主键进行[人员(sm_opr)]的记录定位时，未定位到记录，可能记录已被别人删除!");
 
 } // namespace
@@ -47,10 +47,10 @@ TEST_P(PartakerTest, ContactNeedsAnOperatorThatExists) {
     };
     for (const QVariant& values : cases) {
         EXPECT_EQ(facade.Insert(env(), values, o.code, o.msg, o.result), 0);
-        EXPECT_EQ(o.msg, kNoOperator);
-        EXPECT_EQ(ui->lastText(), kNoOperator);
+        EXPECT_EQ(o.msg, kOperatorGone);
+        EXPECT_EQ(ui->lastText(), kOperatorGone);
         EXPECT_EQ(facade.LoadExcel(env(), values, o.code, o.msg, o.result), 0);
-        EXPECT_EQ(o.msg, kNoOperator);
+        EXPECT_EQ(o.msg, kOperatorGone);
     }
     EXPECT_EQ(count(QStringLiteral("sm_partaker")), 0);
     EXPECT_EQ(count(QStringLiteral("sm_datadic_desc")), 0);
@@ -118,7 +118,7 @@ TEST_P(PartakerTest, InsertAndUpdate) {
                   bag({{QStringLiteral("creator"), 99}, {QStringLiteral("duty"), QStringLiteral("经理")}}),
                   o.code, o.msg, o.result),
               0);
-    EXPECT_EQ(o.msg, kNoOperator);
+    EXPECT_EQ(o.msg, kOperatorGone);
     EXPECT_EQ(uses(QStringLiteral("职务"), QStringLiteral("经理")), 1);
     ASSERT_EQ(sm_partaker_update(env(), 1, bag({{QStringLiteral("creator"), li}}), o.code, o.msg, o.result),
               1)

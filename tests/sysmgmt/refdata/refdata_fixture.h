@@ -4,6 +4,8 @@
 // not (search, usage and reference checks, dictionary columns, money).
 #pragma once
 
+#include "tests/support/printto.h"
+
 #include "core/QvParameters.h"
 #include "core/dpo_connect.h"
 #include "core/sqldialect.h"
@@ -20,11 +22,6 @@
 #include <utility>
 
 #include <ostream>
-
-// Readable QString values in assertion messages.
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace rdtest {
 
