@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QStringDecoder>
 #include <QWheelEvent>
 
 // ---- TQvDBComboBoxStrings -------------------------------------------------------------------

@@ -341,8 +341,12 @@ TEST_P(RptTemplatesTest, ExcelExportKeepsEveryPrintedLine) {
         f.open(QIODevice::ReadOnly);
         const auto sheet = qv::readBareStream(f.readAll());
         const std::vector<QStringList> lines = sheet ? sheetLines(*sheet) : std::vector<QStringList>{};
-        // A spreadsheet program reads the same lines, where one is installed.
-        if (const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice")); !office.isEmpty()) {
+        // A spreadsheet program reads the same lines, where one is installed
+        // (once: the file does not depend on the database the rows came from).
+        const QString office = GetParam() == qvtest::Backend::Sqlite
+                                   ? QStandardPaths::findExecutable(QStringLiteral("soffice"))
+                                   : QString();
+        if (!office.isEmpty()) {
             QProcess p;
             p.start(office, {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("office")),
                              QStringLiteral("--headless"), QStringLiteral("--convert-to"),
