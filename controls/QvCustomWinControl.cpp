@@ -1,5 +1,6 @@
 #include "controls/QvCustomWinControl.h"
 
+#include "controls/editmenu.h"
 #include "controls/lengthlimit.h"
 #include "controls/xSPbPrc.h"
 #include "core/gbk.h"
@@ -9,6 +10,7 @@
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QStyle>
@@ -249,6 +251,29 @@ void TQvCustomControl::inputMethodEvent(QInputMethodEvent* e) {
     }
     const OperatorInput input(this);
     QLineEdit::inputMethodEvent(e);
+}
+
+void TQvCustomControl::contextMenuEvent(QContextMenuEvent* e) {
+    QMenu* menu = createStandardContextMenu();
+    if (QAction* a = qv::standardEditAction(menu, qv::EditAction::Paste)) {
+        a->disconnect(this);
+        connect(a, &QAction::triggered, this, [this] {
+            const OperatorInput input(this);
+            paste();
+        });
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(e->globalPos());
+}
+
+void TQvCustomControl::mouseReleaseEvent(QMouseEvent* e) {
+    const OperatorInput input(this);
+    QLineEdit::mouseReleaseEvent(e);
+}
+
+void TQvCustomControl::dropEvent(QDropEvent* e) {
+    const OperatorInput input(this);
+    QLineEdit::dropEvent(e);
 }
 
 void TQvCustomControl::changeEvent(QEvent* e) {
