@@ -15,6 +15,8 @@
 #include <QScopedValueRollback>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QTimer>
+#include <QToolTip>
 
 namespace {
 
@@ -258,8 +260,17 @@ void TQvCustomControl::contextMenuEvent(QContextMenuEvent* e) {
     if (QAction* a = qv::standardEditAction(menu, qv::EditAction::Paste)) {
         a->disconnect(this);
         connect(a, &QAction::triggered, this, [this] {
-            const OperatorInput input(this);
-            paste();
+            {
+                const OperatorInput input(this);
+                paste();
+            }
+            // The closing menu hands the focus and the pointer back after
+            // this, which takes a tip away at once: the tip of a cut paste is
+            // shown again once that has passed.
+            if (!QToolTip::isVisible()) return;
+            QTimer::singleShot(150, this, [this, tip = QToolTip::text()] {
+                QToolTip::showText(mapToGlobal(QPoint(0, height())), tip, this);
+            });
         });
     }
     menu->setAttribute(Qt::WA_DeleteOnClose);
