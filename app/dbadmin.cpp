@@ -921,8 +921,18 @@ void restoreEmbeddedDatabase(const QString& backupFile, const QString& target, c
         // goes: a log left beside the new file would be read as its own.
         if (QFileInfo::exists(target)) {
             SqliteFile old(target, SQLITE_OPEN_READWRITE);
-            old.exec("PRAGMA wal_checkpoint(TRUNCATE)");
-            old.exec("PRAGMA journal_mode=DELETE");
+            try {
+                old.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+                old.exec("PRAGMA journal_mode=DELETE");
+            } catch (const DbError& e) {
+                // Another program working on the file keeps its log beside
+                // it: the file is not replaced under that program, and waiting
+                // does not help while it runs.
+                if (causeOf(e) != DbCause::Busy) throw;
+                throw DbFailure(QStringLiteral("未还原: 数据库正被其他程序使用，请先退出其他使用此数据库的程序，再还原: ") +
+                                    QDir::toNativeSeparators(target),
+                                DbCause::Busy);
+            }
         }
         if (!replaceFile(temp, target))
             throw DbError(QStringLiteral("无法替换数据库文件，未还原: ") + QDir::toNativeSeparators(target));

@@ -10,10 +10,13 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QShowEvent>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace qv {
 
@@ -227,6 +230,21 @@ TfrmServerSearch::TfrmServerSearch(ServerSources sources, QWidget* parent)
 TfrmServerSearch::~TfrmServerSearch() = default;
 
 void TfrmServerSearch::showEvent(QShowEvent* event) {
+    // Over the window that asked, also when that is a window inside the main
+    // window, where a dialog would otherwise stand in the middle of the main
+    // window, away from the field it fills.
+    if (QWidget* over = parentWidget(); over && !over->isWindow() && !event->spontaneous()) {
+        QRect place(QPoint(), frameGeometry().size());
+        place.moveCenter(over->mapToGlobal(over->rect().center()));
+        if (const QScreen* screen = over->screen()) {
+            const QRect room = screen->availableGeometry();
+            place.moveRight(std::min(place.right(), room.right()));
+            place.moveBottom(std::min(place.bottom(), room.bottom()));
+            place.moveLeft(std::max(place.left(), room.left()));
+            place.moveTop(std::max(place.top(), room.top()));
+        }
+        move(place.topLeft());
+    }
     QDialog::showEvent(event);
     list_->setFocus();
 }

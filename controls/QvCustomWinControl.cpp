@@ -1,5 +1,6 @@
 #include "controls/QvCustomWinControl.h"
 
+#include "controls/editmenu.h"
 #include "controls/lengthlimit.h"
 #include "controls/xSPbPrc.h"
 #include "core/gbk.h"
@@ -9,10 +10,13 @@
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QTimer>
+#include <QToolTip>
 
 namespace {
 
@@ -249,6 +253,38 @@ void TQvCustomControl::inputMethodEvent(QInputMethodEvent* e) {
     }
     const OperatorInput input(this);
     QLineEdit::inputMethodEvent(e);
+}
+
+void TQvCustomControl::contextMenuEvent(QContextMenuEvent* e) {
+    QMenu* menu = createStandardContextMenu();
+    if (QAction* a = qv::standardEditAction(menu, qv::EditAction::Paste)) {
+        a->disconnect(this);
+        connect(a, &QAction::triggered, this, [this] {
+            {
+                const OperatorInput input(this);
+                paste();
+            }
+            // The closing menu hands the focus and the pointer back after
+            // this, which takes a tip away at once: the tip of a cut paste is
+            // shown again once that has passed.
+            if (!QToolTip::isVisible()) return;
+            QTimer::singleShot(150, this, [this, tip = QToolTip::text()] {
+                QToolTip::showText(mapToGlobal(QPoint(0, height())), tip, this);
+            });
+        });
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(e->globalPos());
+}
+
+void TQvCustomControl::mouseReleaseEvent(QMouseEvent* e) {
+    const OperatorInput input(this);
+    QLineEdit::mouseReleaseEvent(e);
+}
+
+void TQvCustomControl::dropEvent(QDropEvent* e) {
+    const OperatorInput input(this);
+    QLineEdit::dropEvent(e);
 }
 
 void TQvCustomControl::changeEvent(QEvent* e) {

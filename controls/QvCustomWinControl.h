@@ -119,6 +119,11 @@ protected:
 
     void keyPressEvent(QKeyEvent* e) override;
     void inputMethodEvent(QInputMethodEvent* e) override;
+    // The other ways the operator puts text in: the menu's paste, the middle
+    // button's paste of the selection, a drop.
+    void contextMenuEvent(QContextMenuEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
     void changeEvent(QEvent* e) override;
 
     // The character a key types, or QChar() for a key that types none.

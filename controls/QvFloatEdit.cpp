@@ -1,6 +1,7 @@
 #include "controls/QvFloatEdit.h"
 
 #include "controls/QvPopupCalc.h"
+#include "controls/editmenu.h"
 #include "controls/xSPbPrc.h"
 #include "core/variant.h"
 
@@ -587,9 +588,8 @@ void TQvCustomDBFloatEdit::keyPressEvent(QKeyEvent* e) {
 
 void TQvCustomDBFloatEdit::contextMenuEvent(QContextMenuEvent* e) {
     QMenu* menu = createStandardContextMenu();
-    for (QAction* a : menu->actions()) {
-        if (a->objectName() != QLatin1String("edit-paste")) continue;
-        a->disconnect();
+    if (QAction* a = qv::standardEditAction(menu, qv::EditAction::Paste)) {
+        a->disconnect(this);
         connect(a, &QAction::triggered, this, &TQvCustomDBFloatEdit::PasteText);
     }
     menu->setAttribute(Qt::WA_DeleteOnClose);

@@ -1,5 +1,7 @@
 #include "controls/QvSeqenceNoEdit.h"
 
+#include "controls/editmenu.h"
+
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -59,12 +61,9 @@ void TQvCustomSeqenceNoEdit::keyPressEvent(QKeyEvent* e) {
 
 void TQvCustomSeqenceNoEdit::contextMenuEvent(QContextMenuEvent* e) {
     QMenu* menu = createStandardContextMenu();
-    for (QAction* a : menu->actions()) {
-        const QString name = a->objectName();
-        if (name == QLatin1String("edit-cut") || name == QLatin1String("edit-copy") ||
-            name == QLatin1String("edit-paste") || name == QLatin1String("edit-delete"))
-            a->setEnabled(false);
-    }
+    for (const qv::EditAction which :
+         {qv::EditAction::Cut, qv::EditAction::Copy, qv::EditAction::Paste, qv::EditAction::Delete})
+        if (QAction* a = qv::standardEditAction(menu, which)) a->setEnabled(false);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(e->globalPos());
 }

@@ -765,7 +765,12 @@ void TColumnQv::WriteFieldValue(const QString& text, const QVariant& value, bool
         else if (use && OnSetText)
             OnSetText(this, t);
         else
-            rs->setValue(f, use ? QVariant(t) : v);
+            try {
+                rs->setValue(f, use ? QVariant(t) : v);
+            } catch (const qv::RecordSetValueError& e) {
+                // The operator knows the column by its caption, not by its field.
+                throw EGridError(qv::invalidValueText(Title()->Caption().section(u'|', -1), e.valueText, e.kind));
+            }
     }
     if (MRUList.Active) MRUList.Add(use ? t : v.toString());
 }

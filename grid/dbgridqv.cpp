@@ -144,8 +144,12 @@ void TDBGridQv::syncCurrentIndex() {
     if (row < 0 || model_->columnCount() == 0) {
         selectionModel()->clear();
     } else {
-        const int column = std::max(0, currentIndex().column());
-        const QModelIndex at = model_->index(row, std::min(column, model_->columnCount() - 1));
+        int column = std::min(currentIndex().column(), model_->columnCount() - 1);
+        // Coming from no cell (the placeholder row, an empty list), the cursor
+        // takes the first shown column: a hidden one would take the typing
+        // into an editor nobody sees.
+        if (column < 0 || isColumnHidden(column) || columnWidth(column) <= 0) column = std::max(0, stepColumn(-1, 1));
+        const QModelIndex at = model_->index(row, column);
         if (at != currentIndex()) {
             selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
             scrollTo(at);

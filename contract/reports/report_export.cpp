@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QDir>
 #include <QFileInfo>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QSaveFile>
 #include <algorithm>
 #include <functional>
@@ -132,6 +135,22 @@ QByteArray WriteReportHtml(const ReportCellModel& model, const QString& title) {
 
 // ---- Excel ---------------------------------------------------------------------
 
+namespace {
+
+// The width of a "0" in a font, in millimetres.
+double digitWidthMm(const QString& family, double points) {
+    constexpr int Dpi = 600;
+    QImage device(1, 1, QImage::Format_RGB32);
+    device.setDotsPerMeterX(int(std::lround(Dpi / 0.0254)));
+    device.setDotsPerMeterY(int(std::lround(Dpi / 0.0254)));
+    QFont font(family);
+    font.setPointSizeF(points > 0 ? points : 9);
+    const double width = QFontMetricsF(font, &device).horizontalAdvance(QLatin1Char('0')) * 25.4 / Dpi;
+    return width > 0 ? width : 1.9;
+}
+
+} // namespace
+
 QByteArray WriteReportXls(const ReportCellModel& model) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -142,9 +161,11 @@ QByteArray WriteReportXls(const ReportCellModel& model) {
     font.name = model.fontFamily;
     font.heightTwips = int(std::lround(model.fontSize * 20));
     xls.font(font);
-    // A column's width in 1/256 of a "0" of the default font, about 1.9 mm.
+    // A column's width counts the "0"s of the sheet's font, the report's: so
+    // wide, the column holds what its box holds on paper.
+    const double digit = digitWidthMm(model.fontFamily, model.fontSize);
     for (std::size_t c = 0; c < model.columnWidths.size(); ++c)
-        xls.columnWidth(int(c), int(c), std::clamp(int(std::lround(model.columnWidths[c] / 1.9 * 256)), 256, 65535));
+        xls.columnWidth(int(c), int(c), std::clamp(int(std::lround(model.columnWidths[c] / digit * 256)), 256, 65535));
     int row = 0;
     for (const ReportRow& r : model.rows) {
         for (const ReportCell& c : r.cells) {

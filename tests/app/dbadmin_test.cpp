@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QUuid>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 
 using namespace qvtest;
@@ -621,6 +622,39 @@ TEST(EmbeddedRestore, RestoresACopyAndAppliesNoLogOfTheOldFile) {
         EXPECT_THROW(qv::restoreEmbeddedDatabase(refused, target, scriptFolder()), qv::DbError);
         EXPECT_EQ(tableRows(conn, QStringLiteral("sm_opr")), before);
     }
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+// A file another program works on is not replaced under it: the restore
+// says so in the program's words and the file stays as it was.
+TEST(EmbeddedRestore, AFileAnotherProgramHoldsOpenIsRefusedAndKept) {
+    QTemporaryDir dir;
+    const QString target = liveCopy(dir);
+    const QString conn = embeddedConnStr(target);
+    const QString backup = dir.filePath(QStringLiteral("b(1).AAccess"));
+    qv::backupSqliteDatabase(target, backup);
+    {
+        Tdpo_connect c(conn);
+        qv::execSql(c.GetConnection(), QStringLiteral("update sm_opr set name = 'changed'"));
+    }
+    const QStringList before = tableRows(conn, QStringLiteral("sm_opr"));
+    // The other program: its own connection, which this one cannot close.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(target).constData(), &other, SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "select count(*) from sm_opr", nullptr, nullptr, nullptr), SQLITE_OK);
+    try {
+        qv::restoreEmbeddedDatabase(backup, target, scriptFolder());
+        ADD_FAILURE() << "restored under the other program";
+    } catch (const qv::DbError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("未还原: 数据库正被其他程序使用，请先退出其他使用此数据库的程序，再还原: ") +
+                                   QDir::toNativeSeparators(target));
+    }
+    EXPECT_EQ(tableRows(conn, QStringLiteral("sm_opr")), before);
+    sqlite3_close(other);
+    // The other program gone, the same restore goes through.
+    qv::restoreEmbeddedDatabase(backup, target, scriptFolder());
+    EXPECT_NE(tableRows(conn, QStringLiteral("sm_opr")), before);
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden), QStringList());
 }
 

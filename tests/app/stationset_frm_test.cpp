@@ -25,6 +25,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -328,6 +331,28 @@ TEST_F(StationWindow, SearchPutsTheChosenServerIntoTheField) {
     w->btn_Search->click();
     EXPECT_EQ(w->edtServerIP->text(), QStringLiteral("db.local"));
     EXPECT_TRUE(ui->messages.isEmpty());
+}
+
+// Opened from a window inside the main window, 查找服务器: stands over that
+// window, by the field it fills, not in the middle of the main window.
+TEST(ServerSearch, StandsOverTheWindowThatAsked) {
+    QMainWindow main;
+    main.setGeometry(0, 0, 780, 560);
+    auto* area = new QMdiArea;
+    main.setCentralWidget(area);
+    auto* caller = new QWidget;
+    QMdiSubWindow* sub = area->addSubWindow(caller);
+    sub->setGeometry(380, 120, 380, 260);
+    main.show();
+    QApplication::processEvents();
+    qv::TfrmServerSearch dialog(qv::ServerSources(), caller);
+    dialog.show();
+    QApplication::processEvents();
+    const QPoint over = caller->mapToGlobal(caller->rect().center());
+    EXPECT_LE((dialog.frameGeometry().center() - over).manhattanLength(), 2)
+        << dialog.frameGeometry().center().x() << "," << dialog.frameGeometry().center().y() << " over " << over.x()
+        << "," << over.y();
+    EXPECT_EQ(dialog.parentWidget(), caller);
 }
 
 // A server a login was saved for is offered next time, the last first and

@@ -1,4 +1,5 @@
 #include "controls/QvCustomDBEdit.h"
+#include "controls/editmenu.h"
 #include "controls/lengthlimit.h"
 #include "controls/xSPbPrc.h"
 #include "core/services.h"
@@ -7,9 +8,14 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QToolTip>
+#include <functional>
 #include <optional>
+#include <vector>
 #include <gtest/gtest.h>
 
 using qvtest::TestForm;
@@ -393,6 +399,59 @@ TEST_F(Form, APastePastTheLimitIsCutThereWithATip) {
     EXPECT_EQ(QToolTip::text(), qv::lengthLimitText(8, false));
     a->SetValue(QStringLiteral("程序放入的长文本"));
     EXPECT_EQ(a->Text(), QStringLiteral("程序放入的长文本"));
+}
+
+// The menu's paste, the middle button's paste of the selection and a drop
+// are the operator's as much as Ctrl+V: each is cut at the limit with the tip.
+TEST_F(Form, EveryWayOfPastingIsCutAtTheLimitWithATip) {
+    struct Way {
+        const char* what;
+        std::function<void(QLineEdit*, const QString&)> paste;
+        bool selection = false; // needs a platform with a selection to paste (X11)
+    };
+    const std::vector<Way> ways = {
+        {"the context menu",
+         [](QLineEdit* e, const QString& text) {
+             QApplication::clipboard()->setText(text);
+             QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), e->mapToGlobal(QPoint(5, 5)));
+             QApplication::sendEvent(e, &menuEvent);
+             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+             ASSERT_NE(menu, nullptr);
+             QAction* paste = qv::standardEditAction(menu, qv::EditAction::Paste);
+             ASSERT_NE(paste, nullptr);
+             menu->close();
+             paste->trigger();
+         }},
+        {"the middle button",
+         [](QLineEdit* e, const QString& text) {
+             QApplication::clipboard()->setText(text, QClipboard::Selection);
+             QTest::mouseClick(e, Qt::MiddleButton, Qt::NoModifier, QPoint(e->width() - 2, 5));
+         },
+         true},
+        {"a drop",
+         [](QLineEdit* e, const QString& text) {
+             QMimeData data;
+             data.setText(text);
+             const QPointF at(e->width() - 2, 5);
+             QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(e, &enter);
+             QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(e, &drop);
+         }},
+    };
+    a->SetMaxLength(8);
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        if (way.selection && !QApplication::clipboard()->supportsSelection()) continue;
+        a->clear();
+        TestForm::focus(a);
+        type(a, QStringLiteral("ab"));
+        QToolTip::hideText();
+        way.paste(a, QStringLiteral("中文字符串"));
+        EXPECT_EQ(a->Text(), QStringLiteral("ab中文字"));
+        EXPECT_TRUE(QToolTip::isVisible());
+        EXPECT_EQ(QToolTip::text(), qv::lengthLimitText(8, true));
+    }
 }
 
 // What an edit keeps of an operator's change past a byte limit.

@@ -1,10 +1,13 @@
 #include "controls/QvLookUpEdit.h"
 #include "controls/QvSeqenceNoEdit.h"
+#include "controls/editmenu.h"
 #include "core/services.h"
 #include "core/variant.h"
 #include "tests/controls/testform.h"
 
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <gtest/gtest.h>
 
 using qvtest::TestForm;
@@ -208,6 +211,18 @@ TEST_F(SeqenceNo, NeedEditLetsTypingThroughButNeverAPaste) {
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_X, Qt::ControlModifier);
     EXPECT_EQ(edit->Text(), QStringLiteral("WD-1"));
+    // Nor through its menu: cut, copy, paste and delete are off there.
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), edit->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(edit, &menuEvent);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    for (const qv::EditAction which :
+         {qv::EditAction::Cut, qv::EditAction::Copy, qv::EditAction::Paste, qv::EditAction::Delete}) {
+        QAction* a = qv::standardEditAction(menu, which);
+        ASSERT_NE(a, nullptr) << int(which);
+        EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+    }
+    menu->close();
 }
 
 TEST_F(SeqenceNo, TheNumberButtonAsksTheWindowWithTheButtonAsSender) {

@@ -206,6 +206,38 @@ TEST_F(GridInput, InsertAndDownBelowTheLastRowAddRows) {
     EXPECT_EQ(recNo(), 4);
 }
 
+// A row added from the placeholder row, where no cell is current, takes
+// the typing in the first shown column, never in a hidden one.
+TEST_F(GridInput, ARowAddedFromThePlaceholderStartsInTheFirstShownColumn) {
+    for (const Qt::Key add : {Qt::Key_Down, Qt::Key_Insert}) {
+        SCOPED_TRACE(add == Qt::Key_Down ? "Down" : "Insert");
+        load(2);
+        grid->Columns()->GetColumn(0)->setVisible(false);
+        QApplication::processEvents();
+        key(Qt::Key_End, Qt::ControlModifier);
+        key(Qt::Key_Down);
+        ASSERT_TRUE(grid->IsViewEmpty());
+        key(add);
+        ASSERT_EQ(grid->GetRecordCount(), 3);
+        EXPECT_EQ(grid->currentIndex().column(), 1);
+        EXPECT_FALSE(grid->isColumnHidden(grid->currentIndex().column()));
+        grid->Columns()->GetColumn(0)->setVisible(true);
+    }
+}
+
+// A typed value the column's field cannot hold is refused in the program's
+// words, the column named by its caption.
+TEST_F(GridInput, AValueTheFieldCannotHoldIsRefusedInTheProgramsWords) {
+    load(1);
+    pressRow(1);
+    try {
+        grid->Model()->setData(grid->Model()->index(0, 1), QStringLiteral("W7"), Qt::EditRole);
+        ADD_FAILURE() << "taken";
+    } catch (const EGridError& e) {
+        EXPECT_EQ(e.message(), qv::invalidValueText(QStringLiteral("比率"), QStringLiteral("W7"), FieldKind::Float));
+    }
+}
+
 // Which rows Insert adds, by what the grid allows.
 TEST_F(GridInput, InsertFollowsTheAllowedOperations) {
     struct Case {

@@ -21,6 +21,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <cstring>
+#include <map>
 
 using namespace rptest;
 using namespace qv::report;
@@ -249,11 +251,47 @@ void expectEveryTextFits(const LaidOutReport& report) {
             if (t.style->wrap) continue;
             const double room = (t.box.width() - 1.0) * 600 / 25.4;
             EXPECT_LE(QFontMetricsF(fitted.font, &device).horizontalAdvance(fitted.text), room) << t.text.toStdString();
-            // An amount up to the largest one typed needs letters hardly
-            // smaller, if at all; a sum beyond it may shrink further.
+            // An amount up to the largest one typed is drawn at its own size;
+            // only a sum beyond it may shrink.
             if (t.hasNumber && t.style->size == 0 && std::abs(t.numberRaw) <= 9999999999999900LL)
-                EXPECT_GE(fitted.font.pointSizeF(), report.tmpl->fontSize * 0.95) << t.text.toStdString();
+                EXPECT_EQ(fitted.font.pointSizeF(), report.tmpl->fontSize)
+                    << t.text.toStdString() << " in " << t.box.width() << " mm";
         }
+    // No box covers another: a wider one never hides its neighbour.
+    for (const ReportPage& page : report.pages)
+        for (std::size_t i = 0; i < page.texts.size(); ++i)
+            for (std::size_t j = i + 1; j < page.texts.size(); ++j) {
+                const QRectF both = page.texts[i].box.intersected(page.texts[j].box);
+                EXPECT_TRUE(both.width() < 0.01 || both.height() < 0.01)
+                    << page.texts[i].text.toStdString() << " / " << page.texts[j].text.toStdString();
+            }
+}
+
+// In the Excel export, every amount's column holds the whole number as a
+// spreadsheet shows it unformatted (a column too narrow shows "###" or
+// "1E+12"): its width, counted in "0"s of the sheet's font, takes every digit.
+void expectSheetColumnsHoldTheAmounts(const LaidOutReport& report) {
+    const QByteArray sheet = WriteReportXls(BuildCellModel(report));
+    const auto u16 = [&sheet](qsizetype at) { return quint16(quint8(sheet[at]) | quint8(sheet[at + 1]) << 8); };
+    std::map<int, int> widths; // column -> width in 1/256 of a "0"
+    std::vector<std::pair<int, double>> numbers;
+    for (qsizetype at = 0; at + 4 <= sheet.size();) {
+        const quint16 type = u16(at), length = u16(at + 2);
+        const qsizetype data = at + 4;
+        if (type == 0x007D)
+            for (int c = u16(data); c <= u16(data + 2); ++c) widths[c] = u16(data + 4);
+        if (type == 0x0203) {
+            double value;
+            std::memcpy(&value, sheet.constData() + data + 6, sizeof value);
+            numbers.emplace_back(u16(data + 2), value);
+        }
+        at = data + length;
+    }
+    ASSERT_FALSE(numbers.empty());
+    for (const auto& [column, value] : numbers) {
+        const QString shown = QString::number(value, 'f', 2);
+        EXPECT_GE(widths[column] / 256.0, shown.size()) << shown.toStdString() << " in column " << column;
+    }
 }
 
 } // namespace
@@ -275,14 +313,18 @@ TEST_P(RptTemplatesTest, LargestAmountFitsEveryBox) {
     const QString overview = print(report, QStringLiteral("收付一览表"), QStringLiteral("ht_araplist"),
                                    ht_araplist_rows(env(), pact).details, 1);
     expectTexts(overview, {"999,999,999,999.99", "1,000,000,000,000.00", "999,999,999,999.98", "0.01"});
-    expectEveryTextFits(layoutShipped(QStringLiteral("收付一览表"), QStringLiteral("ht_araplist"),
-                                      ht_araplist_rows(env(), pact).details));
+    const LaidOutReport overviewLayout =
+        layoutShipped(QStringLiteral("收付一览表"), QStringLiteral("ht_araplist"), ht_araplist_rows(env(), pact).details);
+    expectEveryTextFits(overviewLayout);
+    expectSheetColumnsHoldTheAmounts(overviewLayout);
 
     const QString settlement = print(report, QStringLiteral("合同结算表"), QStringLiteral("ht_exchange"),
                                      ht_exchange_rows(env(), pact), 1);
     expectTexts(settlement, {"999,999,999,999.99"});
-    expectEveryTextFits(layoutShipped(QStringLiteral("合同结算表"), QStringLiteral("ht_exchange"),
-                                      ht_exchange_rows(env(), pact)));
+    const LaidOutReport settlementLayout =
+        layoutShipped(QStringLiteral("合同结算表"), QStringLiteral("ht_exchange"), ht_exchange_rows(env(), pact));
+    expectEveryTextFits(settlementLayout);
+    expectSheetColumnsHoldTheAmounts(settlementLayout);
 
     const auto statement = ht_billandar_rows(fileEnv(), pact);
     ASSERT_TRUE(statement);
