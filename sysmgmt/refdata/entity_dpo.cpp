@@ -289,8 +289,15 @@ int EntityDpo::execute(const SqlStatement& stmt) {
 int EntityDpo::writeAndReread(SqlStatement stmt) {
     if (SqlDialect::of(conn_).prefersReturning()) {
         stmt.text += QStringLiteral(" returning ") + desc_.columnList();
-        return select(stmt)->recordCount();
+        if (!companion_) return select(stmt)->recordCount();
+        sql_ = stmt.text;
+        QList<SqlOutcome> out;
+        entityRunAll(conn_, {*std::exchange(companion_, std::nullopt), stmt}, out);
+        companionRows_ = out.front().rows;
+        rows_ = out.back().rows;
+        return rows_->recordCount();
     }
+    if (companion_) companionRows_ = entitySelect(conn_, *std::exchange(companion_, std::nullopt));
     const int written = execute(stmt);
     // Not written: reading the row would make it look written.
     if (written != 1) return written;
