@@ -144,27 +144,43 @@ QHash<QString, QList<ServerColumn>> serverColumns(const QSqlDatabase& db) {
     return tables;
 }
 
-// COPY's text format: backslash, tab, newline and carriage return escaped.
+// COPY's text format: backslash, tab, newline and carriage return escaped;
+// the runs between them appended whole.
 void appendCopyText(QByteArray& out, const char* p, qsizetype n) {
+    qsizetype plain = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        const char c = p[i];
-        switch (c) {
+        const char* escaped;
+        switch (p[i]) {
         case '\\':
-            out += "\\\\";
+            escaped = "\\\\";
             break;
         case '\t':
-            out += "\\t";
+            escaped = "\\t";
             break;
         case '\n':
-            out += "\\n";
+            escaped = "\\n";
             break;
         case '\r':
-            out += "\\r";
+            escaped = "\\r";
             break;
         default:
-            out += c;
+            continue;
         }
+        out.append(p + plain, i - plain);
+        out.append(escaped, 2);
+        plain = i + 1;
     }
+    out.append(p + plain, n - plain);
+}
+
+// An amount of ten-thousandths as its exact decimal text ("-12.3400").
+void appendAmount(QByteArray& out, std::int64_t raw) {
+    const std::uint64_t magnitude = raw < 0 ? 0 - std::uint64_t(raw) : std::uint64_t(raw);
+    char text[32];
+    const int n = std::snprintf(text, sizeof text, "%s%llu.%04llu", raw < 0 ? "-" : "",
+                                static_cast<unsigned long long>(magnitude / 10000),
+                                static_cast<unsigned long long>(magnitude % 10000));
+    out.append(text, n);
 }
 
 bool validUtf8(const char* p, qsizetype n) {
@@ -229,9 +245,11 @@ qint64 copyTable(const SqliteFile& source, pg_conn* pg, const QString& table, co
                 serverFailure(start.field(PG_DIAG_SQLSTATE), QString::fromUtf8(PQerrorMessage(pg)), pg)));
     }
 
-    // The rid of every line sent, to name the row a server error points at.
-    std::vector<QByteArray> rids;
-    rids.reserve(size_t(total));
+    // The rid of every line sent, to name the row a server error points at:
+    // their texts one after another, and where each ends.
+    QByteArray rids;
+    std::vector<qsizetype> ridEnds;
+    ridEnds.reserve(size_t(total));
     QByteArray buffer;
     buffer.reserve(1 << 20);
     qint64 sent = 0;
@@ -261,7 +279,7 @@ qint64 copyTable(const SqliteFile& source, pg_conn* pg, const QString& table, co
             }
             if (money[size_t(c)]) {
                 if (const std::optional<std::int64_t> raw = sqlitemoney::cellRaw(rows.st, c))
-                    buffer += Currency::fromRaw(*raw).toString().toLatin1();
+                    appendAmount(buffer, *raw);
                 else
                     localError =
                         failureText(table, ridText(), sourceColumns[c], QStringLiteral("不是有效的金额"));
@@ -294,9 +312,12 @@ qint64 copyTable(const SqliteFile& source, pg_conn* pg, const QString& table, co
                 appendCopyText(buffer, p, n);
         }
         // Read after the values: reading a number as text changes its type.
-        rids.push_back(ridColumn >= 0
-                           ? QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(rows.st, ridColumn)))
-                           : QByteArray::number(sent + 1));
+        if (ridColumn >= 0)
+            rids.append(reinterpret_cast<const char*>(sqlite3_column_text(rows.st, ridColumn)),
+                        sqlite3_column_bytes(rows.st, ridColumn));
+        else
+            rids.append(QByteArray::number(sent + 1));
+        ridEnds.push_back(rids.size());
         buffer += '\n';
         ++sent;
         if (buffer.size() >= (1 << 20) && !flush()) break;
@@ -322,7 +343,10 @@ qint64 copyTable(const SqliteFile& source, pg_conn* pg, const QString& table, co
         QString column;
         if (m.hasMatch() && rowAtFault(sqlstate)) {
             const qsizetype line = m.captured(1).toLongLong();
-            if (line >= 1 && line <= qsizetype(rids.size())) rid = QString::fromUtf8(rids[size_t(line - 1)]);
+            if (line >= 1 && line <= qsizetype(ridEnds.size())) {
+                const qsizetype from = line > 1 ? ridEnds[size_t(line - 2)] : 0;
+                rid = QString::fromUtf8(rids.mid(from, ridEnds[size_t(line - 1)] - from));
+            }
             column = m.captured(2);
         }
         throw DbError(failureText(

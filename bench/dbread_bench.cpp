@@ -9,6 +9,10 @@
 //   dbread_bench --memory            steady and peak memory of each read, in a
 //                                    fresh process each, against the raw data
 //                                    (the size of the rows as `sqlite3 -csv`)
+//   dbread_bench --first-read [runs] the first read of a fresh process (and
+//                                    its page faults) beside the client run
+//                                    as a process, alternating; medians of
+//                                    `runs` (default 1)
 //
 // PostgreSQL: see bench_server.h; database "qvbench" is created and filled
 // when missing.
@@ -31,8 +35,10 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -147,11 +153,20 @@ void BM_GenericQuery(benchmark::State& state, bool pg) {
     }
     const int rows = int(state.range(0));
     const QVariant env = envFor(pg ? pgConnStr() : sqliteConnStr());
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
     for (auto _ : state) {
         qv::RecordSetPtr rs = genericQuery(env, rows);
         if (rs->recordCount() != rows) std::abort();
         benchmark::DoNotOptimize(rs);
     }
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    // Page faults and the system's time per read: the kernel's share of it.
+    const double n = double(state.iterations());
+    state.counters["faults"] = double(after.ru_minflt - before.ru_minflt) / n;
+    state.counters["sys_ms"] =
+        ((after.ru_stime.tv_sec - before.ru_stime.tv_sec) * 1e3 + (after.ru_stime.tv_usec - before.ru_stime.tv_usec) / 1e3) / n;
     state.SetItemsProcessed(state.iterations() * rows);
 }
 
@@ -307,6 +322,69 @@ int memoryReport(const QString& self) {
     return 0;
 }
 
+// ---- The first read of a process ----------------------------------------------
+
+// In a fresh process: the first read of `rows` (its connection included);
+// prints "ms minorFaults".
+int readOnce(bool pg, int rows) {
+    const QVariant env = envFor(pg ? pgConnStr() : sqliteConnStr());
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    QElapsedTimer t;
+    t.start();
+    qv::RecordSetPtr rs = genericQuery(env, rows);
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    std::printf("%.1f %ld\n", ms, after.ru_minflt - before.ru_minflt);
+    return rs->recordCount() == rows ? 0 : 1;
+}
+
+// The first read of a process beside the database's own client run as a
+// process of its own, alternating, `runs` times each: what opening a list
+// costs in a program just started, where no earlier read left its memory.
+int firstReadReport(const QString& self, int runs) {
+    std::printf("%-11s %9s %14s %10s %14s %8s\n", "database", "rows", "first read ms", "faults", "client ms",
+                "ratio");
+    for (bool pg : {false, true}) {
+        if (pg && pgPort == 0) continue;
+        for (int rows : {100000, 1000000}) {
+            QList<double> reads, clients;
+            long faults = 0;
+            for (int i = 0; i < runs; ++i) {
+                QProcess p;
+                QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+                e.insert(QStringLiteral("QVBENCH_PG_PORT"), QString::number(pgPort));
+                p.setProcessEnvironment(e);
+                p.start(self, {QStringLiteral("--read-once"), pg ? QStringLiteral("pg") : QStringLiteral("sqlite"),
+                               QString::number(rows)});
+                p.waitForFinished(-1);
+                const QList<QByteArray> out = p.readAllStandardOutput().trimmed().split(' ');
+                reads << out.value(0).toDouble();
+                faults = out.value(1).toLong();
+                QElapsedTimer t;
+                t.start();
+                if (pg)
+                    run(QStringLiteral("psql"),
+                        {QStringLiteral("-X"), QStringLiteral("-A"), QStringLiteral("-t"), QStringLiteral("-h"),
+                         QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(pgPort),
+                         QStringLiteral("-U"), QStringLiteral("postgres"), QStringLiteral("-d"),
+                         QStringLiteral("qvbench"), QStringLiteral("-c"), selectSql(rows)});
+                else
+                    run(QStringLiteral("sqlite3"), {sqliteFile(), selectSql(rows)});
+                clients << double(t.nsecsElapsed()) / 1e6;
+            }
+            std::sort(reads.begin(), reads.end());
+            std::sort(clients.begin(), clients.end());
+            const double read = reads[reads.size() / 2], client = clients[clients.size() / 2];
+            std::printf("%-11s %9d %14.1f %10ld %14.1f %8.2f\n", pg ? "PostgreSQL" : "SQLite", rows, read, faults,
+                        client, read / client);
+            std::fflush(stdout);
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -316,12 +394,18 @@ int main(int argc, char** argv) {
         pgPort = qEnvironmentVariableIntValue("QVBENCH_PG_PORT");
         return measureOne(args.value(2) == QLatin1String("pg"), args.value(3).toInt());
     }
+    if (args.value(1) == QLatin1String("--read-once")) {
+        pgPort = qEnvironmentVariableIntValue("QVBENCH_PG_PORT");
+        return readOnce(args.value(2) == QLatin1String("pg"), args.value(3).toInt());
+    }
     startPg();
     makeSqliteData();
     makePgData();
     int rc = 0;
     if (args.contains(QLatin1String("--memory"))) {
         rc = memoryReport(app.applicationFilePath());
+    } else if (const qsizetype i = args.indexOf(QLatin1String("--first-read")); i >= 0) {
+        rc = firstReadReport(app.applicationFilePath(), std::max(1, args.value(i + 1).toInt()));
     } else {
         registerAll();
         benchmark::Initialize(&argc, argv);

@@ -26,6 +26,7 @@
 #include <cstring>
 #include <malloc.h>
 #include <memory>
+#include <sys/resource.h>
 
 namespace {
 
@@ -177,13 +178,18 @@ void BM_GridComposeRunLoad(benchmark::State& state) {
     grid->LoadGridDefinition(definition());
     double steady = 0;
     double peak = 0;
+    // Against the process before its first rows: the room the previous rows
+    // leave is kept for the next read (core/podarray.cpp), and counts as
+    // the rows' own.
+    malloc_trim(0);
+    const long before = statusKb("VmRSS:");
+    rusage from{};
+    getrusage(RUSAGE_SELF, &from);
     for (auto _ : state) {
-        // The previous rows go, and the memory they held goes back to the
-        // system: each refresh starts as the first one of a window does.
+        // The previous rows go, as in a window's refresh.
         state.PauseTiming();
         grid->ClearData();
         malloc_trim(0);
-        const long before = statusKb("VmRSS:");
         resetPeak();
         state.ResumeTiming();
         grid->ClearConditions();
@@ -206,6 +212,9 @@ void BM_GridComposeRunLoad(benchmark::State& state) {
     state.counters["csv_MB"] = g_csvMB;
     state.counters["steady_per_csv"] = steady / g_csvMB;
     state.counters["peak_per_csv"] = peak / g_csvMB;
+    rusage to{};
+    getrusage(RUSAGE_SELF, &to);
+    state.counters["faults"] = double(to.ru_minflt - from.ru_minflt) / double(state.iterations());
 }
 
 // The generic query alone: the composed text run, its rows read into a record set.

@@ -4,7 +4,8 @@
 // registration and the row read back), beside a prepared insert with one
 // transaction per row through the database's own C interface; saving a row as
 // the window's 修改 does, without and with the check that nobody changed it
-// since it was read (ht_company_update). Then an import
+// since it was read (ht_company_update), beside a prepared UPDATE of the same
+// row's columns, one transaction each. Then an import
 // through the list windows' import loop and the maintenance operation
 // (ht_company_loadexcel, written a batch at a time as the counterparty
 // window's import writes it, committed in batches) of 1,000, 10,000 and
@@ -198,6 +199,7 @@ void BM_OperationUpdate(benchmark::State& state, bool pg, bool checked) {
         {QStringLiteral("credit"), QVariant::fromValue(qv::Currency())}};
     QString held = QStringLiteral(""); // the remark the row holds
     int n = 0;
+    const CpuSplit from = CpuSplit::now();
     for (auto _ : state) {
         TQvParameters v;
         for (const auto& [column, value] : fixed)
@@ -214,6 +216,68 @@ void BM_OperationUpdate(benchmark::State& state, bool pg, bool checked) {
         QVariant result;
         if (ht_company_update(env, rid, v.GetData(), code, msg, result) != 1) fail(msg);
         held = next;
+    }
+    reportCpuSplit(state, from);
+    state.SetItemsProcessed(state.iterations());
+    Tdpo_connect c(connStr(pg, rows));
+    qv::execSql(c.GetConnection(),
+                QStringLiteral("update ht_company set remark = '' where rid = %1").arg(rid));
+}
+
+// The floor of a save: the same row's same columns through a prepared
+// UPDATE, one transaction each, as the prepared insert.
+void BM_PlainUpdate(benchmark::State& state, bool pg) {
+    if (skipWithoutServer(state, pg)) return;
+    const int rows = int(state.range(0));
+    makeDatabase(pg, rows);
+    const int rid = rows / 2;
+    const char* sql = "update ht_company set hname=$1, hcode=$2, comptype='客户', harea='华北', credit=0, remark=$3 "
+                      "where rid=$4";
+    const std::string name = QStringLiteral("北京华夏恒通科技发展有限公司第%1分公司").arg(rid).toStdString(),
+                      code = "C" + std::to_string(rid), key = std::to_string(rid);
+    int n = 0;
+    if (pg) {
+        PGconn* c = PQconnectdb(QStringLiteral("host=127.0.0.1 port=%1 user=postgres dbname=qvins_%2")
+                                    .arg(pgPort)
+                                    .arg(rows)
+                                    .toUtf8()
+                                    .constData());
+        PQclear(PQprepare(c, "upd", sql, 4, nullptr));
+        const CpuSplit from = CpuSplit::now();
+        for (auto _ : state) {
+            const std::string remark = std::to_string(++n);
+            const char* values[] = {name.c_str(), code.c_str(), remark.c_str(), key.c_str()};
+            PQclear(PQexec(c, "BEGIN"));
+            PGresult* r = PQexecPrepared(c, "upd", 4, values, nullptr, nullptr, 0);
+            if (PQresultStatus(r) != PGRES_COMMAND_OK) fail(QString::fromUtf8(PQerrorMessage(c)));
+            PQclear(r);
+            PQclear(PQexec(c, "COMMIT"));
+        }
+        reportCpuSplit(state, from);
+        PQfinish(c);
+    } else {
+        sqlite3* db = nullptr;
+        sqlite3_open(sqliteFile(rows).toUtf8().constData(), &db);
+        sqlite3_busy_timeout(db, 5000);
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, QString::fromUtf8(sql).replace(QLatin1Char('$'), QLatin1Char('?')).toUtf8(), -1,
+                               &st, nullptr) != SQLITE_OK)
+            fail(QString::fromUtf8(sqlite3_errmsg(db)));
+        const CpuSplit from = CpuSplit::now();
+        for (auto _ : state) {
+            const std::string remark = std::to_string(++n);
+            sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_STATIC);
+            sqlite3_bind_text(st, 2, code.c_str(), -1, SQLITE_STATIC);
+            sqlite3_bind_text(st, 3, remark.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int64(st, 4, rid);
+            if (sqlite3_step(st) != SQLITE_DONE) fail(QString::fromUtf8(sqlite3_errmsg(db)));
+            sqlite3_reset(st);
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        }
+        reportCpuSplit(state, from);
+        sqlite3_finalize(st);
+        sqlite3_close(db);
     }
     state.SetItemsProcessed(state.iterations());
     Tdpo_connect c(connStr(pg, rows));
@@ -381,6 +445,11 @@ void registerAll() {
                 ->Arg(1000000)
                 ->Unit(benchmark::kMicrosecond)
                 ->Iterations(2000);
+        benchmark::RegisterBenchmark(("PlainUpdate/" + db).c_str(), BM_PlainUpdate, pg)
+            ->Arg(1000)
+            ->Arg(1000000)
+            ->Unit(benchmark::kMicrosecond)
+            ->Iterations(2000);
         benchmark::RegisterBenchmark(("PreparedInsert/" + db).c_str(), BM_PreparedInsert, pg)
             ->Arg(1000)
             ->Arg(1000000)

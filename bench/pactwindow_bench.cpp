@@ -1,9 +1,10 @@
 // The contract window with N counterparties and N contracts, on SQLite and
 // on PostgreSQL: the time to its first painted screen (definitions, trees,
 // the counterparty list and every open contract into the grids), and one
-// keystroke in 搜索单位 (the loaded counterparties filtered again), alone and
-// inside a kind tree's filter. The first screen is measured several times,
-// each a new window; the fastest and the median are printed.
+// keystroke in 搜索单位 (the loaded counterparties filtered again; the median
+// and the slowest of 30), alone and inside a kind tree's filter. The first
+// screen is measured several times, each a new window; the fastest and the
+// median are printed.
 //
 // Run: build/bench/pactwindow_bench [sqlite|pg] [rows…]   (default: both, 1000 100000 1000000)
 // On 2 cores: taskset -c 0,1 build/bench/pactwindow_bench. PostgreSQL: see bench_server.h.
@@ -76,6 +77,18 @@ void fill(const QString& connStr, bool pg, int rows) {
     if (pg) qv::execBatch(conn, QStringLiteral("vacuum analyze"));
 }
 
+// With QVBENCH_PERF_CTL naming the control fifo of `perf record --control
+// fifo:<path> -D -1`, the profile covers the keystrokes alone.
+void perfControl(const char* command) {
+    static const QByteArray fifo = qgetenv("QVBENCH_PERF_CTL");
+    if (fifo.isEmpty()) return;
+    if (FILE* f = std::fopen(fifo.constData(), "w")) {
+        std::fputs(command, f);
+        std::fputc('\n', f);
+        std::fclose(f);
+    }
+}
+
 double msSince(const QElapsedTimer& t) {
     return double(t.nsecsElapsed()) / 1e6;
 }
@@ -138,47 +151,46 @@ void run(bool pg, int rows) {
     w.RefreshGrid();
     std::printf("  (the contract list again: %.1f ms)\n", msSince(t));
 
-    // Typing "单位12" one character at a time, then taking it back.
+    // Typing "单位12" one character at a time, then taking it back, five
+    // times over: the median and the slowest keystroke.
     const QString typed = QStringLiteral("单位12");
-    double keyMs = 0, worstMs = 0;
-    int keys = 0;
+    std::vector<double> keys;
     auto type = [&] {
-        for (int i = 1; i <= typed.size(); ++i, ++keys) {
-            t.restart();
-            w.edt_filter->setText(typed.left(i));
-            keyMs += msSince(t);
-            worstMs = std::max(worstMs, msSince(t));
+        keys.clear();
+        perfControl("enable");
+        for (int round = 0; round < 5; ++round) {
+            for (int i = 1; i <= typed.size(); ++i) {
+                t.restart();
+                w.edt_filter->setText(typed.left(i));
+                keys.push_back(msSince(t));
+            }
+            for (int i = typed.size() - 1; i >= 0; --i) {
+                t.restart();
+                w.edt_filter->setText(typed.left(i));
+                keys.push_back(msSince(t));
+            }
         }
-        for (int i = typed.size() - 1; i >= 0; --i, ++keys) {
-            t.restart();
-            w.edt_filter->setText(typed.left(i));
-            keyMs += msSince(t);
-            worstMs = std::max(worstMs, msSince(t));
-        }
+        perfControl("disable");
+        std::sort(keys.begin(), keys.end());
+        return std::pair(keys[keys.size() / 2], keys.back());
     };
-    type();
-    const double aloneMs = keyMs / keys;
+    const auto [aloneMs, worstMs] = type();
     // The same without the contract list that follows the counterparty list.
-    keyMs = 0;
-    keys = 0;
     w.grd_ht_company->SetControlsEnabled(false);
-    type();
+    const double filterMs = type().first;
     w.grd_ht_company->SetControlsEnabled(true);
-    const double filterMs = keyMs / keys;
     // The kind 客户 (客户\重点 below it): two thirds of the counterparties.
     for (int i = 0; i < w.tree_companytype->Items()->GetCount(); ++i)
         if (TQvTreeNode* n = w.tree_companytype->Items()->GetNodeFromIndex(i); n->GetCaption() == QStringLiteral("客户"))
             w.tree_companytype->SetSelection(n);
     w.TreeClick(w.tree_companytype);
-    keyMs = 0;
-    keys = 0;
-    type();
+    const auto [kindMs, kindWorstMs] = type();
     std::printf("%-10s %7d counterparties, %7d contracts: first screen %7.1f ms (median %7.1f ms; %d and %d rows "
-                "listed); keystroke in 搜索单位 %6.1f ms (the filter alone %6.1f ms), inside a kind %6.1f ms, "
-                "slowest %6.1f ms\n",
+                "listed); keystroke in 搜索单位 median %6.1f ms, slowest %6.1f ms (the filter alone %6.1f ms); "
+                "inside a kind median %6.1f ms, slowest %6.1f ms\n",
                 pg ? "PostgreSQL" : "SQLite", rows, rows, screens.front().total, median.total,
-                w.grd_ht_company->GetRecordCount(), w.grd_ht_pact->GetRecordCount(), aloneMs, filterMs, keyMs / keys,
-                worstMs);
+                w.grd_ht_company->GetRecordCount(), w.grd_ht_pact->GetRecordCount(), aloneMs, worstMs, filterMs,
+                kindMs, kindWorstMs);
     std::fflush(stdout);
     window.reset();
     if (pg) {

@@ -2,7 +2,8 @@
 // (with the page count's first pass) and writing it as PDF. The time per row
 // should stay flat from the small report to the large one. The PDF's text
 // layer is mended as it is written (radicals named by their ideographs);
-// BM_MendPdfTextLayer times that step alone on the same PDF as Qt writes it.
+// BM_MendPdfTextLayer times that step alone on the same PDF as Qt writes it;
+// BM_LibreOfficePdf, the anchor, LibreOffice writing the same rows as PDF.
 //
 //   build/bench/report_bench
 #include "contract/reports/report_layout.h"
@@ -10,9 +11,12 @@
 #include "core/pdftextlayer.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 using namespace qv::report;
@@ -126,11 +130,60 @@ void BM_MendPdfTextLayer(benchmark::State& state) {
     }
 }
 
+// The anchor: LibreOffice headless writing the same rows (a CSV file of the
+// four fields, read by Calc) as PDF. Its own start is in the time, so its
+// cost a page is told at 10,000 rows, where the pages outweigh the start;
+// "pages" counts the pages of its PDF.
+void BM_LibreOfficePdf(benchmark::State& state) {
+    const int n = int(state.range(0));
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("report.csv"));
+    QByteArray text = "合同号,客户名称,应收金额,数量\n";
+    for (int i = 0; i < n; ++i) {
+        const qint64 amount = qint64(i) * 12345 + 50;
+        text += QStringLiteral("HT%1,上海某某贸易有限公司%2,%3.%4,%5\n")
+                    .arg(i, 8, 10, QLatin1Char('0'))
+                    .arg(i / 40)
+                    .arg(amount / 10000)
+                    .arg(amount % 10000 / 100, 2, 10, QLatin1Char('0'))
+                    .arg(i % 97)
+                    .toUtf8();
+    }
+    QFile file(csv);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) < 0) {
+        state.SkipWithError("the CSV file could not be written");
+        return;
+    }
+    file.close();
+    const QStringList args{QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
+                           QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+                           QStringLiteral("--outdir"), dir.path(), csv};
+    const auto convert = [&] {
+        QProcess soffice;
+        soffice.start(QStringLiteral("soffice"), args);
+        return soffice.waitForFinished(-1) && soffice.exitCode() == 0;
+    };
+    // Its profile is made by the first run, which is left out.
+    if (!convert()) {
+        state.SkipWithError("soffice failed");
+        return;
+    }
+    for (auto _ : state)
+        convert();
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {dir.filePath(QStringLiteral("report.pdf"))});
+    info.waitForFinished(-1);
+    const QString out = QString::fromUtf8(info.readAllStandardOutput());
+    const qsizetype at = out.indexOf(QStringLiteral("Pages:"));
+    state.counters["pages"] = at < 0 ? 0 : out.mid(at + 6).section(QLatin1Char('\n'), 0, 0).trimmed().toDouble();
+}
+
 } // namespace
 
 BENCHMARK(BM_Layout)->Unit(benchmark::kMillisecond)->Arg(1000)->Arg(100000)->Iterations(3);
-BENCHMARK(BM_LayoutAndPdf)->Unit(benchmark::kMillisecond)->Arg(1000)->Arg(100000)->Iterations(1);
+BENCHMARK(BM_LayoutAndPdf)->Unit(benchmark::kMillisecond)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(1);
 BENCHMARK(BM_MendPdfTextLayer)->Unit(benchmark::kMillisecond)->Arg(1000)->Arg(100000)->Iterations(3);
+BENCHMARK(BM_LibreOfficePdf)->Unit(benchmark::kMillisecond)->Arg(10000)->Iterations(1)->UseRealTime();
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

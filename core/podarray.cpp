@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <malloc.h>
+#include <map>
+#include <mutex>
 #include <new>
+#include <unordered_map>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -16,12 +19,15 @@ namespace {
 // mapping large blocks when it sees a large mapped block freed; the columns
 // map their large arrays themselves, so it never would, and would give back
 // and take again the top of the heap on every small round of work (an import
-// row's statement buffers), each time at the cost of a TLB flush. The values
-// are those it reaches by itself after a large block; what a large read
-// leaves free is given back by its settling (see settle()).
+// row's statement buffers), each time at the cost of a TLB flush. Set, they
+// no longer rise by themselves, so they are the highest the allocator would
+// reach on its own: Qt's PDF writer takes a block of 10 MB for each page it
+// compresses, and under a lower bound every page mapped, faulted in and
+// unmapped its blocks afresh. What a large read leaves free is given back by
+// its settling (see settle()).
 [[maybe_unused]] const bool heapThresholdsSet = [] {
-    mallopt(M_MMAP_THRESHOLD, 4 << 20);
-    mallopt(M_TRIM_THRESHOLD, 8 << 20);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
     return true;
 }();
 #endif
@@ -67,6 +73,104 @@ void* mapAligned(std::size_t bytes) {
     return p;
 }
 
+// Released mappings are kept for the next large read rather than given back
+// (so an array grows by copying into kept room where there is some):
+// their pages are already there, where fresh ones would each be met by a
+// fault first, and a list read again (a refresh, the next window over the
+// same table) asks for the same room once more. The kernel may still take
+// their pages back when memory runs short (MADV_FREE): a page it took comes
+// back as a fresh one. A mapping taken from them may be larger than asked
+// for; each live mapping's length is known here, so the array grows into
+// its room without a call.
+class Mappings {
+public:
+    // A kept mapping of at least `len` bytes (the smallest), or null; its
+    // length in `len`.
+    void* takeKept(std::size_t& len) {
+        std::lock_guard lock(mutex_);
+        const auto found = kept_.lower_bound(len);
+        if (found == kept_.end()) return nullptr;
+        len = found->first;
+        void* p = found->second;
+        keptBytes_ -= len;
+        kept_.erase(found);
+        live_[p] = len;
+        return p;
+    }
+    void setLength(void* p, std::size_t len) {
+        std::lock_guard lock(mutex_);
+        live_[p] = len;
+    }
+    // A live mapping resized by the system, perhaps to another place.
+    void moved(void* from, void* to, std::size_t len) {
+        std::lock_guard lock(mutex_);
+        live_.erase(from);
+        live_[to] = len;
+    }
+    // The length of a live mapping: what it was made with, or more.
+    std::size_t length(void* p, std::size_t asked) {
+        std::lock_guard lock(mutex_);
+        const auto found = live_.find(p);
+        return found == live_.end() ? pageRounded(asked) : found->second;
+    }
+    // Keeps a mapping no longer used, or gives it back beyond the bound.
+    void release(void* p, std::size_t asked) {
+        std::size_t len = pageRounded(asked);
+        {
+            std::lock_guard lock(mutex_);
+            if (const auto found = live_.find(p); found != live_.end()) {
+                len = found->second;
+                live_.erase(found);
+            }
+            if (keptBytes_ + len <= keepAtMost()) {
+#ifdef MADV_FREE
+                madvise(p, len, MADV_FREE);
+#endif
+                kept_.emplace(len, p);
+                keptBytes_ += len;
+                return;
+            }
+        }
+        munmap(p, len);
+    }
+
+    std::size_t kept() {
+        std::lock_guard lock(mutex_);
+        return keptBytes_;
+    }
+    // An eighth of the machine's memory, at most 512 MiB: the room of a
+    // list of a million rows and more.
+    static std::size_t keepAtMost() {
+        static const std::size_t bound = [] {
+            const long pages = sysconf(_SC_PHYS_PAGES);
+            const std::size_t machine = pages > 0 ? std::size_t(pages) * pageRounded(1) : 0;
+            return std::min(std::size_t(512) << 20, machine / 8);
+        }();
+        return bound;
+    }
+
+private:
+    std::mutex mutex_;
+    std::multimap<std::size_t, void*> kept_;
+    std::size_t keptBytes_ = 0;
+    std::unordered_map<void*, std::size_t> live_;
+};
+
+Mappings& mappings() {
+    static Mappings* m = new Mappings; // outlives every array, static ones too
+    return *m;
+}
+
+// Fresh room for `bytes`, from the kept mappings where one is large enough.
+void* mapRoom(std::size_t bytes) {
+    std::size_t len = pageRounded(bytes);
+    if (void* p = mappings().takeKept(len)) return p;
+    void* p = mapAligned(len);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    mappings().setLength(p, len);
+    return p;
+}
+
 } // namespace
 
 void* reallocate(void* old, std::size_t oldBytes, std::size_t keep, std::size_t bytes) {
@@ -85,14 +189,25 @@ void* reallocate(void* old, std::size_t oldBytes, std::size_t keep, std::size_t 
         void* p = std::malloc(bytes);
         if (!p) throw std::bad_alloc();
         std::memcpy(p, old, keep);
-        munmap(old, pageRounded(oldBytes));
+        mappings().release(old, oldBytes);
         return p;
     }
     if (wasMapped) {
-        // The pages stay where they are: only the mapping grows or moves, and
-        // when it moves, it moves onto a huge-page boundary of fresh room.
-        const std::size_t oldLen = pageRounded(oldBytes);
+        const std::size_t oldLen = mappings().length(old, oldBytes);
         const std::size_t len = pageRounded(bytes);
+        if (len <= oldLen && bytes >= oldBytes) return old; // room enough
+        if (len > oldLen) {
+            // Kept room, whose pages are there, is worth the copy.
+            std::size_t keptLen = len;
+            if (void* p = mappings().takeKept(keptLen)) {
+                std::memcpy(p, old, keep);
+                mappings().release(old, oldBytes);
+                return p;
+            }
+        }
+        // The pages stay where they are: only the mapping grows, shrinks or
+        // moves, and when it moves, it moves onto a huge-page boundary of
+        // fresh room.
         void* p = mremap(old, oldLen, len, 0);
         if (p == MAP_FAILED) {
             void* room = mapAligned(len);
@@ -104,10 +219,10 @@ void* reallocate(void* old, std::size_t oldBytes, std::size_t keep, std::size_t 
             }
         }
         preferHugePages(p, bytes);
+        mappings().moved(old, p, len);
         return p;
     }
-    void* p = mapAligned(bytes);
-    if (p == MAP_FAILED) throw std::bad_alloc();
+    void* p = mapRoom(bytes);
     if (keep) std::memcpy(p, old, keep);
     std::free(old);
     return p;
@@ -116,9 +231,17 @@ void* reallocate(void* old, std::size_t oldBytes, std::size_t keep, std::size_t 
 void release(void* p, std::size_t bytes) {
     if (!p) return;
     if (mapped(bytes))
-        munmap(p, pageRounded(bytes));
+        mappings().release(p, bytes);
     else
         std::free(p);
+}
+
+std::size_t keptBytes() {
+    return mappings().kept();
+}
+
+std::size_t keepAtMost() {
+    return Mappings::keepAtMost();
 }
 
 } // namespace qv::podarray

@@ -1,9 +1,10 @@
 // A growable array of plain values for the record set's columns: growing
 // neither zero-fills nor copies what is there. A large array lives in a
 // mapping of its own, which the kernel extends or remaps without copying the
-// pages, and which goes back to the system the moment it is freed; so a
-// column of a million rows is written once, and a read that grows its columns
-// row by row leaves no holes in the heap behind it. The first few values live
+// pages; freed, it is kept (within a bound) as room for the next large array,
+// and the rest goes back to the system; so a column of a million rows is
+// written once, and a read that grows its columns row by row leaves no holes
+// in the heap behind it. The first few values live
 // in the array itself, so the many one-row results allocate nothing for them.
 #pragma once
 
@@ -24,6 +25,10 @@ inline constexpr std::size_t kMapFrom = std::size_t(64) << 10;
 // null for none); null for no bytes.
 void* reallocate(void* old, std::size_t oldBytes, std::size_t keep, std::size_t bytes);
 void release(void* p, std::size_t bytes);
+// The bytes of freed mappings kept as room for the next large array, and
+// their bound.
+std::size_t keptBytes();
+std::size_t keepAtMost();
 } // namespace podarray
 
 template <typename T> class PodArray {

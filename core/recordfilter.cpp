@@ -539,15 +539,18 @@ void CellTest::select(const RecordData& data, const RowBits& candidates, RowBits
         data.defs()[field_].kind != FieldKind::Blob) {
         // A search in a text column, straight over the column's cells.
         const RecordData::Column& c = data.column(field_);
-        if (parts_.size() == 1 && !anchorStart_ && !anchorEnd_) {
-            // Over many of the cells, the column's bytes are searched in runs
-            // that pass many cells at a time.
-            std::size_t bytes = 0, rows = 0;
-            for (std::size_t b = 0; b < c.arena.blockCount(); ++b)
-                bytes += c.arena.block(b).size();
-            for (std::uint64_t w : candidates)
-                rows += std::size_t(std::popcount(w));
-            if (bytes < rows * 32) return selectInBlocks(c, candidates, passed);
+        std::size_t bytes = 0, rows = 0;
+        for (std::size_t b = 0; b < c.arena.blockCount(); ++b)
+            bytes += c.arena.block(b).size();
+        for (std::uint64_t w : candidates)
+            rows += std::size_t(std::popcount(w));
+        // Over many of the cells, the column's bytes are searched whole,
+        // many cells at a time: a search in every shown column mostly finds
+        // nothing in most of them (codes, kinds, places), and a part found
+        // nowhere in the column's bytes is in none of its cells.
+        if (bytes < rows * 32) {
+            if (!occursInBlocks(c)) return;
+            if (parts_.size() == 1 && !anchorStart_ && !anchorEnd_) return selectInBlocks(c, candidates, passed);
         }
         selectBits(notNull(c, candidates), passed, [&](std::size_t row) {
             const ByteArena::Span s = c.spans[row];
@@ -556,6 +559,20 @@ void CellTest::select(const RecordData& data, const RowBits& candidates, RowBits
         return;
     }
     selectBits(candidates, passed, [&](std::size_t row) { return matches(data, std::uint32_t(row)); });
+}
+
+bool CellTest::occursInBlocks(const RecordData::Column& c) const {
+    std::vector<std::uint32_t> at;
+    for (const std::string& part : parts_) {
+        bool found = false;
+        for (std::size_t b = 0; b < c.arena.blockCount() && !found; ++b) {
+            findAll(c.arena.block(b), 0, part, at, 1);
+            found = !at.empty();
+        }
+        if (!found) return false;
+        at.clear();
+    }
+    return true;
 }
 
 void CellTest::selectInBlocks(const RecordData::Column& c, const RowBits& candidates, RowBits& passed) const {

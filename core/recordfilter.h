@@ -58,6 +58,9 @@ private:
     bool likeMatches(std::string_view cell) const;
     // select() for a search for one text anywhere in a cell, over the column's bytes at once.
     void selectInBlocks(const RecordData::Column& c, const RowBits& candidates, RowBits& passed) const;
+    // Whether each part of a search occurs somewhere in the column's bytes
+    // (a cell holds a part only if they do).
+    bool occursInBlocks(const RecordData::Column& c) const;
     bool textEquals(std::string_view cell) const;
     int compareCell(const RecordData& data, std::uint32_t row) const;
 

@@ -71,6 +71,11 @@ QString textOf(const QVariant& v) {
 
 QMutex insertTextsMutex;
 
+// What the lists show for Null: 0 or the empty text.
+QVariant emptyValueOf(const ColumnDesc& c) {
+    return isNumericColumn(c.kind) ? QVariant(0) : QVariant(QStringLiteral(""));
+}
+
 } // namespace
 
 qint64 variantToInt(const QVariant& value) {
@@ -105,14 +110,14 @@ void EntityDpo::FillEmpty() {
     for (int i = 0; i < int(values_.size()); ++i) {
         const ColumnDesc& c = desc_.column(i);
         if (values_[i].isValid() || !c.fillEmpty) continue;
-        values_[i] = isNumericColumn(c.kind) ? QVariant(0) : QVariant(QStringLiteral(""));
+        values_[i] = emptyValueOf(c);
     }
 }
 
 void EntityDpo::NullToEmpty() {
     for (int i = 1; i < int(values_.size()); ++i) {
         if (!values_[i].isValid() || !textOf(values_[i]).isEmpty()) continue;
-        values_[i] = isNumericColumn(desc_.column(i).kind) ? QVariant(0) : QVariant(QStringLiteral(""));
+        values_[i] = emptyValueOf(desc_.column(i));
     }
 }
 
@@ -284,8 +289,15 @@ int EntityDpo::execute(const SqlStatement& stmt) {
 int EntityDpo::writeAndReread(SqlStatement stmt) {
     if (SqlDialect::of(conn_).prefersReturning()) {
         stmt.text += QStringLiteral(" returning ") + desc_.columnList();
-        return select(stmt)->recordCount();
+        if (!companion_) return select(stmt)->recordCount();
+        sql_ = stmt.text;
+        QList<SqlOutcome> out;
+        entityRunAll(conn_, {*std::exchange(companion_, std::nullopt), stmt}, out);
+        companionRows_ = out.front().rows;
+        rows_ = out.back().rows;
+        return rows_->recordCount();
     }
+    if (companion_) companionRows_ = entitySelect(conn_, *std::exchange(companion_, std::nullopt));
     const int written = execute(stmt);
     // Not written: reading the row would make it look written.
     if (written != 1) return written;
@@ -441,12 +453,30 @@ void EntityDpo::UpdateExchangingOrder() {
 void EntityDpo::update(bool runKeyTest) {
     const QString L = desc_.label();
     ChkPk(msg::opUpdate);
-    bool keySet = false;
-    for (const QString& k : desc_.altKey)
-        keySet = keySet || isSet(idx(k));
+    // Whether a column is written with the value it held as read (neither of
+    // them empty): the update's own comparison then keeps it so. The
+    // comparison takes Null for the empty value, so a row read empty may hold
+    // either, and writing the empty value may still change it.
+    const auto unchangedSinceRead = [this](int column) {
+        const QVariant& read = asRead_.at(column);
+        if (isEmptyValue(read) || isEmptyValue(values_.at(column))) return false;
+        const ColumnDesc& c = desc_.column(column);
+        const QVariant bound = columnValueForBinding(c, read);
+        if (bound == columnValueForBinding(c, emptyValueOf(c))) return false;
+        return columnValueForWriting(c, values_.at(column)) == bound;
+    };
+    bool keySet = false, keyChanged = false;
+    for (const QString& k : desc_.altKey) {
+        const int i = idx(k);
+        keySet = keySet || isSet(i);
+        keyChanged = keyChanged || (isSet(i) && !unchangedSinceRead(i));
+    }
     // A key change must not race another writer taking the same key. With no
-    // key column set the test would bind NULL and find nothing: left out.
-    if (runKeyTest && keySet) {
+    // key column set the test would bind NULL and find nothing: left out. A
+    // key written as the row was read needs neither: the update itself
+    // compares it (below), so it writes only while the row still holds that
+    // key, which no other row could have taken meanwhile.
+    if (runKeyTest && keySet && keyChanged) {
         LockTable();
         ChkAkUniqueForUpdate(msg::opUpdate);
     }
@@ -480,8 +510,7 @@ void EntityDpo::update(bool runKeyTest) {
         } else {
             upd.text += QStringLiteral(" and coalesce(") + c.name + QStringLiteral(",'')=") + p;
         }
-        const QVariant empty = isNumericColumn(c.kind) ? QVariant(0) : QVariant(QStringLiteral(""));
-        upd.bind(p.mid(1), columnValueForBinding(c, isEmptyValue(asRead_[i]) ? empty : asRead_[i]));
+        upd.bind(p.mid(1), columnValueForBinding(c, isEmptyValue(asRead_[i]) ? emptyValueOf(c) : asRead_[i]));
         compared = true;
     }
     const int n = writeAndReread(upd);

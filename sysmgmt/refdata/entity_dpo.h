@@ -69,10 +69,10 @@ public:
 
     // ---- statements --------------------------------------------------------
     void Insert();
-    // A statement of the same operation sent ahead of the next Insert's own,
-    // in their round trip; its rows are kept for the caller (nullptr until
-    // it has run). A failure of it fails the insert.
-    void SendWithInsert(const SqlStatement& stmt) { companion_ = stmt; }
+    // A statement of the same operation sent ahead of the next Insert's or
+    // Update's own, in their round trip; its rows are kept for the caller
+    // (nullptr until it has run). A failure of it fails the write.
+    void SendWithWrite(const SqlStatement& stmt) { companion_ = stmt; }
     RecordSetPtr companionRows() const { return companionRows_; }
     void DeleteByPk();
     void DeleteMatchBy();

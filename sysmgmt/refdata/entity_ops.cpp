@@ -114,7 +114,7 @@ int Insert(const TableDesc& t, const QVariant& Env, const QVariant& Values, int&
         lockForWrite(dic, uses, row);
         // The known values are counted in the insert's own round trip.
         Thwo_sm_datadic_desc::PendingUses pending = dic.CountUsesLater(uses);
-        if (pending.count) row.dpo().SendWithInsert(*pending.count);
+        if (pending.count) row.dpo().SendWithWrite(*pending.count);
         row.InsertValues(values, ErrMsg, Result);
         dic.FinishUses(Env, pending, row.dpo().companionRows(), ErrCode);
     });
@@ -125,8 +125,13 @@ int Update(const TableDesc& t, const QVariant& Env, int rid, const QVariant& Val
     return runWriting(Env, ErrCode, ErrMsg, Result, [&](Tdpo_connect& c) {
         const QSqlDatabase db = c.GetConnection();
         checkReferences(db, t, Values, CheckFor::Update);
-        registerDictionary(db, t.dictColumns, Env, Values, ErrCode);
-        EntityBfo(t, db).Update(Env, rid, Values, ErrCode, ErrMsg, Result);
+        // The known values are counted in the update's own round trip.
+        Thwo_sm_datadic_desc dic(db);
+        Thwo_sm_datadic_desc::PendingUses pending = dic.CountUsesLater(dictionaryUses(t.dictColumns, Values));
+        EntityBfo row(t, db);
+        if (pending.count) row.dpo().SendWithWrite(*pending.count);
+        row.Update(Env, rid, Values, ErrCode, ErrMsg, Result);
+        dic.FinishUses(Env, pending, row.dpo().companionRows(), ErrCode);
     });
 }
 

@@ -156,6 +156,8 @@ TEST(FilterText, SearchesMatchWithOrWithoutLetterCase) {
         {"name LIKE '%abc%'", 2},   {"name LIKE '%ABC单%'", 1},
         {"name LIKE '%kk%'", 1},    {"code LIKE '%单位%' OR name LIKE '%2'", 2},
         {"code LIKE '%12%'", 0},
+        // Across two neighbouring cells ("北京单位1号", "单位2") only.
+        {"name LIKE '%号单%'", 0},  {"name LIKE '%号单%' OR name LIKE '%位2%'", 1},
     };
     for (const Case& c : cases) {
         rs->setFilter(QString::fromUtf8(c.filter));

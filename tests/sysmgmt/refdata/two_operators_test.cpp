@@ -128,6 +128,82 @@ TEST_P(TwoOperatorsTest, NullReadsAsEmptyAndADeletedRowIsGone) {
     EXPECT_EQ(deleted.code, qv::ErrRowGone);
 }
 
+// A save saved as read keeps its own name without a duplicate test; a name
+// changed to one another row holds is still refused. Every dictionary value a
+// save writes counts once more, changed or not; a refused save counts none.
+// Each save carries the row as it stands.
+TEST_P(TwoOperatorsTest, ASaveTestsTheNameItChangesAndCountsEveryValue) {
+    Out second;
+    ASSERT_EQ(qv::entity::Insert(testPartyTable(), env(), bag({{"hname", QStringLiteral("HT002")}}), second.code,
+                                 second.msg, second.result),
+              1);
+    exec(QStringLiteral("update ht_company set firstpy='h', comptype='客户' where rid=1"));
+    exec(QStringLiteral("insert into sm_datadic_desc(rid,orderno,datadictype,name) values(1,5,'拼音','h')"));
+    exec(QStringLiteral("insert into sm_datadic_desc(rid,orderno,datadictype,name) values(2,5,'单位类型','客户')"));
+    const QString duplicate = QStringLiteral(
+        "在记录[修改]时，[单位设置(客户/供应商)(ht_company)]的唯一关键字重复，不可以进行记录的[修改]!");
+    const auto uses = [&](const char* category, const char* value) {
+        const QVariant v = scalar(QStringLiteral("select orderno from sm_datadic_desc where datadictype='%1' and "
+                                                 "name='%2'")
+                                      .arg(QString::fromUtf8(category), QString::fromUtf8(value)));
+        return v.isValid() ? v.toInt() : -1;
+    };
+    const struct {
+        const char* hname;
+        const char* comptype;
+        const char* error; // empty: saved
+        int pinyinH, kehu, gongying;
+    } saves[] = {
+        {"HT001", "客户", "", 6, 6, -1},            // as read: every value counted again
+        {"HT002", "客户", "duplicate", 6, 6, -1},   // the other row's name
+        {"HT003", "供应商", "", 7, 6, 0},           // a new name, a new value
+        {"HT003", "客户", "", 8, 7, 0},
+        {"HT002", "客户", "duplicate", 8, 7, 0},
+        {"HT001", "客户", "", 9, 8, 0},
+    };
+    for (const auto& save : saves) {
+        SCOPED_TRACE(std::string(save.hname) + " " + save.comptype);
+        const QList<QPair<QString, QVariant>> read{
+            {QStringLiteral("hname"), scalar(QStringLiteral("select hname from ht_company where rid=1"))},
+            {QStringLiteral("firstpy"), QStringLiteral("h")},
+            {QStringLiteral("comptype"), scalar(QStringLiteral("select comptype from ht_company where rid=1"))},
+            {QStringLiteral("remark"), remark()}};
+        const QString before = read.front().second.toString();
+        Out o;
+        const int r = update(withAsRead({{"hname", QString::fromUtf8(save.hname)},
+                                         {"firstpy", QStringLiteral("h")},
+                                         {"comptype", QString::fromUtf8(save.comptype)},
+                                         {"remark", QString::fromUtf8(save.hname)}},
+                                        read),
+                             o);
+        if (*save.error) {
+            EXPECT_EQ(r, 0);
+            EXPECT_EQ(o.msg, duplicate);
+            EXPECT_EQ(scalar(QStringLiteral("select hname from ht_company where rid=1")).toString(), before);
+        } else {
+            EXPECT_EQ(r, 1) << o.msg.toStdString();
+            EXPECT_EQ(scalar(QStringLiteral("select hname from ht_company where rid=1")).toString(),
+                      QString::fromUtf8(save.hname));
+        }
+        EXPECT_EQ(uses("拼音", "h"), save.pinyinH);
+        EXPECT_EQ(uses("单位类型", "客户"), save.kehu);
+        EXPECT_EQ(uses("单位类型", "供应商"), save.gongying);
+    }
+
+    // Someone renamed the row since it was read: the unchanged name of the
+    // save is the row's no more, and the save is refused as changed.
+    const QList<QPair<QString, QVariant>> read{{QStringLiteral("hname"), QStringLiteral("HT001")},
+                                               {QStringLiteral("comptype"), QStringLiteral("客户")}};
+    exec(QStringLiteral("update ht_company set hname='HT009' where rid=1"));
+    Out late;
+    EXPECT_EQ(update(withAsRead({{"hname", QStringLiteral("HT001")}, {"comptype", QStringLiteral("客户")}}, read),
+                     late),
+              0);
+    EXPECT_EQ(late.msg, kChanged);
+    EXPECT_EQ(late.code, qv::ErrRowChanged);
+    EXPECT_EQ(uses("单位类型", "客户"), 8);
+}
+
 // The packed values come back as they went in; Null stays Null.
 TEST(AsReadValues, RoundTrip) {
     const QList<QPair<QString, QVariant>> in{
