@@ -552,6 +552,11 @@ RecordSetPtr EntityDpo::KeyHolders() {
     return probe(keyTest());
 }
 
+// Rows equal in every sort key come in whatever order the database's plan
+// meets them, which differs between the two databases and with the table's
+// size: the key ends every order, so that ties keep the order of adding.
+const QString kOrdernoThenKey = QStringLiteral("orderno,rid");
+
 void EntityDpo::QueryMatchBy() {
     SqlStatement stmt{selectFrom(), {}};
     QString sep = QStringLiteral("where ");
@@ -563,11 +568,11 @@ void EntityDpo::QueryMatchBy() {
     }
     if (desc_.matchOrder == MatchOrder::AppendOrderno) {
         sort_ = QStringLiteral("order by ") +
-                (sort_.isEmpty() ? QString() : QString(sort_ + QLatin1Char(','))) + QStringLiteral("orderno");
+                (sort_.isEmpty() ? QString() : QString(sort_ + QLatin1Char(','))) + kOrdernoThenKey;
         stmt.text += QLatin1Char(' ') + sort_;
     } else {
         stmt.text += QLatin1Char(' ');
-        if (!sort_.isEmpty()) stmt.text += QStringLiteral("order by ") + sort_;
+        if (!sort_.isEmpty()) stmt.text += QStringLiteral("order by ") + sort_ + QStringLiteral(",rid");
     }
     select(stmt);
 }
@@ -597,7 +602,7 @@ void EntityDpo::QueryBlurBy() {
             stmt.bind(param(c.name), pattern);
         }
         sort_ = QStringLiteral("order by ") +
-                (sort_.isEmpty() ? QString() : QString(sort_ + QLatin1Char(','))) + QStringLiteral("orderno");
+                (sort_.isEmpty() ? QString() : QString(sort_ + QLatin1Char(','))) + kOrdernoThenKey;
         stmt.text += QLatin1Char(' ') + sort_;
         select(stmt);
         return;

@@ -18,6 +18,16 @@ protected:
                    {{QStringLiteral("t"), category}, {QStringLiteral("n"), value}});
         return v.isValid() ? v.toInt() : -1;
     }
+    // The names of a category's pick list, in the order it offers them.
+    QStringList pickList(const QString& category) {
+        QVariant items;
+        EXPECT_TRUE(GetDictionaryItems(env(), category, items));
+        QStringList names;
+        if (const qv::RecordSetPtr rs = rows(items))
+            for (rs->first(); !rs->eof(); rs->next())
+                names << rs->value(QStringLiteral("name")).toString();
+        return names;
+    }
     int insertParty(const QVariant& values) {
         Out o;
         return qv::entity::Insert(testPartyTable(), env(), values, o.code, o.msg, o.result);
@@ -120,18 +130,31 @@ TEST_P(DictionaryTest, PickListAndDefault) {
                                    o.code, o.msg, o.result),
             1);
 
-    QVariant items;
-    ASSERT_TRUE(GetDictionaryItems(e, QStringLiteral(" 部门\t"), items));
-    QStringList names;
-    const qv::RecordSetPtr rs = rows(items);
-    for (rs->first(); !rs->eof(); rs->next())
-        names << rs->value(QStringLiteral("name")).toString();
-    EXPECT_EQ(names,
+    EXPECT_EQ(pickList(QStringLiteral(" 部门\t")),
               (QStringList{QStringLiteral("销售部"), QStringLiteral("采购部"), QStringLiteral("财务部")}));
 
     GetDictionaryDefault(e, QStringLiteral("部门 "), value);
     EXPECT_EQ(value.toString(), QStringLiteral("销售部"));
     EXPECT_TRUE(ui->messages.isEmpty());
+}
+
+// Values used equally often come in the order they were added, the same on
+// both databases (the sort alone leaves them in whatever order each finds).
+TEST_P(DictionaryTest, ValuesUsedEquallyOftenKeepTheOrderTheyWereAddedIn) {
+    qv::ScopedScriptedServices ui;
+    const QVariant e = env();
+    Out o;
+    const QStringList added{QStringLiteral("供应商"), QStringLiteral("客户"), QStringLiteral("代理"),
+                            QStringLiteral("其他")};
+    for (const QString& name : added)
+        ASSERT_EQ(sm_datadic_desc_insert(e, bag({{"datadictype", "单位类型"}, {"name", name}, {"orderno", 0}}),
+                                         o.code, o.msg, o.result),
+                  1);
+    ASSERT_EQ(sm_datadic_desc_insert(e, bag({{"datadictype", "单位类型"}, {"name", "合作方"}, {"orderno", 2}}),
+                                     o.code, o.msg, o.result),
+              1);
+
+    EXPECT_EQ(pickList(QStringLiteral("单位类型")), QStringList{QStringLiteral("合作方")} + added);
 }
 
 // A category asked about for the first time is created accepting new values,
