@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QStorageInfo>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -21,6 +22,8 @@ void keepTemporaryFilesInMemory() {
     if (qEnvironmentVariableIsSet("TMPDIR")) return;
     const QFileInfo shm(QStringLiteral("/dev/shm"));
     if (!shm.isDir() || !shm.isWritable()) return;
+    // A container's small /dev/shm would fill up: the disk then.
+    if (QStorageInfo(shm.filePath()).bytesAvailable() < (qint64(2) << 30)) return;
     const QString dir = QStringLiteral("/dev/shm/vemra-tests-%1").arg(::getuid());
     if (QDir().mkpath(dir)) qputenv("TMPDIR", QFile::encodeName(dir));
 }
