@@ -1,8 +1,7 @@
 #include "app/QvApplication.h"
 #include "app/app_windows.h"
 #include "app/programrun.h"
-#include "contract/reports/report_export.h"
-#include "contract/reports/report_gridprint.h"
+#include "report/report_export.h"
 
 #include <QFont>
 #include <QLibraryInfo>
@@ -23,7 +22,6 @@ int main(int argc, char** argv)
     RegisterEveryProgramWindow();
     // The report exports, found by their class names.
     qv::report::RegisterReportExports();
-    qv::report::RegisterGridPrinting();
 
     return RunProgram();
 }

@@ -15,8 +15,8 @@
 //
 // Run: taskset -c 0,1 build/bench/importlimits_bench
 #include "bench/bench_memory.h"
-#include "contract/reports/qvxReport.h"
-#include "contract/reports/report_prepared.h"
+#include "report/qvxReport.h"
+#include "report/report_prepared.h"
 #include "core/services.h"
 #include "grid/dbgridqvdata.h"
 #include "grid/gridio.h"

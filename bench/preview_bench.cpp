@@ -11,12 +11,12 @@
 // has when the operator prints.
 //
 //   taskset -c 0,1 build/bench/preview_bench [runs]     (default 5)
-#include "contract/reports/qvxReport.h"
-#include "contract/reports/report_export.h"
-#include "contract/reports/report_pageview.h"
-#include "contract/reports/report_preview.h"
-#include "contract/reports/report_render.h"
-#include "contract/reports/report_template.h"
+#include "report/qvxReport.h"
+#include "report/report_export.h"
+#include "report/report_pageview.h"
+#include "report/report_preview.h"
+#include "report/report_render.h"
+#include "report/report_template.h"
 #include "core/QvParameters.h"
 #include "tests/support/fake_print_server.h"
 

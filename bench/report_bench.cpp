@@ -6,8 +6,8 @@
 // BM_LibreOfficePdf, the anchor, LibreOffice writing the same rows as PDF.
 //
 //   build/bench/report_bench
-#include "contract/reports/report_layout.h"
-#include "contract/reports/report_render.h"
+#include "report/report_layout.h"
+#include "report/report_render.h"
 #include "core/pdftextlayer.h"
 
 #include <QBuffer>

@@ -2,9 +2,9 @@
 // read back (it must be accepted and give the same texts), its pages painted,
 // searched and turned into the export tables. Refusals are one message naming
 // the file, never a crash.
-#include "contract/reports/report_export.h"
-#include "contract/reports/report_prepared.h"
-#include "contract/reports/report_render.h"
+#include "report/report_export.h"
+#include "report/report_prepared.h"
+#include "report/report_render.h"
 #include "fuzz/fuzz_support.h"
 
 #include <QImage>

@@ -1,9 +1,9 @@
 // A report template: read, and when it is accepted laid out on a few rows of
 // every field kind, so the placeholders, sums, groups and page breaks it
 // names run too. Refusals are messages or ReportError, never a crash.
-#include "contract/reports/qvxDataModel.h"
-#include "contract/reports/report_layout.h"
-#include "contract/reports/report_template.h"
+#include "report/qvxDataModel.h"
+#include "report/report_layout.h"
+#include "report/report_template.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

@@ -10,7 +10,7 @@ import sys
 
 # Bottom first. A file belongs to the longest folder of this list that its
 # path starts with.
-ORDER = ["core", "controls", "grid", "grid/import", "sysmgmt/refdata", "sysmgmt/rights",
+ORDER = ["core", "controls", "grid", "report", "grid/import", "sysmgmt/refdata", "sysmgmt/rights",
          "sysmgmt/office", "contract/master", "contract/pact", "contract/arap",
          "contract/reports", "app"]
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)

@@ -1,7 +1,7 @@
 #include "contract/reports/ht_billandar_rows.h"
 
 #include "contract/reports/ht_rows_sheet.h"
-#include "contract/reports/report_layout.h"
+#include "report/report_layout.h"
 #include "core/dpo_connect.h"
 #include "core/operation.h"
 #include "core/services.h"

@@ -10,28 +10,6 @@
 
 namespace qv::rpt {
 
-std::int64_t unitsOf(const QVariant& value) {
-    if (isEmptyValue(value)) return 0;
-    if (value.metaType() == QMetaType::fromType<Currency>()) return value.value<Currency>().raw();
-    switch (value.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return value.toLongLong() * 10000;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        // The default rounding mode rounds ties to even.
-        return std::int64_t(std::nearbyint(value.toDouble() * 10000.0));
-    default:
-        break;
-    }
-    const auto c = Currency::fromString(value.toString());
-    return c ? c->raw() : 0;
-}
-
 std::int64_t mulDivEven(std::int64_t units, std::int64_t num, std::int64_t den) {
     if (den < 0) {
         num = -num;

@@ -10,6 +10,7 @@
 
 #include "core/recordset.h"
 #include "core/variant.h"
+#include "report/report_units.h"
 
 #include <QHash>
 #include <QString>
@@ -19,9 +20,7 @@
 
 namespace qv::rpt {
 
-// A money value in units of 1/10000: exact for currency and text, a float
-// rounded to the nearest unit with ties to even; 0 for an empty value.
-std::int64_t unitsOf(const QVariant& value);
+using report::unitsOf;
 inline Currency moneyOf(const QVariant& value) {
     return Currency::fromRaw(unitsOf(value));
 }

@@ -7,7 +7,7 @@
 // report's row functions, never by the window.
 #pragma once
 
-#include "contract/reports/qvxReport.h"
+#include "report/qvxReport.h"
 #include "contract/reports/report_frame.h"
 #include "core/QvForm.h"
 #include "core/QvParameters.h"

@@ -4,7 +4,7 @@
 #include "contract/reports/ht_ardtl_rows.h"
 #include "contract/reports/ht_billandar_rows.h"
 #include "contract/reports/ht_exchange_rows.h"
-#include "contract/reports/report_gridprint.h"
+#include "report/report_gridprint.h"
 #include "controls/QvPublishedEdits.h"
 #include "core/dberror.h"
 #include "core/gl_defines.h"

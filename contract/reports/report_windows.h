@@ -4,7 +4,7 @@
 #pragma once
 
 #include "contract/reports/ht_rows_sheet.h"
-#include "contract/reports/qvxDataModel.h"
+#include "report/qvxDataModel.h"
 #include "contract/reports/report_window.h"
 
 #include <memory>

@@ -10,9 +10,9 @@
 #include "core/utl_public.h"
 #include "grid/dbgridqv.h"
 #include "grid/gridio.h"
-#include "grid/gridprint.h"
 #include "grid/import/DBImport.h"
 #include "grid/import/QvImpExp.h"
+#include "report/report_gridprint.h"
 #include "sysmgmt/refdata/editdialog.h"
 #include "sysmgmt/refdata/entity.h"
 #include "sysmgmt/refdata/entity_messages.h"
@@ -549,7 +549,7 @@ void TQvListWindow::btn_print_OnDropDown(int Value) {
     request.templateName = file.section(QLatin1Char('\\'), -1);
     request.env = GlobalParamstr;
     request.owner = this;
-    qv::PrintGridRows(request);
+    qv::report::PrintGridAsReport(request);
 }
 
 TQvImpExp* TQvListWindow::LoadExcel() {

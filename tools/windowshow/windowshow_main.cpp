@@ -18,8 +18,7 @@
 #include "contract/master/master_windows.h"
 #include "contract/master/ufo_lookup.h"
 #include "contract/pact/pact_window.h"
-#include "contract/reports/report_export.h"
-#include "contract/reports/report_gridprint.h"
+#include "report/report_export.h"
 #include "contract/reports/report_windows.h"
 #include "core/QvForm.h"
 #include "core/QvParameters.h"
@@ -123,7 +122,6 @@ int main(int argc, char** argv) {
     RegisterArapWindows();
     RegisterReportWindows();
     qv::report::RegisterReportExports();
-    qv::report::RegisterGridPrinting();
     if (args.at(1).endsWith(QLatin1String("_sel"))) {
         QVariant result;
         const int ret = qv::CallSelection(args.at(1), env.GetData(), text, nav.GetData(), result);

@@ -15,10 +15,10 @@
 #include "grid/dbgridqv.h"
 #include "grid/dbgridqvdata.h"
 #include "sysmgmt/refdata/entity.h"
-#include "grid/gridprint.h"
 #include "sysmgmt/refdata/listwindow_bar.h"
 #include "sysmgmt/refdata/lookupfield.h"
 #include "tests/contract/pact/pact_widgets.h"
+#include "tests/report/preview_capture.h"
 #include "tests/support/modal.h"
 #include "tests/support/testenv.h"
 #include "tests/sysmgmt/refdata/list_import.h"
@@ -362,16 +362,12 @@ TEST_P(ArapWindowPathsTest, ExchangeLastsAfterReopening) {
 }
 
 // 打印 offers 一览表 and 档案卡: each fetches its shipped template (no
-// "不存在" any more) and hands the report layer the list under the table's
-// caption: every row for 一览表, the selected rows for 档案卡.
+// "不存在" any more) and shows the list in the report's preview under the
+// table's caption: every row for 一览表, the selected rows for 档案卡.
 TEST_P(ArapWindowPathsTest, PrintEntriesHandTheListToTheReports) {
     qv::ScopedScriptedServices ui;
-    std::vector<qv::GridPrintRequest> printed;
-    qv::SetGridPrinter([&](const qv::GridPrintRequest& r) {
-        printed.push_back(r);
-        return true;
-    });
-    const auto uninstall = qScopeGuard([] { qv::SetGridPrinter({}); });
+    std::vector<reporttest::ShownReport> printed;
+    ui->onDialog = reporttest::recordPreviews(printed);
     for (const WindowCase& c : windows()) {
         SCOPED_TRACE(c.name);
         for (const char* n : {"一", "二", "三"}) c.add(pact, ptest::s(n), 0);
@@ -387,19 +383,12 @@ TEST_P(ArapWindowPathsTest, PrintEntriesHandTheListToTheReports) {
         w->btn_print_OnDropDown(1);
         EXPECT_EQ(ui->messages.size(), shown);
         ASSERT_EQ(printed.size(), 2u);
-        EXPECT_EQ(printed[0].kind, qv::GridPrintKind::List);
-        EXPECT_TRUE(printed[0].rows.empty());
         EXPECT_EQ(printed[0].title, caption + ptest::s("一览表"));
-        EXPECT_EQ(printed[0].templateName, caption + ptest::s("一览表.rept"));
-        EXPECT_TRUE(printed[0].templateBytes.contains("item=\"list\""));
-        EXPECT_EQ(printed[0].grid, w->Grid());
-        EXPECT_EQ(printed[1].kind, qv::GridPrintKind::Card);
+        for (const char* n : {"一", "二", "三"}) EXPECT_TRUE(printed[0].texts.contains(ptest::s(n))) << n;
         EXPECT_EQ(printed[1].title, caption + ptest::s("档案卡"));
-        EXPECT_TRUE(printed[1].templateBytes.contains("item=\"card\""));
-        QStringList cards;
-        for (qv::Bookmark b : printed[1].rows)
-            cards << w->Grid()->DataSet()->cellValue(b, w->Grid()->DataSet()->fieldIndex(c.grid("hname"))).toString();
-        EXPECT_EQ(cards, (QStringList{ptest::s("一"), ptest::s("三")}));
+        EXPECT_TRUE(printed[1].texts.contains(ptest::s("一")));
+        EXPECT_TRUE(printed[1].texts.contains(ptest::s("三")));
+        EXPECT_FALSE(printed[1].texts.contains(ptest::s("二")));
         exec(QStringLiteral("delete from %1").arg(c.table));
     }
 }

@@ -3,11 +3,11 @@
 // the paper, sums of the sum columns; a card per row), the shipped templates
 // of every list window's entries, and the windows' journeys on both
 // databases, printed from the preview and read back with pdftotext.
-#include "contract/reports/report_gridprint.h"
-#include "contract/reports/report_layout.h"
-#include "contract/reports/report_preview.h"
+#include "report/report_gridprint.h"
+#include "report/report_layout.h"
+#include "report/report_preview.h"
 #include "contract/reports/report_windows.h"
-#include "pdf_text.h"
+#include "tests/report/pdf_text.h"
 #include "rows_fixture.h"
 
 #include "contract/arap/arap_windows.h"
@@ -328,7 +328,6 @@ protected:
         RegisterPactWindows();
         RegisterArapWindows();
         RegisterReportWindows();
-        RegisterGridPrinting();
         ui_->printFolder = printed_.path();
         // The preview is answered by printing from it.
         ui_->onDialog = [](QDialog& d) {
@@ -337,7 +336,6 @@ protected:
         };
     }
     void TearDown() override {
-        qv::SetGridPrinter({});
         CurrentCompanyRid = 0;
         RowsTest::TearDown();
     }

@@ -3,9 +3,9 @@
 // window's rows read back through the grid's CSV export; the prints as PDF
 // files read with pdftotext; a computation stopped by closing the window.
 #include "contract/reports/report_windows.h"
-#include "contract/reports/report_designer.h"
-#include "contract/reports/report_preview.h"
-#include "pdf_text.h"
+#include "report/report_designer.h"
+#include "report/report_preview.h"
+#include "tests/report/pdf_text.h"
 #include "rows_fixture.h"
 
 #include "controls/QvPublishedEdits.h"

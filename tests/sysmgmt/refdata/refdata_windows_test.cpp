@@ -10,7 +10,6 @@
 #include "core/pgmregistry.h"
 #include "core/services.h"
 #include "grid/dbgridqv.h"
-#include "grid/gridprint.h"
 #include "grid/dbgridqvdata.h"
 #include "grid/import/DBImport.h"
 #include "grid/import/QvImpExp.h"
@@ -26,6 +25,7 @@
 #include "sysmgmt/refdata/sm_sysctrl.h"
 #include "sysmgmt/refdata/sm_sysctrl_mtn_frm.h"
 #include "sysmgmt/refdata/ufo_voucher.h"
+#include "tests/report/preview_capture.h"
 #include "tests/support/modal.h"
 
 #include <QScopeGuard>
@@ -310,31 +310,21 @@ TEST_P(RefdataWindowsTest, DictionaryMovesPrintAndDelete) {
     EXPECT_EQ(scalar(QStringLiteral("select orderno from sm_datadic_desc where name='甲'")).toInt(), 2);
 
     pick(*w, 3);
-    // The print entries hand the list to the report layer with their
+    // The print entries show the list in the report's preview with their
     // shipped templates: every row, then the row picked as a card.
-    std::vector<qv::GridPrintRequest> printed;
-    qv::SetGridPrinter([&](const qv::GridPrintRequest& r) {
-        printed.push_back(r);
-        return true;
-    });
-    const auto uninstall = qScopeGuard([] { qv::SetGridPrinter({}); });
+    std::vector<reporttest::ShownReport> printed;
+    ui->onDialog = reporttest::recordPreviews(printed);
     const int shown = ui->messages.size();
     w->btn_print_OnDropDown(0);
     w->btn_print_OnDropDown(1);
+    ui->onDialog = {};
     EXPECT_EQ(ui->messages.size(), shown);
     ASSERT_EQ(printed.size(), 2u);
-    EXPECT_EQ(printed[0].templateName, QStringLiteral("数据字典说明一览表.rept"));
-    EXPECT_EQ(printed[0].kind, qv::GridPrintKind::List);
-    EXPECT_EQ(printed[1].templateName, QStringLiteral("数据字典说明档案卡.rept"));
-    EXPECT_EQ(printed[1].kind, qv::GridPrintKind::Card);
-    ASSERT_EQ(printed[1].rows.size(), 1u);
-    qv::RecordSet* rs = w->Grid()->DataSet();
-    EXPECT_EQ(rs->cellValue(printed[1].rows[0], rs->fieldIndex(QStringLiteral("sm_datadic_desc_name"))).toString(),
-              QStringLiteral("丙"));
-    // Without the report layer nothing prints and nothing is said.
-    qv::SetGridPrinter({});
-    w->btn_print_OnDropDown(0);
-    EXPECT_EQ(ui->messages.size(), shown);
+    EXPECT_EQ(printed[0].title, QStringLiteral("数据字典说明一览表"));
+    for (const char* n : {"甲", "乙", "丙"}) EXPECT_TRUE(printed[0].texts.contains(QString::fromUtf8(n))) << n;
+    EXPECT_EQ(printed[1].title, QStringLiteral("数据字典说明档案卡"));
+    EXPECT_TRUE(printed[1].texts.contains(QStringLiteral("丙")));
+    EXPECT_FALSE(printed[1].texts.contains(QStringLiteral("甲")));
     EXPECT_TRUE(ui->printJobs.isEmpty());
 
     w->Grid()->SelectedRows()->MarkCurrent(true);
@@ -596,19 +586,16 @@ TEST_P(SysctrlWindowsTest, OptionWindow) {
     const QStringList tags = column(*w, QStringLiteral("deftag"));
     EXPECT_EQ(tags.count(QStringLiteral("缺省")), 2); // 导出 and O'Neil's 开
 
-    // Its one print entry hands the list to the report layer.
-    std::vector<qv::GridPrintRequest> printed;
-    qv::SetGridPrinter([&](const qv::GridPrintRequest& r) {
-        printed.push_back(r);
-        return true;
-    });
-    const auto uninstall = qScopeGuard([] { qv::SetGridPrinter({}); });
+    // Its one print entry shows the list in the report's preview.
+    std::vector<reporttest::ShownReport> printed;
+    ui->onDialog = reporttest::recordPreviews(printed);
     const int shown = ui->messages.size();
     pick(*w, 1);
     w->btn_print_OnDropDown(0);
+    ui->onDialog = {};
     EXPECT_EQ(ui->messages.size(), shown);
     ASSERT_EQ(printed.size(), 1u);
-    EXPECT_EQ(printed[0].templateName, QStringLiteral("系统控制说明一览表.rept"));
+    EXPECT_EQ(printed[0].title, QStringLiteral("系统控制说明一览表"));
 }
 
 // ---- registration and help --------------------------------------------------------

@@ -1,6 +1,6 @@
 // The template reader: a full template read into its bands, and one clear
 // message (file, line, cause) for each kind of bad template.
-#include "contract/reports/report_template.h"
+#include "report/report_template.h"
 #include "report_fixture.h"
 #include "tests/support/testenv.h"
 

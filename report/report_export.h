@@ -5,8 +5,8 @@
 // Every export writes its files whole or not at all.
 #pragma once
 
-#include "contract/reports/report_layout.h"
-#include "contract/reports/report_render.h"
+#include "report/report_layout.h"
+#include "report/report_render.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "contract/reports/report_prepared.h"
+#include "report/report_prepared.h"
 
-#include "contract/reports/report_xml.h"
+#include "report/report_xml.h"
 
 #include <QHash>
 #include <QXmlStreamWriter>

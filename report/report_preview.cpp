@@ -1,10 +1,10 @@
-#include "contract/reports/report_preview.h"
+#include "report/report_preview.h"
 
-#include "contract/reports/qvxReport.h"
-#include "contract/reports/report_designer.h"
-#include "contract/reports/report_export.h"
-#include "contract/reports/report_pageview.h"
-#include "contract/reports/report_render.h"
+#include "report/qvxReport.h"
+#include "report/report_designer.h"
+#include "report/report_export.h"
+#include "report/report_pageview.h"
+#include "report/report_render.h"
 #include "core/services.h"
 #include "ui_report_pagesetup.h"
 

@@ -1,6 +1,6 @@
-#include "contract/reports/report_export.h"
+#include "report/report_export.h"
 
-#include "contract/reports/report_render.h"
+#include "report/report_render.h"
 #include "grid/xlswriter.h"
 
 #include <QBuffer>

@@ -8,7 +8,7 @@
 // or the layout refuses is not saved and their message is told.
 #pragma once
 
-#include "contract/reports/report_layout.h"
+#include "report/report_layout.h"
 
 #include <QDialog>
 #include <QDomDocument>

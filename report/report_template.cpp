@@ -1,6 +1,6 @@
-#include "contract/reports/report_template.h"
+#include "report/report_template.h"
 
-#include "contract/reports/report_xml.h"
+#include "report/report_xml.h"
 
 #include <QHash>
 #include <QRegularExpression>

@@ -7,7 +7,7 @@
 // marked over them.
 #pragma once
 
-#include "contract/reports/report_layout.h"
+#include "report/report_layout.h"
 
 #include <QAbstractScrollArea>
 #include <QHash>

@@ -1,6 +1,6 @@
-#include "contract/reports/report_pageview.h"
+#include "report/report_pageview.h"
 
-#include "contract/reports/report_render.h"
+#include "report/report_render.h"
 
 #include <QApplication>
 #include <QClipboard>

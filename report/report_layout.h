@@ -3,8 +3,8 @@
 // clock; the run's start time comes in with the variables.
 #pragma once
 
-#include "contract/reports/qvxDataModel.h"
-#include "contract/reports/report_template.h"
+#include "report/qvxDataModel.h"
+#include "report/report_template.h"
 #include "core/variant.h"
 
 #include <QDateTime>

@@ -4,11 +4,43 @@
 // the report's preview with its print and exports.
 #pragma once
 
-#include "contract/reports/report_template.h"
+#include "report/report_template.h"
 #include "core/recordset.h"
-#include "grid/gridprint.h"
 
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
 #include <memory>
+#include <vector>
+
+class QWidget;
+class TDBGridQvData;
+
+namespace qv {
+
+enum class GridPrintKind { List, Card };
+
+struct GridPrintRequest {
+    GridPrintKind kind = GridPrintKind::List;
+    // The columns (the visible ones, with their titles and widths) and the rows.
+    TDBGridQvData* grid = nullptr;
+    // The rows printed, in this order; empty: every row, as the grid shows them.
+    std::vector<Bookmark> rows;
+    // The report's title (the window's caption with the entry's name).
+    QString title;
+    // The template fetched from the file store and its name, for messages.
+    QByteArray templateBytes;
+    QString templateName;
+    // The window's bag (company and operator names) and the window.
+    QVariant env;
+    QWidget* owner = nullptr;
+};
+
+// The rows a card print takes: the selected rows in selection order, or the
+// current row when none is selected; none on an empty view.
+std::vector<Bookmark> CardRows(TDBGridQvData& grid);
+
+} // namespace qv
 
 namespace qv::report {
 
@@ -32,10 +64,9 @@ struct GridReport {
 // a bad template, or one whose item is not the print's.
 GridReport BuildGridReport(const GridPrintRequest& request);
 
-// The lists' printer: builds the report and shows its preview.
+// Builds the report and shows its preview: true when a report was shown or
+// printed; false without a grid, without rows, or when it failed (the
+// operator has been told why).
 bool PrintGridAsReport(const GridPrintRequest& request);
-
-// Installs PrintGridAsReport as the grid printer; the program calls it once at start.
-void RegisterGridPrinting();
 
 } // namespace qv::report

@@ -1,7 +1,7 @@
-#include "contract/reports/report_designer.h"
+#include "report/report_designer.h"
 
-#include "contract/reports/qvxReport.h"
-#include "contract/reports/report_pageview.h"
+#include "report/qvxReport.h"
+#include "report/report_pageview.h"
 #include "core/dberror.h"
 #include "core/ufo_QvDbGrid.h"
 #include "core/utl_public.h"

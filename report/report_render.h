@@ -2,7 +2,7 @@
 // the printer, PDF files and JPEG pictures all paint through PaintReportPage.
 #pragma once
 
-#include "contract/reports/report_layout.h"
+#include "report/report_layout.h"
 
 #include <QByteArray>
 #include <QFont>

@@ -1,4 +1,4 @@
-#include "contract/reports/qvxDataModel.h"
+#include "report/qvxDataModel.h"
 
 #include <QRegularExpression>
 

@@ -1,9 +1,9 @@
 // The report component: one message for a bad template, the variables kept
 // between prints, printing with and without the print dialog or a printer,
 // the preview's commands, and the print path from the file store.
-#include "contract/reports/qvxReport.h"
-#include "contract/reports/report_export.h"
-#include "contract/reports/report_preview.h"
+#include "report/qvxReport.h"
+#include "report/report_export.h"
+#include "report/report_preview.h"
 #include "core/QvParameters.h"
 #include "core/services.h"
 #include "report_fixture.h"
@@ -12,7 +12,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include "contract/reports/report_pageview.h"
+#include "report/report_pageview.h"
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // break on a changed text, sums over groups, pages and the report, the line
 // and page variables, number formats, and the refusals of a template that
 // does not fit its data.
-#include "contract/reports/report_layout.h"
-#include "contract/reports/report_render.h"
+#include "report/report_layout.h"
+#include "report/report_render.h"
 #include "report_fixture.h"
 
 #include <QImage>

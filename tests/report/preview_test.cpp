@@ -3,11 +3,11 @@
 // file saved and loaded back (same pages, same PDF text, damaged and foreign
 // files refused with one message), find with its options and moves, the
 // outline of the groups, and the navigator.
-#include "contract/reports/qvxReport.h"
-#include "contract/reports/report_export.h"
-#include "contract/reports/report_pageview.h"
-#include "contract/reports/report_preview.h"
-#include "contract/reports/report_render.h"
+#include "report/qvxReport.h"
+#include "report/report_export.h"
+#include "report/report_pageview.h"
+#include "report/report_preview.h"
+#include "report/report_render.h"
 #include "core/services.h"
 #include "report_fixture.h"
 #include "tests/support/fake_print_server.h"

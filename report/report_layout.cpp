@@ -1,4 +1,4 @@
-#include "contract/reports/report_layout.h"
+#include "report/report_layout.h"
 
 #include "grid/displayformat.h"
 

@@ -1,10 +1,11 @@
-#include "contract/reports/report_gridprint.h"
+#include "report/report_gridprint.h"
 
-#include "contract/reports/ht_rows_sheet.h"
-#include "contract/reports/qvxDataModel.h"
-#include "contract/reports/qvxReport.h"
+#include "report/qvxDataModel.h"
+#include "report/qvxReport.h"
+#include "report/report_units.h"
 #include "core/QvParameters.h"
 #include "core/utl_public.h"
+#include "grid/bookmarklistqv.h"
 #include "grid/columnqv.h"
 #include "grid/dbgridqvdata.h"
 #include "grid/gridio.h"
@@ -81,7 +82,7 @@ RecordSetPtr printRows(TDBGridQvData& grid, const std::vector<PrintColumn>& colu
             const PrintColumn& c = columns[k];
             if (c.number) {
                 const QVariant v = c.column->CellValueAt(row);
-                if (!isEmptyValue(v)) out->setCellCurrency(to, int(k), rpt::unitsOf(v));
+                if (!isEmptyValue(v)) out->setCellCurrency(to, int(k), unitsOf(v));
                 continue;
             }
             const QString text = c.check ? (c.column->CheckStateAt(row) == 1 ? QStringLiteral("√") : QString())
@@ -302,6 +303,7 @@ GridReport BuildGridReport(const GridPrintRequest& request) {
 }
 
 bool PrintGridAsReport(const GridPrintRequest& request) {
+    if (!request.grid) return false;
     TqvxReport report;
     report.Owner = request.owner;
     report.Title = request.title;
@@ -333,8 +335,14 @@ bool PrintGridAsReport(const GridPrintRequest& request) {
     return false;
 }
 
-void RegisterGridPrinting() {
-    SetGridPrinter(PrintGridAsReport);
-}
-
 } // namespace qv::report
+
+std::vector<qv::Bookmark> qv::CardRows(TDBGridQvData& grid) {
+    std::vector<Bookmark> rows;
+    RecordSet* rs = grid.DataSet();
+    if (!rs || grid.IsViewEmpty()) return rows;
+    const TBookmarkListQv* selected = grid.SelectedRows();
+    for (int i = 0; i < selected->GetCount(); ++i) rows.push_back(selected->GetItem(i));
+    if (rows.empty()) rows.push_back(rs->bookmark());
+    return rows;
+}

@@ -4,9 +4,9 @@
 // report, its preview, printing and exports.
 #pragma once
 
-#include "contract/reports/qvxDataModel.h"
-#include "contract/reports/report_layout.h"
-#include "contract/reports/report_template.h"
+#include "report/qvxDataModel.h"
+#include "report/report_layout.h"
+#include "report/report_template.h"
 #include "core/services.h"
 
 #include <QList>

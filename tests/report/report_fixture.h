@@ -4,9 +4,9 @@
 
 #include "tests/support/printto.h"
 
-#include "contract/reports/qvxDataModel.h"
-#include "contract/reports/report_layout.h"
-#include "contract/reports/report_template.h"
+#include "report/qvxDataModel.h"
+#include "report/report_layout.h"
+#include "report/report_template.h"
 #include "core/recordset.h"
 #include "pdf_text.h"
 

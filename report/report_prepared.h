@@ -4,7 +4,7 @@
 // report.
 #pragma once
 
-#include "contract/reports/report_layout.h"
+#include "report/report_layout.h"
 
 #include <QByteArray>
 #include <QString>

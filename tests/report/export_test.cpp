@@ -1,7 +1,7 @@
 // The exports: PDF (Chinese text and digits in its text layer, embedded
 // fonts, the template's paper), JPEG pages, the cell model and the report's
 // own HTML and RTF, each written whole or not at all.
-#include "contract/reports/report_export.h"
+#include "report/report_export.h"
 #include "grid/gridworkbook.h"
 #include "grid/xlswriter.h"
 #include "report_fixture.h"

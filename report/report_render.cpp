@@ -1,4 +1,4 @@
-#include "contract/reports/report_render.h"
+#include "report/report_render.h"
 
 #include "core/pdftextlayer.h"
 

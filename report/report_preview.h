@@ -7,8 +7,8 @@
 // system before the operator prints.
 #pragma once
 
-#include "contract/reports/report_pageview.h"
-#include "contract/reports/report_prepared.h"
+#include "report/report_pageview.h"
+#include "report/report_prepared.h"
 
 #include <QDialog>
 #include <QPageLayout>

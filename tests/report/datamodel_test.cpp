@@ -1,6 +1,6 @@
 // The report-data bridge: item names, binding the grid's own rows, and what
 // a TDataModels frees.
-#include "contract/reports/qvxDataModel.h"
+#include "report/qvxDataModel.h"
 #include "report_fixture.h"
 
 #include <gtest/gtest.h>
