@@ -3,6 +3,7 @@
 #include "app/programrun.h"
 #include "contract/reports/report_export.h"
 #include "contract/reports/report_gridprint.h"
+#include "core/podarray.h"
 
 #include <QFont>
 #include <QLibraryInfo>
@@ -10,6 +11,8 @@
 
 int main(int argc, char** argv)
 {
+    // Before anything is allocated: a setting of the whole process.
+    qv::podarray::setHeapThresholds();
     TQvApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Brennic"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Vemra合同"));

@@ -17,6 +17,7 @@
 #include "bench/bench_memory.h"
 #include "contract/reports/qvxReport.h"
 #include "contract/reports/report_prepared.h"
+#include "core/podarray.h"
 #include "core/services.h"
 #include "grid/dbgridqvdata.h"
 #include "grid/gridio.h"
@@ -144,6 +145,8 @@ void reportStep(const char* what, const QString& path) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The heap as the program sets it up.
+    qv::podarray::setHeapThresholds();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
