@@ -1,6 +1,7 @@
 #include "app/QvApplication.h"
 #include "app/app_windows.h"
 #include "app/programrun.h"
+#include "core/podarray.h"
 #include "report/report_export.h"
 
 #include <QFont>
@@ -9,6 +10,8 @@
 
 int main(int argc, char** argv)
 {
+    // Before anything is allocated: a setting of the whole process.
+    qv::podarray::setHeapThresholds();
     TQvApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Brennic"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Vemra合同"));

@@ -9,6 +9,7 @@
 #include "contract/arap/arap_windows.h"
 #include "contract/master/master_tables.h"
 #include "contract/pact/pact_tables.h"
+#include "core/podarray.h"
 #include "core/sqlexec.h"
 #include "grid/dbgridqvdata.h"
 #include "sysmgmt/refdata/editdialog.h"
@@ -151,5 +152,7 @@ void runSize(int n) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The heap as the program sets it up.
+    qv::podarray::setHeapThresholds();
     return qvbench::runSizes(argc, argv, {1000, 100000}, runSize);
 }

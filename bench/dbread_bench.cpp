@@ -23,6 +23,7 @@
 #include "core/blo_sm_sql_query.h"
 #include "core/connstr.h"
 #include "core/dpo_connect.h"
+#include "core/podarray.h"
 #include "core/sqlexec.h"
 #include "bench/bench_memory.h"
 #include "bench_server.h"
@@ -388,6 +389,8 @@ int firstReadReport(const QString& self, int runs) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The heap as the program sets it up.
+    qv::podarray::setHeapThresholds();
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.value(1) == QLatin1String("--measure-one")) {

@@ -21,6 +21,7 @@
 #include "core/connstr.h"
 #include "core/dbcreate.h"
 #include "core/dpo_connect.h"
+#include "core/podarray.h"
 #include "core/sqlexec.h"
 #include "core/sqlitebackup.h"
 
@@ -130,6 +131,8 @@ void dropDatabase(const QString& name) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The heap as the program sets it up.
+    qv::podarray::setHeapThresholds();
     QCoreApplication app(argc, argv);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
     startServer();

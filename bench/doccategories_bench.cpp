@@ -1,6 +1,7 @@
 // The document window's tree counts: 100 categories over 100,000 loaded
 // documents, counted in one pass (CategoryCounts) and, for comparison, by one
 // list filter per category as the filter would count them.
+#include "core/podarray.h"
 #include "core/recordset.h"
 #include "sysmgmt/office/doccategories.h"
 
@@ -64,4 +65,12 @@ BENCHMARK(BM_CountsByOneFilterPerCategory)->Arg(100000)->Unit(benchmark::kMillis
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // The heap as the program sets it up.
+    qv::podarray::setHeapThresholds();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

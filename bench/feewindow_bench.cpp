@@ -11,6 +11,7 @@
 #include "contract/pact/pact_tables.h"
 #include "core/QvParameters.h"
 #include "core/dpo_connect.h"
+#include "core/podarray.h"
 #include "core/sqldialect.h"
 #include "core/sqlexec.h"
 #include "grid/dbgridqv.h"
@@ -108,5 +109,7 @@ void run(int fees) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The heap as the program sets it up.
+    qv::podarray::setHeapThresholds();
     return qvbench::runSizes(argc, argv, {1000, 100000}, run);
 }

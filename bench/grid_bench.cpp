@@ -10,6 +10,7 @@
 // Run: build/bench/grid_bench [--rows=N] [--benchmark_filter=…]
 #include "bench/bench_memory.h"
 #include "core/QvParameters.h"
+#include "core/podarray.h"
 #include "core/ufo_QvDbGrid.h"
 #include "grid/dbgridqvdata.h"
 
@@ -331,6 +332,8 @@ BENCHMARK(BM_GridFilter)->Unit(benchmark::kMillisecond)->Iterations(3)->DenseRan
 BENCHMARK(BM_GridFooterSum)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
+    // The heap as the program sets it up.
+    qv::podarray::setHeapThresholds();
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], "--rows=", 7) == 0) g_rows = std::atoi(argv[i] + 7);
     QCoreApplication app(argc, argv);

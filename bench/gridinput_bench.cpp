@@ -5,6 +5,7 @@
 // is drawn, so the figures are those of a move the operator sees.
 //
 // Run: build/bench/gridinput_bench  (offscreen unless a display is set)
+#include "core/podarray.h"
 #include "grid/dbgridqv.h"
 
 #include <QApplication>
@@ -129,6 +130,8 @@ BENCHMARK(BM_WheelNotch)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond)
 } // namespace
 
 int main(int argc, char** argv) {
+    // The heap as the program sets it up.
+    qv::podarray::setHeapThresholds();
     if (qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

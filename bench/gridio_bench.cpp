@@ -12,6 +12,7 @@
 // Run: build/bench/gridio_bench [--rows=N]
 #include "bench/bench_memory.h"
 #include "core/gbk.h"
+#include "core/podarray.h"
 #include "core/services.h"
 #include "grid/dbgridqvdata.h"
 #include "grid/displayformat.h"
@@ -145,6 +146,8 @@ void exportFile(TExportFileType type, TGridIo* io, const QString& path) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The heap as the program sets it up.
+    qv::podarray::setHeapThresholds();
     QCoreApplication app(argc, argv);
     // No box may wait for an answer here; what would be shown is printed.
     qv::ScopedScriptedServices boxes;

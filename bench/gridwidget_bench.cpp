@@ -6,6 +6,7 @@
 // lookup field's index).
 //
 // Run: build/bench/gridwidget_bench [--benchmark_filter=…]  (offscreen unless a display is set)
+#include "core/podarray.h"
 #include "grid/dbgridqv.h"
 
 #include <QApplication>
@@ -175,6 +176,8 @@ BENCHMARK(BM_PaintLookupPage)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillise
 } // namespace
 
 int main(int argc, char** argv) {
+    // The heap as the program sets it up.
+    qv::podarray::setHeapThresholds();
     if (qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -15,12 +15,13 @@
 //
 // Run: taskset -c 0,1 build/bench/importlimits_bench
 #include "bench/bench_memory.h"
-#include "report/qvxReport.h"
-#include "report/report_prepared.h"
+#include "core/podarray.h"
 #include "core/services.h"
 #include "grid/dbgridqvdata.h"
 #include "grid/gridio.h"
 #include "grid/gridworkbook.h"
+#include "report/qvxReport.h"
+#include "report/report_prepared.h"
 #include "tests/grid/xlsfixture.h"
 
 #include <QCoreApplication>
@@ -144,6 +145,8 @@ void reportStep(const char* what, const QString& path) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The heap as the program sets it up.
+    qv::podarray::setHeapThresholds();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;

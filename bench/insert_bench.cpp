@@ -23,6 +23,7 @@
 #include "core/dbcreate.h"
 #include "core/dpo_connect.h"
 #include "core/operation.h"
+#include "core/podarray.h"
 #include "core/recordset.h"
 #include "core/sqlexec.h"
 #include "core/tablescript.h"
@@ -474,6 +475,8 @@ void registerAll() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The heap as the program sets it up.
+    qv::podarray::setHeapThresholds();
     QCoreApplication app(argc, argv);
     startPg();
     registerAll();

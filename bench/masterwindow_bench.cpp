@@ -14,6 +14,7 @@
 #include "contract/master/master_windows.h"
 #include "core/QvParameters.h"
 #include "core/dpo_connect.h"
+#include "core/podarray.h"
 #include "core/sqldialect.h"
 #include "core/sqlexec.h"
 #include "grid/dbgridqvdata.h"
@@ -113,5 +114,7 @@ void run(int rows) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The heap as the program sets it up.
+    qv::podarray::setHeapThresholds();
     return qvbench::runSizes(argc, argv, {100, 100000}, run);
 }

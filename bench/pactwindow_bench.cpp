@@ -17,6 +17,7 @@
 #include "controls/QvPublishedEdits.h"
 #include "core/QvParameters.h"
 #include "core/dpo_connect.h"
+#include "core/podarray.h"
 #include "core/sqldialect.h"
 #include "core/sqlexec.h"
 #include "grid/dbgridqv.h"
@@ -203,6 +204,8 @@ void run(bool pg, int rows) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The heap as the program sets it up.
+    qv::podarray::setHeapThresholds();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QList<int> sizes;

@@ -18,6 +18,7 @@
 #include "report/report_render.h"
 #include "report/report_template.h"
 #include "core/QvParameters.h"
+#include "core/podarray.h"
 #include "tests/support/fake_print_server.h"
 
 #include <QApplication>
@@ -166,6 +167,8 @@ double median(std::vector<double> v) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The heap as the program sets it up.
+    qv::podarray::setHeapThresholds();
     if (argc >= 3 && QByteArray(argv[1]) == "--run") {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QApplication app(argc, argv);

@@ -5,6 +5,7 @@
 // Run: QT_QPA_PLATFORM=offscreen build/bench/programtree_bench [--benchmark_filter=…]
 #include "controls/DBTreeView.h"
 #include "controls/QvProgressBar.h"
+#include "core/podarray.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -123,6 +124,8 @@ BENCHMARK(BM_CheckCascadeAndCounts)->Arg(3000)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
+    // The heap as the program sets it up.
+    qv::podarray::setHeapThresholds();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

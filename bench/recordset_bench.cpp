@@ -7,6 +7,7 @@
 //
 // Run: build/bench/recordset_bench [--rows=N] [--benchmark_filter=…]
 #include "bench/bench_memory.h"
+#include "core/podarray.h"
 #include "core/recordset.h"
 #include "core/sqlnative.h"
 #include "core/textorder.h"
@@ -428,6 +429,8 @@ void registerAll() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The heap as the program sets it up.
+    qv::podarray::setHeapThresholds();
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], "--rows=", 7) == 0) g_rows = std::atoi(argv[i] + 7);
     benchmark::Initialize(&argc, argv);

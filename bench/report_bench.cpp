@@ -9,6 +9,7 @@
 #include "report/report_layout.h"
 #include "report/report_render.h"
 #include "core/pdftextlayer.h"
+#include "core/podarray.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -186,6 +187,8 @@ BENCHMARK(BM_MendPdfTextLayer)->Unit(benchmark::kMillisecond)->Arg(1000)->Arg(10
 BENCHMARK(BM_LibreOfficePdf)->Unit(benchmark::kMillisecond)->Arg(10000)->Iterations(1)->UseRealTime();
 
 int main(int argc, char** argv) {
+    // The heap as the program sets it up.
+    qv::podarray::setHeapThresholds();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -20,6 +20,7 @@
 #include "core/QvParameters.h"
 #include "core/connstr.h"
 #include "core/dpo_connect.h"
+#include "core/podarray.h"
 #include "core/sqlexec.h"
 #include "sysmgmt/refdata/entity_ddl.h"
 #include "sysmgmt/refdata/refdata_tables.h"
@@ -229,6 +230,8 @@ BENCHMARK(BM_ExchangeTotals)->Unit(benchmark::kMillisecond)->DenseRange(0, 1);
 BENCHMARK(BM_BillandarStatement)->Unit(benchmark::kMillisecond)->DenseRange(0, 1);
 
 int main(int argc, char** argv) {
+    // The heap as the program sets it up.
+    qv::podarray::setHeapThresholds();
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--contracts=", 12) == 0) g_contracts = std::atoi(argv[i] + 12);
         if (std::strncmp(argv[i], "--receivables=", 14) == 0) g_receivables = std::atoi(argv[i] + 14);

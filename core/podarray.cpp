@@ -14,24 +14,6 @@ namespace qv::podarray {
 
 namespace {
 
-#ifdef __GLIBC__
-// The allocator raises its thresholds for giving the heap's top back and for
-// mapping large blocks when it sees a large mapped block freed; the columns
-// map their large arrays themselves, so it never would, and would give back
-// and take again the top of the heap on every small round of work (an import
-// row's statement buffers), each time at the cost of a TLB flush. Set, they
-// no longer rise by themselves, so they are the highest the allocator would
-// reach on its own: Qt's PDF writer takes a block of 10 MB for each page it
-// compresses, and under a lower bound every page mapped, faulted in and
-// unmapped its blocks afresh. What a large read leaves free is given back by
-// its settling (see settle()).
-[[maybe_unused]] const bool heapThresholdsSet = [] {
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, 64 << 20);
-    return true;
-}();
-#endif
-
 std::size_t pageRounded(std::size_t bytes) {
     static const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
     return (bytes + page - 1) / page * page;
@@ -242,6 +224,13 @@ std::size_t keptBytes() {
 
 std::size_t keepAtMost() {
     return Mappings::keepAtMost();
+}
+
+void setHeapThresholds() {
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
 }
 
 } // namespace qv::podarray

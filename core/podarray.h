@@ -29,6 +29,19 @@ void release(void* p, std::size_t bytes);
 // their bound.
 std::size_t keptBytes();
 std::size_t keepAtMost();
+
+// The allocator raises its thresholds for giving the heap's top back and for
+// mapping large blocks when it sees a large mapped block freed; the columns
+// map their large arrays themselves, so it never would, and would give back
+// and take again the top of the heap on every small round of work (an import
+// row's statement buffers), each time at the cost of a TLB flush. Set, they
+// no longer rise by themselves, so they are the highest the allocator would
+// reach on its own: Qt's PDF writer takes a block of 10 MB for each page it
+// compresses, and under a lower bound every page mapped, faulted in and
+// unmapped its blocks afresh. What a large read leaves free is given back by
+// its settling (settle(), core/sqlexec_p.h). A setting of the whole process: the program (and a benchmark
+// that measures it) sets it first thing, before anything is allocated.
+void setHeapThresholds();
 } // namespace podarray
 
 template <typename T> class PodArray {

@@ -1,6 +1,7 @@
 #include "sysmgmt/refdata/importbatch.h"
 
 #include "core/QvParameters.h"
+#include "core/dbcause.h"
 #include "core/dberror.h"
 #include "core/dpo_connect.h"
 #include "core/gbk.h"
@@ -14,6 +15,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <exception>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -25,9 +27,39 @@ namespace qv {
 namespace {
 
 // Where the batch cannot stand for the rows one by one: the batch is taken
-// back and the operation writes its rows, refusing what it refuses.
+// back and the operation writes its rows, refusing what it refuses. A type of
+// its own, so that a failing database never passes for it.
+class RowByRow : public std::exception {
+public:
+    const char* what() const noexcept override { return "row by row"; }
+};
+
 [[noreturn]] void rowByRow() {
-    throw DbError(QStringLiteral("row by row"));
+    throw RowByRow();
+}
+
+// The database itself failed (its connection, its file, its room): the rows
+// one by one would meet it too, so the import reports it as it stands. Any
+// other refusal, the program's or the database's, concerns a row, which the
+// operation names in its own words.
+bool databaseFailed(const std::exception& e) {
+    switch (causeOf(e)) {
+    case DbCause::Busy:
+    case DbCause::CannotConnect:
+    case DbCause::ConnectionLost:
+    case DbCause::ServerShutdown:
+    case DbCause::DiskFull:
+    case DbCause::ReadOnly:
+    case DbCause::NoPermission:
+    case DbCause::Damaged:
+    case DbCause::NotADatabase:
+    case DbCause::IoError:
+    case DbCause::OutOfMemory:
+    case DbCause::ServerResources:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // A name as the bag keys its entries.
@@ -281,6 +313,402 @@ struct DictPair {
     qint64 count = 0;          // known: its count
 };
 
+// One batch on its way to the database: what its steps find out and hand on,
+// from the rows as the operation would take them to the statements that
+// write them. Each step throws RowByRow where the batch cannot stand for the
+// rows.
+class BatchPlan {
+public:
+    BatchPlan(const TableDesc& t, const QSqlDatabase& db, const std::vector<int>& keyColumns)
+        : t_(t), dt_(sm_datadic_desc_table()), db_(db), ncol_(int(t.columns.size())), keyColumns_(keyColumns),
+          dicType_(dt_.column(dt_.columnIndex(QStringLiteral("datadictype")))),
+          dicName_(dt_.column(dt_.columnIndex(QStringLiteral("name")))) {}
+
+    void takeRows(const std::vector<std::vector<QVariant>>& rows, const std::vector<int>& columnAt,
+                  const std::vector<int>& dictAt, const std::vector<int>& refAt);
+    void lock();
+    void checkReferences();
+    void readKeyHolders();
+    void planRows();
+    void planDictionary();
+    void send();
+
+private:
+    struct Row {
+        std::vector<QVariant> v;  // by column, empty values filled in
+        std::vector<char> filled; // by column: v holds the empty value
+        QString key;
+    };
+
+    QVariant written(const Row& row, int i) const {
+        return row.filled[size_t(i)] ? emptyWritten_[size_t(i)]
+                                     : columnValueForWriting(t_.column(i), row.v[size_t(i)]);
+    }
+    void readMaximums();
+    void setOrder(qint64 rid, std::optional<qint64> order);
+
+    const TableDesc& t_;
+    const TableDesc& dt_;
+    const QSqlDatabase& db_;
+    const int ncol_;
+    const std::vector<int>& keyColumns_;
+    const ColumnDesc& dicType_;
+    const ColumnDesc& dicName_;
+
+    // A column's empty value, as bound and as written: the same for every
+    // row that leaves the column out.
+    std::vector<QVariant> empty_, emptyBound_, emptyWritten_;
+    std::vector<Row> work_;
+    std::vector<DictPair> pairs_;
+    QHash<QPair<QString, QString>, int> pairAt_;
+    std::vector<QSet<qint64>> refRids_;
+    // The distinct keys looked up, with their values for the key test.
+    QHash<QString, int> lookupAt_;
+    std::vector<std::vector<QVariant>> lookups_;
+
+    std::unordered_map<qint64, std::optional<qint64>> orderOf_; // rows written: their orderno
+    QHash<QString, QList<qint64>> holders_;
+
+    std::multiset<qint64> touchedOrders_; // the orderno of every row read or written here
+    bool maxRead_ = false;
+    qint64 lastRid_ = 0;
+    std::optional<qint64> untouchedOrder_; // the highest orderno of the rows not read here
+
+    std::vector<std::vector<QVariant>> inserts_;
+    QList<SqlStatement> updates_;
+    QList<SqlStatement> dictWrites_;
+    QList<int> dictExpected_;
+};
+
+// ---- each row's values, checks, key and dictionary uses, as the operation
+// takes them from its bag
+void BatchPlan::takeRows(const std::vector<std::vector<QVariant>>& rows, const std::vector<int>& columnAt,
+                         const std::vector<int>& dictAt, const std::vector<int>& refAt) {
+    const TableDesc& t = t_;
+    const int ncol = ncol_;
+    empty_.assign(size_t(ncol), QVariant());
+    emptyBound_.assign(size_t(ncol), QVariant());
+    emptyWritten_.assign(size_t(ncol), QVariant());
+    for (int i = 0; i < ncol; ++i) {
+        const ColumnDesc& col = t.column(i);
+        if (!col.fillEmpty) continue;
+        empty_[size_t(i)] = isNumericColumn(col.kind) ? QVariant(0) : QVariant(QStringLiteral(""));
+        emptyBound_[size_t(i)] = columnValueForBinding(col, empty_[size_t(i)]);
+        emptyWritten_[size_t(i)] = columnValueForWriting(col, empty_[size_t(i)]);
+    }
+    work_.resize(rows.size());
+    refRids_.resize(t.referenceChecks.size());
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const std::vector<QVariant>& in = rows[r];
+        Row& row = work_[r];
+        row.v.resize(size_t(ncol));
+        row.filled.assign(size_t(ncol), 0);
+        for (int i = 0; i < ncol; ++i) {
+            const QVariant& v = in[size_t(columnAt[size_t(i)])];
+            if (!v.isValid() && empty_[size_t(i)].isValid()) {
+                row.v[size_t(i)] = empty_[size_t(i)];
+                row.filled[size_t(i)] = 1;
+            } else {
+                row.v[size_t(i)] = v;
+            }
+        }
+        std::vector<QVariant> bound;
+        bound.reserve(keyColumns_.size());
+        for (int k : keyColumns_) {
+            if (!row.v[size_t(k)].isValid()) rowByRow();
+            bound.push_back(row.filled[size_t(k)] ? emptyBound_[size_t(k)]
+                                                  : columnValueForBinding(t.column(k), row.v[size_t(k)]));
+        }
+        row.key = keyText(t, keyColumns_, bound);
+        if (!lookupAt_.contains(row.key)) {
+            lookupAt_.insert(row.key, int(lookups_.size()));
+            lookups_.push_back(std::move(bound));
+        }
+
+        for (size_t d = 0; d < dictAt.size(); ++d) {
+            const QVariant& v = in[size_t(dictAt[d])];
+            if (!v.isValid() || v.toString().isEmpty()) continue;
+            const QString category =
+                columnValueForBinding(dicType_, t.dictImportColumns.at(qsizetype(d)).category).toString();
+            const QString name = columnValueForBinding(dicName_, v).toString();
+            const auto at = pairAt_.constFind(qMakePair(category, name));
+            if (at != pairAt_.constEnd()) {
+                ++pairs_[size_t(*at)].uses;
+            } else {
+                pairAt_.insert(qMakePair(category, name), int(pairs_.size()));
+                pairs_.push_back(DictPair{category, name, v, 1, std::nullopt, 0});
+            }
+        }
+        for (size_t j = 0; j < refAt.size(); ++j) {
+            const ReferenceCheck& check = t.referenceChecks.at(qsizetype(j));
+            const qint64 rid = variantToInt(in[size_t(refAt[j])]);
+            if (check.importOnly && rid == 0) continue;
+            refRids_[j].insert(rid);
+        }
+    }
+}
+
+// ---- the locks, in the order every operation takes them
+void BatchPlan::lock() {
+    EntityDpo table(t_, db_);
+    EntityDpo dictionary(dt_, db_);
+    if (pairs_.empty())
+        table.LockTable();
+    else
+        EntityDpo::LockTables({&dictionary, &table});
+}
+
+// ---- the reference checks: each named row there exactly once
+void BatchPlan::checkReferences() {
+    for (size_t j = 0; j < refRids_.size(); ++j) {
+        if (refRids_[j].isEmpty()) continue;
+        const ReferenceCheck& check = t_.referenceChecks.at(qsizetype(j));
+        const QList<qint64> rids = refRids_[j].values();
+        constexpr int kGroup = 128;
+        QHash<qint64, int> found;
+        inGroups(int(rids.size()), kGroup, [&](int from, int to) {
+            SqlStatement s;
+            QStringList names;
+            for (int i = 0; i < kGroup; ++i) {
+                names << QStringLiteral(":R%1").arg(i);
+                s.bind(QStringLiteral("R%1").arg(i), rids.at(std::min(from + i, to - 1)));
+            }
+            s.text = QStringLiteral("select rid from ") + check.table + QStringLiteral(" where rid in (") +
+                     names.join(QLatin1Char(',')) + QLatin1Char(')');
+            const RecordSetPtr rs = entitySelect(db_, s);
+            for (rs->first(); !rs->eof(); rs->next())
+                ++found[variantToInt(rs->value(0))];
+        });
+        for (qint64 rid : rids)
+            if (found.value(rid) != 1) rowByRow();
+    }
+}
+
+// ---- the key holders of every key the batch looks up, in one read
+void BatchPlan::readKeyHolders() {
+    const TableDesc& t = t_;
+    const auto take = [&](const RecordSetPtr& rs) {
+        for (rs->first(); !rs->eof(); rs->next()) {
+            std::vector<QVariant> bound;
+            for (size_t j = 0; j < keyColumns_.size(); ++j)
+                bound.push_back(columnValueForBinding(t.column(keyColumns_[j]), rs->value(int(j) + 2)));
+            const QString key = keyText(t, keyColumns_, bound);
+            // A row the database matched to a key this batch
+            // does not see as equal: the rows go one by one.
+            if (!lookupAt_.contains(key)) rowByRow();
+            const std::optional<qint64> rid = wholeNumber(rs->value(0));
+            if (!rid) rowByRow();
+            QList<qint64>& list = holders_[key];
+            if (!list.contains(*rid)) list << *rid;
+            orderOf_[*rid] = wholeNumber(rs->value(1));
+        }
+    };
+    QStringList select{QStringLiteral("t.rid"), QStringLiteral("t.orderno")};
+    for (int k : keyColumns_)
+        select << QStringLiteral("t.") + t.column(k).name;
+    const QString from = QStringLiteral("select ") + select.join(QLatin1Char(',')) + QStringLiteral(" from ") +
+                         t.table + QStringLiteral(" t ");
+    if (!entityWritersSerialised(db_)) {
+        // The server compares the table with all the keys at once, given as arrays.
+        SqlStatement s;
+        QStringList arrays, names, conds;
+        for (size_t j = 0; j < keyColumns_.size(); ++j) {
+            const ColumnDesc& col = t.column(keyColumns_[j]);
+            const QString name = keyName(int(j));
+            arrays << QStringLiteral("CAST(:") + name + QStringLiteral(" AS ") + arrayType(col.kind) +
+                          QLatin1Char(')');
+            names << name;
+            conds << (col.caseBlind ? QString(QStringLiteral("lower(t.") + col.name + QStringLiteral(")=lower(k.") +
+                                              name + QLatin1Char(')'))
+                                    : QString(QStringLiteral("t.") + col.name + QStringLiteral("=k.") + name));
+            s.bind(name, arrayText(lookups_, j));
+        }
+        s.text = from + QStringLiteral("join unnest(") + arrays.join(QLatin1Char(',')) + QStringLiteral(") as k(") +
+                 names.join(QLatin1Char(',')) + QStringLiteral(") on ") + conds.join(QStringLiteral(" and "));
+        take(entitySelect(db_, s));
+    } else {
+        constexpr int kGroup = 64;
+        inGroups(int(lookups_.size()), kGroup, [&](int first, int to) {
+            SqlStatement s;
+            s.text = from + QStringLiteral("where ") + orOf(kGroup, [&](int g) {
+                         QStringList conds;
+                         for (size_t j = 0; j < keyColumns_.size(); ++j)
+                             conds << keyCondition(t.column(keyColumns_[j]),
+                                                   keyName(g * int(keyColumns_.size()) + int(j)));
+                         return conds.join(QStringLiteral(" and "));
+                     });
+            for (int g = 0; g < kGroup; ++g)
+                for (size_t j = 0; j < keyColumns_.size(); ++j)
+                    s.bind(keyName(g * int(keyColumns_.size()) + int(j)),
+                           lookups_[size_t(std::min(first + g, to - 1))][j]);
+            take(entitySelect(db_, s));
+        });
+    }
+}
+
+// The highest rid and orderno, read once, before the first new row.
+void BatchPlan::readMaximums() {
+    maxRead_ = true;
+    SqlStatement s{QStringLiteral("select (select max(rid) from ") + t_.table +
+                       QStringLiteral(") as rid, (select max(orderno) from ") + t_.table +
+                       QStringLiteral(") as orderno"),
+                   {}};
+    const RecordSetPtr mx = entitySelect(db_, s);
+    mx->first();
+    lastRid_ = wholeNumber(mx->value(0)).value_or(0);
+    untouchedOrder_ = wholeNumber(mx->value(1));
+    if (orderOf_.empty() || t_.insertKeepsOrderno) return;
+    // The rows read here may hold the highest orders, and their
+    // orders change with the batch: the highest among the others.
+    SqlStatement top{QStringLiteral("select rid, orderno from ") + t_.table +
+                         QStringLiteral(" where orderno is not null order by orderno desc limit :N"),
+                     {}};
+    top.bind(QStringLiteral("N"), qlonglong(orderOf_.size() + 1));
+    const RecordSetPtr rs = entitySelect(db_, top);
+    untouchedOrder_.reset();
+    for (rs->first(); !rs->eof(); rs->next()) {
+        const std::optional<qint64> rid = wholeNumber(rs->value(0));
+        if (!rid) rowByRow();
+        if (orderOf_.count(*rid)) continue;
+        untouchedOrder_ = wholeNumber(rs->value(1));
+        break;
+    }
+}
+
+void BatchPlan::setOrder(qint64 rid, std::optional<qint64> order) {
+    auto at = orderOf_.find(rid);
+    if (at != orderOf_.end() && at->second) touchedOrders_.erase(touchedOrders_.find(*at->second));
+    orderOf_[rid] = order;
+    if (order) touchedOrders_.insert(*order);
+}
+
+// ---- the rows in order: an insert under a new key, an update of the key's
+// one holder
+void BatchPlan::planRows() {
+    const TableDesc& t = t_;
+    const int ncol = ncol_;
+    for (const auto& [rid, order] : orderOf_)
+        if (order) touchedOrders_.insert(*order);
+    QHash<QString, QList<qint64>> inserted;
+    for (Row& row : work_) {
+        const QList<qint64> found = holders_.value(row.key) + inserted.value(row.key);
+        if (found.size() > 1) rowByRow();
+        if (found.isEmpty()) {
+            for (int i = 1; i < ncol; ++i)
+                if (t.column(i).notNull && !row.v[size_t(i)].isValid()) rowByRow();
+            if (!maxRead_) readMaximums();
+            const qint64 rid = ++lastRid_;
+            std::vector<QVariant> b(static_cast<size_t>(ncol));
+            b[0] = qlonglong(rid);
+            if (t.insertKeepsOrderno) {
+                b[1] = written(row, 1);
+            } else {
+                qint64 highest = 0;
+                if (untouchedOrder_ || !touchedOrders_.empty())
+                    highest = std::max(untouchedOrder_.value_or(std::numeric_limits<qint64>::min()),
+                                       touchedOrders_.empty() ? std::numeric_limits<qint64>::min()
+                                                              : *touchedOrders_.rbegin());
+                b[1] = qlonglong(std::max(rid, highest + 1));
+            }
+            for (int i = 2; i < ncol; ++i)
+                b[size_t(i)] = written(row, i);
+            setOrder(rid, wholeNumber(b[1]));
+            std::vector<QVariant> key;
+            for (int k : keyColumns_)
+                key.push_back(k == 1                  ? b[1]
+                              : row.filled[size_t(k)] ? emptyBound_[size_t(k)]
+                                                      : columnValueForBinding(t.column(k), row.v[size_t(k)]));
+            inserted[keyText(t, keyColumns_, key)] << rid;
+            inserts_.push_back(std::move(b));
+            continue;
+        }
+        const qint64 rid = found.front();
+        SqlStatement upd;
+        QStringList sets;
+        for (int i = 1; i < ncol; ++i) {
+            if (!row.v[size_t(i)].isValid()) continue;
+            const ColumnDesc& col = t.column(i);
+            sets << col.name + QStringLiteral("=:H_") + col.name;
+            const QVariant b = written(row, i);
+            if (i == 1) setOrder(rid, wholeNumber(b));
+            upd.bind(QStringLiteral("H_") + col.name, b);
+        }
+        upd.bind(QStringLiteral("H_rid"), qlonglong(rid));
+        upd.text = QStringLiteral("update ") + t.table + QStringLiteral(" set ") + sets.join(QLatin1Char(',')) +
+                   QStringLiteral(" where rid=:H_rid");
+        updates_ << upd;
+    }
+}
+
+// ---- the dictionary: the values known get their uses counted, the new ones
+// start at 0 and count the uses after their first
+void BatchPlan::planDictionary() {
+    if (pairs_.empty()) return;
+    constexpr int kGroup = 32;
+    inGroups(int(pairs_.size()), kGroup, [&](int from, int to) {
+        SqlStatement s;
+        s.text = QStringLiteral("select rid, orderno, datadictype, name from sm_datadic_desc where ") +
+                 orOf(kGroup, [](int g) { return QStringLiteral("datadictype=:T%1 and name=:N%1").arg(g); });
+        for (int g = 0; g < kGroup; ++g) {
+            const DictPair& p = pairs_[size_t(std::min(from + g, to - 1))];
+            s.bind(QStringLiteral("T%1").arg(g), p.category);
+            s.bind(QStringLiteral("N%1").arg(g), p.name);
+        }
+        const RecordSetPtr rs = entitySelect(db_, s);
+        for (rs->first(); !rs->eof(); rs->next()) {
+            const auto at = pairAt_.constFind(qMakePair(rs->value(2).toString(), rs->value(3).toString()));
+            if (at == pairAt_.constEnd()) rowByRow();
+            DictPair& p = pairs_[size_t(*at)];
+            const std::optional<qint64> rid = wholeNumber(rs->value(0));
+            if (p.rid || !rid) rowByRow();
+            p.rid = rid;
+            p.count = wholeNumber(rs->value(1)).value_or(0);
+        }
+    });
+    std::vector<std::vector<QVariant>> added;
+    std::optional<qint64> lastDictRid;
+    for (DictPair& p : pairs_) {
+        if (p.rid) {
+            const qint64 count = p.count + p.uses;
+            if (count > std::numeric_limits<qint32>::max()) rowByRow();
+            SqlStatement s{QStringLiteral("update sm_datadic_desc set orderno=:O where rid=:R"), {}};
+            s.bind(QStringLiteral("O"), qlonglong(count));
+            s.bind(QStringLiteral("R"), qlonglong(*p.rid));
+            dictWrites_ << s;
+            dictExpected_ << 1;
+            continue;
+        }
+        if (!lastDictRid) {
+            SqlStatement s{QStringLiteral("select max(rid) from sm_datadic_desc"), {}};
+            const RecordSetPtr mx = entitySelect(db_, s);
+            mx->first();
+            lastDictRid = wholeNumber(mx->value(0)).value_or(0);
+        }
+        // The value as the registration's own bag hands it on.
+        TQvParameters one;
+        one.SetParam(QStringLiteral("name"), p.value);
+        added.push_back({qlonglong(++*lastDictRid), qlonglong(p.uses - 1), columnValueForWriting(dicType_, p.category),
+                         columnValueForWriting(dicName_, one.GetParam(QStringLiteral("name")))});
+    }
+    insertRows(dictWrites_, dictExpected_, db_, dt_, added);
+}
+
+// ---- the writes, sent together
+void BatchPlan::send() {
+    QList<SqlStatement> stmts = dictWrites_;
+    QList<int> expected = dictExpected_;
+    insertRows(stmts, expected, db_, t_, inserts_);
+    for (const SqlStatement& u : updates_) {
+        stmts << u;
+        expected << 1;
+    }
+    QList<SqlOutcome> out;
+    entityRunAll(db_, stmts, out);
+    if (out.size() != expected.size()) rowByRow();
+    for (qsizetype i = 0; i < out.size(); ++i)
+        if (out.at(i).rowsAffected != expected.at(i)) rowByRow();
+}
+
 } // namespace
 
 ImportBatchWriter::ImportBatchWriter(const TableDesc& t, const QStringList& names) : t_(t) {
@@ -360,359 +788,40 @@ ImportBatchWriter::~ImportBatchWriter() {
 
 bool ImportBatchWriter::write(const QVariant& Env, const std::vector<std::vector<QVariant>>& rows) const {
     if (!usable_ || rows.empty()) return false;
+    bool rowsDecide = false;
+    std::exception_ptr failure;
     QString msg;
     QVariant result;
-    return entity::runWriting(Env, msg, result,
-                              [&](Tdpo_connect& c) { writeBatch(c.GetConnection(), rows); }) == 1;
+    if (entity::runWriting(Env, msg, result, [&](Tdpo_connect& c) {
+            try {
+                writeBatch(c.GetConnection(), rows);
+            } catch (const std::exception& e) {
+                if (databaseFailed(e))
+                    failure = std::current_exception();
+                else
+                    rowsDecide = true;
+                throw;
+            }
+        }) == 1)
+        return true;
+    if (rowsDecide) return false;
+    if (failure) std::rethrow_exception(failure);
+    // The savepoint itself could not be taken or let go.
+    throw DbError(msg);
 }
 
-// The batch in the open savepoint; throws where it cannot stand for the rows.
+// The batch in the open savepoint; throws RowByRow where it cannot stand for
+// the rows.
 void ImportBatchWriter::writeBatch(const QSqlDatabase& db,
                                    const std::vector<std::vector<QVariant>>& rows) const {
-    const TableDesc& t = t_;
-    const TableDesc& dt = sm_datadic_desc_table();
-    const int ncol = int(t.columns.size());
-    const ColumnDesc& dicType = dt.column(dt.columnIndex(QStringLiteral("datadictype")));
-    const ColumnDesc& dicName = dt.column(dt.columnIndex(QStringLiteral("name")));
-
-    // ---- each row's values, checks, key and dictionary uses, as the
-    // operation takes them from its bag
-    struct Row {
-        std::vector<QVariant> v;  // by column, empty values filled in
-        std::vector<char> filled; // by column: v holds the empty value
-        QString key;
-    };
-    // A column's empty value, as bound and as written: the same for
-    // every row that leaves the column out.
-    std::vector<QVariant> empty(static_cast<size_t>(ncol)), emptyBound(empty.size()),
-        emptyWritten(empty.size());
-    for (int i = 0; i < ncol; ++i) {
-        const ColumnDesc& col = t.column(i);
-        if (!col.fillEmpty) continue;
-        empty[size_t(i)] = isNumericColumn(col.kind) ? QVariant(0) : QVariant(QStringLiteral(""));
-        emptyBound[size_t(i)] = columnValueForBinding(col, empty[size_t(i)]);
-        emptyWritten[size_t(i)] = columnValueForWriting(col, empty[size_t(i)]);
-    }
-    const auto written = [&](const Row& row, int i) {
-        return row.filled[size_t(i)] ? emptyWritten[size_t(i)]
-                                     : columnValueForWriting(t.column(i), row.v[size_t(i)]);
-    };
-    std::vector<Row> work(rows.size());
-    std::vector<DictPair> pairs;
-    QHash<QPair<QString, QString>, int> pairAt;
-    std::vector<QSet<qint64>> refRids(t.referenceChecks.size());
-    // The distinct keys looked up, with their values for the key test.
-    QHash<QString, int> lookupAt;
-    std::vector<std::vector<QVariant>> lookups;
-    for (size_t r = 0; r < rows.size(); ++r) {
-        const std::vector<QVariant>& in = rows[r];
-        Row& row = work[r];
-        row.v.resize(size_t(ncol));
-        row.filled.assign(size_t(ncol), 0);
-        for (int i = 0; i < ncol; ++i) {
-            const QVariant& v = in[size_t(columnAt_[size_t(i)])];
-            if (!v.isValid() && empty[size_t(i)].isValid()) {
-                row.v[size_t(i)] = empty[size_t(i)];
-                row.filled[size_t(i)] = 1;
-            } else {
-                row.v[size_t(i)] = v;
-            }
-        }
-        std::vector<QVariant> bound;
-        bound.reserve(keyColumns_.size());
-        for (int k : keyColumns_) {
-            if (!row.v[size_t(k)].isValid()) rowByRow();
-            bound.push_back(row.filled[size_t(k)] ? emptyBound[size_t(k)]
-                                                  : columnValueForBinding(t.column(k), row.v[size_t(k)]));
-        }
-        row.key = keyText(t, keyColumns_, bound);
-        if (!lookupAt.contains(row.key)) {
-            lookupAt.insert(row.key, int(lookups.size()));
-            lookups.push_back(std::move(bound));
-        }
-
-        for (size_t d = 0; d < dictAt_.size(); ++d) {
-            const QVariant& v = in[size_t(dictAt_[d])];
-            if (!v.isValid() || v.toString().isEmpty()) continue;
-            const QString category =
-                columnValueForBinding(dicType, t.dictImportColumns.at(qsizetype(d)).category).toString();
-            const QString name = columnValueForBinding(dicName, v).toString();
-            const auto at = pairAt.constFind(qMakePair(category, name));
-            if (at != pairAt.constEnd()) {
-                ++pairs[size_t(*at)].uses;
-            } else {
-                pairAt.insert(qMakePair(category, name), int(pairs.size()));
-                pairs.push_back(DictPair{category, name, v, 1, std::nullopt, 0});
-            }
-        }
-        for (size_t j = 0; j < refAt_.size(); ++j) {
-            const ReferenceCheck& check = t.referenceChecks.at(qsizetype(j));
-            const qint64 rid = variantToInt(in[size_t(refAt_[j])]);
-            if (check.importOnly && rid == 0) continue;
-            refRids[j].insert(rid);
-        }
-    }
-
-    // ---- the locks, in the order every operation takes them
-    EntityDpo table(t, db);
-    EntityDpo dictionary(dt, db);
-    if (pairs.empty())
-        table.LockTable();
-    else
-        EntityDpo::LockTables({&dictionary, &table});
-
-    // ---- the reference checks: each named row there exactly once
-    for (size_t j = 0; j < refRids.size(); ++j) {
-        if (refRids[j].isEmpty()) continue;
-        const ReferenceCheck& check = t.referenceChecks.at(qsizetype(j));
-        const QList<qint64> rids = refRids[j].values();
-        constexpr int kGroup = 128;
-        QHash<qint64, int> found;
-        inGroups(int(rids.size()), kGroup, [&](int from, int to) {
-            SqlStatement s;
-            QStringList names;
-            for (int i = 0; i < kGroup; ++i) {
-                names << QStringLiteral(":R%1").arg(i);
-                s.bind(QStringLiteral("R%1").arg(i), rids.at(std::min(from + i, to - 1)));
-            }
-            s.text = QStringLiteral("select rid from ") + check.table + QStringLiteral(" where rid in (") +
-                     names.join(QLatin1Char(',')) + QLatin1Char(')');
-            const RecordSetPtr rs = entitySelect(db, s);
-            for (rs->first(); !rs->eof(); rs->next())
-                ++found[variantToInt(rs->value(0))];
-        });
-        for (qint64 rid : rids)
-            if (found.value(rid) != 1) rowByRow();
-    }
-
-    // ---- the key holders of every key the batch looks up, in one read
-    std::unordered_map<qint64, std::optional<qint64>> orderOf; // rows written: their orderno
-    QHash<QString, QList<qint64>> holders;
-    {
-        const auto take = [&](const RecordSetPtr& rs) {
-            for (rs->first(); !rs->eof(); rs->next()) {
-                std::vector<QVariant> bound;
-                for (size_t j = 0; j < keyColumns_.size(); ++j)
-                    bound.push_back(columnValueForBinding(t.column(keyColumns_[j]), rs->value(int(j) + 2)));
-                const QString key = keyText(t, keyColumns_, bound);
-                // A row the database matched to a key this batch
-                // does not see as equal: the rows go one by one.
-                if (!lookupAt.contains(key)) rowByRow();
-                const std::optional<qint64> rid = wholeNumber(rs->value(0));
-                if (!rid) rowByRow();
-                QList<qint64>& list = holders[key];
-                if (!list.contains(*rid)) list << *rid;
-                orderOf[*rid] = wholeNumber(rs->value(1));
-            }
-        };
-        QStringList select{QStringLiteral("t.rid"), QStringLiteral("t.orderno")};
-        for (int k : keyColumns_)
-            select << QStringLiteral("t.") + t.column(k).name;
-        const QString from = QStringLiteral("select ") + select.join(QLatin1Char(',')) +
-                             QStringLiteral(" from ") + t.table + QStringLiteral(" t ");
-        if (!entityWritersSerialised(db)) {
-            // The server compares the table with all the keys at once, given as arrays.
-            SqlStatement s;
-            QStringList arrays, names, conds;
-            for (size_t j = 0; j < keyColumns_.size(); ++j) {
-                const ColumnDesc& col = t.column(keyColumns_[j]);
-                const QString name = keyName(int(j));
-                arrays << QStringLiteral("CAST(:") + name + QStringLiteral(" AS ") + arrayType(col.kind) +
-                              QLatin1Char(')');
-                names << name;
-                conds << (col.caseBlind
-                              ? QString(QStringLiteral("lower(t.") + col.name + QStringLiteral(")=lower(k.") +
-                                        name + QLatin1Char(')'))
-                              : QString(QStringLiteral("t.") + col.name + QStringLiteral("=k.") + name));
-                s.bind(name, arrayText(lookups, j));
-            }
-            s.text = from + QStringLiteral("join unnest(") + arrays.join(QLatin1Char(',')) +
-                     QStringLiteral(") as k(") + names.join(QLatin1Char(',')) + QStringLiteral(") on ") +
-                     conds.join(QStringLiteral(" and "));
-            take(entitySelect(db, s));
-        } else {
-            constexpr int kGroup = 64;
-            inGroups(int(lookups.size()), kGroup, [&](int first, int to) {
-                SqlStatement s;
-                s.text = from + QStringLiteral("where ") + orOf(kGroup, [&](int g) {
-                             QStringList conds;
-                             for (size_t j = 0; j < keyColumns_.size(); ++j)
-                                 conds << keyCondition(t.column(keyColumns_[j]),
-                                                       keyName(g * int(keyColumns_.size()) + int(j)));
-                             return conds.join(QStringLiteral(" and "));
-                         });
-                for (int g = 0; g < kGroup; ++g)
-                    for (size_t j = 0; j < keyColumns_.size(); ++j)
-                        s.bind(keyName(g * int(keyColumns_.size()) + int(j)),
-                               lookups[size_t(std::min(first + g, to - 1))][j]);
-                take(entitySelect(db, s));
-            });
-        }
-    }
-
-    // ---- the rows in order: an insert under a new key, an update of the
-    // key's one holder
-    std::multiset<qint64> touchedOrders; // the orderno of every row read or written here
-    for (const auto& [rid, order] : orderOf)
-        if (order) touchedOrders.insert(*order);
-    bool maxRead = false;
-    qint64 lastRid = 0;
-    std::optional<qint64> untouchedOrder; // the highest orderno of the rows not read here
-    const auto readMaximums = [&] {
-        maxRead = true;
-        SqlStatement s{QStringLiteral("select (select max(rid) from ") + t.table +
-                           QStringLiteral(") as rid, (select max(orderno) from ") + t.table +
-                           QStringLiteral(") as orderno"),
-                       {}};
-        const RecordSetPtr mx = entitySelect(db, s);
-        mx->first();
-        lastRid = wholeNumber(mx->value(0)).value_or(0);
-        untouchedOrder = wholeNumber(mx->value(1));
-        if (orderOf.empty() || t.insertKeepsOrderno) return;
-        // The rows read here may hold the highest orders, and their
-        // orders change with the batch: the highest among the others.
-        SqlStatement top{QStringLiteral("select rid, orderno from ") + t.table +
-                             QStringLiteral(" where orderno is not null order by orderno desc limit :N"),
-                         {}};
-        top.bind(QStringLiteral("N"), qlonglong(orderOf.size() + 1));
-        const RecordSetPtr rs = entitySelect(db, top);
-        untouchedOrder.reset();
-        for (rs->first(); !rs->eof(); rs->next()) {
-            const std::optional<qint64> rid = wholeNumber(rs->value(0));
-            if (!rid) rowByRow();
-            if (orderOf.count(*rid)) continue;
-            untouchedOrder = wholeNumber(rs->value(1));
-            break;
-        }
-    };
-    const auto setOrder = [&](qint64 rid, std::optional<qint64> order) {
-        auto at = orderOf.find(rid);
-        if (at != orderOf.end() && at->second) touchedOrders.erase(touchedOrders.find(*at->second));
-        orderOf[rid] = order;
-        if (order) touchedOrders.insert(*order);
-    };
-
-    std::vector<std::vector<QVariant>> inserts;
-    QList<SqlStatement> updates;
-    QHash<QString, QList<qint64>> inserted;
-    for (Row& row : work) {
-        const QList<qint64> found = holders.value(row.key) + inserted.value(row.key);
-        if (found.size() > 1) rowByRow();
-        if (found.isEmpty()) {
-            for (int i = 1; i < ncol; ++i)
-                if (t.column(i).notNull && !row.v[size_t(i)].isValid()) rowByRow();
-            if (!maxRead) readMaximums();
-            const qint64 rid = ++lastRid;
-            std::vector<QVariant> b(static_cast<size_t>(ncol));
-            b[0] = qlonglong(rid);
-            if (t.insertKeepsOrderno) {
-                b[1] = written(row, 1);
-            } else {
-                qint64 highest = 0;
-                if (untouchedOrder || !touchedOrders.empty())
-                    highest = std::max(untouchedOrder.value_or(std::numeric_limits<qint64>::min()),
-                                       touchedOrders.empty() ? std::numeric_limits<qint64>::min()
-                                                             : *touchedOrders.rbegin());
-                b[1] = qlonglong(std::max(rid, highest + 1));
-            }
-            for (int i = 2; i < ncol; ++i)
-                b[size_t(i)] = written(row, i);
-            setOrder(rid, wholeNumber(b[1]));
-            std::vector<QVariant> key;
-            for (int k : keyColumns_)
-                key.push_back(k == 1                  ? b[1]
-                              : row.filled[size_t(k)] ? emptyBound[size_t(k)]
-                                                      : columnValueForBinding(t.column(k), row.v[size_t(k)]));
-            inserted[keyText(t, keyColumns_, key)] << rid;
-            inserts.push_back(std::move(b));
-            continue;
-        }
-        const qint64 rid = found.front();
-        SqlStatement upd;
-        QStringList sets;
-        for (int i = 1; i < ncol; ++i) {
-            if (!row.v[size_t(i)].isValid()) continue;
-            const ColumnDesc& col = t.column(i);
-            sets << col.name + QStringLiteral("=:H_") + col.name;
-            const QVariant b = written(row, i);
-            if (i == 1) setOrder(rid, wholeNumber(b));
-            upd.bind(QStringLiteral("H_") + col.name, b);
-        }
-        upd.bind(QStringLiteral("H_rid"), qlonglong(rid));
-        upd.text = QStringLiteral("update ") + t.table + QStringLiteral(" set ") +
-                   sets.join(QLatin1Char(',')) + QStringLiteral(" where rid=:H_rid");
-        updates << upd;
-    }
-
-    // ---- the dictionary: the values known get their uses counted, the new
-    // ones start at 0 and count the uses after their first
-    QList<SqlStatement> dictWrites;
-    QList<int> dictExpected;
-    if (!pairs.empty()) {
-        constexpr int kGroup = 32;
-        inGroups(int(pairs.size()), kGroup, [&](int from, int to) {
-            SqlStatement s;
-            s.text =
-                QStringLiteral("select rid, orderno, datadictype, name from sm_datadic_desc where ") +
-                orOf(kGroup, [](int g) { return QStringLiteral("datadictype=:T%1 and name=:N%1").arg(g); });
-            for (int g = 0; g < kGroup; ++g) {
-                const DictPair& p = pairs[size_t(std::min(from + g, to - 1))];
-                s.bind(QStringLiteral("T%1").arg(g), p.category);
-                s.bind(QStringLiteral("N%1").arg(g), p.name);
-            }
-            const RecordSetPtr rs = entitySelect(db, s);
-            for (rs->first(); !rs->eof(); rs->next()) {
-                const auto at = pairAt.constFind(qMakePair(rs->value(2).toString(), rs->value(3).toString()));
-                if (at == pairAt.constEnd()) rowByRow();
-                DictPair& p = pairs[size_t(*at)];
-                const std::optional<qint64> rid = wholeNumber(rs->value(0));
-                if (p.rid || !rid) rowByRow();
-                p.rid = rid;
-                p.count = wholeNumber(rs->value(1)).value_or(0);
-            }
-        });
-        std::vector<std::vector<QVariant>> added;
-        std::optional<qint64> lastDictRid;
-        for (DictPair& p : pairs) {
-            if (p.rid) {
-                const qint64 count = p.count + p.uses;
-                if (count > std::numeric_limits<qint32>::max()) rowByRow();
-                SqlStatement s{QStringLiteral("update sm_datadic_desc set orderno=:O where rid=:R"), {}};
-                s.bind(QStringLiteral("O"), qlonglong(count));
-                s.bind(QStringLiteral("R"), qlonglong(*p.rid));
-                dictWrites << s;
-                dictExpected << 1;
-                continue;
-            }
-            if (!lastDictRid) {
-                SqlStatement s{QStringLiteral("select max(rid) from sm_datadic_desc"), {}};
-                const RecordSetPtr mx = entitySelect(db, s);
-                mx->first();
-                lastDictRid = wholeNumber(mx->value(0)).value_or(0);
-            }
-            // The value as the registration's own bag hands it on.
-            TQvParameters one;
-            one.SetParam(QStringLiteral("name"), p.value);
-            added.push_back({qlonglong(++*lastDictRid), qlonglong(p.uses - 1),
-                             columnValueForWriting(dicType, p.category),
-                             columnValueForWriting(dicName, one.GetParam(QStringLiteral("name")))});
-        }
-        insertRows(dictWrites, dictExpected, db, dt, added);
-    }
-
-    // ---- the writes, sent together
-    QList<SqlStatement> stmts = dictWrites;
-    QList<int> expected = dictExpected;
-    insertRows(stmts, expected, db, t, inserts);
-    for (const SqlStatement& u : updates) {
-        stmts << u;
-        expected << 1;
-    }
-    QList<SqlOutcome> out;
-    entityRunAll(db, stmts, out);
-    if (out.size() != expected.size()) rowByRow();
-    for (qsizetype i = 0; i < out.size(); ++i)
-        if (out.at(i).rowsAffected != expected.at(i)) rowByRow();
+    BatchPlan plan(t_, db, keyColumns_);
+    plan.takeRows(rows, columnAt_, dictAt_, refAt_);
+    plan.lock();
+    plan.checkReferences();
+    plan.readKeyHolders();
+    plan.planRows();
+    plan.planDictionary();
+    plan.send();
 }
 
 } // namespace qv

@@ -45,7 +45,9 @@ public:
     // Writes the rows (rowValues each) in a savepoint of the running shared
     // transaction of Env's "DBconnStr": true when all are written, exactly as
     // the operation would have left them one by one; false when the batch
-    // was taken back, nothing of it written.
+    // was taken back, nothing of it written, for the rows to go one by one.
+    // A failure of the database itself (its connection, its file, its room)
+    // takes the batch back and is thrown as it stands.
     bool write(const QVariant& Env, const std::vector<std::vector<QVariant>>& rows) const;
 
 private:

@@ -1,12 +1,16 @@
 // The room of freed large arrays is kept for the next: taken again, it holds
 // only what the new array writes, grows past itself with every value, and
-// never adds up to more than its bound.
+// never adds up to more than its bound. The edges of an array's room and of
+// the byte storage of text cells.
 #include "core/podarray.h"
+#include "core/recorddata.h"
 #include "core/recordset.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
+#include <string>
 #include <vector>
 
 using namespace qv;
@@ -101,4 +105,101 @@ TEST(PodArrayRoom, WhatIsKeptStaysWithinItsBound) {
     }
     EXPECT_GT(podarray::keptBytes(), 0u);
     EXPECT_LE(podarray::keptBytes(), bound);
+}
+
+// An array keeps its values through every move of its room: out of its own
+// few bytes onto the heap, from the heap into a mapping, past a huge page,
+// and back onto the heap and into itself as it shrinks to fit.
+TEST(PodArrayEdges, KeepsItsValuesThroughEveryMoveOfItsRoom) {
+    constexpr std::size_t kHeapValues = podarray::kMapFrom / sizeof(std::int64_t);
+    PodArray<std::int64_t> a;
+    const auto wrongValues = [&a] {
+        std::size_t wrong = 0;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            wrong += a[i] != std::int64_t(i) * 7;
+        return wrong;
+    };
+    for (const std::size_t n : {std::size_t(2), std::size_t(3), kHeapValues, kHeapValues + 1,
+                                (std::size_t(3) << 20) / sizeof(std::int64_t)}) {
+        SCOPED_TRACE(n);
+        while (a.size() < n)
+            a.push_back(std::int64_t(a.size()) * 7);
+        EXPECT_EQ(wrongValues(), 0u);
+    }
+    for (const std::size_t n : {kHeapValues + 1, kHeapValues, std::size_t(2), std::size_t(0)}) {
+        SCOPED_TRACE(n);
+        a.resizeUninitialized(n);
+        a.shrink_to_fit();
+        EXPECT_EQ(a.size(), n);
+        EXPECT_EQ(wrongValues(), 0u);
+    }
+    a.push_back(0);
+    EXPECT_EQ(wrongValues(), 0u);
+}
+
+// Room no bound would keep: a fresh mapping on a huge-page boundary, which
+// stays there (or moves onto another) as it grows, keeping what was written,
+// and goes back to the system when freed rather than into the kept room.
+TEST(PodArrayEdges, RoomBeyondTheBoundStartsOnAHugePageAndIsGivenBack) {
+    constexpr std::uintptr_t kHugePage = std::uintptr_t(2) << 20;
+    const std::size_t len = podarray::keepAtMost() + kHugePage + 12345;
+    const std::size_t keptBefore = podarray::keptBytes();
+    {
+        // Only the address room: the pages come when written, and few are.
+        PodArray<char> a;
+        a.resizeUninitialized(len);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(a.data()) % kHugePage, 0u);
+        const std::size_t marks[] = {0, len / 2, len - 1};
+        for (const std::size_t m : marks)
+            a[m] = char('a' + m % 26);
+        a.reserve(len + 3 * kHugePage);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(a.data()) % kHugePage, 0u);
+        for (const std::size_t m : marks)
+            EXPECT_EQ(a[m], char('a' + m % 26)) << m;
+    }
+    EXPECT_EQ(podarray::keptBytes(), keptBefore);
+}
+
+// Values longer than their share of a block get blocks of their own, the
+// others fill blocks that double up to the largest and never split a value.
+TEST(ByteArenaEdges, EveryValueReadsBackWhereverItLies) {
+    ByteArena arena;
+    const auto valueOf = [](std::size_t i, std::size_t len) {
+        std::string v(len, '\0');
+        for (std::size_t j = 0; j < len; ++j)
+            v[j] = char((i * 31 + j) & 0xFF);
+        return v;
+    };
+    std::vector<std::pair<ByteArena::Span, std::size_t>> spans;
+    const std::size_t lengths[] = {0, 1, ByteArena::LargeValue, ByteArena::LargeValue + 1, 1000};
+    for (std::size_t i = 0; i < 400; ++i) {
+        const std::size_t len = i < std::size(lengths) ? lengths[i] : 60000 + i;
+        const std::string v = valueOf(i, len);
+        spans.emplace_back(arena.add(v.data(), v.size()), len);
+    }
+    EXPECT_EQ(spans[0].first.bits, 0u);
+    EXPECT_NE(spans[2].first.lenField(), ByteArena::OwnBlock);
+    EXPECT_EQ(spans[3].first.lenField(), ByteArena::OwnBlock);
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        const auto& [span, len] = spans[i];
+        wrong += arena.length(span) != len || arena.view(span) != valueOf(i, len);
+    }
+    EXPECT_EQ(wrong, 0u);
+    std::size_t largest = 0;
+    for (std::size_t b = 0; b < arena.blockCount(); ++b)
+        if (arena.block(b).size() != ByteArena::LargeValue + 1) largest = std::max(largest, arena.block(b).size());
+    EXPECT_GT(largest, ByteArena::BlockSize / 2);
+    EXPECT_LE(largest, ByteArena::BlockSize);
+
+    arena.clear();
+    EXPECT_EQ(arena.blockCount(), 0u);
+    const ByteArena::Span again = arena.add("abc", 3);
+    EXPECT_EQ(arena.view(again), "abc");
+}
+
+TEST(ByteArenaEdges, AValueTooLongForACellIsRefusedBeforeItIsRead) {
+    ByteArena arena;
+    EXPECT_THROW(arena.add(nullptr, std::size_t(std::numeric_limits<std::uint32_t>::max()) + 1), RecordSetError);
+    EXPECT_EQ(arena.blockCount(), 0u);
 }

@@ -443,7 +443,10 @@ TEST_P(ImportBatchTest, AConnectionTheServerEndsEndsInTheImportsOwnSummary) {
                 staged->post();
             }
             const qv::TableDesc& t = firmTable();
-            const qv::ImportRowFn row = [&t](const QVariant& e, const QVariant& v, int& c, QString& m, QVariant& res) {
+            int rowCalls = 0;
+            const qv::ImportRowFn row = [&t, &rowCalls](const QVariant& e, const QVariant& v, int& c, QString& m,
+                                                         QVariant& res) {
+                ++rowCalls;
                 return qv::entity::LoadExcel(t, e, v, c, m, res);
             };
             bool ended = false;
@@ -465,6 +468,9 @@ TEST_P(ImportBatchTest, AConnectionTheServerEndsEndsInTheImportsOwnSummary) {
                                               : qv::WriteStagedRows(*staged, envOf(cs), row,
                                                                     {values, code, msg, result}, progress, kBatch));
             EXPECT_TRUE(ended);
+            // A batch that meets the failure reports it: its rows are not
+            // tried again one by one on the broken connection.
+            if (batches) EXPECT_EQ(rowCalls, 0);
             qv::closeIdleConnections();
             Tdpo_connect c(cs);
             const qv::RecordSetPtr n = qv::readSql(c.GetConnection(), QStringLiteral("select count(*) from imp_firm"));
