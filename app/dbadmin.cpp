@@ -62,43 +62,43 @@ struct SqliteFile {
     SqliteFile(const SqliteFile&) = delete;
     SqliteFile& operator=(const SqliteFile&) = delete;
     // SQLite's last failure, in the program's words, after what it was at.
-    DbFailure failure(const QString& what) const {
-        const DbFailure e = sqliteError(db);
+    DbFailure failure(const QString& what) const { return failure(what, sqliteError(db)); }
+    static DbFailure failure(const QString& what, const DbFailure& e) {
         return DbFailure(what + QStringLiteral(": ") + e.message(), e.cause());
     }
     QString error(const QString& what) const { return failure(what).message(); }
     void exec(const char* sql) const {
-        if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) throw failure(QString::fromUtf8(sql));
+        try {
+            native::execSqlite(db, sql);
+        } catch (const DbFailure& e) {
+            throw failure(QString::fromUtf8(sql), e);
+        }
     }
-};
-
-struct Statement {
-    sqlite3_stmt* st = nullptr;
-    Statement(const SqliteFile& file, const QString& sql) {
-        if (sqlite3_prepare_v2(file.db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
-            throw file.failure(sql);
-    }
-    ~Statement() { sqlite3_finalize(st); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-    QString text(int c) const {
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
-                                 sqlite3_column_bytes(st, c));
+    // A statement of the file, compiled; a failure names the statement.
+    native::SqliteStatement statement(const QString& sql) const {
+        try {
+            return native::SqliteStatement(db, sql);
+        } catch (const DbFailure& e) {
+            throw failure(sql, e);
+        }
     }
 };
 
 QStringList sqliteTables(const SqliteFile& file) {
     QStringList names;
-    Statement s(file, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE "
-                                     "'sqlite_%' ORDER BY name"));
-    while (sqlite3_step(s.st) == SQLITE_ROW) names << s.text(0);
+    const native::SqliteStatement s = file.statement(QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY name"));
+    while (s.step())
+        names << s.text(0);
     return names;
 }
 
 QStringList sqliteColumns(const SqliteFile& file, const QString& table) {
     QStringList names;
-    Statement s(file, QStringLiteral("PRAGMA table_info(") + quoteIdent(table) + QLatin1Char(')'));
-    while (sqlite3_step(s.st) == SQLITE_ROW) names << s.text(1);
+    const native::SqliteStatement s =
+        file.statement(QStringLiteral("PRAGMA table_info(") + quoteIdent(table) + QLatin1Char(')'));
+    while (s.step())
+        names << s.text(1);
     return names;
 }
 
@@ -232,8 +232,10 @@ qint64 copyTable(const SqliteFile& source, pg_conn* pg, const QString& table, co
 
     QStringList selected;
     for (const QString& c : sourceColumns) selected << quoteIdent(c);
-    Statement rows(source, QStringLiteral("SELECT ") + selected.join(QLatin1Char(',')) + QStringLiteral(" FROM ") +
-                               quoteIdent(table));
+    const native::SqliteStatement rows =
+        source.statement(QStringLiteral("SELECT ") + selected.join(QLatin1Char(',')) +
+                         QStringLiteral(" FROM ") + quoteIdent(table));
+    sqlite3_stmt* const st = rows.get();
     {
         PgResult start(PQexec(pg, (QStringLiteral("COPY ") + quoteIdent(table) + QStringLiteral(" (") +
                                    serverNames.join(QLatin1Char(',')) + QStringLiteral(") FROM STDIN"))
@@ -266,19 +268,27 @@ qint64 copyTable(const SqliteFile& source, pg_conn* pg, const QString& table, co
     std::vector<bool> money;
     for (int c = 0; c < ncol; ++c)
         money.push_back(targets[c] == Target::Number &&
-                        sqlitemoney::isTenThousandths(sqlite3_column_decltype(rows.st, c)));
+                        sqlitemoney::isTenThousandths(sqlite3_column_decltype(st, c)));
     const auto ridText = [&] { return ridColumn >= 0 ? rows.text(ridColumn) : QString::number(sent + 1); };
-    int rc = SQLITE_ROW;
-    while (localError.isEmpty() && (rc = sqlite3_step(rows.st)) == SQLITE_ROW) {
+    // The next row; a failure to read it ends the copy with its text.
+    const auto nextRow = [&] {
+        try {
+            return rows.step();
+        } catch (const DbFailure& e) {
+            localError = failureText(table, QString(), QString(), SqliteFile::failure(table, e).message());
+            return false;
+        }
+    };
+    while (localError.isEmpty() && nextRow()) {
         for (int c = 0; c < ncol && localError.isEmpty(); ++c) {
             if (c > 0) buffer += '\t';
-            const int type = sqlite3_column_type(rows.st, c);
+            const int type = sqlite3_column_type(st, c);
             if (type == SQLITE_NULL) {
                 buffer += "\\N";
                 continue;
             }
             if (money[size_t(c)]) {
-                if (const std::optional<std::int64_t> raw = sqlitemoney::cellRaw(rows.st, c))
+                if (const std::optional<std::int64_t> raw = sqlitemoney::cellRaw(st, c))
                     appendAmount(buffer, *raw);
                 else
                     localError =
@@ -288,23 +298,24 @@ qint64 copyTable(const SqliteFile& source, pg_conn* pg, const QString& table, co
             if (type == SQLITE_FLOAT && targets[c] != Target::Text) {
                 // The shortest text that reads back as the same double: money
                 // kept as a double arrives with exactly its four decimals.
-                buffer += QByteArray::number(sqlite3_column_double(rows.st, c), 'g', QLocale::FloatingPointShortest);
+                buffer +=
+                    QByteArray::number(sqlite3_column_double(st, c), 'g', QLocale::FloatingPointShortest);
                 continue;
             }
             if (type == SQLITE_INTEGER && targets[c] == Target::Bool) {
-                buffer += sqlite3_column_int64(rows.st, c) != 0 ? "t" : "f";
+                buffer += sqlite3_column_int64(st, c) != 0 ? "t" : "f";
                 continue;
             }
             if (targets[c] == Target::Bytes) {
-                const char* p = static_cast<const char*>(sqlite3_column_blob(rows.st, c));
-                const int n = sqlite3_column_bytes(rows.st, c);
+                const char* p = static_cast<const char*>(sqlite3_column_blob(st, c));
+                const int n = sqlite3_column_bytes(st, c);
                 buffer += "\\\\x";
                 buffer += QByteArray::fromRawData(p ? p : "", n).toHex();
                 continue;
             }
-            const char* p = static_cast<const char*>(type == SQLITE_BLOB ? sqlite3_column_blob(rows.st, c)
-                                                                          : sqlite3_column_text(rows.st, c));
-            const int n = sqlite3_column_bytes(rows.st, c);
+            const char* p = static_cast<const char*>(type == SQLITE_BLOB ? sqlite3_column_blob(st, c)
+                                                                         : sqlite3_column_text(st, c));
+            const int n = sqlite3_column_bytes(st, c);
             if (type == SQLITE_BLOB && !validUtf8(p, n))
                 localError = failureText(table, ridText(), sourceColumns[c],
                                          QStringLiteral("二进制数据不能存入文本列"));
@@ -313,8 +324,8 @@ qint64 copyTable(const SqliteFile& source, pg_conn* pg, const QString& table, co
         }
         // Read after the values: reading a number as text changes its type.
         if (ridColumn >= 0)
-            rids.append(reinterpret_cast<const char*>(sqlite3_column_text(rows.st, ridColumn)),
-                        sqlite3_column_bytes(rows.st, ridColumn));
+            rids.append(reinterpret_cast<const char*>(sqlite3_column_text(st, ridColumn)),
+                        sqlite3_column_bytes(st, ridColumn));
         else
             rids.append(QByteArray::number(sent + 1));
         ridEnds.push_back(rids.size());
@@ -323,8 +334,6 @@ qint64 copyTable(const SqliteFile& source, pg_conn* pg, const QString& table, co
         if (buffer.size() >= (1 << 20) && !flush()) break;
         if (progress.onRows && sent % 10000 == 0) progress.onRows(sent, total);
     }
-    if (localError.isEmpty() && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        localError = failureText(table, QString(), QString(), source.error(table));
     if (localError.isEmpty()) flush();
     PQputCopyEnd(pg, localError.isEmpty() ? nullptr : localError.toUtf8().constData());
     PgResult end(PQgetResult(pg));
@@ -360,9 +369,16 @@ qint64 copyTable(const SqliteFile& source, pg_conn* pg, const QString& table, co
 }
 
 qint64 sqliteCount(const SqliteFile& file, const QString& table) {
-    Statement s(file, QStringLiteral("SELECT count(*) FROM ") + quoteIdent(table));
-    if (sqlite3_step(s.st) != SQLITE_ROW) throw DbError(file.error(table));
-    return sqlite3_column_int64(s.st, 0);
+    const native::SqliteStatement s =
+        file.statement(QStringLiteral("SELECT count(*) FROM ") + quoteIdent(table));
+    bool row = false;
+    try {
+        row = s.step();
+    } catch (const DbFailure& e) {
+        throw DbError(SqliteFile::failure(table, e).message());
+    }
+    if (!row) throw DbError(file.error(table));
+    return sqlite3_column_int64(s.get(), 0);
 }
 
 // The comment of a database the upgrade made, until its rows are in.
@@ -534,8 +550,8 @@ QString notAProgramSqliteFile(const SqliteFile& file, const Schema& wanted) {
     return notAProgramDatabase(wanted, found, [&] {
         const RecordSetPtr rows = RecordSet::create(
             {FieldDef(QStringLiteral("code"), FieldKind::Text), FieldDef(QStringLiteral("passwd"), FieldKind::Text)});
-        Statement s(file, QString::fromUtf8(kOperatorsSql));
-        while (sqlite3_step(s.st) == SQLITE_ROW) {
+        const native::SqliteStatement s = file.statement(QString::fromUtf8(kOperatorsSql));
+        while (s.step()) {
             rows->append();
             rows->setValue(0, s.text(0));
             rows->setValue(1, s.text(1));
@@ -547,9 +563,12 @@ QString notAProgramSqliteFile(const SqliteFile& file, const Schema& wanted) {
 
 // What SQLite's integrity check finds wrong (its first finding); empty when sound.
 QString integrityProblem(const SqliteFile& file) {
-    Statement s(file, QStringLiteral("PRAGMA integrity_check(1)"));
-    const int rc = sqlite3_step(s.st);
-    if (rc != SQLITE_ROW) return file.error(QStringLiteral("integrity_check"));
+    const native::SqliteStatement s = file.statement(QStringLiteral("PRAGMA integrity_check(1)"));
+    try {
+        if (!s.step()) return file.error(QStringLiteral("integrity_check"));
+    } catch (const DbFailure& e) {
+        return SqliteFile::failure(QStringLiteral("integrity_check"), e).message();
+    }
     const QString result = s.text(0);
     return result == QLatin1String("ok") ? QString() : result;
 }

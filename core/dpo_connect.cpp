@@ -66,10 +66,10 @@ void createEmbeddedDatabase(const QString& connStr) {
     if (rc != SQLITE_OK) {
         error = sqliteError(h);
     } else {
-        char* err = nullptr;
-        if (sqlite3_exec(h, "PRAGMA journal_mode=WAL", nullptr, nullptr, &err) != SQLITE_OK) {
-            error = sqliteError(h, err);
-            sqlite3_free(err);
+        try {
+            native::execSqlite(h, "PRAGMA journal_mode=WAL");
+        } catch (const DbFailure& e) {
+            error = e;
         }
     }
     sqlite3_close(h);

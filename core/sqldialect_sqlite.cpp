@@ -2,6 +2,7 @@
 #include "core/dbcause.h"
 #include "core/dberror.h"
 #include "core/recorddata.h"
+#include "core/schemaupdate_money.h"
 #include "core/sqldialect.h"
 #include "core/sqlexec_p.h"
 #include "core/sqlitemoney.h"
@@ -253,9 +254,9 @@ void putRow(RecordSet& r, RecordData& d, Bookmark b, std::uint32_t row, sqlite3_
     }
 }
 
-RecordSetPtr readSqliteRows(sqlite3* h, sqlite3_stmt* st, StmtLayout* layout) {
-    int rc = sqlite3_step(st);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) throwSqlite(h);
+RecordSetPtr readSqliteRows(const native::SqliteStatement& statement, StmtLayout* layout) {
+    sqlite3_stmt* st = statement.get();
+    bool row = statement.step();
     // Counted after the first step: a kept statement whose table changed is
     // compiled again by that step, and a "*" may now stand for more columns.
     const int ncol = sqlite3_column_count(st);
@@ -277,7 +278,7 @@ RecordSetPtr readSqliteRows(sqlite3* h, sqlite3_stmt* st, StmtLayout* layout) {
         FieldDef d = info.def;
         if (!info.known) {
             // An expression: its first value tells what it is.
-            switch (rc == SQLITE_ROW ? sqlite3_column_type(st, c) : SQLITE_NULL) {
+            switch (row ? sqlite3_column_type(st, c) : SQLITE_NULL) {
             case SQLITE_INTEGER:
                 d.kind = FieldKind::LargeInt;
                 break;
@@ -314,29 +315,27 @@ RecordSetPtr readSqliteRows(sqlite3* h, sqlite3_stmt* st, StmtLayout* layout) {
     RecordSetPtr rs = RecordSet::create(std::move(defs));
     RecordSet& r = *rs;
     RecordData& d = *r.data();
-    while (rc == SQLITE_ROW) {
+    while (row) {
         const Bookmark b = r.appendRow();
         putRow(r, d, b, d.rowCount() - 1, st, puts);
-        rc = sqlite3_step(st);
+        row = statement.step();
     }
-    if (rc != SQLITE_DONE) throwSqlite(h);
     settle(r);
     return rs;
 }
 
 // Binds the values and runs a compiled statement to its end.
-SqlOutcome runPrepared(sqlite3* h, sqlite3_stmt* st, const SqlParams& params, StmtLayout* layout = nullptr) {
+SqlOutcome runPrepared(sqlite3* h, const native::SqliteStatement& st, const SqlParams& params,
+                       StmtLayout* layout = nullptr) {
     SqlOutcome out;
     BoundTexts texts;
-    bindSqlite(h, st, params, texts, layout);
-    if (sqlite3_column_count(st) > 0) {
-        out.rows = readSqliteRows(h, st, layout);
+    bindSqlite(h, st.get(), params, texts, layout);
+    if (sqlite3_column_count(st.get()) > 0) {
+        out.rows = readSqliteRows(st, layout);
         return out;
     }
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    while (st.step()) {
     }
-    if (rc != SQLITE_DONE) throwSqlite(h);
     out.rowsAffected = sqlite3_changes64(h);
     return out;
 }
@@ -349,7 +348,7 @@ SqlOutcome runPrepared(sqlite3* h, sqlite3_stmt* st, const SqlParams& params, St
 // compiled anew; a statement whose run failed is finalised, not kept; every
 // kept statement is finalised before its connection closes (beforeClose).
 struct KeptStmt {
-    sqlite3_stmt* st = nullptr;
+    native::SqliteStatement st;
     std::unique_ptr<StmtLayout> layout;
     bool busy = false;
 };
@@ -388,55 +387,44 @@ public:
     }
     // A taken statement after a sound run: reset, its values cleared, for the next.
     void giveBack(KeptStmt* kept) {
-        sqlite3_reset(kept->st);
-        sqlite3_clear_bindings(kept->st);
+        kept->st.reset();
         QMutexLocker lock(&mutex_);
         kept->busy = false;
     }
     // A taken statement after a failed run: finalised, and no longer kept.
     void drop(sqlite3* h, const StmtKey& sql) {
-        sqlite3_stmt* st = nullptr;
-        {
-            QMutexLocker lock(&mutex_);
-            const auto conn = conns_.find(h);
-            if (conn == conns_.end()) return;
-            const auto it = conn->second.find(sql);
-            if (it == conn->second.end()) return;
-            st = it->second.st;
-            conn->second.erase(it);
-        }
-        sqlite3_finalize(st);
+        native::SqliteStatement st; // finalised outside the lock
+        QMutexLocker lock(&mutex_);
+        const auto conn = conns_.find(h);
+        if (conn == conns_.end()) return;
+        const auto it = conn->second.find(sql);
+        if (it == conn->second.end()) return;
+        st = std::move(it->second.st);
+        conn->second.erase(it);
     }
     // A statement compiled for a sound run: kept for the next run of its
     // text while there is room and none is kept yet, else finalised.
     void keep(sqlite3* h, const StmtKey& sql, KeptStmt kept) {
-        sqlite3_reset(kept.st);
-        sqlite3_clear_bindings(kept.st);
-        {
-            QMutexLocker lock(&mutex_);
-            Kept& all = conns_[h];
-            if (all.size() < kMaxStatements) {
-                const auto [it, added] = all.try_emplace(sql);
-                if (added) {
-                    it->second = std::move(kept);
-                    it->second.busy = false;
-                    return;
-                }
+        kept.st.reset();
+        QMutexLocker lock(&mutex_);
+        Kept& all = conns_[h];
+        if (all.size() < kMaxStatements) {
+            const auto [it, added] = all.try_emplace(sql);
+            if (added) {
+                it->second = std::move(kept);
+                it->second.busy = false;
+                return;
             }
         }
-        sqlite3_finalize(kept.st);
+        // Not kept: finalised once the lock is given up.
     }
     void forget(sqlite3* h) {
-        Kept kept;
-        {
-            QMutexLocker lock(&mutex_);
-            const auto conn = conns_.find(h);
-            if (conn == conns_.end()) return;
-            kept = std::move(conn->second);
-            conns_.erase(conn);
-        }
-        for (auto& [sql, k] : kept)
-            sqlite3_finalize(k.st);
+        Kept kept; // finalised outside the lock
+        QMutexLocker lock(&mutex_);
+        const auto conn = conns_.find(h);
+        if (conn == conns_.end()) return;
+        kept = std::move(conn->second);
+        conns_.erase(conn);
     }
     // The statements of reading and writing rows, and those of the
     // transaction: never a session or schema statement.
@@ -477,11 +465,7 @@ struct CachedStmt {
                 sqliteStatements().drop(h, *key);
             return;
         }
-        if (!own.st) return;
-        if (key && ok)
-            sqliteStatements().keep(h, *key, std::move(own));
-        else
-            sqlite3_finalize(own.st);
+        if (own.st && key && ok) sqliteStatements().keep(h, *key, std::move(own));
     }
 };
 
@@ -506,9 +490,7 @@ SqlOutcome runSqlite(sqlite3* h, const QString& sql, const SqlParams& params) {
     if (!s.st) {
         const QByteArray text = sql.toUtf8();
         const char* tail = nullptr;
-        if (sqlite3_prepare_v3(h, text.constData(), int(text.size()), keep ? SQLITE_PREPARE_PERSISTENT : 0,
-                               &s.st, &tail) != SQLITE_OK)
-            throwSqlite(h);
+        s.st = native::SqliteStatement(h, text, keep ? SQLITE_PREPARE_PERSISTENT : 0, &tail);
         if (!s.st) return out; // blanks and comments only
         if (tail && !onlyBlanks(tail)) throw DbError(oneStatementMessage());
         if (keep) s.layout = std::make_unique<StmtLayout>();
@@ -788,12 +770,7 @@ qint64 SqliteDialect::runScript(const QSqlDatabase& db, const QString& sql) cons
     }
     const QByteArray text = sql.toUtf8();
     const sqlite3_int64 before = sqlite3_total_changes64(h);
-    char* err = nullptr;
-    if (sqlite3_exec(h, text.constData(), nullptr, nullptr, &err) != SQLITE_OK) {
-        const DbFailure e = sqliteError(h, err);
-        sqlite3_free(err);
-        throw e;
-    }
+    native::execSqlite(h, text.constData());
     const qint64 changed = sqlite3_total_changes64(h) - before;
     if (sql.contains(QLatin1String("table"), Qt::CaseInsensitive)) sqlitemoney::convertLegacyColumns(h);
     return changed;

@@ -99,7 +99,7 @@ void copyInto(const QString& source, const QString& file, const QString& shown) 
     }
     if (rc != SQLITE_DONE) throw sqliteFailure("无法复制数据库文件 ", source, rc, nullptr);
     // The copy is a plain single-file database: no log beside it.
-    sqlite3_exec(to.db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    native::tryExecSqlite(to.db, "PRAGMA journal_mode=DELETE");
 }
 
 } // namespace

@@ -12,7 +12,8 @@
 // CAST(12.5 AS numeric(19,4)) becomes the count 125000; a Currency value binds
 // as the count; the reader turns a money_e4 column back into Currency. Files
 // of earlier versions, whose money columns still hold the amounts themselves,
-// are converted once, when the program first opens them for writing.
+// are converted once, when the program first opens them for writing
+// (core/schemaupdate_money.h).
 #pragma once
 
 #include <QString>
@@ -57,17 +58,3 @@ class SqlDialect;
 QString moneyAsRead(const SqlDialect& dialect, const QString& column);
 
 } // namespace qv
-
-namespace qv::sqlitemoney {
-
-// Converts every table whose money columns still hold the amounts themselves
-// into money_e4 columns holding ten-thousandths, in one write transaction:
-// each such table is made anew under its name with its indexes and triggers
-// and its rows copied over. A number that is no amount of the range (beyond
-// it, finer than a ten-thousandth) becomes Null; what is no number (text,
-// bytes) is kept as it stands. Nothing is written when no table needs it.
-// Returns the names of the tables converted; throws qv::DbError naming the
-// file and the table, and leaves the file as it was.
-QStringList convertLegacyColumns(sqlite3* h);
-
-} // namespace qv::sqlitemoney
