@@ -167,11 +167,6 @@ private:
     std::size_t common_ = 0; // bytes every key begins with
 };
 
-int compareSortBytes(std::string_view x, std::string_view y) {
-    const int r = x.compare(y);
-    return r < 0 ? -1 : (r > 0 ? 1 : 0);
-}
-
 struct TextEntry {
     std::uint64_t key;  // eight bytes of the rest at the depth being sorted
     std::uint32_t row;
@@ -265,7 +260,7 @@ void sortRows(std::vector<std::uint32_t>& rows, const RecordData& d,
             if (na || nb)
                 r = na == nb ? 0 : (na ? -1 : 1);
             else if (text[k])
-                r = compareSortBytes(text[k]->of(a), text[k]->of(b));
+                r = compareBytes(text[k]->of(a), text[k]->of(b));
             else
                 r = compareCells(d, f, a, b);
             if (r != 0) return keys[k].descending ? r > 0 : r < 0;

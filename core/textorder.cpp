@@ -80,13 +80,6 @@ int32_t length(std::size_t n) {
     return int32_t(std::min<std::size_t>(n, INT32_MAX));
 }
 
-// Texts the collation finds equal (different only in what it ignores) are
-// ordered by their UTF-8 bytes, as PostgreSQL breaks such ties: no two
-// different texts are equal in the order.
-int compareBytes(std::string_view a, std::string_view b) {
-    return a < b ? -1 : (b < a ? 1 : 0);
-}
-
 int sqliteCollate(void*, int na, const void* a, int nb, const void* b) {
     return compareText(std::string_view(static_cast<const char*>(a), std::size_t(na)),
                        std::string_view(static_cast<const char*>(b), std::size_t(nb)));
@@ -98,6 +91,8 @@ int compareText(QStringView a, QStringView b) {
     const int r = sign(ucol_strcoll(collation().get(), reinterpret_cast<const UChar*>(a.utf16()),
                                     length(a.size()), reinterpret_cast<const UChar*>(b.utf16()), length(b.size())));
     if (r != 0 || a == b) return r;
+    // Texts the collation finds equal (different only in what it ignores)
+    // go by their bytes: no two different texts are equal in the order.
     return compareBytes(a.toUtf8().toStdString(), b.toUtf8().toStdString());
 }
 

@@ -24,6 +24,13 @@ int compareText(std::string_view a, std::string_view b);
 inline bool textLess(QStringView a, QStringView b) {
     return compareText(a, b) < 0;
 }
+// Three-way comparison of bytes as unsigned numbers, a prefix first: how
+// texts the collation finds equal are ordered (UTF-8 bytes, as PostgreSQL
+// breaks such ties), and how the sort keys below compare.
+inline int compareBytes(std::string_view a, std::string_view b) {
+    const int r = a.compare(b); // char_traits<char> compares as unsigned char
+    return (r > 0) - (r < 0);
+}
 
 // Sort keys: bytes that compare (as unsigned bytes, a prefix first) as
 // compareText compares the texts. Keys of the two kinds below never meet in

@@ -70,6 +70,30 @@ std::vector<Text> column(RecordSet& rs, const QString& field) {
     return out;
 }
 
+// The table "names" with a row for each text, its rid its place there.
+void makeNames(const QSqlDatabase& sql, const std::vector<Text>& rows) {
+    execSql(sql, QStringLiteral("create table names (rid int not null primary key, name varchar(20))"));
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        execSql(sql, QStringLiteral("insert into names (rid, name) values (:rid, :name)"),
+                {{QStringLiteral(":rid"), int(i)},
+                 {QStringLiteral(":name"), rows[i] ? QVariant(*rows[i]) : Null()}});
+}
+// The names in the order of the database's ORDER BY in the program's collation.
+std::vector<Text> databaseOrder(Tdpo_connect& c, bool desc) {
+    const RecordSetPtr ordered =
+        readSql(c.GetConnection(), TranslateSql(QStringLiteral("select rid, name from names order by ") +
+                                                    textOrderTerm(QStringLiteral("name"), desc),
+                                                c.dialect()));
+    return column(*ordered, QStringLiteral("name"));
+}
+// The names read by rid (`readOrder`, ASC or DESC) and sorted by the record set.
+std::vector<Text> recordSetOrder(Tdpo_connect& c, const QString& readOrder, const QString& sort) {
+    const RecordSetPtr local =
+        readSql(c.GetConnection(), QStringLiteral("select rid, name from names order by rid ") + readOrder);
+    local->setSort(sort);
+    return column(*local, QStringLiteral("name"));
+}
+
 class TextOrderOnDatabase : public qvtest::DbTest {};
 QVTEST_ON_BOTH_DATABASES(TextOrderOnDatabase);
 
@@ -77,28 +101,47 @@ QVTEST_ON_BOTH_DATABASES(TextOrderOnDatabase);
 // the record set's sort of the same rows give the expected order, both ways.
 TEST_P(TextOrderOnDatabase, RecordSetAndDatabaseGiveOneOrder) {
     Tdpo_connect c(db().connStr());
-    const QSqlDatabase sql = c.GetConnection();
-    execSql(sql, QStringLiteral("create table names (rid int not null primary key, name varchar(20))"));
-    const std::vector<Text> rows = stored();
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        execSql(sql, QStringLiteral("insert into names (rid, name) values (:rid, :name)"),
-                {{QStringLiteral(":rid"), int(i)},
-                 {QStringLiteral(":name"), rows[i] ? QVariant(*rows[i]) : Null()}});
-
+    makeNames(c.GetConnection(), stored());
     for (const bool desc : {false, true}) {
         SCOPED_TRACE(desc ? "descending" : "ascending");
         const std::vector<Text>& expected = desc ? descending() : ascending();
-        const RecordSetPtr ordered =
-            readSql(sql, TranslateSql(QStringLiteral("select rid, name from names order by ") +
-                                          textOrderTerm(QStringLiteral("name"), desc),
-                                      c.dialect()));
-        EXPECT_EQ(column(*ordered, QStringLiteral("name")), expected)
-            << shown(column(*ordered, QStringLiteral("name")));
+        EXPECT_EQ(databaseOrder(c, desc), expected) << shown(databaseOrder(c, desc));
+        const QString sort = desc ? QStringLiteral("name DESC") : QStringLiteral("name");
+        EXPECT_EQ(recordSetOrder(c, QStringLiteral("ASC"), sort), expected)
+            << shown(recordSetOrder(c, QStringLiteral("ASC"), sort));
+    }
+}
 
-        const RecordSetPtr local = readSql(sql, QStringLiteral("select rid, name from names order by rid"));
-        local->setSort(desc ? QStringLiteral("name DESC") : QStringLiteral("name"));
-        EXPECT_EQ(column(*local, QStringLiteral("name")), expected)
-            << shown(column(*local, QStringLiteral("name")));
+// Texts the collation finds equal (é written as one character or as e and
+// its accent) go by their UTF-8 bytes as unsigned numbers, as on PostgreSQL:
+// the decomposed one (0x65 …) before the composed (0xC3 …); pinyin puts the
+// toned é before the plain e. The record set's sort by one key and by two,
+// and ORDER BY, give that order; the rows are read in the other order.
+TEST_P(TextOrderOnDatabase, TiesOfTheCollationGoByTheirBytes) {
+    ASSERT_EQ(compareText(QStringView(u"e\u0301"), QStringView(u"\u00e9")), -1);
+    Tdpo_connect c(db().connStr());
+    const std::vector<Text> expected = {QStringLiteral("e\u0301"), QStringLiteral("\u00e9"),
+                                        QStringLiteral("e")};
+    makeNames(c.GetConnection(), expected);
+    EXPECT_EQ(databaseOrder(c, false), expected) << shown(databaseOrder(c, false));
+    for (const QString& sort : {QStringLiteral("name"), QStringLiteral("name, rid DESC")}) {
+        SCOPED_TRACE(sort.toStdString());
+        EXPECT_EQ(recordSetOrder(c, QStringLiteral("DESC"), sort), expected)
+            << shown(recordSetOrder(c, QStringLiteral("DESC"), sort));
+    }
+}
+
+// Bytes compare as unsigned numbers, a prefix before what it begins.
+TEST(TextOrder, BytesCompareUnsignedAndPrefixFirst) {
+    struct Case {
+        std::string_view a, b;
+        int order;
+    };
+    for (const Case& c : {Case{"", "", 0}, Case{"", "a", -1}, Case{"ab", "ab", 0}, Case{"a", "ab", -1},
+                          Case{"abc", "abd", -1}, Case{"a\x7f", "a\x80", -1}, Case{"z", "\xe4\xb8\x80", -1},
+                          Case{std::string_view("a\0b", 3), "a", 1}}) {
+        EXPECT_EQ(compareBytes(c.a, c.b), c.order) << c.a << " | " << c.b;
+        EXPECT_EQ(compareBytes(c.b, c.a), -c.order) << c.b << " | " << c.a;
     }
 }
 
