@@ -41,6 +41,7 @@
 
 #include <sys/resource.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -225,6 +226,55 @@ void BM_OperationUpdate(benchmark::State& state, bool pg, bool checked) {
                 QStringLiteral("update ht_company set remark = '' where rid = %1").arg(rid));
 }
 
+// A floor: one prepared statement per iteration, each in a transaction of its
+// own, through the database's own C interface. PostgreSQL takes the texts
+// `texts()` gives for $1, $2, …; on SQLite the statement's $n become ?n and
+// `bind` binds them.
+template <std::size_t N, class Texts, class Bind>
+void timePrepared(benchmark::State& state, bool pg, int rows, const char* sql, Texts texts, Bind bind) {
+    if (pg) {
+        PGconn* c = PQconnectdb(QStringLiteral("host=127.0.0.1 port=%1 user=postgres dbname=qvins_%2")
+                                    .arg(pgPort)
+                                    .arg(rows)
+                                    .toUtf8()
+                                    .constData());
+        PQclear(PQprepare(c, "floor", sql, int(N), nullptr));
+        const CpuSplit from = CpuSplit::now();
+        for (auto _ : state) {
+            const std::array<std::string, N> values = texts();
+            std::array<const char*, N> params;
+            for (std::size_t i = 0; i < N; ++i)
+                params[i] = values[i].c_str();
+            PQclear(PQexec(c, "BEGIN"));
+            PGresult* r = PQexecPrepared(c, "floor", int(N), params.data(), nullptr, nullptr, 0);
+            if (PQresultStatus(r) != PGRES_COMMAND_OK) fail(QString::fromUtf8(PQerrorMessage(c)));
+            PQclear(r);
+            PQclear(PQexec(c, "COMMIT"));
+        }
+        reportCpuSplit(state, from);
+        PQfinish(c);
+        return;
+    }
+    sqlite3* db = nullptr;
+    sqlite3_open(sqliteFile(rows).toUtf8().constData(), &db);
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, QString::fromUtf8(sql).replace(QLatin1Char('$'), QLatin1Char('?')).toUtf8(), -1,
+                           &st, nullptr) != SQLITE_OK)
+        fail(QString::fromUtf8(sqlite3_errmsg(db)));
+    const CpuSplit from = CpuSplit::now();
+    for (auto _ : state) {
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        bind(st);
+        if (sqlite3_step(st) != SQLITE_DONE) fail(QString::fromUtf8(sqlite3_errmsg(db)));
+        sqlite3_reset(st);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    reportCpuSplit(state, from);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+}
+
 // The floor of a save: the same row's same columns through a prepared
 // UPDATE, one transaction each, as the prepared insert.
 void BM_PlainUpdate(benchmark::State& state, bool pg) {
@@ -232,54 +282,20 @@ void BM_PlainUpdate(benchmark::State& state, bool pg) {
     const int rows = int(state.range(0));
     makeDatabase(pg, rows);
     const int rid = rows / 2;
-    const char* sql = "update ht_company set hname=$1, hcode=$2, comptype='客户', harea='华北', credit=0, remark=$3 "
-                      "where rid=$4";
     const std::string name = QStringLiteral("北京华夏恒通科技发展有限公司第%1分公司").arg(rid).toStdString(),
                       code = "C" + std::to_string(rid), key = std::to_string(rid);
     int n = 0;
-    if (pg) {
-        PGconn* c = PQconnectdb(QStringLiteral("host=127.0.0.1 port=%1 user=postgres dbname=qvins_%2")
-                                    .arg(pgPort)
-                                    .arg(rows)
-                                    .toUtf8()
-                                    .constData());
-        PQclear(PQprepare(c, "upd", sql, 4, nullptr));
-        const CpuSplit from = CpuSplit::now();
-        for (auto _ : state) {
+    timePrepared<4>(
+        state, pg, rows,
+        "update ht_company set hname=$1, hcode=$2, comptype='客户', harea='华北', credit=0, remark=$3 where rid=$4",
+        [&] { return std::array<std::string, 4>{name, code, std::to_string(++n), key}; },
+        [&](sqlite3_stmt* st) {
             const std::string remark = std::to_string(++n);
-            const char* values[] = {name.c_str(), code.c_str(), remark.c_str(), key.c_str()};
-            PQclear(PQexec(c, "BEGIN"));
-            PGresult* r = PQexecPrepared(c, "upd", 4, values, nullptr, nullptr, 0);
-            if (PQresultStatus(r) != PGRES_COMMAND_OK) fail(QString::fromUtf8(PQerrorMessage(c)));
-            PQclear(r);
-            PQclear(PQexec(c, "COMMIT"));
-        }
-        reportCpuSplit(state, from);
-        PQfinish(c);
-    } else {
-        sqlite3* db = nullptr;
-        sqlite3_open(sqliteFile(rows).toUtf8().constData(), &db);
-        sqlite3_busy_timeout(db, 5000);
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, QString::fromUtf8(sql).replace(QLatin1Char('$'), QLatin1Char('?')).toUtf8(), -1,
-                               &st, nullptr) != SQLITE_OK)
-            fail(QString::fromUtf8(sqlite3_errmsg(db)));
-        const CpuSplit from = CpuSplit::now();
-        for (auto _ : state) {
-            const std::string remark = std::to_string(++n);
-            sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
             sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_STATIC);
             sqlite3_bind_text(st, 2, code.c_str(), -1, SQLITE_STATIC);
             sqlite3_bind_text(st, 3, remark.c_str(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_int64(st, 4, rid);
-            if (sqlite3_step(st) != SQLITE_DONE) fail(QString::fromUtf8(sqlite3_errmsg(db)));
-            sqlite3_reset(st);
-            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        }
-        reportCpuSplit(state, from);
-        sqlite3_finalize(st);
-        sqlite3_close(db);
-    }
+        });
     state.SetItemsProcessed(state.iterations());
     Tdpo_connect c(connStr(pg, rows));
     qv::execSql(c.GetConnection(),
@@ -291,49 +307,22 @@ void BM_PreparedInsert(benchmark::State& state, bool pg) {
     if (skipWithoutServer(state, pg)) return;
     const int rows = int(state.range(0));
     makeDatabase(pg, rows);
-    const char* sql = "insert into ht_company(rid, orderno, hname, hcode, comptype, harea, credit) "
-                      "values ($1, $1, $2, $3, '客户', '华东', 0)";
     int n = rows;
-    if (pg) {
-        PGconn* c = PQconnectdb(QStringLiteral("host=127.0.0.1 port=%1 user=postgres dbname=qvins_%2")
-                                    .arg(pgPort)
-                                    .arg(rows)
-                                    .toUtf8()
-                                    .constData());
-        PQclear(PQprepare(c, "ins", sql, 3, nullptr));
-        const CpuSplit from = CpuSplit::now();
-        for (auto _ : state) {
-            const std::string rid = std::to_string(++n), name = "新增客户有限公司" + rid, code = "N" + rid;
-            const char* values[] = {rid.c_str(), name.c_str(), code.c_str()};
-            PQclear(PQexec(c, "BEGIN"));
-            PGresult* r = PQexecPrepared(c, "ins", 3, values, nullptr, nullptr, 0);
-            if (PQresultStatus(r) != PGRES_COMMAND_OK) fail(QString::fromUtf8(PQerrorMessage(c)));
-            PQclear(r);
-            PQclear(PQexec(c, "COMMIT"));
-        }
-        reportCpuSplit(state, from);
-        PQfinish(c);
-    } else {
-        sqlite3* db = nullptr;
-        sqlite3_open(sqliteFile(rows).toUtf8().constData(), &db);
-        sqlite3_busy_timeout(db, 5000);
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) fail(QString::fromUtf8(sqlite3_errmsg(db)));
-        const CpuSplit from = CpuSplit::now();
-        for (auto _ : state) {
-            const std::string rid = std::to_string(++n), name = "新增客户有限公司" + rid, code = "N" + rid;
-            sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    const auto name = [](const std::string& rid) { return "新增客户有限公司" + rid; };
+    timePrepared<3>(
+        state, pg, rows,
+        "insert into ht_company(rid, orderno, hname, hcode, comptype, harea, credit) "
+        "values ($1, $1, $2, $3, '客户', '华东', 0)",
+        [&] {
+            const std::string rid = std::to_string(++n);
+            return std::array<std::string, 3>{rid, name(rid), "N" + rid};
+        },
+        [&](sqlite3_stmt* st) {
+            const std::string rid = std::to_string(++n);
             sqlite3_bind_int64(st, 1, n);
-            sqlite3_bind_text(st, 2, name.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(st, 3, code.c_str(), -1, SQLITE_TRANSIENT);
-            if (sqlite3_step(st) != SQLITE_DONE) fail(QString::fromUtf8(sqlite3_errmsg(db)));
-            sqlite3_reset(st);
-            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        }
-        reportCpuSplit(state, from);
-        sqlite3_finalize(st);
-        sqlite3_close(db);
-    }
+            sqlite3_bind_text(st, 2, name(rid).c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 3, ("N" + rid).c_str(), -1, SQLITE_TRANSIENT);
+        });
     state.SetItemsProcessed(state.iterations());
     trim(pg, rows);
 }
