@@ -8,27 +8,25 @@
 
 #include <QDialog>
 
-RowReread TakeRereadRow(TDBGridQvData* grid, const QString& tableLabel, bool read, const QVariant& rows) {
-    if (!read) return RowReread::Failed;
-    const qv::RecordSetPtr fetched = qv::recordSetFrom(rows);
-    if (!fetched || fetched->recordCount() == 0) {
-        qv::showOperationError(qv::entitymsg::locatePkNone(tableLabel));
-        grid->DeleteRecord(-1);
-        return RowReread::Gone;
-    }
-    grid->UpdateRecord(rows, grid->GetCurrentRecNo());
-    return RowReread::Current;
-}
-
 void RowConflictReaction::dropCurrent() {
     grid_->DeleteRecord(-1);
     settle_();
 }
 
 bool RowConflictReaction::reread(const QString& tableLabel, bool read, const QVariant& rows) {
-    const RowReread r = TakeRereadRow(grid_, tableLabel, read, rows);
+    bool current = false;
+    if (read) {
+        const qv::RecordSetPtr fetched = qv::recordSetFrom(rows);
+        current = fetched && fetched->recordCount() > 0;
+        if (current) {
+            grid_->UpdateRecord(rows, grid_->GetCurrentRecNo());
+        } else {
+            qv::showOperationError(qv::entitymsg::locatePkNone(tableLabel));
+            grid_->DeleteRecord(-1);
+        }
+    }
     settle_();
-    return r == RowReread::Current;
+    return current;
 }
 
 void RowConflictReaction::updateRefused(int code, QDialog* dialog) {

@@ -13,13 +13,6 @@
 class QDialog;
 class TDBGridQvData;
 
-// A list's current row read again through the list's own SQL for its rid
-// (`read`: whether that read worked, `rows`: what it gave): the row as it is
-// now replaces the listed one; a row that is gone is said so in the table's
-// words and leaves the list.
-enum class RowReread { Failed, Gone, Current };
-RowReread TakeRereadRow(TDBGridQvData* grid, const QString& tableLabel, bool read, const QVariant& rows);
-
 class RowConflictReaction {
 public:
     // settle: the window's fields and buttons follow its current row;
@@ -29,8 +22,10 @@ public:
 
     // The current row leaves the list; the next one becomes current.
     void dropCurrent();
-    // The current row read again before it is edited (see TakeRereadRow):
-    // true when it is there as it is now.
+    // The current row read again through the list's own SQL before it is
+    // edited (`read`: whether that read worked, `rows`: what it gave): the row
+    // as it is now replaces the listed one; a row that is gone is said so in
+    // the table's words and leaves the list. True when it is there as it is now.
     bool reread(const QString& tableLabel, bool read, const QVariant& rows);
     // The dialog's update of the current row was refused with `code`: a row
     // someone deleted leaves the list and the dialog closes; one someone
