@@ -1,6 +1,7 @@
 #include "report/qvxReport.h"
 
 #include "report/report_export.h"
+#include "report/report_paper.h"
 #include "report/report_prepared.h"
 #include "report/report_preview.h"
 #include "report/report_render.h"
@@ -157,15 +158,11 @@ QPageLayout TqvxReport::PageLayout() const {
 bool TqvxReport::ApplyPageLayout(const QPageLayout& layout) {
     if (!template_ || !lastData_ || loaded_) return false;
     auto t = std::make_shared<ReportTemplate>(*template_);
-    const QPageSize::PageSizeId id = layout.pageSize().id();
-    t->pageSizeName = id == QPageSize::A5 ? QStringLiteral("A5")
-                      : id == QPageSize::B5 ? QStringLiteral("B5")
-                      : id == QPageSize::Letter ? QStringLiteral("Letter")
-                                                : QStringLiteral("A4");
-    const QSizeF paper = QPageSize(id).size(QPageSize::Millimeter);
+    const Paper& paper = paperOf(layout.pageSize().id());
+    t->pageSizeName = QString::fromLatin1(paper.name);
     t->landscape = layout.orientation() == QPageLayout::Landscape;
-    t->pageWidth = t->landscape ? paper.height() : paper.width();
-    t->pageHeight = t->landscape ? paper.width() : paper.height();
+    t->pageWidth = t->landscape ? paper.heightMm : paper.widthMm;
+    t->pageHeight = t->landscape ? paper.widthMm : paper.heightMm;
     const QMarginsF m = layout.margins(QPageLayout::Millimeter);
     t->marginLeft = m.left();
     t->marginTop = m.top();

@@ -1,7 +1,9 @@
 #include "report/report_designer.h"
 
 #include "report/qvxReport.h"
+#include "report/report_attributes.h"
 #include "report/report_pageview.h"
+#include "report/report_paper.h"
 #include "core/dberror.h"
 #include "core/ufo_QvDbGrid.h"
 #include "core/utl_public.h"
@@ -43,10 +45,18 @@ QString numberText(double v) {
     return QString::number(std::round(v * 100) / 100, 'g', QLocale::FloatingPointShortest);
 }
 
-double attrNum(const QDomElement& e, const char* name, double fallback = 0) {
-    bool ok = false;
-    const double v = e.attribute(QLatin1String(name)).trimmed().toDouble(&ok);
-    return ok && std::isfinite(v) ? v : fallback;
+// A number of an element of the given tag (the element may be absent), or
+// what its absence stands for to the reader.
+double attrNum(const QDomElement& e, QStringView tag, const char* name) {
+    double v = 0;
+    if (readTemplateNumber(e.attribute(QLatin1String(name)), v)) return v;
+    const TemplateAttr* d = templateAttribute(tag, QLatin1String(name));
+    if (!d || !d->fallback || !readTemplateNumber(QString::fromLatin1(d->fallback), v)) return 0;
+    return v;
+}
+
+double attrNum(const QDomElement& e, const char* name) {
+    return attrNum(e, e.tagName(), name);
 }
 
 bool isBandTag(const QString& tag) {
@@ -142,13 +152,14 @@ void TqvxDesignSheet::refresh() {
 void TqvxDesignSheet::rebuild() {
     const QDomElement root = doc_.documentElement();
     const QDomElement page = child(root, QStringLiteral("page"));
-    double w = 210, h = 297;
-    if (!paperSizeMm(page.attribute(QStringLiteral("size"), QStringLiteral("A4")), w, h)) w = 210, h = 297;
+    const Paper* paper = paperNamed(page.attribute(QStringLiteral("size")));
+    if (!paper) paper = &papers().front();
+    double w = paper->widthMm, h = paper->heightMm;
     if (page.attribute(QStringLiteral("orientation")) == QLatin1String("landscape")) std::swap(w, h);
-    bodyWidthMm_ = std::max(20.0, w - attrNum(page, "left", 10) - attrNum(page, "right", 10));
+    bodyWidthMm_ = std::max(20.0, w - attrNum(page, u"page", "left") - attrNum(page, u"page", "right"));
     const QDomElement font = child(root, QStringLiteral("font"));
-    fontFamily_ = font.attribute(QStringLiteral("family"), QStringLiteral("Noto Sans CJK SC"));
-    fontSize_ = attrNum(font, "size", 9);
+    fontFamily_ = font.attribute(QStringLiteral("family"), QString::fromLatin1(templateAttribute(u"font", u"family")->fallback));
+    fontSize_ = attrNum(font, u"font", "size");
     bands_.clear();
     int y = kSheetMargin;
     for (const QDomElement& band : bandsInRunOrder(root)) {
@@ -212,7 +223,7 @@ void TqvxDesignSheet::paintEvent(QPaintEvent*) {
         for (QDomElement e = b.band.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
             const QString tag = e.tagName();
             const QRect r = objectRect(e);
-            const double lineWidth = std::max(1.0, attrNum(e, "width", 0.2) * scale_);
+            const double lineWidth = std::max(1.0, attrNum(e, "width") * scale_);
             if (tag == QLatin1String("line")) {
                 p.setPen(QPen(Qt::black, lineWidth));
                 p.drawLine(QPointF(b.area.left() + attrNum(e, "x1") * scale_, b.area.top() + attrNum(e, "y1") * scale_),
@@ -232,7 +243,7 @@ void TqvxDesignSheet::paintEvent(QPaintEvent*) {
                 if (border.contains(QLatin1Char('r'))) p.drawLine(r.topRight(), r.bottomRight());
                 if (border.contains(QLatin1Char('b'))) p.drawLine(r.bottomLeft(), r.bottomRight());
                 QFont f(fontFamily_);
-                const double size = attrNum(e, "size", 0) > 0 ? attrNum(e, "size") : fontSize_;
+                const double size = attrNum(e, "size") > 0 ? attrNum(e, "size") : fontSize_;
                 f.setPixelSize(std::max(1, int(std::lround(size / 72 * 25.4 * scale_))));
                 f.setBold(e.attribute(QStringLiteral("bold")) == QLatin1String("1"));
                 p.setFont(f);
@@ -319,57 +330,50 @@ void TqvxDesignSheet::moveBy(const QDomElement& element, double dx, double dy) {
 // ---- properties ---------------------------------------------------------------------
 
 struct TqvxDesignerDialog::Prop {
-    enum Kind { Number, Line, Choice, EditableChoice, Flag, Border };
-    const char* attr;  // "text": the element's content
+    const char* attr;  // "text" of a text: the element's content
     const char* label;
-    Kind kind;
-    const char* fallback = nullptr; // left out of the template when it holds this; null: always written
     const char* element = nullptr;  // a child of the root ("page", "font") instead of the selected element
-    std::vector<std::pair<const char*, const char*>> choices = {}; // value, shown text; Flag: the value when on
-    double low = -1000, high = 1000;
+    // How choices show (value, shown text); a value not listed shows as it is.
+    std::vector<std::pair<const char*, const char*>> shown = {};
+    // A choice the operator may also type (the reader tells a wrong one at 保存).
+    bool typed = false;
 };
 
 static const std::vector<TqvxDesignerDialog::Prop>& propsOf(const QString& kind) {
     using P = TqvxDesignerDialog::Prop;
     static const std::vector<P> text = {
-        {"x", "左(毫米)", P::Number},
-        {"y", "上(毫米)", P::Number},
-        {"w", "宽(毫米)", P::Number, nullptr, nullptr, {}, 0},
-        {"h", "高(毫米)", P::Number, nullptr, nullptr, {}, 0},
-        {"text", "文本", P::Line},
-        {"size", "字号(磅, 0 为报表字号)", P::Number, "0", nullptr, {}, 0, 200},
-        {"bold", "粗体", P::Flag, "", nullptr, {{"1", ""}}},
-        {"align", "水平对齐", P::Choice, "left", nullptr, {{"left", "左对齐"}, {"center", "居中"}, {"right", "右对齐"}}},
-        {"valign", "垂直对齐", P::Choice, "top", nullptr, {{"top", "顶端"}, {"middle", "居中"}, {"bottom", "底端"}}},
-        {"border", "边框", P::Border, ""},
-        {"format", "格式", P::EditableChoice, "", nullptr,
-         {{"", "(无)"}, {"0", "0"}, {"0.00", "0.00"}, {"0.0000", "0.0000"}, {"#,##0.00", "#,##0.00"}}},
-        {"zero", "零值为空", P::Flag, "", nullptr, {{"blank", ""}}},
-        {"wrap", "自动换行", P::Flag, "", nullptr, {{"1", ""}}},
+        {"x", "左(毫米)"},
+        {"y", "上(毫米)"},
+        {"w", "宽(毫米)"},
+        {"h", "高(毫米)"},
+        {"text", "文本"},
+        {"size", "字号(磅, 0 为报表字号)"},
+        {"bold", "粗体"},
+        {"align", "水平对齐", nullptr, {{"left", "左对齐"}, {"center", "居中"}, {"right", "右对齐"}}},
+        {"valign", "垂直对齐", nullptr, {{"top", "顶端"}, {"middle", "居中"}, {"bottom", "底端"}}},
+        {"border", "边框"},
+        {"format", "格式", nullptr, {{"", "(无)"}}, true},
+        {"zero", "零值为空"},
+        {"wrap", "自动换行"},
     };
     static const std::vector<P> line = {
-        {"x1", "起点左(毫米)", P::Number}, {"y1", "起点上(毫米)", P::Number},
-        {"x2", "终点左(毫米)", P::Number}, {"y2", "终点上(毫米)", P::Number},
-        {"width", "线宽(毫米)", P::Number, "0.2", nullptr, {}, 0, 10},
+        {"x1", "起点左(毫米)"}, {"y1", "起点上(毫米)"}, {"x2", "终点左(毫米)"}, {"y2", "终点上(毫米)"},
+        {"width", "线宽(毫米)"},
     };
     static const std::vector<P> rect = {
-        {"x", "左(毫米)", P::Number},
-        {"y", "上(毫米)", P::Number},
-        {"w", "宽(毫米)", P::Number, nullptr, nullptr, {}, 0},
-        {"h", "高(毫米)", P::Number, nullptr, nullptr, {}, 0},
-        {"width", "线宽(毫米)", P::Number, "0.2", nullptr, {}, 0, 10},
+        {"x", "左(毫米)"}, {"y", "上(毫米)"}, {"w", "宽(毫米)"}, {"h", "高(毫米)"}, {"width", "线宽(毫米)"},
     };
-    static const std::vector<P> band = {{"height", "高度(毫米)", P::Number, nullptr, nullptr, {}, 0}};
-    static const std::vector<P> group = {{"field", "分组字段", P::Line}};
+    static const std::vector<P> band = {{"height", "高度(毫米)"}};
+    static const std::vector<P> group = {{"field", "分组字段"}};
     static const std::vector<P> report = {
-        {"size", "纸张", P::Choice, "A4", "page", {{"A4", "A4"}, {"A5", "A5"}, {"B5", "B5"}, {"Letter", "Letter"}}},
-        {"orientation", "方向", P::Choice, "portrait", "page", {{"portrait", "纵向"}, {"landscape", "横向"}}},
-        {"left", "左边距(毫米)", P::Number, "10", "page", {}, 0, 200},
-        {"top", "上边距(毫米)", P::Number, "10", "page", {}, 0, 200},
-        {"right", "右边距(毫米)", P::Number, "10", "page", {}, 0, 200},
-        {"bottom", "下边距(毫米)", P::Number, "10", "page", {}, 0, 200},
-        {"family", "字体", P::Line, "Noto Sans CJK SC", "font"},
-        {"size", "字号(磅)", P::Number, "9", "font", {}, 1, 200},
+        {"size", "纸张", "page"},
+        {"orientation", "方向", "page", {{"portrait", "纵向"}, {"landscape", "横向"}}},
+        {"left", "左边距(毫米)", "page"},
+        {"top", "上边距(毫米)", "page"},
+        {"right", "右边距(毫米)", "page"},
+        {"bottom", "下边距(毫米)", "page"},
+        {"family", "字体", "font"},
+        {"size", "字号(磅)", "font"},
     };
     static const std::vector<P> none;
     if (kind == QLatin1String("text")) return text;
@@ -514,19 +518,10 @@ namespace {
 // The attributes of an element in the order the templates write them (the
 // document keeps no order); others after them by name.
 int attributeRank(const QString& tag, const QString& name) {
-    static const QHash<QString, QStringList> orders = {
-        {"qvreport", {"version"}},
-        {"page", {"size", "orientation", "left", "top", "right", "bottom"}},
-        {"font", {"family", "size"}},
-        {"group", {"field"}},
-        {"text", {"x", "y", "w", "h", "align", "valign", "border", "size", "bold", "wrap", "format", "zero"}},
-        {"line", {"x1", "y1", "x2", "y2", "width"}},
-        {"rect", {"x", "y", "w", "h", "width"}},
-    };
-    static const QStringList band = {"item", "height"};
-    const QStringList& order = orders.contains(tag) ? orders[tag] : band;
-    const qsizetype i = order.indexOf(name);
-    return i < 0 ? int(order.size()) : int(i);
+    const auto order = templateAttributes(tag);
+    for (std::size_t i = 0; i < order.size(); ++i)
+        if (name == QLatin1String(order[i].name)) return int(i);
+    return int(order.size());
 }
 
 void writeNode(QXmlStreamWriter& w, const QDomNode& node) {
@@ -617,6 +612,58 @@ QDomElement TqvxDesignerDialog::targetOf(const Prop& p) const {
     return child(doc_.documentElement(), QLatin1String(p.element));
 }
 
+namespace {
+
+// What the reader takes of a property of an element of `kind`; null for a
+// text's content.
+const TemplateAttr* describe(const TqvxDesignerDialog::Prop& p, const QString& kind) {
+    const QString tag = p.element ? QString::fromLatin1(p.element)
+                                  : kind == QLatin1String("band") ? QStringLiteral("title") : kind;
+    return templateAttribute(tag, QLatin1String(p.attr));
+}
+
+enum class Editor { Number, Line, Choice, TypedChoice, Flag, Border };
+
+Editor editorOf(const TqvxDesignerDialog::Prop& p, const TemplateAttr* d) {
+    if (!d) return Editor::Line;
+    switch (d->kind) {
+    case AttrKind::Number: return Editor::Number;
+    case AttrKind::Text: return Editor::Line;
+    case AttrKind::Choice: return p.typed ? Editor::TypedChoice : Editor::Choice;
+    case AttrKind::Flag:
+    case AttrKind::Marker: return Editor::Flag;
+    case AttrKind::Borders: return Editor::Border;
+    }
+    return Editor::Line;
+}
+
+QString fallbackOf(const TemplateAttr* d) {
+    return d && d->fallback ? QString::fromLatin1(d->fallback) : QString();
+}
+
+// The value a checked flag writes.
+QString onValue(const TemplateAttr& d) {
+    return d.kind == AttrKind::Marker ? QString::fromLatin1(d.values.front()) : QStringLiteral("1");
+}
+
+// The choices the reader takes, each with its shown text; first what the
+// absence stands for when that is none of them (no format).
+std::vector<std::pair<QString, QString>> choicesOf(const TqvxDesignerDialog::Prop& p, const TemplateAttr& d) {
+    auto shown = [&](const QString& value) {
+        for (const auto& [v, text] : p.shown)
+            if (value == QLatin1String(v)) return QString::fromUtf8(text);
+        return value;
+    };
+    std::vector<std::pair<QString, QString>> out;
+    for (const char* v : d.values) out.emplace_back(QString::fromLatin1(v), shown(QString::fromLatin1(v)));
+    const QString absent = fallbackOf(&d);
+    if (d.fallback && std::none_of(out.begin(), out.end(), [&](const auto& c) { return c.first == absent; }))
+        out.insert(out.begin(), {absent, shown(absent)});
+    return out;
+}
+
+} // namespace
+
 QWidget* TqvxDesignerDialog::propertyPage(const QString& kind) {
     if (QWidget* page = pages_.value(kind)) return page;
     auto* page = new QWidget(properties_);
@@ -624,42 +671,44 @@ QWidget* TqvxDesignerDialog::propertyPage(const QString& kind) {
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     QHash<QString, QWidget*>& editors = editors_[page];
     for (const Prop& p : propsOf(kind)) {
+        const TemplateAttr* d = describe(p, kind);
         QWidget* editor = nullptr;
-        switch (p.kind) {
-        case Prop::Number: {
+        switch (editorOf(p, d)) {
+        case Editor::Number: {
             auto* spin = new QDoubleSpinBox(page);
-            spin->setRange(p.low, p.high);
             spin->setDecimals(2);
+            // The reader's range; an open end is the nearest value the editor shows.
+            spin->setRange(d->lowOpen ? d->low + 0.01 : d->low, d->high);
             spin->setSingleStep(0.5);
             connect(spin, &QDoubleSpinBox::valueChanged, this, [this, p, spin] { storeProperty(p, spin); });
             editor = spin;
             break;
         }
-        case Prop::Line: {
+        case Editor::Line: {
             auto* edit = new QLineEdit(page);
             connect(edit, &QLineEdit::textChanged, this, [this, p, edit] { storeProperty(p, edit); });
             editor = edit;
             break;
         }
-        case Prop::Choice:
-        case Prop::EditableChoice: {
+        case Editor::Choice:
+        case Editor::TypedChoice: {
             auto* combo = new QComboBox(page);
-            combo->setEditable(p.kind == Prop::EditableChoice);
-            for (const auto& [value, shown] : p.choices) combo->addItem(QString::fromUtf8(shown), QString::fromUtf8(value));
-            if (p.kind == Prop::EditableChoice)
+            combo->setEditable(p.typed);
+            for (const auto& [value, shown] : choicesOf(p, *d)) combo->addItem(shown, value);
+            if (p.typed)
                 connect(combo, &QComboBox::currentTextChanged, this, [this, p, combo] { storeProperty(p, combo); });
             else
                 connect(combo, &QComboBox::currentIndexChanged, this, [this, p, combo] { storeProperty(p, combo); });
             editor = combo;
             break;
         }
-        case Prop::Flag: {
+        case Editor::Flag: {
             auto* box = new QCheckBox(page);
             connect(box, &QCheckBox::toggled, this, [this, p, box] { storeProperty(p, box); });
             editor = box;
             break;
         }
-        case Prop::Border: {
+        case Editor::Border: {
             auto* sides = new QWidget(page);
             auto* row = new QHBoxLayout(sides);
             row->setContentsMargins(0, 0, 0, 0);
@@ -684,23 +733,34 @@ QWidget* TqvxDesignerDialog::propertyPage(const QString& kind) {
 }
 
 void TqvxDesignerDialog::loadProperty(const Prop& p, QWidget* editor, const QDomElement& target) {
+    const TemplateAttr* d = describe(p, kindOf(target));
     const QString attr = QString::fromLatin1(p.attr);
-    const bool content = attr == QLatin1String("text") && !p.element && target.tagName() == QLatin1String("text");
-    const QString value = content ? target.text()
-                                  : target.attribute(attr, p.fallback ? QString::fromUtf8(p.fallback) : QString());
-    switch (p.kind) {
-    case Prop::Number: static_cast<QDoubleSpinBox*>(editor)->setValue(value.toDouble()); break;
-    case Prop::Line: static_cast<QLineEdit*>(editor)->setText(value); break;
-    case Prop::Choice:
-    case Prop::EditableChoice: {
+    const QString value = d ? target.attribute(attr, fallbackOf(d)) : target.text();
+    switch (editorOf(p, d)) {
+    case Editor::Number: {
+        double v = 0;
+        readTemplateNumber(value, v);
+        static_cast<QDoubleSpinBox*>(editor)->setValue(v);
+        break;
+    }
+    case Editor::Line: static_cast<QLineEdit*>(editor)->setText(value); break;
+    case Editor::Choice:
+    case Editor::TypedChoice: {
         auto* combo = static_cast<QComboBox*>(editor);
         const int i = combo->findData(value);
         if (i >= 0) combo->setCurrentIndex(i);
         else combo->setEditText(value);
         break;
     }
-    case Prop::Flag: static_cast<QCheckBox*>(editor)->setChecked(value == QString::fromUtf8(p.choices.front().first)); break;
-    case Prop::Border:
+    case Editor::Flag: {
+        // As the reader takes it: "true" is on as "1" is.
+        bool on = false;
+        if (d->kind == AttrKind::Marker) on = value == onValue(*d);
+        else readFlag(value, on);
+        static_cast<QCheckBox*>(editor)->setChecked(on);
+        break;
+    }
+    case Editor::Border:
         for (QCheckBox* box : editor->findChildren<QCheckBox*>()) box->setChecked(value.contains(box->objectName()));
         break;
     }
@@ -718,37 +778,36 @@ void TqvxDesignerDialog::storeProperty(const Prop& p, QWidget* editor) {
         else root.insertBefore(target, root.firstChild());
     }
     if (target.isNull()) return;
+    const TemplateAttr* d = describe(p, kindOf(target));
     QString value;
-    switch (p.kind) {
-    case Prop::Number: value = numberText(static_cast<QDoubleSpinBox*>(editor)->value()); break;
-    case Prop::Line: value = static_cast<QLineEdit*>(editor)->text(); break;
-    case Prop::Choice: value = static_cast<QComboBox*>(editor)->currentData().toString(); break;
-    case Prop::EditableChoice: {
+    switch (editorOf(p, d)) {
+    case Editor::Number: value = numberText(static_cast<QDoubleSpinBox*>(editor)->value()); break;
+    case Editor::Line: value = static_cast<QLineEdit*>(editor)->text(); break;
+    case Editor::Choice: value = static_cast<QComboBox*>(editor)->currentData().toString(); break;
+    case Editor::TypedChoice: {
         auto* combo = static_cast<QComboBox*>(editor);
         // A shown choice stands for its value; a typed text is taken as it is.
         const int i = combo->findText(combo->currentText());
         value = i >= 0 ? combo->itemData(i).toString() : combo->currentText();
         break;
     }
-    case Prop::Flag:
-        value = static_cast<QCheckBox*>(editor)->isChecked() ? QString::fromUtf8(p.choices.front().first) : QString();
-        break;
-    case Prop::Border:
+    case Editor::Flag: value = static_cast<QCheckBox*>(editor)->isChecked() ? onValue(*d) : fallbackOf(d); break;
+    case Editor::Border:
         for (QCheckBox* box : editor->findChildren<QCheckBox*>())
             if (box->isChecked()) value += box->objectName();
         break;
     }
     const QString attr = QString::fromLatin1(p.attr);
-    if (attr == QLatin1String("text") && !p.element && target.tagName() == QLatin1String("text")) {
+    if (!d) {
         while (target.hasChildNodes()) target.removeChild(target.firstChild());
         if (!value.isEmpty()) target.appendChild(doc_.createTextNode(value));
-    } else if (p.fallback && value == QString::fromUtf8(p.fallback)) {
+    } else if (d->fallback && value == fallbackOf(d)) {
         target.removeAttribute(attr);
     } else {
         target.setAttribute(attr, value);
     }
     // Captions in the tree show the field of a group and a text's content.
-    changed(attr == QLatin1String("field") || (attr == QLatin1String("text") && !p.element));
+    changed(attr == QLatin1String("field") || !d);
 }
 
 void TqvxDesignerDialog::showProperties() {

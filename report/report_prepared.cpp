@@ -1,5 +1,6 @@
 #include "report/report_prepared.h"
 
+#include "report/report_paper.h"
 #include "report/report_xml.h"
 
 #include <QHash>
@@ -283,12 +284,12 @@ private:
         const Attrs a = attrs({"size", "orientation", "left", "top", "right", "bottom"},
                               {"size", "orientation", "left", "top", "right", "bottom"});
         t_->pageSizeName = a.value(QStringLiteral("size"));
-        double w = 0, h = 0;
-        if (!paperSizeMm(t_->pageSizeName, w, h)) throw Bad{line(), QStringLiteral("未知的纸张")};
+        const Paper* paper = paperNamed(t_->pageSizeName);
+        if (!paper) throw Bad{line(), QStringLiteral("未知的纸张")};
         static const std::pair<const char*, bool> orient[] = {{"portrait", false}, {"landscape", true}};
         t_->landscape = choice(a, "orientation", false, orient);
-        t_->pageWidth = t_->landscape ? h : w;
-        t_->pageHeight = t_->landscape ? w : h;
+        t_->pageWidth = t_->landscape ? paper->heightMm : paper->widthMm;
+        t_->pageHeight = t_->landscape ? paper->widthMm : paper->heightMm;
         t_->marginLeft = number(a, "left");
         t_->marginTop = number(a, "top");
         t_->marginRight = number(a, "right");

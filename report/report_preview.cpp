@@ -2,6 +2,7 @@
 
 #include "report/qvxReport.h"
 #include "report/report_designer.h"
+#include "report/report_paper.h"
 #include "report/report_export.h"
 #include "report/report_pageview.h"
 #include "report/report_render.h"
@@ -31,7 +32,6 @@
 using namespace qv::report;
 
 namespace {
-const char* const kPaperNames[] = {"A4", "A5", "B5", "Letter"};
 const QString kReportFilter = QStringLiteral("报表文件 (*.qvxp)");
 } // namespace
 
@@ -40,7 +40,7 @@ const QString kReportFilter = QStringLiteral("报表文件 (*.qvxp)");
 TqvxPageSetupDialog::TqvxPageSetupDialog(QWidget* parent)
     : QDialog(parent), ui_(std::make_unique<Ui::TqvxPageSetupDialog>()) {
     ui_->setupUi(this);
-    for (const char* p : kPaperNames) ui_->cmb_size->addItem(QString::fromLatin1(p));
+    for (const Paper& p : papers()) ui_->cmb_size->addItem(QString::fromLatin1(p.name));
     ui_->buttonBox->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
     ui_->buttonBox->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
     connect(ui_->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -59,12 +59,8 @@ void TqvxPageSetupDialog::setPage(const ReportTemplate& t) {
 }
 
 QPageLayout TqvxPageSetupDialog::pageLayout() const {
-    const QString size = ui_->cmb_size->currentText();
-    const QPageSize::PageSizeId id = size == QLatin1String("A5")       ? QPageSize::A5
-                                     : size == QLatin1String("B5")     ? QPageSize::B5
-                                     : size == QLatin1String("Letter") ? QPageSize::Letter
-                                                                        : QPageSize::A4;
-    QPageLayout layout(QPageSize(id), ui_->rb_landscape->isChecked() ? QPageLayout::Landscape : QPageLayout::Portrait,
+    const Paper* paper = paperNamed(ui_->cmb_size->currentText());
+    QPageLayout layout(QPageSize(paper ? paper->id : papers().front().id), ui_->rb_landscape->isChecked() ? QPageLayout::Landscape : QPageLayout::Portrait,
                        QMarginsF(), QPageLayout::Millimeter);
     // Margins as typed: the paper sets no minimum here.
     layout.setMode(QPageLayout::FullPageMode);

@@ -1,5 +1,6 @@
 #include "report/report_render.h"
 
+#include "report/report_paper.h"
 #include "core/pdftextlayer.h"
 
 #include <QBuffer>
@@ -16,11 +17,8 @@ namespace qv::report {
 
 QPageLayout ReportPageLayout(const LaidOutReport& report) {
     const ReportTemplate& t = *report.tmpl;
-    QPageSize::PageSizeId id = QPageSize::A4;
-    if (t.pageSizeName == QLatin1String("A5")) id = QPageSize::A5;
-    else if (t.pageSizeName == QLatin1String("B5")) id = QPageSize::B5;
-    else if (t.pageSizeName == QLatin1String("Letter")) id = QPageSize::Letter;
-    return QPageLayout(QPageSize(id), t.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+    const Paper* paper = paperNamed(t.pageSizeName);
+    return QPageLayout(QPageSize(paper ? paper->id : papers().front().id), t.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
                        QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 

@@ -1,5 +1,7 @@
 #include "report/report_template.h"
 
+#include "report/report_attributes.h"
+#include "report/report_paper.h"
 #include "report/report_xml.h"
 
 #include <QHash>
@@ -80,19 +82,6 @@ namespace {
 
 using Fail = XmlFail;
 
-// What one template may hold: far more than any report prints, far less than
-// would take the reader's stack, or minutes and gigabytes to lay out.
-constexpr qsizetype kMaxTemplateBytes = qsizetype(1) << 20;
-constexpr int kMaxGroupDepth = 8;
-constexpr int kMaxObjects = 2000;
-constexpr qsizetype kMaxTextLength = 4000;
-
-struct PaperSize {
-    const char* name;
-    double w, h;
-};
-constexpr PaperSize kPapers[] = {{"A4", 210, 297}, {"A5", 148, 210}, {"B5", 176, 250}, {"Letter", 215.9, 279.4}};
-
 class Reader : StrictXmlReader {
 public:
     Reader(const QByteArray& bytes, ReportTemplate& t) : StrictXmlReader(bytes), t_(t) {}
@@ -102,7 +91,7 @@ public:
         if (xml_.name() != QLatin1String("qvreport"))
             throw Fail{line(), QStringLiteral("根元素应为 <qvreport>，而不是 <%1>").arg(xml_.name())};
         rootLine_ = line();
-        Attrs a = attrs({"version"});
+        Attrs a = attrsOf("qvreport");
         if (a.value("version") != QLatin1String("1"))
             throw Fail{line(), QStringLiteral("不支持的模板版本 \"%1\"").arg(a.value("version"))};
         bool seenPage = false, seenFont = false;
@@ -131,53 +120,86 @@ public:
     }
 
 private:
-    double number(const Attrs& a, const char* name, double fallback, bool required = false) {
-        const QString key = QLatin1String(name);
-        if (!a.contains(key)) {
-            if (required) throw Fail{line(), QStringLiteral("<%1> 缺少属性 \"%2\"").arg(xml_.name(), key)};
-            return fallback;
-        }
-        bool ok = false;
-        const double v = a.value(key).trimmed().toDouble(&ok);
-        if (!ok || !std::isfinite(v) || v < -10000 || v > 10000)
-            throw Fail{line(), QStringLiteral("属性 \"%1\" 的值 \"%2\" 不是有效的数").arg(key, a.value(key))};
+    // The current element's attributes, as many as its description knows.
+    Attrs attrsOf(const char* tag) {
+        known_ = templateAttributes(QLatin1String(tag));
+        return attrsWhere([&](const QString& n) { return describe(n) != nullptr; });
+    }
+
+    const TemplateAttr* describe(QAnyStringView name) const {
+        for (const TemplateAttr& d : known_)
+            if (name == QAnyStringView(d.name)) return &d;
+        return nullptr;
+    }
+
+    const TemplateAttr& described(const char* name) const { return *describe(QAnyStringView(name)); }
+
+    // The attribute's text, or what its absence stands for.
+    QString valueOf(const Attrs& a, const TemplateAttr& d) {
+        const auto it = a.constFind(QLatin1String(d.name));
+        if (it != a.cend()) return *it;
+        if (!d.fallback) throw Fail{line(), QStringLiteral("<%1> 缺少属性 \"%2\"").arg(xml_.name(), QLatin1String(d.name))};
+        return QString::fromLatin1(d.fallback);
+    }
+
+    double number(const Attrs& a, const char* name) {
+        const TemplateAttr& d = described(name);
+        const QString text = valueOf(a, d);
+        double v = 0;
+        if (!readTemplateNumber(text, v))
+            throw Fail{line(), QStringLiteral("属性 \"%1\" 的值 \"%2\" 不是有效的数").arg(QLatin1String(name), text)};
+        if (!inRange(d, v)) throw Fail{line(), QString::fromUtf8(d.rangeCause)};
         return v;
     }
 
     bool flag(const Attrs& a, const char* name) {
-        const QString v = a.value(QLatin1String(name));
-        if (v.isEmpty() || v == QLatin1String("0") || v == QLatin1String("false")) return false;
-        if (v == QLatin1String("1") || v == QLatin1String("true")) return true;
-        throw Fail{line(), QStringLiteral("属性 \"%1\" 的值 \"%2\" 应为 0 或 1").arg(QLatin1String(name), v)};
+        const QString v = valueOf(a, described(name));
+        bool on = false;
+        if (!readFlag(v, on))
+            throw Fail{line(), QStringLiteral("属性 \"%1\" 的值 \"%2\" 应为 0 或 1").arg(QLatin1String(name), v)};
+        return on;
+    }
+
+    bool marker(const Attrs& a, const char* name) {
+        const TemplateAttr& d = described(name);
+        if (!a.contains(QLatin1String(name))) return false;
+        if (a.value(QLatin1String(name)) != QLatin1String(d.values.front()))
+            throw Fail{line(), QStringLiteral("属性 \"%1\" 只能为 \"%2\"").arg(QLatin1String(name), QLatin1String(d.values.front()))};
+        return true;
+    }
+
+    // The index of the value among the attribute's choices; -1 for an absent
+    // one whose absence is none of them.
+    int choice(const Attrs& a, const char* name) {
+        const TemplateAttr& d = described(name);
+        const QString v = valueOf(a, d);
+        for (std::size_t i = 0; i < d.values.size(); ++i)
+            if (v == QLatin1String(d.values[i])) return int(i);
+        if (!a.contains(QLatin1String(name))) return -1;
+        throw Fail{line(), QStringLiteral("属性 \"%1\" 的值 \"%2\" 无效").arg(QLatin1String(name), v)};
     }
 
     void readPage() {
         pageLine_ = line();
-        Attrs a = attrs({"size", "orientation", "left", "top", "right", "bottom"});
-        const QString size = a.value(QStringLiteral("size"), QStringLiteral("A4"));
-        const PaperSize* paper = nullptr;
-        for (const PaperSize& p : kPapers)
-            if (size == QLatin1String(p.name)) paper = &p;
+        Attrs a = attrsOf("page");
+        const QString size = valueOf(a, described("size"));
+        const Paper* paper = paperNamed(size);
         if (!paper) throw Fail{line(), QStringLiteral("未知的纸张 \"%1\"").arg(size)};
-        static const std::pair<const char*, bool> orient[] = {{"portrait", false}, {"landscape", true}};
-        t_.landscape = choice(a, "orientation", false, orient);
+        t_.landscape = choice(a, "orientation") == 1;
         t_.pageSizeName = size;
-        t_.pageWidth = t_.landscape ? paper->h : paper->w;
-        t_.pageHeight = t_.landscape ? paper->w : paper->h;
-        t_.marginLeft = number(a, "left", 10);
-        t_.marginTop = number(a, "top", 10);
-        t_.marginRight = number(a, "right", 10);
-        t_.marginBottom = number(a, "bottom", 10);
-        if (t_.marginLeft < 0 || t_.marginTop < 0 || t_.marginRight < 0 || t_.marginBottom < 0)
-            throw Fail{line(), QStringLiteral("页边距不能为负")};
+        t_.pageWidth = t_.landscape ? paper->heightMm : paper->widthMm;
+        t_.pageHeight = t_.landscape ? paper->widthMm : paper->heightMm;
+        t_.marginLeft = number(a, "left");
+        t_.marginTop = number(a, "top");
+        t_.marginRight = number(a, "right");
+        t_.marginBottom = number(a, "bottom");
         noChildren();
     }
 
     void readFont() {
-        Attrs a = attrs({"family", "size"});
-        if (a.contains(QStringLiteral("family"))) t_.fontFamily = a.value(QStringLiteral("family"));
-        t_.fontSize = number(a, "size", 9);
-        if (t_.fontSize <= 0 || t_.fontSize > 200) throw Fail{line(), QStringLiteral("字号无效")};
+        Attrs a = attrsOf("font");
+        t_.fontFamily = valueOf(a, described("family"));
+        t_.fontSize = number(a, "size");
         noChildren();
     }
 
@@ -186,9 +208,8 @@ private:
         Band b;
         b.kind = kind;
         b.line = line();
-        Attrs a = kind == BandKind::Data ? attrs({"height", "item"}) : attrs({"height"});
-        b.height = number(a, "height", 0, true);
-        if (b.height < 0) throw Fail{line(), QStringLiteral("带的高度不能为负")};
+        Attrs a = attrsOf(kind == BandKind::Data ? "data" : "title");
+        b.height = number(a, "height");
         if (kind == BandKind::Data) {
             t_.dataItem = a.value(QStringLiteral("item")).trimmed();
             if (t_.dataItem.isEmpty()) throw Fail{line(), QStringLiteral("<data> 缺少属性 \"item\"")};
@@ -196,8 +217,8 @@ private:
         while (nextChild()) {
             const QString n = xml_.name().toString();
             if (n == QLatin1String("text")) b.texts.push_back(readText());
-            else if (n == QLatin1String("line")) b.lines.push_back(readLine());
-            else if (n == QLatin1String("rect")) b.rects.push_back(readRect());
+            else if (n == QLatin1String("line")) b.lines.push_back(readShape<LineObject>("line", {{"x1", &LineObject::x1}, {"y1", &LineObject::y1}, {"x2", &LineObject::x2}, {"y2", &LineObject::y2}, {"width", &LineObject::width}}));
+            else if (n == QLatin1String("rect")) b.rects.push_back(readShape<RectObject>("rect", {{"x", &RectObject::x}, {"y", &RectObject::y}, {"w", &RectObject::w}, {"h", &RectObject::h}, {"width", &RectObject::width}}));
             else unknownElement();
         }
         slot = std::move(b);
@@ -208,7 +229,7 @@ private:
             throw Fail{line(), QStringLiteral("分组嵌套超过%1层").arg(kMaxGroupDepth)};
         Group g;
         g.line = line();
-        Attrs a = attrs({"field"});
+        Attrs a = attrsOf("group");
         g.field = a.value(QStringLiteral("field")).trimmed();
         if (g.field.isEmpty()) throw Fail{line(), QStringLiteral("<group> 缺少属性 \"field\"")};
         const std::size_t index = t_.groups.size();
@@ -223,45 +244,39 @@ private:
         }
     }
 
-    // Every object counts against the template's limit.
-    void countObject() {
+    // An object's place and size into its members; every object counts
+    // against the template's limit.
+    template <typename O>
+    Attrs readPlace(O& o, const char* tag, std::initializer_list<std::pair<const char*, double O::*>> numbers) {
         if (++objects_ > kMaxObjects) throw Fail{line(), QStringLiteral("对象超过%1个").arg(kMaxObjects)};
+        o.line = line();
+        Attrs a = attrsOf(tag);
+        for (const auto& [name, member] : numbers) o.*member = number(a, name);
+        return a;
+    }
+
+    template <typename O>
+    O readShape(const char* tag, std::initializer_list<std::pair<const char*, double O::*>> numbers) {
+        O o;
+        readPlace(o, tag, numbers);
+        noChildren();
+        return o;
     }
 
     TextObject readText() {
-        countObject();
         TextObject o;
-        o.line = line();
-        Attrs a = attrs({"x", "y", "w", "h", "align", "valign", "border", "size", "bold", "wrap", "format", "zero"});
-        o.x = number(a, "x", 0, true);
-        o.y = number(a, "y", 0, true);
-        o.w = number(a, "w", 0, true);
-        o.h = number(a, "h", 0, true);
-        if (o.w < 0 || o.h < 0) throw Fail{line(), QStringLiteral("宽度和高度不能为负")};
-        static const std::pair<const char*, HAlign> ha[] = {
-            {"left", HAlign::Left}, {"center", HAlign::Center}, {"right", HAlign::Right}};
-        static const std::pair<const char*, VAlign> va[] = {
-            {"top", VAlign::Top}, {"middle", VAlign::Middle}, {"bottom", VAlign::Bottom}};
-        o.align = choice(a, "align", HAlign::Left, ha);
-        o.valign = choice(a, "valign", VAlign::Top, va);
+        Attrs a = readPlace(o, "text", {{"x", &TextObject::x}, {"y", &TextObject::y}, {"w", &TextObject::w},
+                                        {"h", &TextObject::h}, {"size", &TextObject::size}});
+        // The choices are listed in the order of the enumerations.
+        o.align = HAlign(choice(a, "align"));
+        o.valign = VAlign(choice(a, "valign"));
         const QString border = a.value(QStringLiteral("border"));
         if (!applyBorderLetters(border, o))
             throw Fail{line(), QStringLiteral("边框 \"%1\" 只能由 l t r b 组成").arg(border)};
-        o.size = number(a, "size", 0);
-        if (o.size < 0 || o.size > 200) throw Fail{line(), QStringLiteral("字号无效")};
         o.bold = flag(a, "bold");
         o.wrap = flag(a, "wrap");
-        static const std::pair<const char*, NumberFormat> formats[] = {
-            {"0", NumberFormat::Integer},
-            {"0.00", NumberFormat::Fixed2},
-            {"0.0000", NumberFormat::Fixed4},
-            {"#,##0.00", NumberFormat::Grouped2}};
-        o.format = choice(a, "format", NumberFormat::None, formats);
-        if (a.contains(QStringLiteral("zero"))) {
-            if (a.value(QStringLiteral("zero")) != QLatin1String("blank"))
-                throw Fail{line(), QStringLiteral("属性 \"zero\" 只能为 \"blank\"")};
-            o.zeroBlank = true;
-        }
+        o.format = NumberFormat(choice(a, "format") + 1);
+        o.zeroBlank = marker(a, "zero");
         const int textLine = line();
         const QString text = xml_.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
         if (xml_.hasError()) {
@@ -276,34 +291,7 @@ private:
         return o;
     }
 
-    LineObject readLine() {
-        countObject();
-        LineObject o;
-        o.line = line();
-        Attrs a = attrs({"x1", "y1", "x2", "y2", "width"});
-        o.x1 = number(a, "x1", 0, true);
-        o.y1 = number(a, "y1", 0, true);
-        o.x2 = number(a, "x2", 0, true);
-        o.y2 = number(a, "y2", 0, true);
-        o.width = number(a, "width", 0.2);
-        noChildren();
-        return o;
-    }
-
-    RectObject readRect() {
-        countObject();
-        RectObject o;
-        o.line = line();
-        Attrs a = attrs({"x", "y", "w", "h", "width"});
-        o.x = number(a, "x", 0, true);
-        o.y = number(a, "y", 0, true);
-        o.w = number(a, "w", 0, true);
-        o.h = number(a, "h", 0, true);
-        o.width = number(a, "width", 0.2);
-        noChildren();
-        return o;
-    }
-
+    std::span<const TemplateAttr> known_;
     ReportTemplate& t_;
     int pageLine_ = 0;
     int rootLine_ = 0;
@@ -323,16 +311,6 @@ bool applyBorderLetters(const QString& letters, TextObject& o) {
         }
     }
     return true;
-}
-
-bool paperSizeMm(const QString& name, double& width, double& height) {
-    for (const PaperSize& p : kPapers)
-        if (name == QLatin1String(p.name)) {
-            width = p.w;
-            height = p.h;
-            return true;
-        }
-    return false;
 }
 
 TemplateResult parseReportTemplate(const QByteArray& bytes, const QString& fileName) {

@@ -113,8 +113,4 @@ QString bandElementName(BandKind kind);
 // Sets a text's borders from the letters l, t, r, b; false for another letter.
 bool applyBorderLetters(const QString& letters, TextObject& o);
 
-// The portrait width and height (mm) of a paper the template names ("A4",
-// "A5", "B5", "Letter"); false for another name.
-bool paperSizeMm(const QString& name, double& width, double& height);
-
 } // namespace qv::report

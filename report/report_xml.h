@@ -67,16 +67,24 @@ protected:
         if (nextChild()) unknownElement();
     }
 
-    Attrs attrs(std::initializer_list<const char*> allowed) {
+    // The element's attributes; `known(name)` tells the ones it may carry.
+    template <typename Known>
+    Attrs attrsWhere(const Known& known) {
         Attrs out;
         for (const QXmlStreamAttribute& a : xml_.attributes()) {
             const QString n = a.name().toString();
-            bool ok = false;
-            for (const char* x : allowed) ok = ok || n == QLatin1String(x);
-            if (!ok) throw XmlFail{line(), QStringLiteral("<%1> 的未知属性 \"%2\"").arg(xml_.name(), n)};
+            if (!known(n)) throw XmlFail{line(), QStringLiteral("<%1> 的未知属性 \"%2\"").arg(xml_.name(), n)};
             out.insert(n, a.value().toString());
         }
         return out;
+    }
+
+    Attrs attrs(std::initializer_list<const char*> allowed) {
+        return attrsWhere([&](const QString& n) {
+            for (const char* x : allowed)
+                if (n == QLatin1String(x)) return true;
+            return false;
+        });
     }
 
     // One of a table's texts; fallback when the attribute is absent.

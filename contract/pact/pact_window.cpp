@@ -8,7 +8,6 @@
 #include "controls/QvLookUpEdit.h"
 #include "controls/QvPublishedEdits.h"
 #include "core/blo_sm_sql_query.h"
-#include "core/dberror.h"
 #include "core/gl_defines.h"
 #include "core/pgmregistry.h"
 #include "core/recordset.h"
@@ -189,6 +188,13 @@ Tfrm_ht_pact_mtn::Tfrm_ht_pact_mtn(QWidget* owner) : TQvForm(owner), facade_() {
     StaticText1->setContentsMargins(4, 2, 4, 2);
     grd_ht_pact = new TDBGridQv(lower);
     grd_ht_pact->setObjectName(QStringLiteral("grd_ht_pact"));
+    conflicts_.emplace(
+        grd_ht_pact->Data(),
+        [this] {
+            grd_ht_pact_SetEdit();
+            grd_ht_pact_SetButtonState();
+        },
+        [this] { RefreshGrid(); });
     lowerLayout->addWidget(StaticText1);
     lowerLayout->addWidget(grd_ht_pact, 1);
     splitter->addWidget(grd_ht_company);
@@ -658,16 +664,7 @@ void Tfrm_ht_pact_mtn::btn_updateClick(QObject* Sender) {
 bool Tfrm_ht_pact_mtn::refreshCurrentPact() {
     QVariant rows;
     const bool read = fetchRow(grd_ht_pact_SetRID(), rows);
-    const RowReread reread = TakeRereadRow(grd_ht_pact->Data(), ht_pact_table().label(), read, rows);
-    grd_ht_pact_SetEdit();
-    if (reread == RowReread::Gone) grd_ht_pact_SetButtonState();
-    return reread == RowReread::Current;
-}
-
-void Tfrm_ht_pact_mtn::dropCurrentPact() {
-    grd_ht_pact->DeleteRecord(-1);
-    grd_ht_pact_SetEdit();
-    grd_ht_pact_SetButtonState();
+    return conflicts_->reread(ht_pact_table().label(), read, rows);
 }
 
 void Tfrm_ht_pact_mtn::keyBagEntries() {
@@ -726,12 +723,7 @@ void Tfrm_ht_pact_mtn::DoUpdate() {
     LastResult = facade_->Update(GlobalParamstr, CurRid, BloParams.GetData(), ErrCode, ErrMsg, Result);
     SetFocusToFirstEdit();
     if (LastResult == 0) {
-        // A contract someone deleted leaves the list; one someone changed
-        // stays in the dialog, to be cancelled and opened again as it is now.
-        if (ErrCode == qv::ErrRowGone) {
-            dialog_->reject();
-            dropCurrentPact();
-        }
+        conflicts_->updateRefused(ErrCode, dialog_);
         return;
     }
     const int recNo = grd_ht_pact->GetCurrentRecNo();
@@ -760,8 +752,7 @@ void Tfrm_ht_pact_mtn::btn_deleteClick(QObject* Sender) {
         Result = QVariant();
         if (facade_->Delete(GlobalParamstr, rid, ErrCode, ErrMsg, Result) == 0) {
             all = false;
-            // A contract someone else deleted first leaves the list all the same.
-            if (ErrCode == qv::ErrRowGone) dropCurrentPact();
+            conflicts_->deleteRefused(ErrCode);
             break;
         }
         grd_ht_pact->DeleteRecord(-1);

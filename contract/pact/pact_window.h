@@ -10,6 +10,7 @@
 
 #include "core/QvForm.h"
 #include "core/QvParameters.h"
+#include "sysmgmt/refdata/rowconflict.h"
 
 #include <QString>
 #include <memory>
@@ -128,7 +129,6 @@ private:
     // The current contract read again into the list and the dialog; false when
     // the read failed or it is gone (said so, and it leaves the list).
     bool refreshCurrentPact();
-    void dropCurrentPact();
     void keyBagEntries();
     // Filters the counterparties; the contract list follows a change of the
     // current counterparty only.
@@ -144,6 +144,8 @@ private:
     // contract list holds while its conditions are that counterparty's;
     // unset after a query or a write changed them.
     std::optional<QString> listedFor_;
+    // How the contract list answers a write refused because its row changed or went.
+    std::optional<RowConflictReaction> conflicts_;
     // The contract list read while the counterparties were read (see
     // RefreshCompanyGrid): its SQL text and its rows.
     struct ReadAhead {

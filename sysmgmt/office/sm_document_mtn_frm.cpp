@@ -285,7 +285,7 @@ int Tfrm_sm_document_mtn::UpdateKindForDrop(TQvTreeNode* node) {
     const QString ridField = Desc().GridName(QStringLiteral("rid"));
     const QString contentField = Desc().GridName(QStringLiteral("content"));
     int i = 0;
-    bool conflict = false;
+    int refused = 0;
     for (const qv::Bookmark b : marked) {
         ++i;
         setStateText(QStringLiteral("正在更新分类,共 %1 条, 当前 %2 条.").arg(marked.size()).arg(i));
@@ -303,7 +303,7 @@ int Tfrm_sm_document_mtn::UpdateKindForDrop(TQvTreeNode* node) {
         ErrMsg.clear();
         Result = QVariant();
         if (cio_->Update(GlobalParamstr, rid, BloParams.GetData(), ErrCode, ErrMsg, Result) != 1) {
-            conflict = ErrCode == qv::ErrRowGone || ErrCode == qv::ErrRowChanged;
+            refused = ErrCode;
             break;
         }
         grid->SetFieldValue(filterField(), node->Path);
@@ -314,8 +314,7 @@ int Tfrm_sm_document_mtn::UpdateKindForDrop(TQvTreeNode* node) {
     grid->SetControlsEnabled(true);
     statePanel_->clear();
     delete progress;
-    // The list was out of date: it shows the rows as they are now.
-    if (conflict) RefreshGrid();
+    RowConflicts().listRefused(refused);
     return 1;
 }
 

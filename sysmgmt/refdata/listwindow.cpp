@@ -2,7 +2,6 @@
 
 #include "controls/QvPublishedEdits.h"
 #include "controls/xSPbPrc.h"
-#include "core/dberror.h"
 #include "core/operation.h"
 #include "core/recordset.h"
 #include "core/ufo_QvDbGrid.h"
@@ -15,7 +14,6 @@
 #include "report/report_gridprint.h"
 #include "sysmgmt/refdata/editdialog.h"
 #include "sysmgmt/refdata/entity.h"
-#include "sysmgmt/refdata/entity_messages.h"
 #include "sysmgmt/refdata/importrows.h"
 #include "sysmgmt/refdata/listwindow_bar.h"
 
@@ -107,6 +105,13 @@ TQvListWindow::TQvListWindow(QWidget* owner, ListWindowDesc desc)
     gridWidget_ = new TDBGridQv(pnlFrm);
     gridWidget_->setObjectName(QStringLiteral("grd_") + desc_.Table->table);
     grid_ = gridWidget_->Data();
+    conflicts_.emplace(
+        grid_,
+        [this] {
+            grd_SetEdit();
+            grd_SetButtonState();
+        },
+        [this] { RefreshGrid(); });
     frameLayout_->addWidget(gridWidget_, 1);
     top->addWidget(pnlFrm, 1);
 
@@ -323,31 +328,10 @@ void TQvListWindow::btn_updateClick(QObject* Sender) {
     showDialog(Sender, &TQvListWindow::DoUpdate);
 }
 
-RowReread TakeRereadRow(TDBGridQvData* grid, const QString& tableLabel, bool read, const QVariant& rows) {
-    if (!read) return RowReread::Failed;
-    const qv::RecordSetPtr fetched = qv::recordSetFrom(rows);
-    if (!fetched || fetched->recordCount() == 0) {
-        qv::showOperationError(qv::entitymsg::locatePkNone(tableLabel));
-        grid->DeleteRecord(-1);
-        return RowReread::Gone;
-    }
-    grid->UpdateRecord(rows, grid->GetCurrentRecNo());
-    return RowReread::Current;
-}
-
 bool TQvListWindow::refreshCurrentRow() {
     QVariant rows;
     const bool read = fetchRow(grd_SetRID(), rows);
-    const RowReread reread = TakeRereadRow(grid_, desc_.Table->label(), read, rows);
-    grd_SetEdit();
-    if (reread == RowReread::Gone) grd_SetButtonState();
-    return reread == RowReread::Current;
-}
-
-void TQvListWindow::dropCurrentRow() {
-    grid_->DeleteRecord(-1);
-    grd_SetEdit();
-    grd_SetButtonState();
+    return conflicts_->reread(desc_.Table->label(), read, rows);
 }
 
 bool TQvListWindow::fetchRow(const QVariant& rid, QVariant& rows) {
@@ -412,12 +396,7 @@ void TQvListWindow::DoUpdate(QObject*) {
     LastResult = facade_.Update(GlobalParamstr, CurRid, BloParams.GetData(), ErrCode, ErrMsg, Result);
     SetFocusToFirstEdit();
     if (LastResult == 0) {
-        // A row someone deleted leaves the list; one someone changed stays
-        // in the dialog, to be cancelled and opened again as it is now.
-        if (ErrCode == qv::ErrRowGone) {
-            dialog_->reject();
-            dropCurrentRow();
-        }
+        conflicts_->updateRefused(ErrCode, dialog_);
         return;
     }
     const int recNo = grid_->GetCurrentRecNo();
@@ -449,8 +428,7 @@ void TQvListWindow::btn_deleteClick(QObject* Sender) {
         Result = QVariant();
         if (facade_.Delete(GlobalParamstr, rid, ErrCode, ErrMsg, Result) == 0 || !DeletedRowGone()) {
             all = false;
-            // A row someone else deleted first leaves the list all the same.
-            if (ErrCode == qv::ErrRowGone) dropCurrentRow();
+            conflicts_->deleteRefused(ErrCode);
             break;
         }
         grid_->DeleteRecord(-1);
@@ -498,8 +476,7 @@ void TQvListWindow::exchange(bool up) {
                                                                 ErrCode, ErrMsg, Result);
                                   });
     if (LastResult == 0) {
-        // The list was out of date: it shows the rows as they are now.
-        if (ErrCode == qv::ErrRowGone || ErrCode == qv::ErrRowChanged) RefreshGrid();
+        conflicts_->listRefused(ErrCode);
         return;
     }
     if (QPushButton* b = Button(lbUp)) b->setEnabled(grid_->UpEnable());

@@ -17,10 +17,12 @@
 #include "core/QvParameters.h"
 #include "sysmgmt/refdata/entity_ops.h"
 #include "sysmgmt/refdata/importrows.h"
+#include "sysmgmt/refdata/rowconflict.h"
 
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <type_traits>
 
 class QHBoxLayout;
@@ -104,13 +106,6 @@ void SetUpListGrid(TDBGridQv* grid, bool multiSelect);
 // swap places. The exchange's result.
 int ExchangeListRows(TDBGridQvData* grid, const QString& ridField, const QString& orderField, bool up,
                      const std::function<int(int rid1, int rid2, int& order1, int& order2)>& exchange);
-
-// A list's current row read again through the list's own SQL for its rid
-// (`read`: whether that read worked, `rows`: what it gave): the row as it is
-// now replaces the listed one; a row that is gone is said so in the table's
-// words and leaves the list.
-enum class RowReread { Failed, Gone, Current };
-RowReread TakeRereadRow(TDBGridQvData* grid, const QString& tableLabel, bool read, const QVariant& rows);
 
 using QueryDialogEntry =
     std::function<int(const QVariant& Env, const QVariant& Caption, const QVariant& Values, QVariant& Result)>;
@@ -279,6 +274,8 @@ protected:
     // the operation's); a table whose delete may keep the row says why, and
     // the loop stops there with the row listed.
     virtual bool DeletedRowGone() { return true; }
+    // How the list answers a write refused because its row changed or went.
+    RowConflictReaction& RowConflicts() { return *conflicts_; }
 
 public:
     // The dialog's 确认 while adding or modifying.
@@ -291,7 +288,6 @@ private:
     // dialog filled from it; false when the read failed or the row is gone
     // (then it is said so and the row leaves the list).
     bool refreshCurrentRow();
-    void dropCurrentRow();
     void exchange(bool up);
     // The written row fetched again through the grid's own SQL.
     bool fetchRow(const QVariant& rid, QVariant& rows);
@@ -312,6 +308,7 @@ private:
     ListWindowDesc desc_;
     TDBGridQv* gridWidget_ = nullptr;
     TDBGridQvData* grid_ = nullptr; // gridWidget_->Data()
+    std::optional<RowConflictReaction> conflicts_;
     TQvEditDialog* dialog_ = nullptr;
     ListFacade facade_;
     QHBoxLayout* buttonBar_ = nullptr;

@@ -44,13 +44,13 @@ int sm_sysctrl_locate(const QVariant& Env, int rid, int& ErrCode, QString& ErrMs
     return entity::Locate(sm_sysctrl_table(), Env, rid, ErrCode, ErrMsg, Result);
 }
 
-int sm_sysctrl_setdefaultitem(const QVariant& Env, const QVariant& Values, int&, QString& ErrMsg,
+int sm_sysctrl_setdefaultitem(const QVariant& Env, const QVariant& Values, int& ErrCode, QString& ErrMsg,
                               QVariant& Result) {
     TQvParameters values;
     values.SetData(Values);
     const QString control = VarToTrimStr(values.GetParam(QStringLiteral("sysctrltype")));
     const int rid = int(variantToInt(values.GetParam(QStringLiteral("rid"))));
-    return entity::runWriting(Env, ErrMsg, Result, [&](Tdpo_connect& c) {
+    return entity::runWriting(Env, ErrCode, ErrMsg, Result, [&](Tdpo_connect& c) {
         const QSqlDatabase db = c.GetConnection();
         SqlStatement clear{
             QStringLiteral("update sm_sysctrl_desc set deftag='' where sysctrltype=:H_sysctrltype"), {}};

@@ -1,7 +1,6 @@
 #include "sysmgmt/refdata/sm_sysctrl_mtn_frm.h"
 
 #include "controls/QvPublishedEdits.h"
-#include "core/dberror.h"
 #include "core/recordset.h"
 #include "core/ufo_QvDbGrid.h"
 #include "core/utl_public.h"
@@ -30,6 +29,8 @@ Tfrm_sm_sysctrl_mtn::Tfrm_sm_sysctrl_mtn(QWidget* parent)
     edt_name->SetStyle(TQvCustomComboBox::csDropDownList);
 
     TDBGridQv* grid = Grid();
+    conflicts_.emplace(
+        grid->Data(), [this] { grd_SetButtonState(); }, [this] { RefreshGrid(); });
     SetUpListGrid(grid, true);
     grid->set_QueryAfterInit(false);
     grid->set_UseEmptyRow(true);
@@ -142,7 +143,10 @@ void Tfrm_sm_sysctrl_mtn::btn_updateClick() {
     work_.SetParam(QStringLiteral("rid"), Grid()->GetFieldValue(kDescRid));
     clearOutputs();
     LastResult = ctrl_->SetDefaultItem(GlobalParamstr, work_.GetData(), ErrCode, ErrMsg, Result);
-    if (LastResult == 0) return;
+    if (LastResult == 0) {
+        conflicts_->listRefused(ErrCode);
+        return;
+    }
     RefreshGrid();
     grd_SetButtonState();
 }
@@ -155,8 +159,7 @@ void Tfrm_sm_sysctrl_mtn::exchange(bool up) {
                                                                   ErrMsg, Result);
                                   });
     if (LastResult == 0) {
-        // The list was out of date: it shows the options as they are now.
-        if (ErrCode == qv::ErrRowGone || ErrCode == qv::ErrRowChanged) RefreshGrid();
+        conflicts_->listRefused(ErrCode);
         return;
     }
     btn_up->setEnabled(Grid()->UpEnable());

@@ -5,8 +5,10 @@
 
 #include "core/QvForm.h"
 #include "core/QvParameters.h"
+#include "sysmgmt/refdata/rowconflict.h"
 
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class frm_sm_sysctrl_mtn;
@@ -68,6 +70,8 @@ private:
     std::unique_ptr<Ui::frm_sm_sysctrl_mtn> ui_;
     std::unique_ptr<Tcio_sm_sysctrl> ctrl_;
     std::unique_ptr<Tcio_sm_sysctrl_desc> options_;
+    // How the options answer a write refused because an option changed or went.
+    std::optional<RowConflictReaction> conflicts_;
     TQvParameters env_;
     TQvParameters nav_;
     TQvParameters work_;

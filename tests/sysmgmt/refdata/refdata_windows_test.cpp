@@ -546,6 +546,26 @@ TEST_P(SysctrlWindowsTest, ControlWindow) {
     EXPECT_TRUE(QFileInfo::exists(ui->openedUrls.last().toLocalFile()));
 }
 
+// 选中 of an option another operator deleted meanwhile is refused in the
+// table's words, nothing is marked, and the list shows the options as they are
+// now, as a refused move shows them.
+TEST_P(SysctrlWindowsTest, ChoosingAnOptionSomeoneDeleted) {
+    qv::ScopedScriptedServices ui;
+    const auto w = open<Tfrm_sm_sysctrl_mtn>();
+    choose(*w, 0);
+    click(*w, 3);
+    exec(QStringLiteral("delete from sm_sysctrl_desc where rid=3"));
+    w->btn_update->click();
+    EXPECT_TRUE(ui->lastText().contains(QStringLiteral("未更新到记录，可能记录已被别人删除!"))) << ui->lastText().toStdString();
+    EXPECT_EQ(marked(QStringLiteral("打印方式")), QStringList{QStringLiteral("预览")});
+    EXPECT_EQ(options(*w->Grid()->Data()), (QStringList{QStringLiteral("预览"), QStringLiteral("直接打印")}));
+
+    exec(QStringLiteral("delete from sm_sysctrl_desc where rid=2"));
+    click(*w, 1);
+    w->btn_down->click();
+    EXPECT_EQ(options(*w->Grid()->Data()), QStringList{QStringLiteral("预览")});
+}
+
 // The option window: captions without a suffix, the focus order, 缺省 may stay
 // empty, an option saved with it becomes the only default; 一览表 does nothing.
 TEST_P(SysctrlWindowsTest, OptionWindow) {
