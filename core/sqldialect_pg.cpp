@@ -190,7 +190,7 @@ public:
         RecordData& d = *r.data();
         const int rows = PQntuples(res);
         for (int row = 0; row < rows; ++row) {
-            const Bookmark b = r.appendRow();
+            const Bookmark b = r.appendRowUnshown();
             const std::uint32_t at = d.rowCount() - 1;
             for (int c = 0; c < ncol_; ++c) {
                 if (PQgetisnull(res, row, c)) continue;
@@ -200,7 +200,10 @@ public:
             }
         }
     }
-    RecordSetPtr finish() { return std::move(rs_); }
+    RecordSetPtr finish() {
+        if (rs_) rs_->showUnshownRows();
+        return std::move(rs_);
+    }
 
 private:
     template <class T> static bool number(const char* v, std::size_t len, T& out) {

@@ -315,11 +315,12 @@ RecordSetPtr readSqliteRows(sqlite3* h, sqlite3_stmt* st, StmtLayout* layout) {
     RecordSet& r = *rs;
     RecordData& d = *r.data();
     while (rc == SQLITE_ROW) {
-        const Bookmark b = r.appendRow();
+        const Bookmark b = r.appendRowUnshown();
         putRow(r, d, b, d.rowCount() - 1, st, puts);
         rc = sqlite3_step(st);
     }
     if (rc != SQLITE_DONE) throwSqlite(h);
+    r.showUnshownRows();
     settle(r);
     return rs;
 }
