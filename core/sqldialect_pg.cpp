@@ -9,6 +9,7 @@
 #include "core/sqltokens.h"
 
 #include <QAtomicInteger>
+#include <QHash>
 #include <QMutex>
 #include <QSqlDatabase>
 #include <cctype>
@@ -605,14 +606,19 @@ QString PostgresDialect::keyLockSql(const QStringList& lockNames) const {
     // Transaction-level advisory locks: released by COMMIT or ROLLBACK, and
     // unlike LOCK TABLE they need no explicit transaction around them. The
     // first key keeps the program's locks apart from anyone else's. Several
-    // are taken by one statement (one round trip), left to right.
+    // are taken by one statement (one round trip), left to right. Every
+    // write asks for one of the same few: each text is made once a thread.
+    thread_local QHash<QStringList, QString> made;
+    if (const auto found = made.constFind(lockNames); found != made.cend()) return *found;
     QStringList calls;
     for (const QString& lockName : lockNames) {
         QString name = lockName.toLower();
         name.replace(QLatin1Char('\''), QLatin1String("''"));
         calls << QStringLiteral("pg_advisory_xact_lock(20160, hashtext('%1'))").arg(name);
     }
-    return calls.isEmpty() ? QString() : QStringLiteral("SELECT ") + calls.join(QStringLiteral(", "));
+    const QString text = calls.isEmpty() ? QString() : QStringLiteral("SELECT ") + calls.join(QStringLiteral(", "));
+    made.insert(lockNames, text);
+    return text;
 }
 
 void PostgresDialect::prepareSession(const QSqlDatabase& db) const {
