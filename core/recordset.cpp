@@ -707,6 +707,22 @@ Bookmark RecordSet::appendRow() {
     return d.bookmarkOf(row);
 }
 
+Bookmark RecordSet::appendRowUnshown() {
+    return data_->bookmarkOf(data_->appendRow());
+}
+
+void RecordSet::showUnshownRows() {
+    View& v = *view_;
+    const std::uint32_t from = std::uint32_t(v.index.size()), to = data_->rowCount();
+    if (from >= to) return;
+    v.index.reserve(to);
+    for (std::uint32_t row = from; row < to; ++row)
+        v.index.push_back(row);
+    ++v.version;
+    v.posValid = false;
+    if (v.pos < 0) v.setPos(0);
+}
+
 void RecordSet::reserveRows(qsizetype rows) {
     data_->reserve(rows);
     view_->index.reserve(std::size_t(std::max<qsizetype>(rows, 0)));

@@ -343,6 +343,12 @@ public:
     // this view and of every clone's view (filters are not applied to it). The
     // cursor does not move, except onto the row when the view was empty.
     Bookmark appendRow();
+    // A reader filling a set that no one else sees yet appends its rows to
+    // the rows alone, and shows them in this view, at its end, once done:
+    // the view's order is then made in one piece instead of growing by
+    // copies row by row.
+    Bookmark appendRowUnshown();
+    void showUnshownRows();
     // Room for this many rows in all, to spare reallocation while loading.
     void reserveRows(qsizetype rows);
     // Gives back memory held in reserve after loading.

@@ -9,6 +9,7 @@
 #include "core/sqltokens.h"
 
 #include <QAtomicInteger>
+#include <QHash>
 #include <QMutex>
 #include <QSqlDatabase>
 #include <cctype>
@@ -190,7 +191,7 @@ public:
         RecordData& d = *r.data();
         const int rows = PQntuples(res);
         for (int row = 0; row < rows; ++row) {
-            const Bookmark b = r.appendRow();
+            const Bookmark b = r.appendRowUnshown();
             const std::uint32_t at = d.rowCount() - 1;
             for (int c = 0; c < ncol_; ++c) {
                 if (PQgetisnull(res, row, c)) continue;
@@ -200,7 +201,10 @@ public:
             }
         }
     }
-    RecordSetPtr finish() { return std::move(rs_); }
+    RecordSetPtr finish() {
+        if (rs_) rs_->showUnshownRows();
+        return std::move(rs_);
+    }
 
 private:
     template <class T> static bool number(const char* v, std::size_t len, T& out) {
@@ -602,14 +606,19 @@ QString PostgresDialect::keyLockSql(const QStringList& lockNames) const {
     // Transaction-level advisory locks: released by COMMIT or ROLLBACK, and
     // unlike LOCK TABLE they need no explicit transaction around them. The
     // first key keeps the program's locks apart from anyone else's. Several
-    // are taken by one statement (one round trip), left to right.
+    // are taken by one statement (one round trip), left to right. Every
+    // write asks for one of the same few: each text is made once a thread.
+    thread_local QHash<QStringList, QString> made;
+    if (const auto found = made.constFind(lockNames); found != made.cend()) return *found;
     QStringList calls;
     for (const QString& lockName : lockNames) {
         QString name = lockName.toLower();
         name.replace(QLatin1Char('\''), QLatin1String("''"));
         calls << QStringLiteral("pg_advisory_xact_lock(20160, hashtext('%1'))").arg(name);
     }
-    return calls.isEmpty() ? QString() : QStringLiteral("SELECT ") + calls.join(QStringLiteral(", "));
+    const QString text = calls.isEmpty() ? QString() : QStringLiteral("SELECT ") + calls.join(QStringLiteral(", "));
+    made.insert(lockNames, text);
+    return text;
 }
 
 void PostgresDialect::prepareSession(const QSqlDatabase& db) const {

@@ -316,10 +316,11 @@ RecordSetPtr readSqliteRows(const native::SqliteStatement& statement, StmtLayout
     RecordSet& r = *rs;
     RecordData& d = *r.data();
     while (row) {
-        const Bookmark b = r.appendRow();
+        const Bookmark b = r.appendRowUnshown();
         putRow(r, d, b, d.rowCount() - 1, st, puts);
         row = statement.step();
     }
+    r.showUnshownRows();
     settle(r);
     return rs;
 }

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
+#include <vector>
 
 using namespace qv;
 
@@ -141,23 +143,52 @@ Thwo_sm_datadic_desc::PendingUses Thwo_sm_datadic_desc::CountUsesLater(const QLi
     int most = 1;
     for (const PendingUses::Use& u : todo)
         most = std::max(most, u.times);
-    SqlStatement stmt;
-    QStringList pairs;
-    QString step = most == 1 ? QStringLiteral("1") : QStringLiteral("case");
+    const CountText& made = countText(todo, most);
+    SqlStatement stmt{made.text, {}};
+    stmt.params.reserve(2 * todo.size() + 1);
     for (int i = 0; i < todo.size(); ++i) {
-        const QString pair = QStringLiteral("datadictype=:T%1 and name=:N%1").arg(i);
-        pairs << QLatin1Char('(') + pair + QLatin1Char(')');
-        stmt.bind(QStringLiteral("T%1").arg(i), todo[i].category);
-        stmt.bind(QStringLiteral("N%1").arg(i), todo[i].bound);
-        if (most > 1) step += QStringLiteral(" when %1 then %2").arg(pair).arg(todo[i].times);
+        stmt.bind(made.categories[i], todo[i].category);
+        stmt.bind(made.names[i], todo[i].bound);
     }
-    if (most > 1) step += QStringLiteral(" end");
-    stmt.text = QStringLiteral("update sm_datadic_desc set orderno=coalesce(orderno,0)+") + step +
-                QStringLiteral(" where (") + pairs.join(QStringLiteral(" or ")) +
-                QStringLiteral(") and coalesce(orderno,0)<=:M returning datadictype,name");
     stmt.bind(QStringLiteral("M"), qint64(std::numeric_limits<qint32>::max()) - most);
     pending.count = std::move(stmt);
     return pending;
+}
+
+// The count's text and the names of its values. Every save of a table
+// counts the same number of values, each once (a value used twice is
+// rare): that text is made once per thread and number.
+const Thwo_sm_datadic_desc::CountText& Thwo_sm_datadic_desc::countText(const QList<PendingUses::Use>& todo,
+                                                                       int most) {
+    const auto make = [&](CountText& out) {
+        QStringList pairs;
+        QString step = most == 1 ? QStringLiteral("1") : QStringLiteral("case");
+        for (int i = 0; i < todo.size(); ++i) {
+            const QString pair = QStringLiteral("datadictype=:T%1 and name=:N%1").arg(i);
+            pairs << QLatin1Char('(') + pair + QLatin1Char(')');
+            out.categories << QStringLiteral("T%1").arg(i);
+            out.names << QStringLiteral("N%1").arg(i);
+            if (most > 1) step += QStringLiteral(" when %1 then %2").arg(pair).arg(todo[i].times);
+        }
+        if (most > 1) step += QStringLiteral(" end");
+        out.text = QStringLiteral("update sm_datadic_desc set orderno=coalesce(orderno,0)+") + step +
+                   QStringLiteral(" where (") + pairs.join(QStringLiteral(" or ")) +
+                   QStringLiteral(") and coalesce(orderno,0)<=:M returning datadictype,name");
+    };
+    if (most > 1) {
+        thread_local CountText once;
+        once = {};
+        make(once);
+        return once;
+    }
+    thread_local std::vector<std::unique_ptr<CountText>> made;
+    const std::size_t n = std::size_t(todo.size());
+    if (made.size() <= n) made.resize(n + 1);
+    if (!made[n]) {
+        made[n] = std::make_unique<CountText>();
+        make(*made[n]);
+    }
+    return *made[n];
 }
 
 void Thwo_sm_datadic_desc::FinishUses(const QVariant& Env, PendingUses& pending, const RecordSetPtr& counted,

@@ -72,6 +72,13 @@ public:
     };
     PendingUses CountUsesLater(const QList<qv::DictionaryUse>& uses);
     void FinishUses(const QVariant& Env, PendingUses& pending, const qv::RecordSetPtr& counted, int& ErrCode);
+
+private:
+    struct CountText {
+        QString text;
+        QStringList categories, names;
+    };
+    static const CountText& countText(const QList<PendingUses::Use>& todo, int most);
 };
 
 int sm_datadic_insert(const QVariant& Env, const QVariant& Values, int& ErrCode, QString& ErrMsg,
