@@ -8,7 +8,7 @@
 //   build/bench/report_bench
 #include "report/report_layout.h"
 #include "report/report_render.h"
-#include "core/pdftextlayer.h"
+#include "report/pdftextlayer.h"
 #include "core/podarray.h"
 
 #include <QBuffer>

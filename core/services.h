@@ -6,7 +6,6 @@
 
 #include <QDateTime>
 #include <QList>
-#include <QPageLayout>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -14,7 +13,6 @@
 #include <memory>
 
 class QDialog;
-class QPainter;
 class QWidget;
 
 namespace qv {
@@ -77,24 +75,6 @@ struct InputRequest {
     QWidget* owner = nullptr;
 };
 
-// A document for the printer: its pages are painted one by one, each with
-// the painter's device origin at the paper's top left corner.
-struct PrintJob {
-    QString title;
-    QPageLayout pageLayout; // paper and orientation
-    int pageCount = 0;
-    std::function<void(QPainter&, int page)> paintPage; // page counts from 0
-    bool showDialog = true; // ask the print dialog first; false prints on the default printer
-    QWidget* owner = nullptr;
-};
-
-enum class PrintResult {
-    Printed,
-    Cancelled, // the operator closed the print dialog
-    NoPrinter, // the machine has no printer
-    Failed,    // the printer could not be opened
-};
-
 class UiService {
 public:
     virtual ~UiService();
@@ -116,9 +96,8 @@ public:
     // Ends the program's event loop, so that the program ends (after settings
     // that only take effect at the next start).
     virtual void quitApplication() = 0;
-    // Prints a document, through the print dialog when the job asks for it.
-    virtual PrintResult print(const PrintJob& job) = 0;
-    // Runs a dialog the program built (the print preview, the page setup):
+    // Runs a dialog the program built (the print preview, the page setup, the
+    // print dialog):
     // modal, returning its result code, or shown and left open (returning 0).
     virtual int runDialog(QDialog& dialog, bool modal) = 0;
 };
@@ -140,7 +119,6 @@ public:
     QDateTime now() override;
     void wait(int milliseconds) override;
     void quitApplication() override;
-    PrintResult print(const PrintJob& job) override;
     int runDialog(QDialog& dialog, bool modal) override;
 };
 
@@ -165,9 +143,6 @@ public:
     QDateTime now() override;
     void wait(int milliseconds) override;
     void quitApplication() override;
-    // Prints to PDF files in printFolder (print-1.pdf, print-2.pdf, …) when it
-    // is set; the print dialog answers from printDialogAnswers (true: print).
-    PrintResult print(const PrintJob& job) override;
     // Records the dialog's title, then runs onDialog on it (when set) and
     // returns its answer; without onDialog the dialog counts as rejected.
     int runDialog(QDialog& dialog, bool modal) override;
@@ -181,9 +156,6 @@ public:
     QStringList inputAnswers;
     QDateTime clock = QDateTime(QDate(2025, 1, 12), QTime(14, 5, 9));
     bool openUrlResult = true;
-    bool printerAvailable = true;
-    QList<bool> printDialogAnswers; // without one the print dialog is confirmed
-    QString printFolder;
     std::function<int(QDialog&)> onDialog;
 
     // What was asked.
@@ -193,30 +165,32 @@ public:
     QList<QUrl> openedUrls;
     qint64 waitedMs = 0;
     int quitRequests = 0;
-    struct Printed {
-        QString title;
-        int pageCount;
-        bool showDialog;
-        PrintResult result;
-        QString file; // the PDF written, empty when none
-    };
-    QList<Printed> printJobs;
     QStringList dialogTitles;
 
     QString lastText() const { return messages.isEmpty() ? QString() : messages.last().text; }
 };
 
-// Installs a ScriptedServices for the lifetime of the guard and gives access to it.
-class ScopedScriptedServices {
+// Installs a scripted fake of a replaceable service (this one, the printing's)
+// for the lifetime of the guard and gives access to it.
+template <class Fake, class Service, std::unique_ptr<Service> (*install)(std::unique_ptr<Service>)>
+class ScopedFake {
 public:
-    ScopedScriptedServices();
-    ~ScopedScriptedServices();
-    ScriptedServices* operator->() { return fake_; }
-    ScriptedServices& operator*() { return *fake_; }
+    ScopedFake() {
+        auto fake = std::make_unique<Fake>();
+        fake_ = fake.get();
+        previous_ = install(std::move(fake));
+    }
+    ~ScopedFake() { install(std::move(previous_)); }
+    ScopedFake(const ScopedFake&) = delete;
+    ScopedFake& operator=(const ScopedFake&) = delete;
+    Fake* operator->() { return fake_; }
+    Fake& operator*() { return *fake_; }
 
 private:
-    ScriptedServices* fake_;
-    std::unique_ptr<UiService> previous_;
+    Fake* fake_;
+    std::unique_ptr<Service> previous_;
 };
+
+using ScopedScriptedServices = ScopedFake<ScriptedServices, UiService, installServices>;
 
 } // namespace qv

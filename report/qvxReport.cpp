@@ -1,5 +1,6 @@
 #include "report/qvxReport.h"
 
+#include "report/printing.h"
 #include "report/report_export.h"
 #include "report/report_paper.h"
 #include "report/report_prepared.h"
@@ -216,7 +217,7 @@ bool TqvxReport::Print() {
     job.paintPage = [report](QPainter& p, int page) { PaintReportPage(p, *report, page); };
     job.showDialog = PrintOptions.ShowDialog;
     job.owner = Owner;
-    switch (qv::services().print(job)) {
+    switch (qv::printService().print(job)) {
     case qv::PrintResult::Printed: return true;
     case qv::PrintResult::NoPrinter: tell(QStringLiteral("没有安装打印机，不能打印。")); return false;
     case qv::PrintResult::Failed: tell(QStringLiteral("无法打开打印机，没有打印。")); return false;

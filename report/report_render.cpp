@@ -1,7 +1,7 @@
 #include "report/report_render.h"
 
+#include "report/pdftextlayer.h"
 #include "report/report_paper.h"
-#include "core/pdftextlayer.h"
 
 #include <QBuffer>
 #include <QFont>

@@ -3,6 +3,7 @@
 // file saved and loaded back (same pages, same PDF text, damaged and foreign
 // files refused with one message), find with its options and moves, the
 // outline of the groups, and the navigator.
+#include "report/printing.h"
 #include "report/qvxReport.h"
 #include "report/report_export.h"
 #include "report/report_pageview.h"
@@ -101,6 +102,7 @@ protected:
     }
 
     qv::ScopedScriptedServices fake;
+    qv::ScopedScriptedPrinting printing;
     std::function<int(QDialog&)> other;
     QTemporaryDir dir;
     TqvxDBDataset data;
@@ -365,8 +367,8 @@ TEST_F(Preview, SaveAndLoadGiveTheSamePages) {
     EXPECT_TRUE(reporttest::pdfText(pdfLoaded).contains(QStringLiteral("第4页共")));
     // The tables of the exports read the bands and numbers the file kept.
     EXPECT_EQ(WriteReportHtml(BuildCellModel(a), QStringLiteral("t")), WriteReportHtml(BuildCellModel(b), QStringLiteral("t")));
-    ASSERT_EQ(fake->printJobs.size(), 1);
-    EXPECT_EQ(fake->printJobs[0].pageCount, report.PageCount());
+    ASSERT_EQ(printing->printJobs.size(), 1);
+    EXPECT_EQ(printing->printJobs[0].pageCount, report.PageCount());
     EXPECT_FALSE(loaded.ApplyPageLayout(report.PageLayout()));
 }
 

@@ -1,6 +1,7 @@
 // The report component: one message for a bad template, the variables kept
 // between prints, printing with and without the print dialog or a printer,
 // the preview's commands, and the print path from the file store.
+#include "report/printing.h"
 #include "report/qvxReport.h"
 #include "report/report_export.h"
 #include "report/report_preview.h"
@@ -27,7 +28,7 @@ class ReportComponent : public ::testing::Test {
 protected:
     void SetUp() override {
         qv::report::RegisterReportExports();
-        fake->printFolder = dir.path();
+        printing->printFolder = dir.path();
         data.SetName(QStringLiteral("ht_araplist"));
         data.Bind(reporttest::numberedRows(3)); // two pages of 100 mm rows
         report.Title = QStringLiteral("收付一览表");
@@ -43,6 +44,7 @@ protected:
     }
 
     qv::ScopedScriptedServices fake;
+    qv::ScopedScriptedPrinting printing;
     QTemporaryDir dir;
     TqvxDBDataset data;
     TqvxReport report;
@@ -58,7 +60,7 @@ TEST_F(ReportComponent, BadTemplateIsToldOnceAndNothingPrints) {
     EXPECT_EQ(report.Prepared(), nullptr);
     EXPECT_FALSE(report.Print());
     report.ShowReport();
-    EXPECT_TRUE(fake->printJobs.isEmpty());
+    EXPECT_TRUE(printing->printJobs.isEmpty());
     EXPECT_TRUE(fake->dialogTitles.isEmpty());
 }
 
@@ -70,18 +72,18 @@ TEST_F(ReportComponent, PrintsWithAndWithoutTheDialog) {
     EXPECT_EQ(report.PageCount(), 2);
 
     // Through the print dialog; the operator cancels, then prints.
-    fake->printDialogAnswers = {false};
+    printing->printDialogAnswers = {false};
     EXPECT_FALSE(report.Print());
     EXPECT_TRUE(report.Print());
     // Silent printing on the default printer.
     report.PrintOptions.ShowDialog = false;
     EXPECT_TRUE(report.Print());
-    ASSERT_EQ(fake->printJobs.size(), 3);
-    EXPECT_EQ(fake->printJobs[0].result, qv::PrintResult::Cancelled);
-    EXPECT_TRUE(fake->printJobs[1].showDialog);
-    EXPECT_FALSE(fake->printJobs[2].showDialog);
-    EXPECT_EQ(fake->printJobs[2].pageCount, 2);
-    const QString text = reporttest::pdfText(fake->printJobs[2].file);
+    ASSERT_EQ(printing->printJobs.size(), 3);
+    EXPECT_EQ(printing->printJobs[0].result, qv::PrintResult::Cancelled);
+    EXPECT_TRUE(printing->printJobs[1].showDialog);
+    EXPECT_FALSE(printing->printJobs[2].showDialog);
+    EXPECT_EQ(printing->printJobs[2].pageCount, 2);
+    const QString text = reporttest::pdfText(printing->printJobs[2].file);
     EXPECT_TRUE(text.contains(QStringLiteral("维姆拉公司收付一览表管理员"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("V0003公司0"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("第2页共2页"))) << text.toStdString();
@@ -91,11 +93,11 @@ TEST_F(ReportComponent, PrintsWithAndWithoutTheDialog) {
 TEST_F(ReportComponent, WithoutAPrinterTheOperatorIsTold) {
     ASSERT_TRUE(load(reporttest::wrap(kTemplate)));
     ASSERT_TRUE(report.PrepareReport());
-    fake->printerAvailable = false;
+    printing->printerAvailable = false;
     EXPECT_FALSE(report.Print());
     ASSERT_EQ(fake->messages.size(), 1);
     EXPECT_EQ(fake->messages[0].text, QStringLiteral("没有安装打印机，不能打印。"));
-    EXPECT_TRUE(fake->printJobs[0].file.isEmpty());
+    EXPECT_TRUE(printing->printJobs[0].file.isEmpty());
 }
 
 // The four properties stay from one print to the next until set again.
@@ -150,8 +152,8 @@ TEST_F(ReportComponent, PreviewOffersPrintExportPageSetupZoomAndPages) {
     ASSERT_EQ(fake->fileRequests.size(), 2);
     EXPECT_EQ(fake->fileRequests[0].filter, QStringLiteral("PDF 文件 (*.pdf)"));
     EXPECT_EQ(fake->fileRequests[0].defaultName, QStringLiteral("收付一览表.pdf"));
-    ASSERT_EQ(fake->printJobs.size(), 1);
-    EXPECT_TRUE(fake->printJobs[0].showDialog);
+    ASSERT_EQ(printing->printJobs.size(), 1);
+    EXPECT_TRUE(printing->printJobs[0].showDialog);
 }
 
 TEST_F(ReportComponent, PageSetupLaysTheReportOutAgain) {
@@ -180,7 +182,7 @@ TEST_F(ReportComponent, PrintGridReportFromTheFileStore) {
     report.PrintOptions.ShowDialog = false;
 
     EXPECT_TRUE(PrintGridReport(report, env, QStringLiteral("收付一览表"), QStringLiteral("ht_araplist"), rows, false));
-    ASSERT_EQ(fake->printJobs.size(), 1);
+    ASSERT_EQ(printing->printJobs.size(), 1);
     EXPECT_TRUE(report.DataSets().isEmpty()) << "the item's data set goes with the print";
 
     // Nothing for no rows; the file store's message for a missing template;
@@ -196,5 +198,5 @@ TEST_F(ReportComponent, PrintGridReportFromTheFileStore) {
     // An item the template does not read.
     EXPECT_FALSE(PrintGridReport(report, env, QStringLiteral("收付一览表"), QStringLiteral("ht_exchange"), rows, false));
     EXPECT_TRUE(fake->lastText().contains(QStringLiteral("与报表绑定的数据项 \"ht_exchange\" 不符")));
-    EXPECT_EQ(fake->printJobs.size(), 1);
+    EXPECT_EQ(printing->printJobs.size(), 1);
 }

@@ -3,6 +3,7 @@
 // the paper, sums of the sum columns; a card per row), the shipped templates
 // of every list window's entries, and the windows' journeys on both
 // databases, printed from the preview and read back with pdftotext.
+#include "report/printing.h"
 #include "report/report_gridprint.h"
 #include "report/report_layout.h"
 #include "report/report_preview.h"
@@ -328,7 +329,7 @@ protected:
         RegisterPactWindows();
         RegisterArapWindows();
         RegisterReportWindows();
-        ui_->printFolder = printed_.path();
+        printing_->printFolder = printed_.path();
         // The preview is answered by printing from it.
         ui_->onDialog = [](QDialog& d) {
             if (auto* p = qobject_cast<TqvxPreviewDialog*>(&d)) p->action(QStringLiteral("打印"))->trigger();
@@ -348,11 +349,11 @@ protected:
     }
     // The n-th printed PDF's text (from 0), without blanks and line ends.
     QString printedText(int n) {
-        if (ui_->printJobs.size() <= n) {
+        if (printing_->printJobs.size() <= n) {
             ADD_FAILURE() << "print job " << n << " missing; " << ui_->lastText().toStdString();
             return {};
         }
-        return reporttest::pdfText(ui_->printJobs[n].file).remove(QLatin1Char('\n'));
+        return reporttest::pdfText(printing_->printJobs[n].file).remove(QLatin1Char('\n'));
     }
     // Chooses an entry of the window's 打印 drop-down.
     static void choose(TQvListWindow& w, const QString& entry) {
@@ -362,6 +363,7 @@ protected:
     }
 
     qv::ScopedScriptedServices ui_;
+    qv::ScopedScriptedPrinting printing_;
     QTemporaryDir program_;
     QTemporaryDir printed_;
 };
@@ -394,9 +396,9 @@ TEST_P(GridPrintWindowsTest, MasterListsAndCards) {
         form.release();
         const std::unique_ptr<TQvListWindow> window = cttest::launchWindow(std::unique_ptr<TQvListWindow>(w), windowEnv(), {});
         ASSERT_EQ(window->Grid()->GetRecordCount(), c.rows.size());
-        const int jobs = int(ui_->printJobs.size());
+        const int jobs = int(printing_->printJobs.size());
         choose(*window, QStringLiteral("一览表"));
-        ASSERT_EQ(ui_->printJobs.size(), jobs + 1);
+        ASSERT_EQ(printing_->printJobs.size(), jobs + 1);
         EXPECT_TRUE(ui_->messages.isEmpty()) << ui_->lastText().toStdString();
         EXPECT_EQ(ui_->dialogTitles.last(), QString::fromUtf8(c.caption) + QStringLiteral("一览表"));
         const QString list = printedText(jobs);
@@ -410,9 +412,9 @@ TEST_P(GridPrintWindowsTest, MasterListsAndCards) {
         const QRect cell = grid->visualRect(grid->model()->index(int(c.rows.size()) - 1, 1));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
         choose(*window, QStringLiteral("档案卡"));
-        ASSERT_EQ(ui_->printJobs.size(), jobs + 2);
+        ASSERT_EQ(printing_->printJobs.size(), jobs + 2);
         // Read as laid out: a card's caption and value stand on one line.
-        const QString card = qvtest::pdfToText(ui_->printJobs[jobs + 1].file, true).remove(QLatin1Char(' '));
+        const QString card = qvtest::pdfToText(printing_->printJobs[jobs + 1].file, true).remove(QLatin1Char(' '));
         EXPECT_TRUE(card.contains(QString::fromUtf8(c.caption) + QStringLiteral("档案卡"))) << card.toStdString();
         EXPECT_TRUE(card.contains(QString::fromUtf8(c.title) + c.rows.last())) << card.toStdString();
         if (c.rows.size() > 1) EXPECT_FALSE(card.contains(c.rows.first())) << card.toStdString();
@@ -451,9 +453,9 @@ TEST_P(GridPrintWindowsTest, ReceivableDetailListsPrint) {
         w->show();
         w->AfterShow();
         ASSERT_EQ(w->grd_ht_pact->GetRecordCount(), 2);
-        const int jobs = int(ui_->printJobs.size());
+        const int jobs = int(printing_->printJobs.size());
         w->btn_print->click();
-        ASSERT_EQ(ui_->printJobs.size(), jobs + 1) << ui_->lastText().toStdString();
+        ASSERT_EQ(printing_->printJobs.size(), jobs + 1) << ui_->lastText().toStdString();
         const QString text = printedText(jobs);
         QStringList expected = {caption + QStringLiteral("(截至2025-01-12)"), QStringLiteral("HT-1"),
                                 QStringLiteral("HT-2"), QStringLiteral("合计共2条")};

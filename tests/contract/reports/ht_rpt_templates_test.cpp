@@ -5,6 +5,7 @@
 #include "contract/reports/ht_araplist_rows.h"
 #include "contract/reports/ht_billandar_rows.h"
 #include "contract/reports/ht_exchange_rows.h"
+#include "report/printing.h"
 #include "report/qvxReport.h"
 #include "report/report_export.h"
 #include "report/report_render.h"
@@ -46,17 +47,18 @@ protected:
     QString print(TqvxReport& report, const QString& templateName, const QString& item, const qv::RecordSetPtr& rows,
                   int pages) {
         qv::ScopedScriptedServices fake;
+        qv::ScopedScriptedPrinting printing;
         QTemporaryDir dir;
-        fake->printFolder = dir.path();
+        printing->printFolder = dir.path();
         report.PrintOptions.ShowDialog = false;
         EXPECT_TRUE(PrintGridReport(report, fileEnv(), templateName, item, rows, false)) << fake->lastText().toStdString();
         EXPECT_TRUE(fake->messages.isEmpty()) << fake->lastText().toStdString();
-        if (fake->printJobs.size() != 1) {
+        if (printing->printJobs.size() != 1) {
             ADD_FAILURE() << "no print job";
             return {};
         }
-        EXPECT_EQ(fake->printJobs[0].pageCount, pages);
-        return reporttest::pdfText(fake->printJobs[0].file);
+        EXPECT_EQ(printing->printJobs[0].pageCount, pages);
+        return reporttest::pdfText(printing->printJobs[0].file);
     }
     static void expectTexts(const QString& text, std::initializer_list<const char*> expected) {
         // A wrapped paragraph may break anywhere.

@@ -3,6 +3,7 @@
 // window's rows read back through the grid's CSV export; the prints as PDF
 // files read with pdftotext; a computation stopped by closing the window.
 #include "contract/reports/report_windows.h"
+#include "report/printing.h"
 #include "report/report_designer.h"
 #include "report/report_preview.h"
 #include "tests/report/pdf_text.h"
@@ -86,7 +87,7 @@ protected:
         exec(QStringLiteral("update ht_pact set vocdate='2025-03-01'"));
         CurrentPactRid = 0;
         CurrentCompanyRid = 0;
-        ui_->printFolder = printed_.path();
+        printing_->printFolder = printed_.path();
     }
     void TearDown() override {
         CurrentPactRid = 0;
@@ -139,11 +140,11 @@ protected:
     }
     // The folded text of the n-th PDF printed (from 0).
     QString printedText(int n) {
-        if (ui_->printJobs.size() <= n) {
+        if (printing_->printJobs.size() <= n) {
             ADD_FAILURE() << "print job " << n << " missing";
             return {};
         }
-        return reporttest::pdfText(ui_->printJobs[n].file).remove(QLatin1Char('\n'));
+        return reporttest::pdfText(printing_->printJobs[n].file).remove(QLatin1Char('\n'));
     }
     // Runs 打印 with the preview answered by printing from it.
     void printFromPreview(QPushButton* print) {
@@ -156,6 +157,7 @@ protected:
     }
 
     qv::ScopedScriptedServices ui_;
+    qv::ScopedScriptedPrinting printing_;
     QTemporaryDir program_;
     QTemporaryDir printed_;
 };
@@ -358,7 +360,7 @@ TEST_P(ReportWindowsTest, ReceivableDetailLists) {
         // 打印 previews the list as it stands, titled with the date of its amounts.
         w->btn_print->click();
         EXPECT_EQ(ui_->dialogTitles, QStringList{QStringLiteral("应收待收明细表 (截至 2007-02-01)")});
-        EXPECT_TRUE(ui_->printJobs.isEmpty());
+        EXPECT_TRUE(printing_->printJobs.isEmpty());
     }
     {
         // The customer of the contract window's current company.
@@ -448,16 +450,16 @@ TEST_P(ReportWindowsTest, SettlementStatement) {
     EXPECT_TRUE(w->TotalsWhere.contains(QStringLiteral("ht_pact.vocstate<>'关闭'")));
 
     // 打印选中: nothing ticked prints nothing; two ticked, two jobs, no preview.
-    const int jobs = int(ui_->printJobs.size());
+    const int jobs = int(printing_->printJobs.size());
     w->btn_printsel->click();
-    EXPECT_EQ(ui_->printJobs.size(), jobs);
+    EXPECT_EQ(printing_->printJobs.size(), jobs);
     tick(*w, QStringLiteral("HT-1"));
     tick(*w, QStringLiteral("HT-2"));
     const int dialogs = int(ui_->dialogTitles.size());
     w->btn_printsel->click();
-    ASSERT_EQ(ui_->printJobs.size(), jobs + 2);
+    ASSERT_EQ(printing_->printJobs.size(), jobs + 2);
     EXPECT_EQ(ui_->dialogTitles.size(), dialogs);
-    EXPECT_FALSE(ui_->printJobs[jobs].showDialog);
+    EXPECT_FALSE(printing_->printJobs[jobs].showDialog);
     EXPECT_TRUE(printedText(jobs).contains(folded(QStringLiteral("合同结算表 - 编号: HT-1  "))));
     EXPECT_TRUE(printedText(jobs + 1).contains(QStringLiteral("117.00")));
     EXPECT_EQ(w->ProgressBar, nullptr);
@@ -505,7 +507,7 @@ TEST_P(ReportWindowsTest, StatementOfAccount) {
     tick(*w, QStringLiteral("HT-1"));
     tick(*w, QStringLiteral("HT-2"));
     w->btn_printsel->click();
-    ASSERT_EQ(ui_->printJobs.size(), 3);
+    ASSERT_EQ(printing_->printJobs.size(), 3);
     EXPECT_TRUE(printedText(2).contains(QStringLiteral("人民币50.00元"))) << printedText(2).toStdString();
     EXPECT_EQ(w->pgc_result->tabText(0), QStringLiteral("往来对账及催款 - 合同编号: HT-2  累积欠款: 50.00 "));
 }
@@ -713,11 +715,11 @@ TEST_P(ReportWindowsTest, TemplateDesigner) {
     ASSERT_TRUE(parsed.ok()) << parsed.error->message().toStdString();
     EXPECT_DOUBLE_EQ(parsed.report->title->texts[0].x, movedTo);
     EXPECT_TRUE(saved.contains("<!--")) << "the template's comments stay";
-    ASSERT_EQ(ui_->printJobs.size(), 1);
+    ASSERT_EQ(printing_->printJobs.size(), 1);
     EXPECT_TRUE(printedText(0).contains(QStringLiteral("往来对账函乙方公司台鉴"))) << printedText(0).toStdString();
     // The next print reads the template from the file store again.
     printFromPreview(w->btn_print);
-    ASSERT_EQ(ui_->printJobs.size(), 2);
+    ASSERT_EQ(printing_->printJobs.size(), 2);
     EXPECT_TRUE(printedText(1).contains(QStringLiteral("往来对账函乙方公司台鉴")));
 }
 

@@ -13,6 +13,7 @@
 #include "grid/dbgridqvdata.h"
 #include "grid/import/DBImport.h"
 #include "grid/import/QvImpExp.h"
+#include "report/printing.h"
 #include "sysmgmt/refdata/BFO_Vno.h"
 #include "sysmgmt/refdata/editdialog.h"
 #include "sysmgmt/refdata/querydialog.h"
@@ -297,6 +298,7 @@ TEST_P(RefdataWindowsTest, DictionaryValues) {
 // nothing; one Del press asks once.
 TEST_P(RefdataWindowsTest, DictionaryMovesPrintAndDelete) {
     qv::ScopedScriptedServices ui;
+    qv::ScopedScriptedPrinting printing;
     for (const char* n : {"甲", "乙", "丙"})
         insert(sm_datadic_desc_insert, bag({{"datadictype", QStringLiteral("部门")}, {"name", QString::fromUtf8(n)}}));
     exec(QStringLiteral("update sm_datadic_desc set orderno=3 where name='甲'"));
@@ -325,7 +327,7 @@ TEST_P(RefdataWindowsTest, DictionaryMovesPrintAndDelete) {
     EXPECT_EQ(printed[1].title, QStringLiteral("数据字典说明档案卡"));
     EXPECT_TRUE(printed[1].texts.contains(QStringLiteral("丙")));
     EXPECT_FALSE(printed[1].texts.contains(QStringLiteral("甲")));
-    EXPECT_TRUE(ui->printJobs.isEmpty());
+    EXPECT_TRUE(printing->printJobs.isEmpty());
 
     w->Grid()->SelectedRows()->MarkCurrent(true);
     ui->answers = {qv::IdOk};

@@ -1,7 +1,8 @@
 // The text layer of the PDFs the program writes: what pdftotext reads is what
 // was drawn, also for the ideographs whose glyph a CJK radical shares.
-#include "core/pdftextlayer.h"
+#include "report/pdftextlayer.h"
 #include "core/services.h"
+#include "report/printing.h"
 #include "tests/support/pdftext.h"
 
 #include <QBuffer>
@@ -92,8 +93,9 @@ TEST(PdfTextLayer, LeavesOtherFilesAlone) {
 // The print service's PDF (what the tests read as printed paper) is mended too.
 TEST(PdfTextLayer, PrintedFilesAreMended) {
     qv::ScopedScriptedServices ui;
+    qv::ScopedScriptedPrinting printing;
     QTemporaryDir dir;
-    ui->printFolder = dir.path();
+    printing->printFolder = dir.path();
     qv::PrintJob job;
     job.pageCount = 1;
     job.pageLayout = QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
@@ -101,6 +103,6 @@ TEST(PdfTextLayer, PrintedFilesAreMended) {
         p.setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 12));
         p.drawText(QPointF(100, 100), QStringLiteral("金额 一"));
     };
-    ASSERT_EQ(qv::services().print(job), qv::PrintResult::Printed);
-    EXPECT_EQ(qvtest::pdfToText(ui->printJobs[0].file).trimmed(), QStringLiteral("金额 一"));
+    ASSERT_EQ(qv::printService().print(job), qv::PrintResult::Printed);
+    EXPECT_EQ(qvtest::pdfToText(printing->printJobs[0].file).trimmed(), QStringLiteral("金额 一"));
 }

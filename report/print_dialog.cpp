@@ -1,4 +1,4 @@
-#include "core/print_dialog.h"
+#include "report/print_dialog.h"
 
 #include "ui_print_dialog.h"
 

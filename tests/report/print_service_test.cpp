@@ -5,8 +5,8 @@
 // the slow and the dead server; the print dialog is the program's own and
 // asks the print system for nothing.
 #include "core/offthread.h"
-#include "core/print_dialog.h"
-#include "core/services.h"
+#include "report/print_dialog.h"
+#include "report/printing.h"
 #include "tests/support/fake_print_server.h"
 #include "ui_print_dialog.h"
 
@@ -53,7 +53,7 @@ TEST(PrintService, ASlowPrintServerIsAskedOnceWhileTheWindowsRun) {
     qvtest::FakePrintServer server(150);
     qvtest::ScopedPrintServerEnv env(server);
     Watch watch;
-    QtServices services;
+    QtPrintService services;
     EXPECT_EQ(services.print(onePageJob()), PrintResult::NoPrinter);
     // A blocked window thread would see at most the one tick it owes after
     // the wait; two or more show it ran its events (under any load).
@@ -80,7 +80,7 @@ TEST(PrintService, WaitingForADeadPrintServerCanBeStopped) {
             }
     });
     press.start();
-    QtServices services;
+    QtPrintService services;
     EXPECT_EQ(services.print(onePageJob()), PrintResult::Cancelled);
     EXPECT_TRUE(boxSeen);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);

@@ -1,4 +1,4 @@
-#include "core/pdftextlayer.h"
+#include "report/pdftextlayer.h"
 
 #include <QFile>
 #include <QFont>
