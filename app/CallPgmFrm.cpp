@@ -1,6 +1,6 @@
 #include "app/CallPgmFrm.h"
 
-#include "core/pgmregistry.h"
+#include "core/ui/pgmregistry.h"
 #include "core/utl_public.h"
 
 #include <QMdiArea>

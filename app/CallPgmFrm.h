@@ -5,7 +5,7 @@
 // an item never frees its window, which frees itself when it is closed.
 #pragma once
 
-#include "core/QvForm.h"
+#include "core/ui/QvForm.h"
 
 #include <QPointer>
 #include <QString>

@@ -6,8 +6,8 @@
 // arrangement and the confirmed exit.
 #pragma once
 
-#include "core/QvParameters.h"
 #include "app/CallPgmFrm.h"
+#include "core/records/QvParameters.h"
 
 #include <QMainWindow>
 #include <QPoint>

@@ -7,9 +7,9 @@
 #include "contract/master/master_windows.h"
 #include "contract/pact/pact_window.h"
 #include "contract/reports/report_windows.h"
-#include "core/pgmregistry.h"
+#include "core/ui/pgmregistry.h"
 #include "sysmgmt/office/office_windows.h"
-#include "sysmgmt/refdata/refdata_windows.h"
+#include "sysmgmt/refdata/tables/refdata_windows.h"
 #include "sysmgmt/rights/rights_windows.h"
 
 void RegisterAppWindows() {

@@ -3,7 +3,7 @@
 // initial data, administrator with every right), showing its progress.
 #pragma once
 
-#include "core/QvParameters.h"
+#include "core/records/QvParameters.h"
 
 #include <QMainWindow>
 #include <QStringList>

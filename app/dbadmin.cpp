@@ -1,17 +1,17 @@
 #include "app/dbadmin.h"
 
-#include "core/connstr.h"
-#include "core/dbcause.h"
-#include "core/dbcreate.h"
-#include "core/dpo_connect.h"
-#include "core/schemaupdate.h"
-#include "core/sqlbind.h"
-#include "core/sqldialect.h"
-#include "core/sqlexec.h"
-#include "core/sqlitebackup.h"
-#include "core/sqlitemoney.h"
-#include "core/sqlnative.h"
-#include "core/tablescript.h"
+#include "core/sql/connstr.h"
+#include "core/sql/dbcause.h"
+#include "core/sql/dbcreate.h"
+#include "core/sql/dpo_connect.h"
+#include "core/sql/schemaupdate.h"
+#include "core/sql/sqlbind.h"
+#include "core/sql/sqldialect.h"
+#include "core/sql/sqlexec.h"
+#include "core/sql/sqlitebackup.h"
+#include "core/sql/sqlitemoney.h"
+#include "core/sql/sqlnative.h"
+#include "core/sql/tablescript.h"
 #include "core/utl_public.h"
 
 #include <QDir>
@@ -19,9 +19,9 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMap>
-#include <QSet>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QStandardPaths>
 #include <QStringDecoder>

@@ -4,7 +4,7 @@
 // as it was; failures throw qv::DbError with the text the operator reads.
 #pragma once
 
-#include "core/dberror.h"
+#include "core/sql/dberror.h"
 
 #include <QString>
 #include <QStringList>

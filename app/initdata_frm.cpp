@@ -2,10 +2,10 @@
 
 #include "app/console_frm.h"
 #include "app/loaddata.h"
-#include "core/dberror.h"
-#include "core/initdata.h"
-#include "core/services.h"
-#include "core/tablescript.h"
+#include "core/files/initdata.h"
+#include "core/sql/dberror.h"
+#include "core/sql/tablescript.h"
+#include "core/ui/services.h"
 #include "core/utl_public.h"
 
 #include <QApplication>

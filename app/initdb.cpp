@@ -1,11 +1,11 @@
 #include "app/initdb.h"
 
-#include "core/QvParameters.h"
 #include "app/console_frm.h"
-#include "core/connstr.h"
-#include "core/dberror.h"
-#include "core/dpo_connect.h"
-#include "core/services.h"
+#include "core/records/QvParameters.h"
+#include "core/sql/connstr.h"
+#include "core/sql/dberror.h"
+#include "core/sql/dpo_connect.h"
+#include "core/ui/services.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,17 +2,17 @@
 
 #include "app/loaddata_rows.h"
 
-#include "core/dpo_connect.h"
-#include "core/dpo_execsql.h"
-#include "core/tablescript.h"
-#include "core/utl_sql.h"
+#include "core/sql/dpo_connect.h"
+#include "core/sql/dpo_execsql.h"
+#include "core/sql/tablescript.h"
+#include "core/sql/utl_sql.h"
 #include "sysmgmt/office/sm_events.h"
-#include "sysmgmt/refdata/sm_datadic.h"
-#include "sysmgmt/refdata/sm_definitions.h"
-#include "sysmgmt/refdata/sm_glossary.h"
-#include "sysmgmt/refdata/sm_parameter.h"
-#include "sysmgmt/refdata/sm_seqno.h"
-#include "sysmgmt/refdata/sm_sysctrl.h"
+#include "sysmgmt/refdata/tables/sm_datadic.h"
+#include "sysmgmt/refdata/tables/sm_definitions.h"
+#include "sysmgmt/refdata/tables/sm_glossary.h"
+#include "sysmgmt/refdata/tables/sm_parameter.h"
+#include "sysmgmt/refdata/tables/sm_seqno.h"
+#include "sysmgmt/refdata/tables/sm_sysctrl.h"
 
 #include <QProgressBar>
 

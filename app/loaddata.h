@@ -5,7 +5,7 @@
 // database changes nothing that is kept. Nothing runs in a transaction.
 #pragma once
 
-#include "core/initdata.h"
+#include "core/files/initdata.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,8 +1,8 @@
 // Helpers of the initial-data loader's writers.
 #pragma once
 
-#include "core/initdata.h"
-#include "sysmgmt/refdata/entity_dpo.h"
+#include "core/files/initdata.h"
+#include "sysmgmt/refdata/entity/entity_dpo.h"
 
 #include <QList>
 #include <QPair>

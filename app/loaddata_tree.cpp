@@ -1,7 +1,7 @@
 #include "app/loaddata.h"
 
 #include "app/loaddata_rows.h"
-#include "core/dpo_connect.h"
+#include "core/sql/dpo_connect.h"
 #include "sysmgmt/rights/sm_subsystem.h"
 
 using qv::InitDataKind;

@@ -1,16 +1,16 @@
 #include "app/login_frm.h"
 
+#include "app/uGlobal.h"
 #include "controls/QvMemoryCombo.h"
 #include "controls/QvPublishedEdits.h"
-#include "app/uGlobal.h"
-#include "core/desktop_settings.h"
+#include "core/files/desktop_settings.h"
 #include "core/utl_public.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLinearGradient>
 #include <QLineEdit>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPushButton>
 #include <QUrl>

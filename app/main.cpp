@@ -1,7 +1,7 @@
 #include "app/QvApplication.h"
 #include "app/app_windows.h"
 #include "app/programrun.h"
-#include "core/podarray.h"
+#include "core/records/podarray.h"
 #include "report/report_export.h"
 
 #include <QFont>

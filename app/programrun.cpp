@@ -1,8 +1,8 @@
 #include "app/programrun.h"
 
 #include "app/Desktop.h"
-#include "core/dberror.h"
-#include "core/dbguard.h"
+#include "core/sql/dberror.h"
+#include "core/sql/dbguard.h"
 #include "core/utl_public.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "app/serversearch.h"
 
-#include "core/desktop_settings.h"
-#include "core/inifile.h"
+#include "core/files/desktop_settings.h"
+#include "core/files/inifile.h"
 
 #include <QDialogButtonBox>
 #include <QFile>

@@ -2,11 +2,11 @@
 
 #include "app/dbadmin.h"
 #include "controls/xSPbPrc.h"
-#include "core/connstr.h"
-#include "core/desktop_settings.h"
-#include "core/gl_defines.h"
-#include "core/inifile.h"
-#include "core/sqlitebackup.h"
+#include "core/files/desktop_settings.h"
+#include "core/files/gl_defines.h"
+#include "core/files/inifile.h"
+#include "core/sql/connstr.h"
+#include "core/sql/sqlitebackup.h"
 #include "core/utl_public.h"
 #include "ui_sm_backup_mtn_frm.h"
 

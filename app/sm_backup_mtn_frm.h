@@ -4,8 +4,8 @@
 // the exit-time copy of the embedded database.
 #pragma once
 
-#include "core/QvForm.h"
-#include "core/QvParameters.h"
+#include "core/records/QvParameters.h"
+#include "core/ui/QvForm.h"
 
 #include <memory>
 

@@ -5,8 +5,8 @@
 // restore leaves the database as it was.
 #pragma once
 
-#include "core/QvForm.h"
-#include "core/QvParameters.h"
+#include "core/records/QvParameters.h"
+#include "core/ui/QvForm.h"
 
 #include <QLabel>
 #include <functional>

@@ -1,13 +1,13 @@
 #include "app/sm_stationset_mtn_frm.h"
 
-#include "controls/QvMemoryCombo.h"
 #include "app/stationset.h"
 #include "app/uGlobal.h"
-#include "core/connstr.h"
-#include "core/dberror.h"
-#include "core/desktop_settings.h"
-#include "core/gl_defines.h"
-#include "core/services.h"
+#include "controls/QvMemoryCombo.h"
+#include "core/files/desktop_settings.h"
+#include "core/files/gl_defines.h"
+#include "core/sql/connstr.h"
+#include "core/sql/dberror.h"
+#include "core/ui/services.h"
 #include "core/utl_public.h"
 
 #include <QApplication>

@@ -5,9 +5,9 @@
 // the program knows of (查找服务器:) and puts the chosen one into the field.
 #pragma once
 
-#include "core/QvForm.h"
 #include "app/serversearch.h"
-#include "core/QvParameters.h"
+#include "core/records/QvParameters.h"
+#include "core/ui/QvForm.h"
 
 #include <functional>
 

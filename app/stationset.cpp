@@ -1,10 +1,10 @@
 #include "app/stationset.h"
 
-#include "core/QvParameters.h"
 #include "app/console_frm.h"
-#include "core/connstr.h"
-#include "core/dbcreate.h"
-#include "core/dpo_connect.h"
+#include "core/records/QvParameters.h"
+#include "core/sql/connstr.h"
+#include "core/sql/dbcreate.h"
+#include "core/sql/dpo_connect.h"
 #include "core/utl_public.h"
 
 #include <QFileInfo>

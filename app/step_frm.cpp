@@ -1,12 +1,12 @@
 #include "app/step_frm.h"
 
 #include "app/console_frm.h"
-#include "core/connstr.h"
-#include "core/dbcreate.h"
-#include "core/dberror.h"
-#include "core/dpo_connect.h"
-#include "core/dpo_execsql.h"
-#include "core/tablescript.h"
+#include "core/sql/connstr.h"
+#include "core/sql/dbcreate.h"
+#include "core/sql/dberror.h"
+#include "core/sql/dpo_connect.h"
+#include "core/sql/dpo_execsql.h"
+#include "core/sql/tablescript.h"
 
 #include <QApplication>
 #include <QListWidget>

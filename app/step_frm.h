@@ -2,7 +2,7 @@
 // and makes the tables again from the checked table scripts.
 #pragma once
 
-#include "core/tablescript.h"
+#include "core/sql/tablescript.h"
 
 #include <QMainWindow>
 

@@ -5,8 +5,8 @@
 // backs up the embedded database and remembers the last login name.
 #pragma once
 
-#include "core/G_Register.h"
-#include "core/QvParameters.h"
+#include "core/files/G_Register.h"
+#include "core/records/QvParameters.h"
 
 #include <QString>
 #include <QVariant>

@@ -9,11 +9,11 @@
 #include "contract/arap/arap_windows.h"
 #include "contract/master/master_tables.h"
 #include "contract/pact/pact_tables.h"
-#include "core/podarray.h"
-#include "core/sqlexec.h"
+#include "core/records/podarray.h"
+#include "core/sql/sqlexec.h"
 #include "grid/dbgridqvdata.h"
-#include "sysmgmt/refdata/editdialog.h"
-#include "sysmgmt/refdata/refdata_tables.h"
+#include "sysmgmt/refdata/maintenance/editdialog.h"
+#include "sysmgmt/refdata/tables/refdata_tables.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

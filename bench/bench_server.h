@@ -7,7 +7,7 @@
 // PostgreSQL binaries the server cases are skipped.
 #pragma once
 
-#include "core/connstr.h"
+#include "core/sql/connstr.h"
 
 #include <QDir>
 #include <QFile>

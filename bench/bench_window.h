@@ -2,11 +2,11 @@
 // of a database file, the file made a database, and the sizes to run.
 #pragma once
 
-#include "core/QvParameters.h"
-#include "core/dpo_connect.h"
-#include "core/sqldialect.h"
-#include "core/sqlexec.h"
-#include "sysmgmt/refdata/entity_ddl.h"
+#include "core/records/QvParameters.h"
+#include "core/sql/dpo_connect.h"
+#include "core/sql/sqldialect.h"
+#include "core/sql/sqlexec.h"
+#include "sysmgmt/refdata/entity/entity_ddl.h"
 
 #include <QApplication>
 #include <QList>

@@ -19,14 +19,14 @@
 //
 // The generated data is kept in the temporary folder (qvbench-<uid>) between
 // runs; delete the folder to generate it again.
-#include "core/QvParameters.h"
-#include "core/blo_sm_sql_query.h"
-#include "core/connstr.h"
-#include "core/dpo_connect.h"
-#include "core/podarray.h"
-#include "core/sqlexec.h"
 #include "bench/bench_memory.h"
 #include "bench_server.h"
+#include "core/records/QvParameters.h"
+#include "core/records/podarray.h"
+#include "core/sql/blo_sm_sql_query.h"
+#include "core/sql/connstr.h"
+#include "core/sql/dpo_connect.h"
+#include "core/sql/sqlexec.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -35,8 +35,8 @@
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <iostream>
 #include <sys/resource.h>

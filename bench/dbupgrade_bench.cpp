@@ -18,12 +18,12 @@
 // SQLite file is generated in the temporary folder (qvbench-upgrade-<uid>)
 // and kept between runs.
 #include "app/dbadmin.h"
-#include "core/connstr.h"
-#include "core/dbcreate.h"
-#include "core/dpo_connect.h"
-#include "core/podarray.h"
-#include "core/sqlexec.h"
-#include "core/sqlitebackup.h"
+#include "core/records/podarray.h"
+#include "core/sql/connstr.h"
+#include "core/sql/dbcreate.h"
+#include "core/sql/dpo_connect.h"
+#include "core/sql/sqlexec.h"
+#include "core/sql/sqlitebackup.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 // The document window's tree counts: 100 categories over 100,000 loaded
 // documents, counted in one pass (CategoryCounts) and, for comparison, by one
 // list filter per category as the filter would count them.
-#include "core/podarray.h"
-#include "core/recordset.h"
+#include "core/records/podarray.h"
+#include "core/records/recordset.h"
 #include "sysmgmt/office/doccategories.h"
 
 #include <benchmark/benchmark.h>

@@ -9,9 +9,9 @@
 //
 // Run: build/bench/grid_bench [--rows=N] [--benchmark_filter=…]
 #include "bench/bench_memory.h"
-#include "core/QvParameters.h"
-#include "core/podarray.h"
-#include "core/ufo_QvDbGrid.h"
+#include "core/files/ufo_QvDbGrid.h"
+#include "core/records/QvParameters.h"
+#include "core/records/podarray.h"
 #include "grid/dbgridqvdata.h"
 
 #include <QCoreApplication>
@@ -180,7 +180,7 @@ void BM_GridComposeRunLoad(benchmark::State& state) {
     double steady = 0;
     double peak = 0;
     // Against the process before its first rows: the room the previous rows
-    // leave is kept for the next read (core/podarray.cpp), and counts as
+    // leave is kept for the next read (core/records/podarray.cpp), and counts as
     // the rows' own.
     malloc_trim(0);
     const long before = statusKb("VmRSS:");

@@ -5,7 +5,7 @@
 // is drawn, so the figures are those of a move the operator sees.
 //
 // Run: build/bench/gridinput_bench  (offscreen unless a display is set)
-#include "core/podarray.h"
+#include "core/records/podarray.h"
 #include "grid/dbgridqv.h"
 
 #include <QApplication>

@@ -11,9 +11,9 @@
 //
 // Run: build/bench/gridio_bench [--rows=N]
 #include "bench/bench_memory.h"
-#include "core/gbk.h"
-#include "core/podarray.h"
-#include "core/services.h"
+#include "core/records/podarray.h"
+#include "core/text/gbk.h"
+#include "core/ui/services.h"
 #include "grid/dbgridqvdata.h"
 #include "grid/displayformat.h"
 #include "grid/gridexport.h"

@@ -6,7 +6,7 @@
 // lookup field's index).
 //
 // Run: build/bench/gridwidget_bench [--benchmark_filter=…]  (offscreen unless a display is set)
-#include "core/podarray.h"
+#include "core/records/podarray.h"
 #include "grid/dbgridqv.h"
 
 #include <QApplication>

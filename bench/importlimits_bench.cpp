@@ -15,8 +15,8 @@
 //
 // Run: taskset -c 0,1 build/bench/importlimits_bench
 #include "bench/bench_memory.h"
-#include "core/podarray.h"
-#include "core/services.h"
+#include "core/records/podarray.h"
+#include "core/ui/services.h"
 #include "grid/dbgridqvdata.h"
 #include "grid/gridio.h"
 #include "grid/gridworkbook.h"

@@ -19,17 +19,17 @@
 // folder (qvbench-<uid>/insert) between runs. PostgreSQL: see bench_server.h.
 #include "bench_server.h"
 #include "contract/master/ht_company.h"
-#include "core/QvParameters.h"
-#include "core/dbcreate.h"
-#include "core/dpo_connect.h"
-#include "core/operation.h"
-#include "core/podarray.h"
-#include "core/recordset.h"
-#include "core/sqlexec.h"
-#include "core/tablescript.h"
-#include "core/variant.h"
-#include "sysmgmt/refdata/entity.h"
-#include "sysmgmt/refdata/importrows.h"
+#include "core/records/QvParameters.h"
+#include "core/records/podarray.h"
+#include "core/records/recordset.h"
+#include "core/records/variant.h"
+#include "core/sql/dbcreate.h"
+#include "core/sql/dpo_connect.h"
+#include "core/sql/operation.h"
+#include "core/sql/sqlexec.h"
+#include "core/sql/tablescript.h"
+#include "sysmgmt/refdata/entity/entity.h"
+#include "sysmgmt/refdata/entity/importrows.h"
 
 #include <QCoreApplication>
 #include <QDir>

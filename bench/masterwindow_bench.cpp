@@ -12,15 +12,15 @@
 #include "contract/master/ht_company.h"
 #include "contract/master/master_tables.h"
 #include "contract/master/master_windows.h"
-#include "core/QvParameters.h"
-#include "core/dpo_connect.h"
-#include "core/podarray.h"
-#include "core/sqldialect.h"
-#include "core/sqlexec.h"
+#include "core/records/QvParameters.h"
+#include "core/records/podarray.h"
+#include "core/sql/dpo_connect.h"
+#include "core/sql/sqldialect.h"
+#include "core/sql/sqlexec.h"
 #include "grid/dbgridqvdata.h"
-#include "sysmgmt/refdata/editdialog.h"
-#include "sysmgmt/refdata/entity_ddl.h"
-#include "sysmgmt/refdata/refdata_tables.h"
+#include "sysmgmt/refdata/entity/entity_ddl.h"
+#include "sysmgmt/refdata/maintenance/editdialog.h"
+#include "sysmgmt/refdata/tables/refdata_tables.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

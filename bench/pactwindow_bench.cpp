@@ -15,22 +15,22 @@
 #include "contract/pact/pact_window.h"
 #include "controls/QvCheckBoxTreeView.h"
 #include "controls/QvPublishedEdits.h"
-#include "core/QvParameters.h"
-#include "core/dpo_connect.h"
-#include "core/podarray.h"
-#include "core/sqldialect.h"
-#include "core/sqlexec.h"
+#include "core/records/QvParameters.h"
+#include "core/records/podarray.h"
+#include "core/sql/dpo_connect.h"
+#include "core/sql/sqldialect.h"
+#include "core/sql/sqlexec.h"
 #include "grid/dbgridqv.h"
-#include "sysmgmt/refdata/entity_ddl.h"
-#include "sysmgmt/refdata/refdata_tables.h"
+#include "sysmgmt/refdata/entity/entity_ddl.h"
+#include "sysmgmt/refdata/tables/refdata_tables.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <vector>
-#include <cstdio>
 
 namespace {
 

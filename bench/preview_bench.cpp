@@ -11,14 +11,14 @@
 // has when the operator prints.
 //
 //   taskset -c 0,1 build/bench/preview_bench [runs]     (default 5)
+#include "core/records/QvParameters.h"
+#include "core/records/podarray.h"
 #include "report/qvxReport.h"
 #include "report/report_export.h"
 #include "report/report_pageview.h"
 #include "report/report_preview.h"
 #include "report/report_render.h"
 #include "report/report_template.h"
-#include "core/QvParameters.h"
-#include "core/podarray.h"
 #include "tests/support/fake_print_server.h"
 
 #include <QApplication>

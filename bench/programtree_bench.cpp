@@ -5,7 +5,7 @@
 // Run: QT_QPA_PLATFORM=offscreen build/bench/programtree_bench [--benchmark_filter=…]
 #include "controls/DBTreeView.h"
 #include "controls/QvProgressBar.h"
-#include "core/podarray.h"
+#include "core/records/podarray.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>

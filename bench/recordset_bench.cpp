@@ -7,10 +7,10 @@
 //
 // Run: build/bench/recordset_bench [--rows=N] [--benchmark_filter=…]
 #include "bench/bench_memory.h"
-#include "core/podarray.h"
-#include "core/recordset.h"
-#include "core/sqlnative.h"
-#include "core/textorder.h"
+#include "core/records/podarray.h"
+#include "core/records/recordset.h"
+#include "core/sql/sqlnative.h"
+#include "core/text/textorder.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,10 +6,10 @@
 // BM_LibreOfficePdf, the anchor, LibreOffice writing the same rows as PDF.
 //
 //   build/bench/report_bench
+#include "core/records/podarray.h"
+#include "report/pdftextlayer.h"
 #include "report/report_layout.h"
 #include "report/report_render.h"
-#include "report/pdftextlayer.h"
-#include "core/podarray.h"
 
 #include <QBuffer>
 #include <QFile>

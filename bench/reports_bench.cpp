@@ -17,13 +17,13 @@
 #include "contract/reports/ht_ardtl_rows.h"
 #include "contract/reports/ht_billandar_rows.h"
 #include "contract/reports/ht_exchange_rows.h"
-#include "core/QvParameters.h"
-#include "core/connstr.h"
-#include "core/dpo_connect.h"
-#include "core/podarray.h"
-#include "core/sqlexec.h"
-#include "sysmgmt/refdata/entity_ddl.h"
-#include "sysmgmt/refdata/refdata_tables.h"
+#include "core/records/QvParameters.h"
+#include "core/records/podarray.h"
+#include "core/sql/connstr.h"
+#include "core/sql/dpo_connect.h"
+#include "core/sql/sqlexec.h"
+#include "sysmgmt/refdata/entity/entity_ddl.h"
+#include "sysmgmt/refdata/tables/refdata_tables.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

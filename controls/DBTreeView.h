@@ -6,7 +6,7 @@
 #pragma once
 
 #include "controls/QvCheckBoxTreeView.h"
-#include "core/recordset.h"
+#include "core/records/recordset.h"
 
 #include <QHash>
 #include <QLabel>

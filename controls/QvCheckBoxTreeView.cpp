@@ -1,7 +1,7 @@
 #include "controls/QvCheckBoxTreeView.h"
 
 #include "controls/xSPbPrc.h"
-#include "core/textorder.h"
+#include "core/text/textorder.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

@@ -10,7 +10,7 @@
 #pragma once
 
 #include "controls/ControlTypes.h"
-#include "core/variant.h"
+#include "core/records/variant.h"
 
 #include <QColor>
 #include <QFont>

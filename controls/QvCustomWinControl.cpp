@@ -3,7 +3,7 @@
 #include "controls/editmenu.h"
 #include "controls/lengthlimit.h"
 #include "controls/xSPbPrc.h"
-#include "core/gbk.h"
+#include "core/text/gbk.h"
 
 #include <QApplication>
 #include <QDialog>

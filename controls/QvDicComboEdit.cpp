@@ -1,8 +1,8 @@
 #include "controls/QvDicComboEdit.h"
 
 #include "controls/xSPbPrc.h"
-#include "core/services.h"
-#include "core/variant.h"
+#include "core/records/variant.h"
+#include "core/ui/services.h"
 
 #include <QApplication>
 #include <QClipboard>

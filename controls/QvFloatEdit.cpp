@@ -3,7 +3,7 @@
 #include "controls/QvPopupCalc.h"
 #include "controls/editmenu.h"
 #include "controls/xSPbPrc.h"
-#include "core/variant.h"
+#include "core/records/variant.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

@@ -12,7 +12,7 @@
 #pragma once
 
 #include "controls/QvCustomDBEdit.h"
-#include "core/variant.h"
+#include "core/records/variant.h"
 
 #include <QPointer>
 #include <optional>

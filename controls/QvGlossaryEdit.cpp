@@ -2,7 +2,7 @@
 
 #include "controls/QvGsy.h"
 #include "controls/xSPbPrc.h"
-#include "core/variant.h"
+#include "core/records/variant.h"
 
 #include <QScopedValueRollback>
 #include <QWheelEvent>

@@ -1,7 +1,7 @@
 #include "controls/QvListView.h"
 
 #include "controls/xSPbPrc.h"
-#include "core/textorder.h"
+#include "core/text/textorder.h"
 
 #include <QPaintEvent>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "controls/QvLookUpEdit.h"
 
 #include "controls/xSPbPrc.h"
-#include "core/variant.h"
+#include "core/records/variant.h"
 
 #include <QScopedValueRollback>
 

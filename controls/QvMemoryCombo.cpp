@@ -4,8 +4,8 @@
 #include "controls/QvFieldKeeper.h"
 #include "controls/lengthlimit.h"
 #include "controls/xSPbPrc.h"
-#include "core/gbk.h"
-#include "core/textorder.h"
+#include "core/text/gbk.h"
+#include "core/text/textorder.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

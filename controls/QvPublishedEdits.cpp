@@ -4,8 +4,8 @@
 
 #include "controls/QvFieldKeeper.h"
 #include "controls/xSPbPrc.h"
-#include "core/gbk.h"
-#include "core/variant.h"
+#include "core/records/variant.h"
+#include "core/text/gbk.h"
 
 #include <QKeyEvent>
 #include <QScopedValueRollback>

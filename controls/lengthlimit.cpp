@@ -1,6 +1,6 @@
 #include "controls/lengthlimit.h"
 
-#include "core/gbk.h"
+#include "core/text/gbk.h"
 
 #include <QToolTip>
 #include <QWidget>

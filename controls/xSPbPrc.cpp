@@ -1,8 +1,8 @@
 #include "controls/xSPbPrc.h"
 
 #include "controls/ControlTypes.h"
-#include "core/dbguard.h"
-#include "core/variant.h"
+#include "core/records/variant.h"
+#include "core/sql/dbguard.h"
 
 #include <QApplication>
 #include <QDate>

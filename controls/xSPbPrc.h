@@ -3,7 +3,7 @@
 // tells a value change, the text form of a value, and the field colour.
 #pragma once
 
-#include "core/services.h"
+#include "core/ui/services.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,14 +1,14 @@
 #include "core/utl_public.h"
 
-#include "core/gbk.h"
-#include "core/variant.h"
+#include "core/records/variant.h"
+#include "core/text/gbk.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QApplication>
 #include <QGuiApplication>
 #include <QHostInfo>
 #include <QIODevice>

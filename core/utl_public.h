@@ -4,7 +4,7 @@
 // and chooser goes through qv::services().
 #pragma once
 
-#include "core/services.h"
+#include "core/ui/services.h"
 
 #include <QString>
 #include <QVariant>

@@ -1,6 +1,6 @@
 // The record set's filter text, as a window or a user writes it, compiled and
 // run over rows of every field kind.
-#include "core/recordset.h"
+#include "core/records/recordset.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // A grid definition file: loaded, its query composed, and saved again.
-#include "core/dberror.h"
+#include "core/sql/dberror.h"
 #include "fuzz/fuzz_support.h"
 #include "grid/dbgridqvdata.h"
 

@@ -4,7 +4,7 @@
 // damaged input must end in the reader's own error, nothing else.
 #pragma once
 
-#include "core/services.h"
+#include "core/ui/services.h"
 #include "fuzz/fuzz_support.h"
 #include "grid/gridworkbook.h"
 

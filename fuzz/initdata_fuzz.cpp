@@ -1,5 +1,5 @@
 // An initial-data file, read as each kind of file the console imports.
-#include "core/initdata.h"
+#include "core/files/initdata.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -2,7 +2,7 @@
 // kept in the order the rows are shown, so a list window can walk them.
 #pragma once
 
-#include "core/recordset.h"
+#include "core/records/recordset.h"
 
 #include <QObject>
 #include <QRect>

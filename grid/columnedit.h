@@ -3,12 +3,12 @@
 // the filter-row settings, the extra edit buttons, and ColumnDefValues.
 #pragma once
 
-#include "core/recordset.h"
+#include "core/records/recordset.h"
 
 #include <QKeySequence>
-#include <QVariant>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
 
 // Values typed into a column, most recent first, offered while typing.

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "controls/ControlTypes.h" // TAlignment
-#include "core/recordset.h"
+#include "core/records/recordset.h"
 #include "grid/columnedit.h"
 
 #include <QColor>

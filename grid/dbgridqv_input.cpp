@@ -2,8 +2,8 @@
 // rows the operator marks. Moves of the current record by key raise no
 // data-scroll notification (windows answer the key release); the placeholder
 // row, mouse presses and the wheel raise one each.
-#include "core/services.h"
 #include "controls/xSPbPrc.h"
+#include "core/ui/services.h"
 #include "grid/dbgridqv.h"
 #include "grid/gridfilterrow.h"
 #include "grid/gridfooterstrip.h"
@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDrag>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMetaMethod>
@@ -20,7 +21,6 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QToolTip>
-#include <QFontMetrics>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // data items only raise events the list windows answer, and the column menu
 // over the titles, which changes the pressed column directly.
 #include "controls/xSPbPrc.h"
-#include "core/services.h"
+#include "core/ui/services.h"
 #include "grid/dbgridqv.h"
 #include "grid/designfieldqv_frm.h"
 

@@ -5,7 +5,7 @@
 // shows this state and forwards the operator's clicks to it.
 #pragma once
 
-#include "core/recordset.h"
+#include "core/records/recordset.h"
 #include "grid/bookmarklistqv.h"
 #include "grid/columnqv.h"
 #include "grid/sumlistqv.h"

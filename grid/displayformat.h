@@ -3,7 +3,7 @@
 // plain texts a field shows without a format.
 #pragma once
 
-#include "core/recordset.h"
+#include "core/records/recordset.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "grid/gridclipboard.h"
 
-#include "core/gbk.h"
+#include "core/text/gbk.h"
 #include "grid/gridexport.h"
 #include "grid/gridimport.h"
 

@@ -1,6 +1,6 @@
 #include "grid/gridexport.h"
 
-#include "core/services.h"
+#include "core/ui/services.h"
 #include "core/utl_public.h"
 #include "grid/displayformat.h"
 #include "grid/xlswriter.h"

@@ -8,7 +8,7 @@
 // equality, a text holding % or _ as a pattern.
 #pragma once
 
-#include "core/recordset.h"
+#include "core/records/recordset.h"
 
 #include <QString>
 #include <QStringList>

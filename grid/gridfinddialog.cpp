@@ -1,7 +1,7 @@
 #include "grid/gridfinddialog.h"
 
 #include "controls/xSPbPrc.h"
-#include "core/services.h"
+#include "core/ui/services.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

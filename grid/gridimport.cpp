@@ -1,6 +1,6 @@
 #include "grid/gridimport.h"
 
-#include "core/gbk.h"
+#include "core/text/gbk.h"
 #include "core/utl_public.h"
 
 #include <QFile>

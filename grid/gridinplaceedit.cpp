@@ -3,7 +3,7 @@
 #include "controls/ClassCtrls.h"
 #include "controls/QvPopupCalc.h"
 #include "controls/xSPbPrc.h"
-#include "core/services.h"
+#include "core/ui/services.h"
 #include "grid/dbgridqv.h"
 #include "grid/displayformat.h"
 #include "grid/gridlookuplist.h"

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "controls/ControlTypes.h"
-#include "core/recordset.h"
+#include "core/records/recordset.h"
 
 #include <QLineEdit>
 #include <QRect>

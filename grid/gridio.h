@@ -7,7 +7,7 @@
 // file formats work, and are tested, without a window.
 #pragma once
 
-#include "core/recordset.h"
+#include "core/records/recordset.h"
 #include "grid/columnqv.h"
 
 #include <QColor>

@@ -1,8 +1,8 @@
 // The list grid's searches: the incremental search that typing starts in a
 // column (dghIncSearch, dghPreferIncSearch, Ctrl+F), its pause read from the
 // clock service, and the find dialog's search over rows and columns.
-#include "core/services.h"
 #include "controls/xSPbPrc.h"
+#include "core/ui/services.h"
 #include "grid/dbgridqv.h"
 #include "grid/gridfinddialog.h"
 #include "grid/gridinplaceedit.h"

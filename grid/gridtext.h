@@ -4,7 +4,7 @@
 #pragma once
 
 #include "controls/ControlTypes.h"
-#include "core/variant.h"
+#include "core/records/variant.h"
 
 #include <QColor>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "grid/gridworkbook.h"
 
-#include "core/gbk.h"
+#include "core/text/gbk.h"
 #include "core/utl_public.h"
 #include "grid/dbgridqvdata.h"
 #include "grid/excelcells.h"

@@ -1,8 +1,8 @@
 #include "grid/querycompose.h"
 
-#include "core/sqlbind.h"
-#include "core/textorder.h"
-#include "core/variant.h"
+#include "core/records/variant.h"
+#include "core/sql/sqlbind.h"
+#include "core/text/textorder.h"
 #include "grid/columnqv.h"
 
 #include <QDateTime>

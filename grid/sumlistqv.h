@@ -4,7 +4,7 @@
 // field instead of one update per row.
 #pragma once
 
-#include "core/variant.h"
+#include "core/records/variant.h"
 
 #include <QHash>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "grid/xlswriter.h"
 
-#include "core/gbk.h"
+#include "core/text/gbk.h"
 
 #include <QIODevice>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "report/printing.h"
 
-#include "core/offthread.h"
-#include "core/services.h"
+#include "core/ui/offthread.h"
+#include "core/ui/services.h"
 #include "core/utl_public.h"
 #include "report/pdftextlayer.h"
 #include "report/print_dialog.h"

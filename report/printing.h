@@ -1,10 +1,10 @@
 // Printing: a document goes to a printer through the print dialog, or, in
-// tests, to PDF files. Like the message boxes of core/services.h it goes
+// tests, to PDF files. Like the message boxes of core/ui/services.h it goes
 // through one replaceable service, so no test asks the print system or waits
 // on the print dialog.
 #pragma once
 
-#include "core/services.h"
+#include "core/ui/services.h"
 
 #include <QList>
 #include <QPageLayout>

@@ -2,7 +2,7 @@
 // named report data set. A TDataModels lives for one print.
 #pragma once
 
-#include "core/recordset.h"
+#include "core/records/recordset.h"
 
 #include <QString>
 #include <memory>

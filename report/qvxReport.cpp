@@ -1,21 +1,21 @@
 #include "report/qvxReport.h"
 
+#include "core/files/ufo_public.h"
+#include "core/ui/offthread.h"
+#include "core/utl_public.h"
+#include "grid/gridimport.h"
 #include "report/printing.h"
 #include "report/report_export.h"
 #include "report/report_paper.h"
 #include "report/report_prepared.h"
 #include "report/report_preview.h"
 #include "report/report_render.h"
-#include "core/offthread.h"
-#include "core/ufo_public.h"
-#include "core/utl_public.h"
-#include "grid/gridimport.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
-#include <QIODevice>
 #include <QGuiApplication>
+#include <QIODevice>
 #include <QPainter>
 #include <QScreen>
 #include <QWidget>

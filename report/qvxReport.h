@@ -4,10 +4,10 @@
 // report, its preview, printing and exports.
 #pragma once
 
+#include "core/ui/services.h"
 #include "report/qvxDataModel.h"
 #include "report/report_layout.h"
 #include "report/report_template.h"
-#include "core/services.h"
 
 #include <QList>
 #include <QObject>

@@ -1,12 +1,12 @@
 #include "report/report_designer.h"
 
+#include "core/files/ufo_QvDbGrid.h"
+#include "core/sql/dberror.h"
+#include "core/utl_public.h"
 #include "report/qvxReport.h"
 #include "report/report_attributes.h"
 #include "report/report_pageview.h"
 #include "report/report_paper.h"
-#include "core/dberror.h"
-#include "core/ufo_QvDbGrid.h"
-#include "core/utl_public.h"
 
 #include <QAction>
 #include <QCheckBox>

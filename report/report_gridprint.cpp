@@ -1,14 +1,14 @@
 #include "report/report_gridprint.h"
 
-#include "report/qvxDataModel.h"
-#include "report/qvxReport.h"
-#include "report/report_units.h"
-#include "core/QvParameters.h"
+#include "core/records/QvParameters.h"
 #include "core/utl_public.h"
 #include "grid/bookmarklistqv.h"
 #include "grid/columnqv.h"
 #include "grid/dbgridqvdata.h"
 #include "grid/gridio.h"
+#include "report/qvxDataModel.h"
+#include "report/qvxReport.h"
+#include "report/report_units.h"
 
 #include <QApplication>
 #include <QScopeGuard>

@@ -4,8 +4,8 @@
 // the report's preview with its print and exports.
 #pragma once
 
+#include "core/records/recordset.h"
 #include "report/report_template.h"
-#include "core/recordset.h"
 
 #include <QByteArray>
 #include <QString>

@@ -3,9 +3,9 @@
 // clock; the run's start time comes in with the variables.
 #pragma once
 
+#include "core/records/variant.h"
 #include "report/qvxDataModel.h"
 #include "report/report_template.h"
-#include "core/variant.h"
 
 #include <QDateTime>
 #include <QLineF>

@@ -1,12 +1,12 @@
 #include "report/report_preview.h"
 
+#include "core/ui/services.h"
 #include "report/qvxReport.h"
 #include "report/report_designer.h"
-#include "report/report_paper.h"
 #include "report/report_export.h"
 #include "report/report_pageview.h"
+#include "report/report_paper.h"
 #include "report/report_render.h"
-#include "core/services.h"
 #include "ui_report_pagesetup.h"
 
 #include <QAction>

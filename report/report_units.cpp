@@ -1,6 +1,6 @@
 #include "report/report_units.h"
 
-#include "core/variant.h"
+#include "core/records/variant.h"
 
 #include <cmath>
 

@@ -4,9 +4,9 @@
 // toggle empties and locks the other side's type and amounts.
 #pragma once
 
-#include "sysmgmt/refdata/editdialog.h"
-#include "sysmgmt/refdata/querydialog.h"
-#include "sysmgmt/refdata/selectdialog.h"
+#include "sysmgmt/refdata/maintenance/editdialog.h"
+#include "sysmgmt/refdata/maintenance/querydialog.h"
+#include "sysmgmt/refdata/maintenance/selectdialog.h"
 
 #include <QStringList>
 #include <memory>

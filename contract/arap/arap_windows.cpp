@@ -5,7 +5,7 @@
 #include "contract/arap/ht_pactfeeinc.h"
 #include "contract/arap/ufo_ht_pactfeeinc.h"
 #include "contract/master/ufo_lookup.h"
-#include "core/pgmregistry.h"
+#include "core/ui/pgmregistry.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // current contract or from the main window for every contract.
 #pragma once
 
-#include "sysmgmt/refdata/listwindow.h"
+#include "sysmgmt/refdata/maintenance/listwindow.h"
 
 ListWindowDesc pactaparWindowDesc();
 ListWindowDesc pactfeeincWindowDesc();

@@ -1,8 +1,8 @@
 #include "contract/arap/ht_pactapar.h"
 
 #include "controls/QvFloatEdit.h"
-#include "core/recordset.h"
-#include "sysmgmt/refdata/rowdisplay.h"
+#include "core/records/recordset.h"
+#include "sysmgmt/refdata/maintenance/rowdisplay.h"
 
 using namespace qv;
 

@@ -3,7 +3,7 @@
 // the table's descriptor and nothing of its own.
 #pragma once
 
-#include "sysmgmt/refdata/refdata_dialogs.h"
+#include "sysmgmt/refdata/tables/refdata_dialogs.h"
 
 #define QV_MASTER_DIALOGS(t) QV_REFDATA_EDIT_DIALOG(t) QV_REFDATA_QUERY_DIALOG(t)
 

@@ -1,7 +1,7 @@
 // The master-data tables, and the search rule the business tables share.
 #pragma once
 
-#include "sysmgmt/refdata/entity.h"
+#include "sysmgmt/refdata/entity/entity.h"
 
 #include <QList>
 #include <QStringList>

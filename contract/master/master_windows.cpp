@@ -5,7 +5,7 @@
 #include "contract/master/ht_product.h"
 #include "contract/master/master_dialogs.h"
 #include "contract/master/ufo_lookup.h"
-#include "core/pgmregistry.h"
+#include "core/ui/pgmregistry.h"
 #include "grid/querycompose.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // the list-window template.
 #pragma once
 
-#include "sysmgmt/refdata/listwindow.h"
-#include "sysmgmt/refdata/selectdialog.h"
+#include "sysmgmt/refdata/maintenance/listwindow.h"
+#include "sysmgmt/refdata/maintenance/selectdialog.h"
 
 // The selection dialogs: 1 when a row was confirmed (Result {"rid"}), 2 when cancelled.
 // The counterparty dialog hides closed counterparties, and with a "comptype"

@@ -5,10 +5,10 @@
 // typed text to one row, and a default row.
 #pragma once
 
-#include "core/QvParameters.h"
-#include "core/recordset.h"
-#include "sysmgmt/refdata/entity_dpo.h"
-#include "sysmgmt/refdata/lookupfield.h"
+#include "core/records/QvParameters.h"
+#include "core/records/recordset.h"
+#include "sysmgmt/refdata/entity/entity_dpo.h"
+#include "sysmgmt/refdata/maintenance/lookupfield.h"
 
 #include <QString>
 #include <QVariant>

@@ -4,9 +4,9 @@
 // the contract's own references are stored as given, without a look-up.
 #pragma once
 
-#include "sysmgmt/refdata/entity_bfo.h"
-#include "sysmgmt/refdata/entity_dpo.h"
-#include "sysmgmt/refdata/entity_ops.h"
+#include "sysmgmt/refdata/entity/entity_bfo.h"
+#include "sysmgmt/refdata/entity/entity_dpo.h"
+#include "sysmgmt/refdata/entity/entity_ops.h"
 
 const qv::TableDesc& ht_pact_table();
 

@@ -4,9 +4,9 @@
 // names it.
 #pragma once
 
-#include "sysmgmt/refdata/entity_bfo.h"
-#include "sysmgmt/refdata/entity_dpo.h"
-#include "sysmgmt/refdata/entity_ops.h"
+#include "sysmgmt/refdata/entity/entity_bfo.h"
+#include "sysmgmt/refdata/entity/entity_dpo.h"
+#include "sysmgmt/refdata/entity/entity_ops.h"
 
 const qv::TableDesc& ht_pactproduct_table();
 

@@ -7,15 +7,15 @@
 #include "contract/pact/ufo_ht_pactfee.h"
 #include "contract/pact/ufo_ht_pactproduct.h"
 #include "controls/QvLookUpEdit.h"
-#include "core/pgmregistry.h"
-#include "core/services.h"
-#include "sysmgmt/refdata/lookupwithin.h"
+#include "core/ui/pgmregistry.h"
+#include "core/ui/services.h"
+#include "sysmgmt/refdata/maintenance/lookupwithin.h"
 
-#include <type_traits>
 #include "ui_frm_ht_pactfee_gaf.h"
 #include "ui_frm_ht_pactfee_gbf.h"
 #include "ui_frm_ht_pactproduct_gaf.h"
 #include "ui_frm_ht_pactproduct_gbf.h"
+#include <type_traits>
 
 namespace {
 

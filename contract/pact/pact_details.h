@@ -4,9 +4,9 @@
 // window for every contract, with their add/edit and combined-query dialogs.
 #pragma once
 
-#include "sysmgmt/refdata/editdialog.h"
-#include "sysmgmt/refdata/listwindow.h"
-#include "sysmgmt/refdata/querydialog.h"
+#include "sysmgmt/refdata/maintenance/editdialog.h"
+#include "sysmgmt/refdata/maintenance/listwindow.h"
+#include "sysmgmt/refdata/maintenance/querydialog.h"
 
 #include <memory>
 

@@ -4,10 +4,10 @@
 // the contract's lookup object.
 #pragma once
 
-#include "sysmgmt/refdata/editdialog.h"
-#include "sysmgmt/refdata/lookupfield.h"
-#include "sysmgmt/refdata/querydialog.h"
-#include "sysmgmt/refdata/selectdialog.h"
+#include "sysmgmt/refdata/maintenance/editdialog.h"
+#include "sysmgmt/refdata/maintenance/lookupfield.h"
+#include "sysmgmt/refdata/maintenance/querydialog.h"
+#include "sysmgmt/refdata/maintenance/selectdialog.h"
 
 #include <memory>
 

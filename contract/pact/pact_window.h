@@ -8,9 +8,9 @@
 // (CurrentCompanyRid, CurrentPactRid) for the report windows.
 #pragma once
 
-#include "core/QvForm.h"
-#include "core/QvParameters.h"
-#include "sysmgmt/refdata/rowconflict.h"
+#include "core/records/QvParameters.h"
+#include "core/ui/QvForm.h"
+#include "sysmgmt/refdata/maintenance/rowconflict.h"
 
 #include <QString>
 #include <memory>

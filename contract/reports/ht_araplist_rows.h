@@ -3,7 +3,7 @@
 // what was received and paid.
 #pragma once
 
-#include "core/recordset.h"
+#include "core/records/recordset.h"
 
 #include <QVariant>
 

@@ -1,9 +1,9 @@
 #include "contract/reports/ht_ardtl_rows.h"
 
 #include "contract/reports/ht_rows_sheet.h"
-#include "core/dpo_connect.h"
-#include "core/operation.h"
-#include "core/sqlexec.h"
+#include "core/sql/dpo_connect.h"
+#include "core/sql/operation.h"
+#include "core/sql/sqlexec.h"
 
 #include <QHash>
 #include <cstdint>

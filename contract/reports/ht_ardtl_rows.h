@@ -3,7 +3,7 @@
 // receivables against the payables ("应收应付明细表").
 #pragma once
 
-#include "core/recordset.h"
+#include "core/records/recordset.h"
 
 #include <QList>
 #include <QString>

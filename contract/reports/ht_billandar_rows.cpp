@@ -1,11 +1,11 @@
 #include "contract/reports/ht_billandar_rows.h"
 
 #include "contract/reports/ht_rows_sheet.h"
+#include "core/sql/dpo_connect.h"
+#include "core/sql/operation.h"
+#include "core/sql/sqlexec.h"
+#include "core/ui/services.h"
 #include "report/report_layout.h"
-#include "core/dpo_connect.h"
-#include "core/operation.h"
-#include "core/services.h"
-#include "core/sqlexec.h"
 
 using namespace qv;
 using namespace qv::rpt;

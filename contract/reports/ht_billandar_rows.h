@@ -3,8 +3,8 @@
 // customer's arrears up to today, which make it a dunning letter.
 #pragma once
 
-#include "core/recordset.h"
-#include "core/variant.h"
+#include "core/records/recordset.h"
+#include "core/records/variant.h"
 
 #include <QDate>
 #include <QString>

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "contract/reports/ht_rows_sheet.h"
-#include "core/recordset.h"
+#include "core/records/recordset.h"
 
 #include <QString>
 #include <QVariant>

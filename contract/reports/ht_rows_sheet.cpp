@@ -1,8 +1,8 @@
 #include "contract/reports/ht_rows_sheet.h"
 
-#include "core/sqlbind.h"
-#include "core/textorder.h"
-#include "core/ufo_QvDbGrid.h"
+#include "core/files/ufo_QvDbGrid.h"
+#include "core/sql/sqlbind.h"
+#include "core/text/textorder.h"
 
 #include <algorithm>
 #include <cmath>

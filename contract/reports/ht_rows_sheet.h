@@ -8,8 +8,8 @@
 // figures on the same records.
 #pragma once
 
-#include "core/recordset.h"
-#include "core/variant.h"
+#include "core/records/recordset.h"
+#include "core/records/variant.h"
 #include "report/report_units.h"
 
 #include <QHash>
@@ -83,7 +83,7 @@ QString likeContaining(const QString& text);
 QString typeText(const QVariant& value);
 
 // Money rows summed by their type: one group per distinct type (NULL apart
-// from empty text), in the text order of the type (core/textorder.h) with NULL
+// from empty text), in the text order of the type (core/text/textorder.h) with NULL
 // first, types the order does not tell apart in the order first met; each
 // group's sums are exact.
 struct TypeGroup {

@@ -1,6 +1,6 @@
 #include "contract/reports/report_frame.h"
 
-#include "core/variant.h"
+#include "core/records/variant.h"
 
 namespace qv::report {
 

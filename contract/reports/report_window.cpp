@@ -5,15 +5,15 @@
 #include "contract/pact/ht_pact.h"
 #include "contract/pact/ufo_ht_pact.h"
 #include "controls/QvPublishedEdits.h"
-#include "core/cio_sm_file.h"
-#include "core/dberror.h"
-#include "core/gl_defines.h"
-#include "core/ufo_QvDbGrid.h"
+#include "core/files/cio_sm_file.h"
+#include "core/files/gl_defines.h"
+#include "core/files/ufo_QvDbGrid.h"
+#include "core/records/variant.h"
+#include "core/sql/dberror.h"
 #include "core/utl_public.h"
-#include "core/variant.h"
-#include "sysmgmt/refdata/ufo_datadic.h"
 #include "grid/dbgridqv.h"
 #include "grid/dbgridqvdata.h"
+#include "sysmgmt/refdata/tables/ufo_datadic.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -29,7 +29,6 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
-
 
 QString ReportGridFile(const QString& name) {
     return QStringLiteral("Console\\RunTimeData\\grid\\") + name;

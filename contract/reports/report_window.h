@@ -7,12 +7,12 @@
 // report's row functions, never by the window.
 #pragma once
 
-#include "report/qvxReport.h"
 #include "contract/reports/report_frame.h"
-#include "core/QvForm.h"
-#include "core/QvParameters.h"
-#include "core/recordset.h"
-#include "sysmgmt/refdata/lookupfield.h"
+#include "core/records/QvParameters.h"
+#include "core/records/recordset.h"
+#include "core/ui/QvForm.h"
+#include "report/qvxReport.h"
+#include "sysmgmt/refdata/maintenance/lookupfield.h"
 
 #include <QList>
 #include <QPair>

@@ -4,15 +4,15 @@
 #include "contract/reports/ht_ardtl_rows.h"
 #include "contract/reports/ht_billandar_rows.h"
 #include "contract/reports/ht_exchange_rows.h"
-#include "report/report_gridprint.h"
 #include "controls/QvPublishedEdits.h"
-#include "core/dberror.h"
-#include "core/gl_defines.h"
-#include "core/pgmregistry.h"
-#include "core/ufo_public.h"
+#include "core/files/gl_defines.h"
+#include "core/files/ufo_public.h"
+#include "core/records/variant.h"
+#include "core/sql/dberror.h"
+#include "core/ui/pgmregistry.h"
 #include "core/utl_public.h"
-#include "core/variant.h"
 #include "grid/dbgridqv.h"
+#include "report/report_gridprint.h"
 
 #include <QApplication>
 #include <QBuffer>

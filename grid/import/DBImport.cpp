@@ -1,7 +1,7 @@
 #include "grid/import/DBImport.h"
 
-#include "core/services.h"
-#include "core/dbguard.h"
+#include "core/sql/dbguard.h"
+#include "core/ui/services.h"
 #include "core/utl_public.h"
 #include "grid/dbgridqv.h"
 #include "grid/gridworkbook.h"

@@ -3,7 +3,7 @@
 // staged rows; it also exports a list through the grid's save-as.
 #pragma once
 
-#include "core/recordset.h"
+#include "core/records/recordset.h"
 
 #include <QObject>
 #include <QPointer>

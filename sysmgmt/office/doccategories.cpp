@@ -1,6 +1,6 @@
 #include "sysmgmt/office/doccategories.h"
 
-#include "core/recorddata.h"
+#include "core/records/recorddata.h"
 
 #include <algorithm>
 #include <unordered_map>

@@ -2,10 +2,10 @@
 
 #include "controls/QvListView.h"
 #include "controls/xSPbPrc.h"
-#include "core/dberror.h"
-#include "core/pgmregistry.h"
+#include "core/records/variant.h"
+#include "core/sql/dberror.h"
+#include "core/ui/pgmregistry.h"
 #include "core/utl_public.h"
-#include "core/variant.h"
 #include "sysmgmt/office/receivemsg_frm.h"
 #include "sysmgmt/office/sm_events_notify.h"
 #include "ui_eventnotify_mtn.h"

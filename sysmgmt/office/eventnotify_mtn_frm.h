@@ -3,9 +3,9 @@
 // marks it handled, automatic reminders open their program when listed.
 #pragma once
 
-#include "core/QvForm.h"
-#include "core/QvParameters.h"
-#include "core/recordset.h"
+#include "core/records/QvParameters.h"
+#include "core/records/recordset.h"
+#include "core/ui/QvForm.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "sysmgmt/office/numbered_bfo.h"
 
-#include "core/QvParameters.h"
-#include "sysmgmt/refdata/BFO_Vno.h"
+#include "core/records/QvParameters.h"
+#include "sysmgmt/refdata/tables/BFO_Vno.h"
 
 int NumberedBfo::Insert(const QVariant& Env, const QVariant& Values, int& ErrCode, QString& ErrMsg,
                         QVariant& Result) {

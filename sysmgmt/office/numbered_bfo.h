@@ -3,7 +3,7 @@
 // of the sequence that no row of the table holds yet.
 #pragma once
 
-#include "sysmgmt/refdata/entity_bfo.h"
+#include "sysmgmt/refdata/entity/entity_bfo.h"
 
 class NumberedBfo : public qv::EntityBfo {
 public:

@@ -6,8 +6,8 @@
 // dictionary.
 #pragma once
 
-#include "sysmgmt/refdata/editdialog.h"
-#include "sysmgmt/refdata/querydialog.h"
+#include "sysmgmt/refdata/maintenance/editdialog.h"
+#include "sysmgmt/refdata/maintenance/querydialog.h"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "sysmgmt/office/office_windows.h"
 
-#include "core/pgmregistry.h"
+#include "core/ui/pgmregistry.h"
 #include "sysmgmt/office/eventnotify_mtn_frm.h"
 #include "sysmgmt/office/sm_document_mtn_frm.h"
 #include "sysmgmt/office/sm_partaker_mtn_frm.h"

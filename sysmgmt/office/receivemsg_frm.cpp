@@ -2,7 +2,7 @@
 
 #include "controls/QvListView.h"
 #include "controls/QvPublishedEdits.h"
-#include "core/QvForm.h"
+#include "core/ui/QvForm.h"
 #include "core/utl_public.h"
 #include "sysmgmt/office/recipients.h"
 #include "sysmgmt/office/sm_events_notify.h"

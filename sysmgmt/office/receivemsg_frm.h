@@ -2,7 +2,7 @@
 // list, with reply, forward and send.
 #pragma once
 
-#include "core/QvParameters.h"
+#include "core/records/QvParameters.h"
 
 #include <QWidget>
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "controls/QvListView.h"
 #include "controls/QvPublishedEdits.h"
-#include "core/recordset.h"
+#include "core/records/recordset.h"
 #include "core/utl_public.h"
 #include "sysmgmt/office/sm_events_notify.h"
 #include "sysmgmt/rights/sm_opr.h"

@@ -2,7 +2,7 @@
 // logged in, each a check item, and the send bag built from the ticks.
 #pragma once
 
-#include "core/QvParameters.h"
+#include "core/records/QvParameters.h"
 
 #include <QString>
 

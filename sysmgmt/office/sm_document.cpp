@@ -1,7 +1,7 @@
 #include "sysmgmt/office/sm_document.h"
 
-#include "core/dpo_connect.h"
-#include "core/operation.h"
+#include "core/sql/dpo_connect.h"
+#include "core/sql/operation.h"
 
 using namespace qv;
 

@@ -3,10 +3,10 @@
 #include "controls/QvCheckBoxTreeView.h"
 #include "controls/QvPublishedEdits.h"
 #include "controls/xSPbPrc.h"
-#include "core/dberror.h"
-#include "core/recorddata.h"
-#include "core/recordset.h"
-#include "core/services.h"
+#include "core/records/recorddata.h"
+#include "core/records/recordset.h"
+#include "core/sql/dberror.h"
+#include "core/ui/services.h"
 #include "core/utl_public.h"
 #include "grid/dbgridqv.h"
 #include "grid/dbgridqvdata.h"
@@ -14,9 +14,9 @@
 #include "sysmgmt/office/doccategories.h"
 #include "sysmgmt/office/office_dialogs.h"
 #include "sysmgmt/office/sm_document.h"
-#include "sysmgmt/refdata/entity.h"
-#include "sysmgmt/refdata/sm_datadic.h"
-#include "sysmgmt/refdata/ufo_datadic.h"
+#include "sysmgmt/refdata/entity/entity.h"
+#include "sysmgmt/refdata/tables/sm_datadic.h"
+#include "sysmgmt/refdata/tables/ufo_datadic.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>

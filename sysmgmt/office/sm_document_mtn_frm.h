@@ -5,7 +5,7 @@
 // filters them by text within it, and rows dropped on a node are filed there.
 #pragma once
 
-#include "sysmgmt/refdata/listwindow.h"
+#include "sysmgmt/refdata/maintenance/listwindow.h"
 
 #include <memory>
 

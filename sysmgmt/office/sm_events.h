@@ -8,7 +8,7 @@
 // sm_events_notify.opr by name: these descriptors must keep those names.
 #pragma once
 
-#include "sysmgmt/refdata/entity_dpo.h"
+#include "sysmgmt/refdata/entity/entity_dpo.h"
 
 const qv::TableDesc& sm_events_table();
 const qv::TableDesc& sm_events_publish_table();

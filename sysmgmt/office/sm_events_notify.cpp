@@ -1,10 +1,10 @@
 #include "sysmgmt/office/sm_events_notify.h"
 
-#include "core/QvParameters.h"
-#include "core/dpo_connect.h"
-#include "core/operation.h"
-#include "core/services.h"
-#include "sysmgmt/refdata/entity_db.h"
+#include "core/records/QvParameters.h"
+#include "core/sql/dpo_connect.h"
+#include "core/sql/operation.h"
+#include "core/ui/services.h"
+#include "sysmgmt/refdata/entity/entity_db.h"
 
 using namespace qv;
 

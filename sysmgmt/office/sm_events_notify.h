@@ -7,7 +7,7 @@
 
 #include "sysmgmt/office/numbered_bfo.h"
 #include "sysmgmt/office/sm_events.h"
-#include "sysmgmt/refdata/entity_ops.h"
+#include "sysmgmt/refdata/entity/entity_ops.h"
 
 // The sequence the reminder numbers come from.
 inline const QString kNotifySequence = QStringLiteral("事件提醒序号");

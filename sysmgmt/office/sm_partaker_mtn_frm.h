@@ -4,7 +4,7 @@
 // logged-in operator as owner, whatever the dialog or the file held.
 #pragma once
 
-#include "sysmgmt/refdata/listwindow.h"
+#include "sysmgmt/refdata/maintenance/listwindow.h"
 
 #include <memory>
 

@@ -2,8 +2,8 @@
 // a body and sends; one reminder row is written per recipient.
 #pragma once
 
-#include "core/QvForm.h"
-#include "core/QvParameters.h"
+#include "core/records/QvParameters.h"
+#include "core/ui/QvForm.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 // Every table of the operators-and-rights library, for set-up and checks that walk them.
 #pragma once
 
-#include "sysmgmt/refdata/entity.h"
+#include "sysmgmt/refdata/entity/entity.h"
 
 #include <QList>
 

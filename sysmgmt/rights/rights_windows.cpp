@@ -1,6 +1,6 @@
 #include "sysmgmt/rights/rights_windows.h"
 
-#include "core/pgmregistry.h"
+#include "core/ui/pgmregistry.h"
 #include "sysmgmt/rights/sm_opr_mtn_frm.h"
 #include "sysmgmt/rights/sm_opr_subsystem_mtn_frm.h"
 #include "sysmgmt/rights/sm_password_mtn_frm.h"

@@ -1,8 +1,8 @@
 #include "sysmgmt/rights/sm_opr.h"
 
-#include "core/dpo_connect.h"
-#include "core/operation.h"
-#include "sysmgmt/refdata/entity_db.h"
+#include "core/sql/dpo_connect.h"
+#include "core/sql/operation.h"
+#include "sysmgmt/refdata/entity/entity_db.h"
 
 using namespace qv;
 

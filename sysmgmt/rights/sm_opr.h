@@ -4,9 +4,9 @@
 // confirmed vouchers (sm_vpd_list), which keep him from being deleted.
 #pragma once
 
-#include "sysmgmt/refdata/entity_bfo.h"
-#include "sysmgmt/refdata/entity_dpo.h"
-#include "sysmgmt/refdata/entity_ops.h"
+#include "sysmgmt/refdata/entity/entity_bfo.h"
+#include "sysmgmt/refdata/entity/entity_dpo.h"
+#include "sysmgmt/refdata/entity/entity_ops.h"
 
 const qv::TableDesc& sm_opr_table();
 const qv::TableDesc& sm_opr_desktop_table();

@@ -4,8 +4,8 @@
 // the operator's own business and the type is set by the database set-up only.
 #pragma once
 
-#include "sysmgmt/refdata/editdialog.h"
-#include "sysmgmt/refdata/querydialog.h"
+#include "sysmgmt/refdata/maintenance/editdialog.h"
+#include "sysmgmt/refdata/maintenance/querydialog.h"
 
 #include <memory>
 

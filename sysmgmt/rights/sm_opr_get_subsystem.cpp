@@ -1,9 +1,9 @@
 #include "sysmgmt/rights/sm_opr_get_subsystem.h"
 
-#include "core/dberror.h"
-#include "core/dpo_connect.h"
-#include "sysmgmt/refdata/entity_db.h"
-#include "sysmgmt/refdata/entity_ops.h"
+#include "core/sql/dberror.h"
+#include "core/sql/dpo_connect.h"
+#include "sysmgmt/refdata/entity/entity_db.h"
+#include "sysmgmt/refdata/entity/entity_ops.h"
 #include "sysmgmt/rights/sm_opr.h"
 
 using namespace qv;

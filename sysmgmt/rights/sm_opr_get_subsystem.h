@@ -4,7 +4,7 @@
 // parent in the order the rights were granted.
 #pragma once
 
-#include "core/recordset.h"
+#include "core/records/recordset.h"
 
 #include <QSqlDatabase>
 #include <QVariant>

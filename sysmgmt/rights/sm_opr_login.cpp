@@ -3,10 +3,10 @@
 // texts.
 #include "sysmgmt/rights/sm_opr.h"
 
-#include "core/QvParameters.h"
-#include "core/dberror.h"
-#include "core/dpo_connect.h"
-#include "core/sqlbind.h"
+#include "core/records/QvParameters.h"
+#include "core/sql/dberror.h"
+#include "core/sql/dpo_connect.h"
+#include "core/sql/sqlbind.h"
 #include "core/utl_public.h"
 
 using namespace qv;

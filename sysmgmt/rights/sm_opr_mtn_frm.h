@@ -4,7 +4,7 @@
 // out of every delete.
 #pragma once
 
-#include "sysmgmt/refdata/listwindow.h"
+#include "sysmgmt/refdata/maintenance/listwindow.h"
 
 #include <memory>
 

@@ -3,9 +3,9 @@
 // program; rights on group nodes make the groups appear in his tree and menu.
 #pragma once
 
-#include "sysmgmt/refdata/entity_bfo.h"
-#include "sysmgmt/refdata/entity_dpo.h"
-#include "sysmgmt/refdata/entity_ops.h"
+#include "sysmgmt/refdata/entity/entity_bfo.h"
+#include "sysmgmt/refdata/entity/entity_dpo.h"
+#include "sysmgmt/refdata/entity/entity_ops.h"
 
 const qv::TableDesc& sm_opr_subsystem_table();
 

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "controls/QvCheckBoxTreeView.h"
-#include "core/QvForm.h"
-#include "core/QvParameters.h"
-#include "core/recordset.h"
+#include "core/records/QvParameters.h"
+#include "core/records/recordset.h"
+#include "core/ui/QvForm.h"
 #include "sysmgmt/rights/rights_walk.h"
 
 #include <memory>

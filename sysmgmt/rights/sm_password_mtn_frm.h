@@ -2,8 +2,8 @@
 // typing the old one and the new one twice.
 #pragma once
 
-#include "core/QvForm.h"
-#include "core/QvParameters.h"
+#include "core/records/QvParameters.h"
+#include "core/ui/QvForm.h"
 
 #include <memory>
 

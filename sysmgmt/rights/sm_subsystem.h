@@ -5,9 +5,9 @@
 // rights check of the main window reads them through the facades.
 #pragma once
 
-#include "sysmgmt/refdata/entity_bfo.h"
-#include "sysmgmt/refdata/entity_dpo.h"
-#include "sysmgmt/refdata/entity_ops.h"
+#include "sysmgmt/refdata/entity/entity_bfo.h"
+#include "sysmgmt/refdata/entity/entity_dpo.h"
+#include "sysmgmt/refdata/entity/entity_ops.h"
 
 const qv::TableDesc& sm_pgm_table();
 const qv::TableDesc& sm_subsystem_table();

@@ -3,15 +3,15 @@
 // restore, and the restore of the embedded file. Each finishes whole or
 // leaves the database as it was.
 #include "app/dbadmin.h"
-#include "core/QvParameters.h"
-#include "core/connstr.h"
-#include "core/dbcreate.h"
-#include "core/dpo_connect.h"
-#include "core/sqlexec.h"
-#include "core/sqlitebackup.h"
-#include "core/tablescript.h"
+#include "core/records/QvParameters.h"
+#include "core/records/variant.h"
+#include "core/sql/connstr.h"
+#include "core/sql/dbcreate.h"
+#include "core/sql/dpo_connect.h"
+#include "core/sql/sqlexec.h"
+#include "core/sql/sqlitebackup.h"
+#include "core/sql/tablescript.h"
 #include "core/utl_public.h"
-#include "core/variant.h"
 #include "sysmgmt/rights/sm_opr.h"
 #include "tests/support/testenv.h"
 

@@ -2,10 +2,10 @@
 // a program folder, and a description of a database's tables to compare.
 #pragma once
 
-#include "core/QvParameters.h"
 #include "app/console_frm.h"
-#include "core/dpo_connect.h"
-#include "core/sqlexec.h"
+#include "core/records/QvParameters.h"
+#include "core/sql/dpo_connect.h"
+#include "core/sql/sqlexec.h"
 #include "tests/support/testenv.h"
 
 #include <QDir>

@@ -8,7 +8,7 @@
 #include "app/Desktop.h"
 #include "app/app_windows.h"
 #include "controls/QvMemoryCombo.h"
-#include "core/pgmregistry.h"
+#include "core/ui/pgmregistry.h"
 
 #include <QAbstractItemView>
 #include <QDialog>

@@ -1,5 +1,5 @@
 #include "app/initdb.h"
-#include "core/connstr.h"
+#include "core/sql/connstr.h"
 #include "tests/app/dbcreate_fixture.h"
 
 #include <QDateTime>

@@ -1,19 +1,19 @@
 // The launcher: windows found by class name in the registry, the bags and
 // the hooks in the order the windows rely on, modal and MDI showing.
-#include "core/QvForm.h"
-#include "core/QvParameters.h"
 #include "app/CallPgmFrm.h"
-#include "core/pgmregistry.h"
-#include "core/services.h"
+#include "core/records/QvParameters.h"
+#include "core/ui/QvForm.h"
+#include "core/ui/pgmregistry.h"
+#include "core/ui/services.h"
 #include "tests/app/probe_form.h"
 
 #include <QApplication>
 #include <QMainWindow>
-#include <QMenuBar>
-#include <QStyle>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QPointer>
+#include <QStyle>
 #include <QTimer>
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "app/initdata_frm.h"
 #include "app/loaddata.h"
 #include "app/step_frm.h"
-#include "core/gbk.h"
-#include "core/services.h"
+#include "core/text/gbk.h"
+#include "core/ui/services.h"
 #include "tests/app/dbcreate_fixture.h"
 #include "tests/support/dbfixture.h"
 

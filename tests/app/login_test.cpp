@@ -1,8 +1,8 @@
 // The login dialog and the lock screen, driven as an operator drives them.
+#include "app/login_frm.h"
 #include "controls/QvMemoryCombo.h"
 #include "controls/QvPublishedEdits.h"
-#include "app/login_frm.h"
-#include "core/services.h"
+#include "core/ui/services.h"
 #include "core/utl_public.h"
 
 #include <QLineEdit>

@@ -2,8 +2,8 @@
 // and when, and can close itself with a modal result once shown.
 #pragma once
 
-#include "core/QvForm.h"
-#include "core/QvParameters.h"
+#include "core/records/QvParameters.h"
+#include "core/ui/QvForm.h"
 
 #include <QMdiSubWindow>
 #include <QStringList>

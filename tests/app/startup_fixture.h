@@ -3,12 +3,12 @@
 // services and a login dialog answered by the test.
 #pragma once
 
-#include "controls/QvMemoryCombo.h"
 #include "app/login_frm.h"
 #include "app/programrun.h"
 #include "app/uGlobal.h"
-#include "core/gl_defines.h"
-#include "core/services.h"
+#include "controls/QvMemoryCombo.h"
+#include "core/files/gl_defines.h"
+#include "core/ui/services.h"
 #include "tests/app/dbcreate_fixture.h"
 
 #include <QDir>

@@ -3,10 +3,10 @@
 #include "tests/app/startup_fixture.h"
 
 #include "app/Desktop.h"
-#include "core/connstr.h"
-#include "core/desktop_settings.h"
-#include "core/recordset.h"
-#include "core/sqlexec.h"
+#include "core/files/desktop_settings.h"
+#include "core/records/recordset.h"
+#include "core/sql/connstr.h"
+#include "core/sql/sqlexec.h"
 #include "core/utl_public.h"
 
 #include <QApplication>

@@ -1,29 +1,27 @@
 // The database-login settings window, opened through the launcher offscreen,
 // with the scripted message service answering its questions.
-#include "core/QvParameters.h"
 #include "app/CallPgmFrm.h"
 #include "app/app_windows.h"
+#include "app/login_frm.h"
 #include "app/serversearch.h"
 #include "app/sm_stationset_mtn_frm.h"
 #include "app/stationset.h"
-#include "core/connstr.h"
-#include "core/desktop_settings.h"
-#include "core/dpo_connect.h"
-#include "core/gl_defines.h"
-#include "core/services.h"
-#include "core/utl_public.h"
-#include "controls/QvMemoryCombo.h"
-#include "app/login_frm.h"
 #include "app/uGlobal.h"
+#include "controls/QvMemoryCombo.h"
+#include "core/files/desktop_settings.h"
+#include "core/files/gl_defines.h"
+#include "core/records/QvParameters.h"
+#include "core/sql/connstr.h"
+#include "core/sql/dpo_connect.h"
+#include "core/ui/services.h"
+#include "core/utl_public.h"
 #include "tests/app/dbcreate_fixture.h"
 #include "tests/support/dbfixture.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QTimer>
-#include <QTreeWidget>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -32,7 +30,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QUuid>
 #include <gtest/gtest.h>
 

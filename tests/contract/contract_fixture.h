@@ -4,11 +4,11 @@
 #pragma once
 
 #include "contract/master/ufo_lookup.h"
-#include "core/QvParameters.h"
-#include "core/dpo_connect.h"
-#include "core/sqldialect.h"
-#include "core/sqlexec.h"
-#include "sysmgmt/refdata/entity_ddl.h"
+#include "core/records/QvParameters.h"
+#include "core/sql/dpo_connect.h"
+#include "core/sql/sqldialect.h"
+#include "core/sql/sqlexec.h"
+#include "sysmgmt/refdata/entity/entity_ddl.h"
 #include "tests/support/dbfixture.h"
 #include "tests/sysmgmt/refdata/refdata_fixture.h"
 

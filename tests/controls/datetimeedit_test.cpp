@@ -1,6 +1,6 @@
 #include "controls/QvDateTimeEdit.h"
-#include "core/services.h"
-#include "core/variant.h"
+#include "core/records/variant.h"
+#include "core/ui/services.h"
 #include "tests/controls/testform.h"
 
 #include <QCalendarWidget>

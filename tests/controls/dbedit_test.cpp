@@ -2,8 +2,8 @@
 #include "controls/editmenu.h"
 #include "controls/lengthlimit.h"
 #include "controls/xSPbPrc.h"
-#include "core/services.h"
-#include "core/variant.h"
+#include "core/records/variant.h"
+#include "core/ui/services.h"
 #include "tests/controls/testform.h"
 
 #include <QApplication>
@@ -14,9 +14,9 @@
 #include <QPushButton>
 #include <QToolTip>
 #include <functional>
+#include <gtest/gtest.h>
 #include <optional>
 #include <vector>
-#include <gtest/gtest.h>
 
 using qvtest::TestForm;
 

@@ -1,5 +1,5 @@
 #include "controls/QvDicComboEdit.h"
-#include "core/services.h"
+#include "core/ui/services.h"
 #include "tests/controls/testform.h"
 
 #include <QMouseEvent>

@@ -1,7 +1,7 @@
 #include "controls/QvFloatEdit.h"
 #include "controls/QvPopupCalc.h"
-#include "core/services.h"
-#include "core/variant.h"
+#include "core/records/variant.h"
+#include "core/ui/services.h"
 #include "tests/controls/testform.h"
 
 #include <QClipboard>

@@ -1,6 +1,6 @@
 #include "controls/QvGlossaryEdit.h"
 #include "controls/QvGsy.h"
-#include "core/services.h"
+#include "core/ui/services.h"
 #include "tests/controls/testform.h"
 
 #include <QListWidget>

@@ -1,7 +1,7 @@
 #include "controls/QvCustomDBEdit.h"
 #include "controls/QvDateTimeEdit.h"
 #include "controls/QvDicComboEdit.h"
-#include "core/services.h"
+#include "core/ui/services.h"
 #include "tests/controls/testform.h"
 
 #include <QStyle>

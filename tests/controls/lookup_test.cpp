@@ -1,8 +1,8 @@
 #include "controls/QvLookUpEdit.h"
 #include "controls/QvSeqenceNoEdit.h"
 #include "controls/editmenu.h"
-#include "core/services.h"
-#include "core/variant.h"
+#include "core/records/variant.h"
+#include "core/ui/services.h"
 #include "tests/controls/testform.h"
 
 #include <QClipboard>

@@ -1,8 +1,8 @@
 #include "controls/QvComboBox.h"
 #include "controls/QvCustomWinControl.h"
 #include "controls/QvMemoryCombo.h"
-#include "core/services.h"
-#include "core/variant.h"
+#include "core/records/variant.h"
+#include "core/ui/services.h"
 #include "tests/controls/testform.h"
 
 #include <QAbstractItemView>

@@ -1,4 +1,4 @@
-#include "core/services.h"
+#include "core/ui/services.h"
 #include "tests/support/testenv.h"
 
 #include <QSqlDatabase>

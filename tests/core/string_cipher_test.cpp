@@ -1,4 +1,4 @@
-#include "core/gbk.h"
+#include "core/text/gbk.h"
 #include "core/utl_public.h"
 
 #include <array>

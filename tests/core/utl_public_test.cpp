@@ -1,5 +1,5 @@
+#include "core/records/variant.h"
 #include "core/utl_public.h"
-#include "core/variant.h"
 
 #include <QAbstractButton>
 #include <QApplication>

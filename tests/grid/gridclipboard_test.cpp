@@ -1,6 +1,6 @@
 // Copy, paste and delete of every selection kind, through the clipboard's
 // MIME formats (no system clipboard needed) and the delete questions.
-#include "core/services.h"
+#include "core/ui/services.h"
 #include "grid/gridclipboard.h"
 #include "gridiotest.h"
 

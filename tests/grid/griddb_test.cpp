@@ -1,10 +1,10 @@
 // The composed SQL of the golden definitions run on both databases: the rows
 // each case must give, hostile values that must leave the statement and the
 // tables alone, and the grid's exact sums over what the query returned.
-#include "core/QvParameters.h"
-#include "core/dpo_connect.h"
-#include "core/sqlexec.h"
-#include "core/ufo_QvDbGrid.h"
+#include "core/files/ufo_QvDbGrid.h"
+#include "core/records/QvParameters.h"
+#include "core/sql/dpo_connect.h"
+#include "core/sql/sqlexec.h"
 #include "tests/grid/goldencases.h"
 #include "tests/support/dbfixture.h"
 

@@ -1,8 +1,8 @@
 #include "tests/grid/goldencases.h"
 
-#include "core/QvParameters.h"
-#include "core/gbk.h"
-#include "core/ufo_QvDbGrid.h"
+#include "core/files/ufo_QvDbGrid.h"
+#include "core/records/QvParameters.h"
+#include "core/text/gbk.h"
 
 #include <QDir>
 #include <QDomDocument>

@@ -1,6 +1,6 @@
 // The grid's file formats: golden files per format, the walk over each kind of
 // selection, footer sums, and the limits of the Excel record stream.
-#include "core/gbk.h"
+#include "core/text/gbk.h"
 #include "grid/gridexport.h"
 #include "grid/xlswriter.h"
 #include "gridiotest.h"

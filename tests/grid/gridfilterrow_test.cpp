@@ -1,7 +1,7 @@
 // The filter row: expressions read by field kind and shown back, the record
 // set's filter text they become, and the row under the titles whose editor
 // applies them with Enter.
-#include "core/services.h"
+#include "core/ui/services.h"
 #include "grid/dbgridqv.h"
 #include "grid/gridfilterrow.h"
 #include "grid/gridheaders.h"

@@ -1,8 +1,8 @@
 // Reading rows into a grid: the text reader's state machine and encodings,
 // the import walk by selection, refused values, and the interchange format
 // read back from the export, damaged or whole.
-#include "core/gbk.h"
-#include "core/services.h"
+#include "core/text/gbk.h"
+#include "core/ui/services.h"
 #include "grid/gridexport.h"
 #include "grid/gridimport.h"
 #include "gridiotest.h"

@@ -1,8 +1,8 @@
 // The list grid under the operator's hands: keys, presses, the wheel, marked
 // rows, the two pop-up menus with their input boxes and the column dialog.
-#include "core/QvParameters.h"
-#include "core/services.h"
-#include "core/ufo_QvDbGrid.h"
+#include "core/files/ufo_QvDbGrid.h"
+#include "core/records/QvParameters.h"
+#include "core/ui/services.h"
 #include "grid/dbgridqv.h"
 #include "grid/designfieldqv_frm.h"
 #include "grid/gridfooterstrip.h"
@@ -12,11 +12,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QDrag>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
-#include <QTemporaryDir>
-#include <QMenu>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>

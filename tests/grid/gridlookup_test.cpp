@@ -1,7 +1,7 @@
 // Lookup columns: a lookup field declared on the grid's rows, the column
 // that shows it with its special row, and the lookup list the in-cell editor
 // drops down, driven by keys and clicks.
-#include "core/services.h"
+#include "core/ui/services.h"
 #include "grid/dbgridqv.h"
 #include "grid/gridinplaceedit.h"
 #include "grid/gridlookuplist.h"

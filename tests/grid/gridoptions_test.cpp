@@ -1,7 +1,7 @@
 // The grid's own switches (OptionsEh), each turning its behaviour on and
 // off; the incremental search and the find dialog; and the column's widths,
 // pictures and marks that the grid reads.
-#include "core/services.h"
+#include "core/ui/services.h"
 #include "grid/dbgridqv.h"
 #include "grid/gridfinddialog.h"
 #include "grid/gridfooterstrip.h"

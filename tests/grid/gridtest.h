@@ -3,7 +3,7 @@
 
 #include "tests/support/printto.h"
 
-#include "core/recordset.h"
+#include "core/records/recordset.h"
 #include "grid/dbgridqvdata.h"
 
 #include <QFile>

@@ -3,10 +3,10 @@
 // the in-cell editor.
 #include "controls/ClassCtrls.h"
 #include "controls/QvCurrencyEdit.h"
-#include "core/services.h"
+#include "core/ui/services.h"
 #include "grid/dbgridqv.h"
-#include "grid/gridfilterrow.h"
 #include "grid/griddelegate.h"
+#include "grid/gridfilterrow.h"
 #include "grid/gridfooterstrip.h"
 #include "grid/gridheaders.h"
 #include "grid/gridinplaceedit.h"
@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QImage>
 #include <QListWidget>
 #include <QPainter>
@@ -24,7 +25,6 @@
 #include <QTest>
 #include <QToolButton>
 #include <QToolTip>
-#include <QHelpEvent>
 #include <gtest/gtest.h>
 
 using gridtest::col;

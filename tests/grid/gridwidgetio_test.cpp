@@ -2,8 +2,8 @@
 // with their clearing rules, the cells after the window's cell-parameter
 // handler, the keys and menu item that save and copy, and the edit actions
 // that only a grid editing its own rows may run.
-#include "core/gbk.h"
-#include "core/services.h"
+#include "core/text/gbk.h"
+#include "core/ui/services.h"
 #include "grid/dbgridqv.h"
 #include "grid/gridclipboard.h"
 #include "grid/gridexport.h"

@@ -1,12 +1,12 @@
 // Workbooks read directly: the three readers, their choice by the first
 // bytes, the import walk's counting, title matching and failures, and damaged
 // input that must end in an error, never a crash or a hang.
-#include "core/gbk.h"
-#include "core/services.h"
+#include "core/text/gbk.h"
+#include "core/ui/services.h"
+#include "grid/excelcells.h"
 #include "grid/gridexport.h"
 #include "grid/gridworkbook.h"
 #include "grid/workbookcells.h"
-#include "grid/excelcells.h"
 #include "gridiotest.h"
 #include "xlsfixture.h"
 

@@ -1,4 +1,4 @@
-#include "core/dberror.h"
+#include "core/sql/dberror.h"
 #include "grid/querycompose.h"
 #include "tests/grid/gridtest.h"
 

@@ -1,7 +1,7 @@
 // The text layer of the PDFs the program writes: what pdftotext reads is what
 // was drawn, also for the ideographs whose glyph a CJK radical shares.
+#include "core/ui/services.h"
 #include "report/pdftextlayer.h"
-#include "core/services.h"
 #include "report/printing.h"
 #include "tests/support/pdftext.h"
 

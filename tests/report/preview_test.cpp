@@ -3,13 +3,13 @@
 // file saved and loaded back (same pages, same PDF text, damaged and foreign
 // files refused with one message), find with its options and moves, the
 // outline of the groups, and the navigator.
+#include "core/ui/services.h"
 #include "report/printing.h"
 #include "report/qvxReport.h"
 #include "report/report_export.h"
 #include "report/report_pageview.h"
 #include "report/report_preview.h"
 #include "report/report_render.h"
-#include "core/services.h"
 #include "report_fixture.h"
 #include "tests/support/fake_print_server.h"
 #include "ui_report_pagesetup.h"

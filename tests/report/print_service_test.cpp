@@ -4,7 +4,7 @@
 // without printers is told so. A fake print server on a loopback port plays
 // the slow and the dead server; the print dialog is the program's own and
 // asks the print system for nothing.
-#include "core/offthread.h"
+#include "core/ui/offthread.h"
 #include "report/print_dialog.h"
 #include "report/printing.h"
 #include "tests/support/fake_print_server.h"

@@ -4,11 +4,11 @@
 
 #include "tests/support/printto.h"
 
+#include "core/records/recordset.h"
+#include "pdf_text.h"
 #include "report/qvxDataModel.h"
 #include "report/report_layout.h"
 #include "report/report_template.h"
-#include "core/recordset.h"
-#include "pdf_text.h"
 
 #include <QString>
 #include <gtest/gtest.h>

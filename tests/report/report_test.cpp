@@ -1,19 +1,19 @@
 // The report component: one message for a bad template, the variables kept
 // between prints, printing with and without the print dialog or a printer,
 // the preview's commands, and the print path from the file store.
+#include "core/records/QvParameters.h"
+#include "core/ui/services.h"
 #include "report/printing.h"
 #include "report/qvxReport.h"
 #include "report/report_export.h"
 #include "report/report_preview.h"
-#include "core/QvParameters.h"
-#include "core/services.h"
 #include "report_fixture.h"
 
+#include "report/report_pageview.h"
 #include <QAction>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include "report/report_pageview.h"
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 

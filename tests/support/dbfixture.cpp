@@ -1,8 +1,8 @@
 #include "tests/support/dbfixture.h"
 
-#include "core/connstr.h"
-#include "core/dpo_connect.h"
-#include "core/sqlexec.h"
+#include "core/sql/connstr.h"
+#include "core/sql/dpo_connect.h"
+#include "core/sql/sqlexec.h"
 #include "tests/support/testenv.h"
 
 #include <QDir>

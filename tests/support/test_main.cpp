@@ -1,7 +1,7 @@
 // Test entry: an offscreen QApplication, the registry store kept out of the
 // real home, and the scripted service installed so that no test opens a modal
 // window, reads the real clock or sleeps.
-#include "core/services.h"
+#include "core/ui/services.h"
 
 #include <QApplication>
 #include <QDir>

@@ -4,8 +4,8 @@
 // rows are refused.
 #include "arap_fixture.h"
 
-#include "core/dberror.h"
-#include "core/services.h"
+#include "core/sql/dberror.h"
+#include "core/ui/services.h"
 
 #include <functional>
 #include <vector>

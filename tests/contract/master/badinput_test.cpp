@@ -2,7 +2,7 @@
 // same answer on both databases, in the program's words, before any write.
 #include "master_fixture.h"
 
-#include "core/dberror.h"
+#include "core/sql/dberror.h"
 
 #include <vector>
 

@@ -7,7 +7,7 @@
 #include "contract/master/master_dialogs.h"
 #include "controls/QvMemoryCombo.h"
 #include "controls/QvPublishedEdits.h"
-#include "core/services.h"
+#include "core/ui/services.h"
 #include "tests/support/modal.h"
 
 #include <QPushButton>

@@ -8,7 +8,7 @@
 #include "contract/master/ht_person.h"
 #include "contract/master/ht_product.h"
 #include "contract/master/master_tables.h"
-#include "sysmgmt/refdata/refdata_tables.h"
+#include "sysmgmt/refdata/tables/refdata_tables.h"
 #include "tests/contract/contract_fixture.h"
 
 namespace mtest {

@@ -4,9 +4,9 @@
 // compared whole and free text anywhere, and typed text that stays data.
 #include "master_fixture.h"
 
-#include "core/ufo_QvDbGrid.h"
+#include "core/files/ufo_QvDbGrid.h"
+#include "core/records/variant.h"
 #include "core/utl_public.h"
-#include "core/variant.h"
 #include "grid/dbgridqvdata.h"
 #include "tests/support/testenv.h"
 

@@ -3,8 +3,8 @@
 // dictionary categories) and the refusals that keep rows that contracts name.
 #include "master_fixture.h"
 
-#include "core/services.h"
-#include "sysmgmt/refdata/entity_messages.h"
+#include "core/ui/services.h"
+#include "sysmgmt/refdata/entity/entity_messages.h"
 
 #include <functional>
 #include <vector>

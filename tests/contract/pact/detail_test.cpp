@@ -3,7 +3,7 @@
 // exchanged by up and down, and the fee import overwrites by list position.
 #include "pact_fixture.h"
 
-#include "core/services.h"
+#include "core/ui/services.h"
 
 #include <functional>
 #include <vector>

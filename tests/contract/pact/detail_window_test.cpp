@@ -12,15 +12,15 @@
 #include "controls/QvLookUpEdit.h"
 #include "controls/QvMemoryCombo.h"
 #include "controls/QvPublishedEdits.h"
-#include "core/services.h"
+#include "core/ui/services.h"
 #include "grid/dbgridqv.h"
 #include "grid/dbgridqvdata.h"
 #include "grid/import/DBImport.h"
 #include "grid/import/QvImpExp.h"
-#include "sysmgmt/refdata/lookupfield.h"
+#include "sysmgmt/refdata/maintenance/lookupfield.h"
 #include "tests/support/modal.h"
-#include "tests/sysmgmt/refdata/list_import.h"
 #include "tests/support/testenv.h"
+#include "tests/sysmgmt/refdata/list_import.h"
 
 #include <QDialog>
 #include <QPushButton>

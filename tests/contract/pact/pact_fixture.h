@@ -12,7 +12,7 @@
 #include "contract/pact/ht_pactfee.h"
 #include "contract/pact/ht_pactproduct.h"
 #include "contract/pact/pact_tables.h"
-#include "sysmgmt/refdata/refdata_tables.h"
+#include "sysmgmt/refdata/tables/refdata_tables.h"
 #include "tests/contract/contract_fixture.h"
 
 namespace ptest {

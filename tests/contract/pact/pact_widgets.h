@@ -2,7 +2,7 @@
 #pragma once
 
 #include "controls/QvLookUpEdit.h"
-#include "core/recordset.h"
+#include "core/records/recordset.h"
 #include "grid/dbgridqv.h"
 
 #include <QStringList>

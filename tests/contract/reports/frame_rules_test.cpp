@@ -1,7 +1,7 @@
 // The filter panel's rules: quick date choices (Sunday-first weeks, month
 // ends, leap years), the fixed condition and the column conditions.
 #include "contract/reports/report_frame.h"
-#include "core/variant.h"
+#include "core/records/variant.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "contract/reports/ht_araplist_rows.h"
 #include "rows_fixture.h"
 
-#include "core/services.h"
+#include "core/ui/services.h"
 
 using namespace rptest;
 

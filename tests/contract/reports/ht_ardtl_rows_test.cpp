@@ -3,7 +3,7 @@
 #include "contract/reports/ht_ardtl_rows.h"
 #include "rows_fixture.h"
 
-#include "core/dberror.h"
+#include "core/sql/dberror.h"
 
 using namespace rptest;
 

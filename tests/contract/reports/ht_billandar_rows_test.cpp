@@ -4,8 +4,8 @@
 #include "contract/reports/ht_billandar_rows.h"
 #include "rows_fixture.h"
 
-#include "core/dberror.h"
-#include "core/services.h"
+#include "core/sql/dberror.h"
+#include "core/ui/services.h"
 
 using namespace rptest;
 

@@ -2,8 +2,8 @@
 // code-point order, LIKE literals, the totals condition and the captions.
 #include "contract/reports/ht_exchange_rows.h"
 #include "contract/reports/ht_rows_sheet.h"
-#include "core/dberror.h"
-#include "core/sqlbind.h"
+#include "core/sql/dberror.h"
+#include "core/sql/sqlbind.h"
 
 #include <gtest/gtest.h>
 

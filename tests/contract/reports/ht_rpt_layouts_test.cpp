@@ -9,7 +9,7 @@
 #include "contract/reports/ht_rows_sheet.h"
 #include "rows_fixture.h"
 
-#include "core/ufo_QvDbGrid.h"
+#include "core/files/ufo_QvDbGrid.h"
 #include "grid/columnqv.h"
 #include "grid/dbgridqvdata.h"
 

@@ -6,16 +6,16 @@
 #include "report/printing.h"
 #include "report/report_designer.h"
 #include "report/report_preview.h"
-#include "tests/report/pdf_text.h"
 #include "rows_fixture.h"
+#include "tests/report/pdf_text.h"
 
+#include "controls/QvCurrencyEdit.h"
 #include "controls/QvPublishedEdits.h"
-#include "core/gl_defines.h"
-#include "core/pgmregistry.h"
+#include "core/files/gl_defines.h"
+#include "core/ui/pgmregistry.h"
 #include "grid/dbgridqv.h"
 #include "grid/dbgridqvdata.h"
 #include "grid/dbgridqvmodel.h"
-#include "controls/QvCurrencyEdit.h"
 #include "grid/gridexport.h"
 #include "grid/gridio.h"
 #include "tests/support/testenv.h"
@@ -24,12 +24,11 @@
 
 #include <QBuffer>
 #include <QComboBox>
-#include <QDoubleSpinBox>
-#include <QLineEdit>
-#include <QTreeWidget>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -40,6 +39,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 
 using namespace rptest;
 

@@ -4,8 +4,8 @@
 // and the rows of a result read back as texts.
 #pragma once
 
-#include "core/services.h"
-#include "core/variant.h"
+#include "core/records/variant.h"
+#include "core/ui/services.h"
 #include "tests/contract/arap/arap_fixture.h"
 #include "tests/support/testenv.h"
 

@@ -2,15 +2,15 @@
 // text file into the staging rows, the refused compound document, the
 // progress and status texts, and both fixed sequences the maintenance windows
 // drive with a stub OnImport.
-#include "core/gbk.h"
-#include "core/services.h"
+#include "../gridiotest.h"
+#include "../xlsfixture.h"
+#include "core/text/gbk.h"
+#include "core/ui/services.h"
 #include "grid/dbgridqv.h"
 #include "grid/dbgridqvdata.h"
 #include "grid/gridimport.h"
 #include "grid/import/DBImport.h"
 #include "grid/import/QvImpExp.h"
-#include "../gridiotest.h"
-#include "../xlsfixture.h"
 
 #include <QImage>
 #include <QSignalSpy>

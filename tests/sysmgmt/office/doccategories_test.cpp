@@ -1,7 +1,7 @@
 // The document categories without the window: path levels, the list filters
 // of a category and of the search box as the list's filter reads them, and
 // the counts of a tree taken in one pass, compared with the filter's own count.
-#include "core/recordset.h"
+#include "core/records/recordset.h"
 #include "sysmgmt/office/doccategories.h"
 
 #include <gtest/gtest.h>

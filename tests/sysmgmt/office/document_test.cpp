@@ -2,7 +2,7 @@
 // holds, imports that always add, and the delete that keeps a document in use.
 #include "office_fixture.h"
 
-#include "core/services.h"
+#include "core/ui/services.h"
 #include "sysmgmt/office/sm_document.h"
 
 using namespace oftest;

@@ -4,8 +4,8 @@
 // and the records' own statements.
 #include "office_fixture.h"
 
-#include "core/dberror.h"
-#include "core/services.h"
+#include "core/sql/dberror.h"
+#include "core/ui/services.h"
 #include "sysmgmt/office/sm_events_notify.h"
 
 using namespace oftest;

@@ -4,8 +4,8 @@
 
 #include "controls/QvListView.h"
 #include "controls/QvPublishedEdits.h"
-#include "core/pgmregistry.h"
-#include "core/services.h"
+#include "core/ui/pgmregistry.h"
+#include "core/ui/services.h"
 #include "sysmgmt/office/eventnotify_mtn_frm.h"
 #include "sysmgmt/office/receivemsg_frm.h"
 #include "sysmgmt/office/sm_events_notify.h"

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "sysmgmt/office/office_tables.h"
-#include "sysmgmt/refdata/refdata_tables.h"
+#include "sysmgmt/refdata/tables/refdata_tables.h"
 #include "sysmgmt/rights/rights_tables.h"
 #include "sysmgmt/rights/sm_opr.h"
 #include "tests/contract/contract_fixture.h"

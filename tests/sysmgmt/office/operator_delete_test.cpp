@@ -3,7 +3,7 @@
 // the messages addressed to him go with him.
 #include "office_fixture.h"
 
-#include "core/services.h"
+#include "core/ui/services.h"
 #include "sysmgmt/office/sm_events.h"
 #include "sysmgmt/office/sm_events_notify.h"
 #include "sysmgmt/office/sm_partaker.h"

@@ -3,7 +3,7 @@
 // columns are registered, and the import overwrites the contact it matches.
 #include "office_fixture.h"
 
-#include "core/services.h"
+#include "core/ui/services.h"
 #include "sysmgmt/office/sm_partaker.h"
 
 using namespace oftest;

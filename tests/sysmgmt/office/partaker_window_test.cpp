@@ -6,8 +6,8 @@
 
 #include "controls/QvGlossaryEdit.h"
 #include "controls/QvPublishedEdits.h"
-#include "core/recordset.h"
-#include "core/services.h"
+#include "core/records/recordset.h"
+#include "core/ui/services.h"
 #include "grid/dbgridqvdata.h"
 #include "sysmgmt/office/office_dialogs.h"
 #include "sysmgmt/office/sm_partaker.h"

@@ -1,10 +1,10 @@
 // 导出 and 导入 of a list window, driven as the operator drives them.
 #pragma once
 
-#include "core/services.h"
+#include "core/ui/services.h"
 #include "grid/import/DBImport.h"
 #include "grid/import/QvImpExp.h"
-#include "sysmgmt/refdata/listwindow.h"
+#include "sysmgmt/refdata/maintenance/listwindow.h"
 #include "tests/support/modal.h"
 
 #include <QFile>

@@ -6,13 +6,13 @@
 
 #include "tests/support/printto.h"
 
-#include "core/QvParameters.h"
-#include "core/dpo_connect.h"
-#include "core/sqldialect.h"
-#include "core/sqlexec.h"
-#include "sysmgmt/refdata/entity.h"
-#include "sysmgmt/refdata/entity_ddl.h"
-#include "sysmgmt/refdata/refdata_tables.h"
+#include "core/records/QvParameters.h"
+#include "core/sql/dpo_connect.h"
+#include "core/sql/sqldialect.h"
+#include "core/sql/sqlexec.h"
+#include "sysmgmt/refdata/entity/entity.h"
+#include "sysmgmt/refdata/entity/entity_ddl.h"
+#include "sysmgmt/refdata/tables/refdata_tables.h"
 #include "tests/support/dbfixture.h"
 #include "tests/support/testenv.h"
 

@@ -1,8 +1,8 @@
 // Login, password change and the case-blind login name on both databases.
 #include "rights_fixture.h"
 
-#include "core/dberror.h"
-#include "core/services.h"
+#include "core/sql/dberror.h"
+#include "core/ui/services.h"
 #include "core/utl_public.h"
 
 using namespace rtest;

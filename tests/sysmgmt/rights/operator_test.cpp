@@ -2,7 +2,7 @@
 // swap, and the delete with its usage checks and dependent rows.
 #include "rights_fixture.h"
 
-#include "core/services.h"
+#include "core/ui/services.h"
 
 using namespace rtest;
 

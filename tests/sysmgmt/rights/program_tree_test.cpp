@@ -1,8 +1,8 @@
 // The operator's program tree, as the main window builds its tree and menu from it.
 #include "rights_fixture.h"
 
-#include "core/dberror.h"
-#include "core/variant.h"
+#include "core/records/variant.h"
+#include "core/sql/dberror.h"
 #include "sysmgmt/rights/sm_opr_get_subsystem.h"
 
 using namespace rtest;

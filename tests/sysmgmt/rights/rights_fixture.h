@@ -4,11 +4,11 @@
 // stand-ins of the office tables whose rows keep an operator from going.
 #pragma once
 
-#include "core/QvParameters.h"
-#include "core/dpo_connect.h"
-#include "core/sqlexec.h"
-#include "sysmgmt/refdata/entity_ddl.h"
-#include "sysmgmt/refdata/refdata_tables.h"
+#include "core/records/QvParameters.h"
+#include "core/sql/dpo_connect.h"
+#include "core/sql/sqlexec.h"
+#include "sysmgmt/refdata/entity/entity_ddl.h"
+#include "sysmgmt/refdata/tables/refdata_tables.h"
 #include "sysmgmt/rights/rights_tables.h"
 #include "sysmgmt/rights/sm_opr.h"
 #include "sysmgmt/rights/sm_opr_subsystem.h"

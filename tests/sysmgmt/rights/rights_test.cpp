@@ -1,8 +1,8 @@
 // Rights on the subsystem tree and the look-ups of the rights check, on both databases.
 #include "rights_fixture.h"
 
-#include "core/dberror.h"
-#include "core/services.h"
+#include "core/sql/dberror.h"
+#include "core/ui/services.h"
 
 #include <functional>
 

@@ -1,6 +1,0 @@
-#include "core/gl_defines.h"
-
-TRunSettings gl_defines;
-
-int CurrentCompanyRid = 0;
-int CurrentPactRid = 0;

@@ -1,0 +1,275 @@
+#include "core/records/QvParameters.h"
+
+#include "core/text/gbk.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+using qv::FieldKind;
+using qv::RecordSet;
+using qv::RecordSetError;
+using qv::RecordSetPtr;
+
+namespace {
+
+const QString ParamName = QStringLiteral("ParamName");
+const QString ParamString = QStringLiteral("ParamString");
+const QString ParamInteger = QStringLiteral("ParamInteger");
+const QString ParamFloat = QStringLiteral("ParamFloat");
+const QString ParamDateTime = QStringLiteral("ParamDateTime");
+const QString ParamBoolean = QStringLiteral("ParamBoolean");
+const QString ParamBlob = QStringLiteral("ParamBlob");
+const QString ParamMemo = QStringLiteral("ParamMemo");
+
+constexpr int NameBytes = 30;
+constexpr int LongTextBytes = 256; // text this long (GBK bytes) goes to ParamMemo
+
+QString keyOf(const QString& name) {
+    return qv::gbkLeft(name.toLower(), NameBytes);
+}
+
+// A float the way the bag has always shown it: up to 15 significant digits,
+// exponent as "E" without "+" or leading zeros ("1.5", "1E20", "1.5E-6").
+QString formatFloat(double d) {
+    if (std::isnan(d)) return QStringLiteral("NAN");
+    if (std::isinf(d)) return d < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+    QString s = QString::number(d, 'g', 15);
+    const qsizetype e = s.indexOf(QLatin1Char('e'));
+    if (e < 0) return s;
+    QString exp = s.mid(e + 1);
+    const bool neg = exp.startsWith(QLatin1Char('-'));
+    if (neg || exp.startsWith(QLatin1Char('+'))) exp.remove(0, 1);
+    while (exp.size() > 1 && exp.startsWith(QLatin1Char('0')))
+        exp.remove(0, 1);
+    return s.left(e) + QLatin1Char('E') + (neg ? QStringLiteral("-") : QString()) + exp;
+}
+
+bool isBagRecordSet(const RecordSet& rs) {
+    const std::initializer_list<QString> fields{ParamName,     ParamString,  ParamInteger, ParamFloat,
+                                                ParamDateTime, ParamBoolean, ParamBlob,    ParamMemo};
+    // A bag this program made holds its fields in this order, spelt so.
+    const qv::FieldDefs& defs = rs.fieldDefs();
+    if (defs.size() == qsizetype(fields.size()) &&
+        std::equal(fields.begin(), fields.end(), defs.begin(),
+                   [](const QString& f, const qv::FieldDef& d) { return d.name == f; }))
+        return true;
+    for (const QString& f : fields)
+        if (!rs.hasField(f)) return false;
+    return true;
+}
+
+// A cell the way the bag hands values out: scalars as text.
+QString cellText(const QVariant& v) {
+    switch (v.metaType().id()) {
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return formatFloat(v.toDouble());
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QDateTime:
+        return v.toDateTime().date().toString(QStringLiteral("yyyy-MM-dd"));
+    default:
+        return v.toString();
+    }
+}
+
+// The value of the index-th row of a bag record set, as GetParam reads it.
+QVariant readRow(const RecordSet& rs, int index) {
+    const qv::Bookmark b = rs.bookmarkAt(index);
+    if (b == qv::NoBookmark) return QVariant();
+    for (const QString& f : {ParamString, ParamInteger, ParamFloat, ParamDateTime, ParamBoolean, ParamMemo}) {
+        const int i = rs.fieldIndex(f);
+        if (!rs.cellIsNull(b, i)) return QVariant(cellText(rs.cellValue(b, i)));
+    }
+    const int blob = rs.fieldIndex(ParamBlob);
+    if (!rs.cellIsNull(b, blob)) return QVariant(rs.cellValue(b, blob).toByteArray());
+    return QVariant();
+}
+
+QString nameAt(const RecordSet& rs, int index, int nameField) {
+    const qv::Bookmark b = rs.bookmarkAt(index);
+    if (b == qv::NoBookmark) return QString();
+    const QVariant v = rs.cellValue(b, nameField);
+    return qv::isNull(v) ? QString() : v.toString();
+}
+
+QString nameAt(const RecordSet& rs, int index) {
+    return nameAt(rs, index, rs.fieldIndex(ParamName));
+}
+
+bool isEmptyText(const QVariant& v) {
+    return v.metaType().id() == QMetaType::QString && v.toString().isEmpty();
+}
+
+// A variant list of byte values, as an array handed in from outside arrives.
+QByteArray listToBytes(const QVariantList& list) {
+    QByteArray bytes;
+    bytes.reserve(list.size());
+    for (const QVariant& e : list) {
+        bool ok = false;
+        const int n = e.toInt(&ok);
+        if (!ok || n < -128 || n > 255)
+            throw RecordSetError(QStringLiteral("Invalid variant type conversion"));
+        bytes.append(char(n));
+    }
+    return bytes;
+}
+
+} // namespace
+
+TQvParameters::TQvParameters() : rs_(RecordSet::create(fieldDefs())) {}
+
+TQvParameters::TQvParameters(const QVariant& data) {
+    // Reading a bag handed in is the common case: no empty bag is made first.
+    if (data.isValid() && !isEmptyText(data)) {
+        const RecordSetPtr rs = qv::recordSetFrom(data);
+        if (rs && isBagRecordSet(*rs)) rs_ = rs->clone();
+    }
+    if (!rs_) rs_ = RecordSet::create(fieldDefs());
+}
+
+qv::FieldDefs TQvParameters::fieldDefs() {
+    return {
+        {ParamName, FieldKind::Text, NameBytes},
+        {ParamString, FieldKind::Text, LongTextBytes - 1},
+        {ParamInteger, FieldKind::Integer},
+        {ParamFloat, FieldKind::Float},
+        {ParamDateTime, FieldKind::Date},
+        {ParamBoolean, FieldKind::Boolean},
+        {ParamBlob, FieldKind::Blob},
+        {ParamMemo, FieldKind::Memo},
+    };
+}
+
+int TQvParameters::find(const QString& key) const {
+    // Names are compared as the stored bytes: no text is decoded per entry.
+    const QByteArray wanted = key.toUtf8();
+    const std::string_view want(wanted.constData(), std::size_t(wanted.size()));
+    const int nameField = rs_->fieldIndex(ParamName);
+    for (int i = 0; i < rs_->recordCount(); ++i) {
+        const qv::Bookmark b = rs_->bookmarkAt(i);
+        if (b != qv::NoBookmark && rs_->cellBytes(b, nameField) == want) return i;
+    }
+    return -1;
+}
+
+void TQvParameters::SetParam(const QString& name, const QVariant& value) {
+    // The key is cut the same way for every call, so a long name finds its own entry.
+    const QString key = keyOf(name);
+    QString column;
+    QVariant stored = value;
+    const int id = value.metaType().id();
+    const bool typedNull = value.isNull() && id != QMetaType::QString && id != QMetaType::QByteArray;
+    if (!value.isValid() || qv::isNull(value) || typedNull) {
+        // removal, or an entry without a value
+    } else if (id == QMetaType::QString || id == QMetaType::QChar) {
+        stored = value.toString();
+        column = qv::gbkLength(stored.toString()) < LongTextBytes ? ParamString : ParamMemo;
+    } else if (id == QMetaType::Bool) {
+        column = ParamBoolean;
+    } else if (id == QMetaType::Int || id == QMetaType::UInt || id == QMetaType::LongLong ||
+               id == QMetaType::ULongLong || id == QMetaType::Short || id == QMetaType::UShort ||
+               id == QMetaType::Char || id == QMetaType::SChar || id == QMetaType::UChar ||
+               id == QMetaType::Long || id == QMetaType::ULong) {
+        column = ParamInteger;
+        if (id == QMetaType::ULongLong || id == QMetaType::ULong || id == QMetaType::UInt) {
+            const qulonglong u = value.toULongLong();
+            if (u > qulonglong(std::numeric_limits<qint32>::max()))
+                column = ParamString, stored = QString::number(u);
+        } else {
+            const qlonglong n = value.toLongLong();
+            // Beyond 32 bits the digits are kept as text rather than cut.
+            if (n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max())
+                column = ParamString, stored = QString::number(n);
+        }
+    } else if (id == QMetaType::Double || id == QMetaType::Float) {
+        column = ParamFloat;
+    } else if (value.metaType() == QMetaType::fromType<qv::Currency>()) {
+        // Money past 15 significant digits would lose cents as a float; it keeps its exact text then.
+        const qv::Currency c = value.value<qv::Currency>();
+        if (qv::Currency::fromString(formatFloat(c.toDouble())) == c)
+            column = ParamFloat, stored = c.toDouble();
+        else
+            column = ParamString, stored = c.toString();
+    } else if (id == QMetaType::QDate || id == QMetaType::QDateTime) {
+        column = ParamDateTime;
+    } else if (id == QMetaType::QTime) {
+        column = ParamString;
+        stored = value.toTime().toString(QStringLiteral("HH:mm:ss"));
+    } else if (id == QMetaType::QByteArray) {
+        column = ParamBlob;
+    } else if (id == QMetaType::QVariantList) {
+        column = ParamBlob;
+        stored = listToBytes(value.toList());
+    } else {
+        throw RecordSetError(QStringLiteral("Variant is not an array"));
+    }
+
+    // The old entry goes only once the new value is known to be storable.
+    const int at = find(key);
+    if (at >= 0) {
+        rs_->setRecNo(at + 1);
+        rs_->deleteRecord();
+    }
+    if (!value.isValid()) return;
+
+    rs_->append();
+    try {
+        rs_->setValue(ParamName, key);
+        if (!column.isEmpty()) rs_->setValue(column, stored);
+        rs_->post();
+    } catch (...) {
+        rs_->cancel();
+        throw;
+    }
+}
+
+QVariant TQvParameters::GetParam(const QString& name) const {
+    const int at = find(keyOf(name));
+    return at < 0 ? QVariant() : readRow(*rs_, at);
+}
+
+QVariant TQvParameters::GetData() const {
+    return qv::toVariant(rs_->copy());
+}
+
+void TQvParameters::SetData(const QVariant& data) {
+    if (!data.isValid() || isEmptyText(data)) {
+        Clear();
+        return;
+    }
+    const RecordSetPtr rs = qv::recordSetFrom(data);
+    if (!rs || !isBagRecordSet(*rs)) return;
+    rs_ = rs->clone();
+}
+
+void TQvParameters::AddFrom(const QVariant& data) {
+    if (!data.isValid() || isEmptyText(data)) return;
+    const RecordSetPtr rs = qv::recordSetFrom(data);
+    if (!rs || !isBagRecordSet(*rs)) throw RecordSetError(QStringLiteral("The value holds no parameter bag"));
+    // Read everything first: data may share its rows with this bag.
+    QList<std::pair<QString, QVariant>> entries;
+    for (int i = 0; i < rs->recordCount(); ++i)
+        entries.append({nameAt(*rs, i), readRow(*rs, i)});
+    for (const auto& [name, value] : entries)
+        SetParam(name, value);
+}
+
+void TQvParameters::Clear() {
+    rs_->deleteAll();
+}
+
+int TQvParameters::Count() const {
+    return rs_->recordCount();
+}
+
+QString TQvParameters::ParamNames(int index) const {
+    return nameAt(*rs_, index);
+}
+
+QVariant TQvParameters::ParamValues(int index) const {
+    return readRow(*rs_, index);
+}

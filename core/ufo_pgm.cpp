@@ -1,5 +1,0 @@
-#include "core/ufo_pgm.h"
-
-void CallProgram(const QString&, const QString&, const QVariant&, const QVariant&, QVariant& Result) {
-    Result = QVariant();
-}

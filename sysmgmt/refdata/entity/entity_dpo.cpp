@@ -1,0 +1,676 @@
+#include "sysmgmt/refdata/entity/entity_dpo.h"
+
+#include "core/records/variant.h"
+#include "core/sql/dberror.h"
+#include "core/sql/sqlbind.h"
+#include "core/sql/sqldialect.h"
+#include "core/sql/sqlitemoney.h"
+#include "sysmgmt/refdata/entity/entity_messages.h"
+
+#include <QHash>
+#include <QMutex>
+
+#include <memory>
+#include <utility>
+
+namespace qv {
+
+namespace msg = entitymsg;
+
+// A table's insert and key test, the same texts for every row: made once per
+// description. What they were made from is compared on each use, for a
+// description may change after its first use, or another take its place.
+struct InsertTexts {
+    QString table;
+    QStringList columns;
+    QList<bool> caseBlind;
+    QStringList altKey;
+    bool keepsOrderno = false;
+
+    QStringList params; // each column's placeholder name ("H_column")
+    QList<int> keyColumns;
+    QString keyTest;
+    QString insert; // with "returning", where the database hands written rows back
+    // Where the row is better read again: the same insert without
+    // "returning", and the read of the row it wrote, which then holds the
+    // highest rid under the table's lock.
+    QString insertOnly;
+    QString reread;
+
+    bool madeFrom(const TableDesc& d) const {
+        if (table != d.table || keepsOrderno != d.insertKeepsOrderno || altKey != d.altKey ||
+            columns.size() != d.columns.size())
+            return false;
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            if (columns[i] != d.columns[i].name || caseBlind[i] != d.columns[i].caseBlind) return false;
+        return true;
+    }
+};
+
+namespace {
+
+QString cond(const QString& column) {
+    return column + QStringLiteral("=:H_") + column;
+}
+
+// The key and match condition: a case-blind column compares both sides lower-cased.
+QString cond(const ColumnDesc& c) {
+    return c.caseBlind
+               ? QStringLiteral("lower(") + c.name + QStringLiteral(")=lower(:H_") + c.name + QLatin1Char(')')
+               : cond(c.name);
+}
+
+QString param(const QString& column) {
+    return QStringLiteral("H_") + column;
+}
+
+// The value's text as the old variant conversion reads it: Null gives "".
+QString textOf(const QVariant& v) {
+    return isEmptyValue(v) ? QString() : v.toString();
+}
+
+QMutex insertTextsMutex;
+
+// What the lists show for Null: 0 or the empty text.
+QVariant emptyValueOf(const ColumnDesc& c) {
+    return isNumericColumn(c.kind) ? QVariant(0) : QVariant(QStringLiteral(""));
+}
+
+} // namespace
+
+qint64 variantToInt(const QVariant& value) {
+    if (isEmptyValue(value)) return 0;
+    bool ok = false;
+    const qint64 i = value.toLongLong(&ok);
+    if (ok) return i;
+    const double d = value.toString().trimmed().toDouble(&ok);
+    return ok ? qint64(d) : 0;
+}
+
+EntityDpo::EntityDpo(const TableDesc& desc, const QSqlDatabase& conn)
+    : desc_(desc), conn_(conn), values_(desc.columns.size()), asRead_(desc.columns.size()) {}
+
+EntityDpo::~EntityDpo() = default;
+
+int EntityDpo::idx(const QString& column) const {
+    const int i = desc_.columnIndex(column);
+    if (i < 0) throw DbError(QStringLiteral("%1 has no column %2").arg(desc_.table, column));
+    return i;
+}
+
+void EntityDpo::Clear() {
+    for (QVariant& v : values_)
+        v = QVariant();
+    for (QVariant& v : asRead_)
+        v = QVariant();
+    sort_.clear();
+}
+
+void EntityDpo::FillEmpty() {
+    for (int i = 0; i < int(values_.size()); ++i) {
+        const ColumnDesc& c = desc_.column(i);
+        if (values_[i].isValid() || !c.fillEmpty) continue;
+        values_[i] = emptyValueOf(c);
+    }
+}
+
+void EntityDpo::NullToEmpty() {
+    for (int i = 1; i < int(values_.size()); ++i) {
+        if (!values_[i].isValid() || !textOf(values_[i]).isEmpty()) continue;
+        values_[i] = emptyValueOf(desc_.column(i));
+    }
+}
+
+void EntityDpo::Set(const QString& column, const QVariant& value) {
+    values_[idx(column)] = value;
+}
+
+void EntityDpo::Set(int column, const QVariant& value) {
+    values_.at(column) = value;
+}
+
+QVariant EntityDpo::Get(const QString& column) const {
+    return values_.at(idx(column));
+}
+
+QVariant EntityDpo::GetColumnList() const {
+    return desc_.columnList();
+}
+
+// ---- checks ------------------------------------------------------------------
+
+void EntityDpo::ChkPk(const QString& op) const {
+    if (!isSet(0)) throw DbError(msg::pkUnset(desc_.label(), op));
+}
+
+void EntityDpo::ChkAk(const QString& op) const {
+    for (const QString& k : desc_.altKey)
+        if (!isSet(idx(k))) throw DbError(msg::akUnset(desc_.label(), op));
+}
+
+void EntityDpo::ChkNotNull(const QString& op) const {
+    for (int i = 1; i < int(values_.size()); ++i) {
+        const ColumnDesc& c = desc_.column(i);
+        if (c.notNull && !isSet(i)) throw DbError(msg::notNull(desc_.label(), op, c.label));
+    }
+}
+
+void EntityDpo::ChkAkUniqueForInsert(const QString& op) {
+    const RecordSetPtr rs = probe(keyTest());
+    if (rs->recordCount() > 0) throw DbError(msg::akDuplicate(desc_.label(), op));
+}
+
+void EntityDpo::ChkAkUniqueForUpdate(const QString& op) {
+    const RecordSetPtr rs = probe(keyTest());
+    const int n = rs->recordCount();
+    if (n == 0) return;
+    if (n == 1) {
+        rs->first();
+        if (!isEmptyValue(rs->value(0)) && variantToInt(rs->value(0)) == variantToInt(values_[0])) return;
+    }
+    throw DbError(msg::akDuplicate(desc_.label(), op));
+}
+
+// ---- statement pieces ------------------------------------------------------------
+
+// "where   a=:H_a   and  b=:H_b ": two blanks before each condition, "and"
+// between two more, one blank after each.
+QString EntityDpo::akClause() const {
+    QString s = QStringLiteral("where ");
+    bool first = true;
+    for (const QString& k : desc_.altKey) {
+        s += first ? QStringLiteral("  ") : QStringLiteral("  and  ");
+        s += cond(desc_.column(idx(k))) + QLatin1Char(' ');
+        first = false;
+    }
+    return s;
+}
+
+std::shared_ptr<const InsertTexts> EntityDpo::insertTexts() const {
+    static QHash<const TableDesc*, std::shared_ptr<const InsertTexts>> made;
+    {
+        QMutexLocker lock(&insertTextsMutex);
+        const auto found = made.constFind(&desc_);
+        if (found != made.cend() && (*found)->madeFrom(desc_)) return *found;
+    }
+    auto t = std::make_shared<InsertTexts>();
+    t->table = desc_.table;
+    t->altKey = desc_.altKey;
+    t->keepsOrderno = desc_.insertKeepsOrderno;
+    QStringList values;
+    for (int i = 0; i < int(desc_.columns.size()); ++i) {
+        const ColumnDesc& c = desc_.column(i);
+        t->columns.append(c.name);
+        t->caseBlind.append(c.caseBlind);
+        t->params.append(param(c.name));
+        values.append(QStringLiteral(":H_") + c.name);
+    }
+    for (const QString& k : desc_.altKey)
+        t->keyColumns.append(idx(k));
+    t->keyTest = QStringLiteral("select rid from ") + desc_.table + QLatin1Char(' ') + akClause();
+    // The new key from the table itself: max(rid)+1, and as order number the
+    // same, or the next free number at the end once rows have been exchanged
+    // and the highest rid deleted (a lower rid may still hold the number the
+    // new rid would get).
+    const QString nextRid = QStringLiteral("(select coalesce(max(rid), 0) + 1 from %1)").arg(desc_.table);
+    const QString nextOrder =
+        QStringLiteral("(select coalesce(max(orderno), 0) + 1 from %1)").arg(desc_.table);
+    if (!values.isEmpty()) values[0] = nextRid;
+    if (values.size() > 1 && !desc_.insertKeepsOrderno)
+        values[1] = QStringLiteral("case when %1 >= %2 then %1 else %2 end").arg(nextRid, nextOrder);
+    const QString into = QStringLiteral("insert into ") + desc_.table + QLatin1Char('(') + desc_.columnList();
+    t->insert = into + QStringLiteral(") values(") + values.join(QLatin1Char(',')) + QStringLiteral(") returning ") +
+                desc_.columnList();
+    t->insertOnly = into + QStringLiteral(") values(") + values.join(QLatin1Char(',')) + QLatin1Char(')');
+    t->reread = selectFrom() + QStringLiteral("where rid=(select max(rid) from ") + desc_.table + QLatin1Char(')');
+    QMutexLocker lock(&insertTextsMutex);
+    made.insert(&desc_, t);
+    return t;
+}
+
+SqlStatement EntityDpo::keyTest() const {
+    const std::shared_ptr<const InsertTexts> t = insertTexts();
+    SqlStatement stmt{t->keyTest, {}};
+    stmt.params.reserve(t->keyColumns.size());
+    for (const int k : t->keyColumns)
+        stmt.bind(t->params[k], columnValueForBinding(desc_.column(k), values_.at(k)));
+    return stmt;
+}
+
+SqlStatement EntityDpo::akSelect() const {
+    SqlStatement stmt{selectFrom() + akClause(), {}};
+    bindAk(stmt);
+    return stmt;
+}
+
+QString EntityDpo::selectFrom() const {
+    return QStringLiteral("select ") + desc_.columnList() + QStringLiteral(" from ") + desc_.table +
+           QLatin1Char(' ');
+}
+
+SqlStatement EntityDpo::rowSelect() const {
+    SqlStatement stmt{QStringLiteral("select ") + desc_.columnList() + QStringLiteral(" from ") +
+                          desc_.table + QStringLiteral(" where rid=:H_rid"),
+                      {}};
+    bindColumn(stmt, 0);
+    return stmt;
+}
+
+void EntityDpo::bindColumn(SqlStatement& stmt, int column) const {
+    const ColumnDesc& c = desc_.column(column);
+    stmt.bind(param(c.name), columnValueForBinding(c, values_.at(column)));
+}
+
+void EntityDpo::bindWritten(SqlStatement& stmt, int column) const {
+    const ColumnDesc& c = desc_.column(column);
+    stmt.bind(param(c.name), columnValueForWriting(c, values_.at(column)));
+}
+
+void EntityDpo::bindAk(SqlStatement& stmt) const {
+    for (const QString& k : desc_.altKey)
+        bindColumn(stmt, idx(k));
+}
+
+RecordSetPtr EntityDpo::probe(const SqlStatement& stmt) {
+    sql_ = stmt.text;
+    return entitySelect(conn_, stmt);
+}
+
+RecordSetPtr EntityDpo::select(const SqlStatement& stmt) {
+    rows_ = probe(stmt);
+    return rows_;
+}
+
+int EntityDpo::execute(const SqlStatement& stmt) {
+    sql_ = stmt.text;
+    return entityExecute(conn_, stmt);
+}
+
+int EntityDpo::writeAndReread(SqlStatement stmt) {
+    if (SqlDialect::of(conn_).prefersReturning()) {
+        stmt.text += QStringLiteral(" returning ") + desc_.columnList();
+        if (!companion_) return select(stmt)->recordCount();
+        sql_ = stmt.text;
+        QList<SqlOutcome> out;
+        entityRunAll(conn_, {*std::exchange(companion_, std::nullopt), stmt}, out);
+        companionRows_ = out.front().rows;
+        rows_ = out.back().rows;
+        return rows_->recordCount();
+    }
+    if (companion_) companionRows_ = entitySelect(conn_, *std::exchange(companion_, std::nullopt));
+    const int written = execute(stmt);
+    // Not written: reading the row would make it look written.
+    if (written != 1) return written;
+    return select(rowSelect())->recordCount();
+}
+
+bool EntityDpo::rowExists() {
+    SqlStatement stmt{QStringLiteral("select rid from ") + desc_.table + QStringLiteral(" where rid=:H_rid"),
+                      {}};
+    bindColumn(stmt, 0);
+    return probe(stmt)->recordCount() > 0;
+}
+
+void EntityDpo::LockTable() {
+    LockTables({this});
+}
+
+void EntityDpo::LockTables(std::initializer_list<EntityDpo*> objects) {
+    QStringList tables;
+    EntityDpo* any = nullptr;
+    for (EntityDpo* o : objects) {
+        if (o->locked_) continue;
+        tables << o->desc_.table;
+        any = o;
+    }
+    if (!any) return;
+    entityLockTables(any->conn_, tables);
+    // Outside a transaction the lock ends with its statement: taken again next time.
+    const bool held = entityInTransaction(any->conn_);
+    for (EntityDpo* o : objects)
+        o->locked_ = o->locked_ || held;
+}
+
+// ---- statements ----------------------------------------------------------------------
+
+void EntityDpo::Insert() {
+    const QString L = desc_.label();
+    // Serialises the whole insert against other writers of the table, so the
+    // key test and max(rid)+1 see every row committed before.
+    LockTable();
+    ChkAk(msg::opInsert);
+    ChkNotNull(msg::opInsert);
+    // Read again only inside a transaction, whose lock keeps the new row the
+    // table's last until it is read; a lone insert hands its row back itself.
+    const SqlDialect& dialect = SqlDialect::of(conn_);
+    if (!dialect.supportsUpdateReturning() || (!dialect.prefersReturning() && entityInTransaction(conn_)))
+        return insertReadingBack();
+
+    // The key test and the insert travel together (one round trip on the
+    // server); the insert takes the new key from the table itself (see
+    // insertTexts). When the key test finds the key taken, the row written is
+    // taken back with the operation.
+    const std::shared_ptr<const InsertTexts> texts = insertTexts();
+    const SqlStatement test = keyTest();
+    SqlStatement ins;
+    try {
+        ins = insertStatement(*texts, texts->insert);
+    } catch (...) {
+        // A value the column cannot hold: the taken key is still told first.
+        if (probe(test)->recordCount() > 0) throw DbError(msg::akDuplicate(L, msg::opInsert));
+        throw;
+    }
+    sql_ = ins.text;
+    QList<SqlStatement> stmts;
+    const qsizetype first = companion_ ? 1 : 0;
+    if (companion_) stmts.append(*std::exchange(companion_, std::nullopt));
+    stmts << test << ins;
+    QList<SqlOutcome> out;
+    try {
+        entityRunAll(conn_, stmts, out);
+    } catch (...) {
+        if (out.size() > first && out.at(first).rows && out.at(first).rows->recordCount() > 0)
+            throw DbError(msg::akDuplicate(L, msg::opInsert));
+        throw;
+    }
+    if (first) companionRows_ = out.front().rows;
+    if (out.at(first).rows->recordCount() > 0) throw DbError(msg::akDuplicate(L, msg::opInsert));
+    takeInsertedRow(out.back().rows);
+}
+
+// The insert where the written row is better read again than handed back:
+// the key test first, then the insert, which takes the new key from the table
+// itself as the one that hands the row back does.
+void EntityDpo::insertReadingBack() {
+    const QString L = desc_.label();
+    if (companion_) companionRows_ = entitySelect(conn_, *std::exchange(companion_, std::nullopt));
+    if (probe(keyTest())->recordCount() > 0) throw DbError(msg::akDuplicate(L, msg::opInsert));
+    const std::shared_ptr<const InsertTexts> texts = insertTexts();
+    execute(insertStatement(*texts, texts->insertOnly));
+    takeInsertedRow(probe(SqlStatement{texts->reread, {}}));
+}
+
+// The insert's text with each written column's value; rid (and orderno,
+// unless kept) the statement takes from the table.
+SqlStatement EntityDpo::insertStatement(const InsertTexts& texts, const QString& text) const {
+    SqlStatement ins{text, {}};
+    const int computed = desc_.insertKeepsOrderno ? 1 : 2;
+    ins.params.reserve(values_.size());
+    for (int i = computed; i < int(values_.size()); ++i)
+        ins.bind(texts.params[i], columnValueForWriting(desc_.column(i), values_.at(i)));
+    return ins;
+}
+
+// The row an insert wrote becomes the result, and its new keys the object's.
+void EntityDpo::takeInsertedRow(const RecordSetPtr& rows) {
+    const QString L = desc_.label();
+    rows_ = rows;
+    const int n = rows_ ? rows_->recordCount() : 0;
+    if (n < 1) throw DbError(msg::insertReselectNone(L));
+    if (n > 1) throw DbError(msg::insertReselectMany(L));
+    rows_->first();
+    values_[0] = rows_->value(QStringLiteral("rid"));
+    if (!desc_.insertKeepsOrderno) values_[1] = rows_->value(QStringLiteral("orderno"));
+}
+
+void EntityDpo::DeleteByPk() {
+    const QString L = desc_.label();
+    ChkPk(msg::opDeleteByPk);
+    const RecordSetPtr before = select(rowSelect());
+    if (before->recordCount() < 1) throw RowConflict(ErrRowGone, msg::deletePreNone(L));
+    if (before->recordCount() > 1) throw DbError(msg::deletePreMany(L));
+    SqlStatement del{QStringLiteral("delete from ") + desc_.table + QStringLiteral(" where rid=:H_rid"), {}};
+    bindColumn(del, 0);
+    const int n = execute(del);
+    rows_ = before;
+    if (n < 1) throw RowConflict(ErrRowGone, msg::deleteNone(L));
+    if (n > 1) throw DbError(msg::deleteMany(L));
+}
+
+void EntityDpo::DeleteMatchBy() {
+    SqlStatement stmt{QStringLiteral("delete from ") + desc_.table + QLatin1Char(' '), {}};
+    QString sep = QStringLiteral("where ");
+    bool any = false;
+    for (const QString& c : desc_.deleteMatchColumns) {
+        const int i = idx(c);
+        if (!isSet(i)) continue;
+        stmt.text += sep + c + QStringLiteral(" =:H_") + c;
+        sep = QStringLiteral(" and ");
+        bindColumn(stmt, i);
+        any = true;
+    }
+    if (any) execute(stmt);
+}
+
+void EntityDpo::Update() {
+    update(true);
+}
+
+void EntityDpo::UpdateExchangingOrder() {
+    update(false);
+}
+
+void EntityDpo::update(bool runKeyTest) {
+    const QString L = desc_.label();
+    ChkPk(msg::opUpdate);
+    // Whether a column is written with the value it held as read (neither of
+    // them empty): the update's own comparison then keeps it so. The
+    // comparison takes Null for the empty value, so a row read empty may hold
+    // either, and writing the empty value may still change it.
+    const auto unchangedSinceRead = [this](int column) {
+        const QVariant& read = asRead_.at(column);
+        if (isEmptyValue(read) || isEmptyValue(values_.at(column))) return false;
+        const ColumnDesc& c = desc_.column(column);
+        const QVariant bound = columnValueForBinding(c, read);
+        if (bound == columnValueForBinding(c, emptyValueOf(c))) return false;
+        return columnValueForWriting(c, values_.at(column)) == bound;
+    };
+    bool keySet = false, keyChanged = false;
+    for (const QString& k : desc_.altKey) {
+        const int i = idx(k);
+        keySet = keySet || isSet(i);
+        keyChanged = keyChanged || (isSet(i) && !unchangedSinceRead(i));
+    }
+    // A key change must not race another writer taking the same key. With no
+    // key column set the test would bind NULL and find nothing: left out. A
+    // key written as the row was read needs neither: the update itself
+    // compares it (below), so it writes only while the row still holds that
+    // key, which no other row could have taken meanwhile.
+    if (runKeyTest && keySet && keyChanged) {
+        LockTable();
+        ChkAkUniqueForUpdate(msg::opUpdate);
+    }
+
+    QStringList sets;
+    SqlStatement upd;
+    for (int i = 1; i < int(values_.size()); ++i) {
+        if (!isSet(i)) continue;
+        sets.append(cond(desc_.column(i).name));
+        bindWritten(upd, i);
+    }
+    if (sets.isEmpty()) return;
+    bindColumn(upd, 0);
+    upd.text = QStringLiteral("update ") + desc_.table + QStringLiteral(" set ") +
+               sets.join(QLatin1Char(',')) + QStringLiteral(" where rid=:H_rid");
+    // The row as the operator read it, compared by the update itself: a row
+    // someone changed since is not written (no read of its own beforehand).
+    // The lists show Null as the column's empty value, and so compare it; a
+    // number is compared as a number (the embedded database compares a
+    // number with text as unequal once the column's own type is gone).
+    bool compared = false;
+    for (int i = 1; i < int(asRead_.size()); ++i) {
+        if (!asRead_[i].isValid()) continue;
+        const ColumnDesc& c = desc_.column(i);
+        const QString p = QStringLiteral(":O_") + c.name;
+        if (isNumericColumn(c.kind)) {
+            // Money as the list read it: a cell that reads as empty compares as empty.
+            const QString column = c.kind == ColumnKind::Money ? moneyAsRead(SqlDialect::of(conn_), c.name) : c.name;
+            upd.text += QStringLiteral(" and coalesce(") + column + QStringLiteral(",0)=CAST(") + p +
+                        QStringLiteral(" AS NUMERIC)");
+        } else {
+            upd.text += QStringLiteral(" and coalesce(") + c.name + QStringLiteral(",'')=") + p;
+        }
+        upd.bind(p.mid(1), columnValueForBinding(c, isEmptyValue(asRead_[i]) ? emptyValueOf(c) : asRead_[i]));
+        compared = true;
+    }
+    const int n = writeAndReread(upd);
+    if (n < 1) {
+        if (compared && rowExists()) throw RowConflict(ErrRowChanged, msg::updateChanged(L));
+        throw RowConflict(ErrRowGone, msg::updateNone(L));
+    }
+    if (n > 1) throw DbError(msg::updateMany(L));
+}
+
+void EntityDpo::LocateByPk() {
+    const QString L = desc_.label();
+    ChkPk(msg::opLocateByPk);
+    const RecordSetPtr rs = select(rowSelect());
+    if (rs->recordCount() < 1) throw RowConflict(ErrRowGone, msg::locatePkNone(L));
+    if (rs->recordCount() > 1) throw DbError(msg::locatePkMany(L));
+}
+
+void EntityDpo::LocateByAk() {
+    const QString L = desc_.label();
+    ChkAk(msg::opLocateByAk);
+    const RecordSetPtr rs = select(akSelect());
+    if (rs->recordCount() < 1) throw DbError(msg::locateAkNone(L));
+    if (rs->recordCount() > 1) throw DbError(msg::locateAkMany(L));
+}
+
+void EntityDpo::FindByPk() {
+    ChkPk(msg::opFindByPk);
+    select(rowSelect());
+}
+
+void EntityDpo::FindByAk() {
+    ChkAk(msg::opFindByAk);
+    select(akSelect());
+}
+
+RecordSetPtr EntityDpo::KeyHolders() {
+    ChkAk(msg::opFindByAk);
+    return probe(keyTest());
+}
+
+// Rows equal in every sort key come in whatever order the database's plan
+// meets them, which differs between the two databases and with the table's
+// size: the key ends every order, so that ties keep the order of adding.
+const QString kOrdernoThenKey = QStringLiteral("orderno,rid");
+
+void EntityDpo::QueryMatchBy() {
+    SqlStatement stmt{selectFrom(), {}};
+    QString sep = QStringLiteral("where ");
+    for (int i = 0; i < int(values_.size()); ++i) {
+        if (!isSet(i)) continue;
+        stmt.text += sep + cond(desc_.column(i));
+        sep = QStringLiteral(" and ");
+        bindColumn(stmt, i);
+    }
+    if (desc_.matchOrder == MatchOrder::AppendOrderno) {
+        sort_ = QStringLiteral("order by ") +
+                (sort_.isEmpty() ? QString() : QString(sort_ + QLatin1Char(','))) + kOrdernoThenKey;
+        stmt.text += QLatin1Char(' ') + sort_;
+    } else {
+        stmt.text += QLatin1Char(' ');
+        if (!sort_.isEmpty()) stmt.text += QStringLiteral("order by ") + sort_ + QStringLiteral(",rid");
+    }
+    select(stmt);
+}
+
+void EntityDpo::QueryBlurBy() {
+    SqlStatement stmt{selectFrom(), {}};
+    QString sep = QStringLiteral("where ");
+    if (desc_.blurForm == BlurForm::Parameter) {
+        for (const ParamTerm& t : desc_.paramTerms) {
+            const int i = idx(t.column);
+            if (!isSet(i)) continue;
+            const ColumnDesc& c = desc_.column(i);
+            stmt.text += sep;
+            sep = QStringLiteral(" and ");
+            if (t.compare == ParamCompare::Equal) {
+                stmt.text += c.name + QStringLiteral(" = :H_") + c.name;
+                bindColumn(stmt, i);
+                continue;
+            }
+            const QString v = textOf(values_[i]);
+            checkSearchText(v);
+            stmt.text += c.name + QStringLiteral(" like :") + param(c.name) + QLatin1String(kLikeEscape);
+            const QString pattern =
+                t.compare == ParamCompare::LikeAnywhere
+                    ? QString(QStringLiteral("%") + likePatternText(v) + QStringLiteral("%"))
+                    : QString(likePatternText(v) + QStringLiteral("%"));
+            stmt.bind(param(c.name), pattern);
+        }
+        sort_ = QStringLiteral("order by ") +
+                (sort_.isEmpty() ? QString() : QString(sort_ + QLatin1Char(','))) + kOrdernoThenKey;
+        stmt.text += QLatin1Char(' ') + sort_;
+        select(stmt);
+        return;
+    }
+
+    for (int i = 0; i < int(values_.size()); ++i) {
+        if (!isSet(i) || !desc_.blurEquals.contains(desc_.column(i).name, Qt::CaseInsensitive)) continue;
+        stmt.text += sep + cond(desc_.column(i).name);
+        sep = QStringLiteral(" and ");
+        bindColumn(stmt, i);
+    }
+    if (!blur_.isEmpty()) {
+        // The search text is bound, never pasted: a like term takes it inside
+        // "%", an equality term compares it as it stands.
+        checkSearchText(blur_);
+        QStringList terms;
+        bool likeBound = false, textBound = false;
+        for (const SearchTerm& t : desc_.searchTerms) {
+            const ColumnDesc& c = desc_.column(idx(t.column));
+            if (t.compare == SearchCompare::Like) {
+                terms.append(c.name + QStringLiteral(" like :Q_like") + QLatin1String(kLikeEscape));
+                likeBound = true;
+            } else {
+                const QString col = c.kind == ColumnKind::Text
+                                        ? c.name
+                                        : QStringLiteral("CAST(") + c.name + QStringLiteral(" AS TEXT)");
+                terms.append(col + QStringLiteral(" = :Q_text"));
+                textBound = true;
+            }
+        }
+        if (!terms.isEmpty()) {
+            stmt.text +=
+                sep + QStringLiteral(" (") + terms.join(QStringLiteral(" or ")) + QStringLiteral(") ");
+            if (likeBound)
+                stmt.bind(QStringLiteral("Q_like"),
+                          QString(QStringLiteral("%") + likePatternText(blur_) + QStringLiteral("%")));
+            if (textBound) stmt.bind(QStringLiteral("Q_text"), blur_);
+        }
+    }
+    stmt.text += QLatin1Char(' ') + sort_;
+    select(stmt);
+}
+
+void EntityDpo::ChkFk(const QString& column) {
+    const int i = idx(column);
+    checkUsage(conn_, UsageCheck{desc_.table, desc_.caption, desc_.column(i).name}, values_[i]);
+}
+
+void checkUsage(const QSqlDatabase& conn, const UsageCheck& check, const QVariant& value) {
+    const QString L = msg::tableLabel(check.table, check.caption);
+    if (!value.isValid()) throw DbError(msg::usageUnset(L, check.column));
+    SqlStatement stmt{QStringLiteral("select rid from ") + check.table + QStringLiteral(" where ") +
+                          cond(check.column),
+                      {}};
+    const ColumnDesc c{check.column, QString(), ColumnKind::Reference};
+    stmt.bind(param(check.column), columnValueForBinding(c, value));
+    if (entitySelect(conn, stmt)->recordCount() > 0) throw DbError(msg::usageFound(L, check.column));
+}
+
+void locateByRid(const QSqlDatabase& conn, const QString& table, const QString& caption,
+                 const QVariant& rid) {
+    const QString L = msg::tableLabel(table, caption);
+    SqlStatement stmt{QStringLiteral("select rid from ") + table + QStringLiteral(" where rid=:H_rid"), {}};
+    const ColumnDesc c{QStringLiteral("rid"), QString(), ColumnKind::Key};
+    stmt.bind(QStringLiteral("H_rid"), columnValueForBinding(c, rid));
+    const int n = entitySelect(conn, stmt)->recordCount();
+    if (n < 1) throw DbError(msg::locatePkNone(L));
+    if (n > 1) throw DbError(msg::locatePkMany(L));
+}
+
+} // namespace qv

@@ -1,8 +1,0 @@
-// Every table of the reference-data library, for set-up and checks that walk them.
-#pragma once
-
-#include "sysmgmt/refdata/entity.h"
-
-#include <QList>
-
-QList<const qv::TableDesc*> refdataTables();

@@ -1,0 +1,8 @@
+// Every table of the reference-data library, for set-up and checks that walk them.
+#pragma once
+
+#include "sysmgmt/refdata/entity/entity.h"
+
+#include <QList>
+
+QList<const qv::TableDesc*> refdataTables();

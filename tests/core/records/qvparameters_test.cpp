@@ -1,0 +1,210 @@
+#include "core/records/QvParameters.h"
+#include "core/text/gbk.h"
+
+#include <QSize>
+#include <gtest/gtest.h>
+
+using namespace qv;
+
+namespace {
+
+// The column of the bag's copy that holds the entry's value ("" when none).
+QString columnOf(const TQvParameters& bag, const QString& name) {
+    const RecordSetPtr rs = recordSetFrom(bag.GetData());
+    if (!rs->locate("ParamName", name.toLower())) return QStringLiteral("<absent>");
+    for (int f = 1; f < rs->fieldCount(); ++f)
+        if (!rs->isNull(f)) return rs->fieldDef(f).name;
+    return QString();
+}
+
+struct ValueCase {
+    const char* label;
+    QVariant in;
+    QVariant out;
+    const char* column;
+};
+
+class BagValues : public ::testing::TestWithParam<ValueCase> {};
+
+TEST_P(BagValues, ReadBackAsTextFromTheColumnOfTheirKind) {
+    const ValueCase& c = GetParam();
+    TQvParameters bag;
+    bag.SetParam("Value", c.in);
+    const QVariant got = bag.GetParam("value");
+    EXPECT_EQ(got.metaType(), c.out.metaType()) << got.metaType().name();
+    EXPECT_EQ(got, c.out) << got.toString().toStdString();
+    EXPECT_EQ(columnOf(bag, "value"), QString::fromLatin1(c.column));
+    EXPECT_EQ(bag.Count(), 1);
+}
+
+const QString Text255 = QString(127, QChar(0x4E2D)) + QLatin1Char('x'); // 254 + 1 GBK bytes
+const QString Text256 = QString(128, QChar(0x4E2D));
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, BagValues,
+    ::testing::Values(
+        ValueCase{"text", QString("abc"), QString("abc"), "ParamString"},
+        ValueCase{"empty text", QString(""), QString(""), "ParamString"},
+        ValueCase{"255 bytes", Text255, Text255, "ParamString"},
+        ValueCase{"256 bytes", Text256, Text256, "ParamMemo"},
+        ValueCase{"integer", 42, QString("42"), "ParamInteger"},
+        ValueCase{"negative", -7, QString("-7"), "ParamInteger"},
+        ValueCase{"past 32 bits", Q_INT64_C(5000000000), QString("5000000000"), "ParamString"},
+        ValueCase{"true", true, QString("True"), "ParamBoolean"},
+        ValueCase{"false", false, QString("False"), "ParamBoolean"},
+        ValueCase{"float", 1.5, QString("1.5"), "ParamFloat"},
+        ValueCase{"float sum", 0.1 + 0.2, QString("0.3"), "ParamFloat"},
+        ValueCase{"large float", 1e20, QString("1E20"), "ParamFloat"},
+        ValueCase{"small float", 1.5e-6, QString("1.5E-6"), "ParamFloat"},
+        ValueCase{"currency", QVariant::fromValue(Currency::fromRaw(123400)), QString("12.34"), "ParamFloat"},
+        ValueCase{"huge currency", QVariant::fromValue(Currency::fromRaw(Q_INT64_C(1234567890123456789))),
+                  QString("123456789012345.6789"), "ParamString"},
+        ValueCase{"date", QDate(2024, 1, 31), QString("2024-01-31"), "ParamDateTime"},
+        ValueCase{"date-time", QDateTime(QDate(2024, 1, 31), QTime(13, 45)), QString("2024-01-31"),
+                  "ParamDateTime"},
+        ValueCase{"bytes", QByteArray("\x00\x01\xfe", 3), QByteArray("\x00\x01\xfe", 3), "ParamBlob"},
+        ValueCase{"byte list", QVariantList{1, 2, 255}, QByteArray("\x01\x02\xff", 3), "ParamBlob"},
+        ValueCase{"null", Null(), QVariant(), ""},
+        ValueCase{"typed null", QVariant(QMetaType::fromType<int>()), QVariant(), ""}),
+    [](const auto& info) {
+        QString n = QString::fromLatin1(info.param.label);
+        n.replace(QLatin1Char(' '), QLatin1Char('_')).replace(QLatin1Char('-'), QLatin1Char('_'));
+        return n.toStdString();
+    });
+
+TEST(Bag, NamesIgnoreCaseAndAreCutTo30GbkBytes) {
+    TQvParameters bag;
+    bag.SetParam("Opr", 1);
+    bag.SetParam("OPR", 2);
+    EXPECT_EQ(bag.Count(), 1);
+    EXPECT_EQ(bag.GetParam("opr"), QVariant("2"));
+    EXPECT_EQ(bag.ParamNames(0), QStringLiteral("opr"));
+
+    const QString longName = QStringLiteral("A_Very_Long_Parameter_Name_Of_40_Bytes__");
+    bag.SetParam(longName, "x");
+    bag.SetParam(longName, "y"); // still one entry
+    EXPECT_EQ(bag.Count(), 2);
+    EXPECT_EQ(bag.ParamNames(1), longName.left(30).toLower());
+    EXPECT_EQ(bag.GetParam(longName), QVariant("y")); // the full name finds its entry
+
+    const QString chinese = QString(16, QChar(0x540D)); // 32 GBK bytes
+    bag.SetParam(chinese, 3);
+    EXPECT_EQ(bag.ParamNames(2), QString(15, QChar(0x540D)));
+    EXPECT_EQ(gbkLength(bag.ParamNames(2)), 30);
+    EXPECT_EQ(bag.GetParam(chinese), QVariant("3"));
+}
+
+TEST(Bag, UnassignedRemovesNullKeepsAnEntryAndSettingAgainMovesToTheEnd) {
+    TQvParameters bag;
+    bag.SetParam("a", 1);
+    bag.SetParam("b", Null());
+    bag.SetParam("c", 3);
+    EXPECT_EQ(bag.Count(), 3);
+    EXPECT_FALSE(bag.GetParam("b").isValid()); // a null entry reads as unassigned
+    EXPECT_FALSE(bag.ParamValues(1).isValid());
+
+    bag.SetParam("a", "again");
+    EXPECT_EQ(bag.ParamNames(0), QStringLiteral("b"));
+    EXPECT_EQ(bag.ParamNames(2), QStringLiteral("a"));
+
+    bag.SetParam("B", QVariant());
+    bag.SetParam("absent", QVariant());
+    EXPECT_EQ(bag.Count(), 2);
+    EXPECT_EQ(bag.ParamNames(0), QStringLiteral("c"));
+    EXPECT_EQ(bag.ParamValues(1), QVariant("again"));
+
+    for (int past : {bag.Count(), -1, 99}) {
+        EXPECT_EQ(bag.ParamNames(past), QString());
+        EXPECT_FALSE(bag.ParamValues(past).isValid());
+    }
+    EXPECT_FALSE(bag.GetParam("nothing").isValid());
+}
+
+TEST(Bag, ValueThatIsNoByteArrayIsRefusedAndKeepsTheOldEntry) {
+    TQvParameters bag;
+    bag.SetParam("x", 1);
+    EXPECT_THROW(bag.SetParam("x", QVariant::fromValue(QSize(1, 2))), RecordSetError);
+    EXPECT_THROW(bag.SetParam("x", QVariantList{QString("no byte")}), RecordSetError);
+    EXPECT_EQ(bag.GetParam("x"), QVariant("1"));
+    EXPECT_EQ(bag.Count(), 1);
+}
+
+TEST(Bag, GetDataIsADetachedCopyWithTheEightColumns) {
+    TQvParameters bag;
+    const RecordSetPtr empty = recordSetFrom(bag.GetData());
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->recordCount(), 0);
+    EXPECT_EQ(empty->fieldNames(), (QStringList{"ParamName", "ParamString", "ParamInteger", "ParamFloat",
+                                                "ParamDateTime", "ParamBoolean", "ParamBlob", "ParamMemo"}));
+
+    bag.SetParam("a", 1);
+    const QVariant data = bag.GetData();
+    bag.SetParam("b", 2);
+    TQvParameters other;
+    other.SetData(data);
+    EXPECT_EQ(other.Count(), 1);
+    other.SetParam("c", 3);
+    EXPECT_EQ(bag.Count(), 2);
+    EXPECT_FALSE(bag.GetParam("c").isValid());
+}
+
+TEST(Bag, SetDataSharesTheRecordSet) {
+    TQvParameters first;
+    first.SetParam("a", 1);
+    const QVariant data = first.GetData();
+    TQvParameters x, y;
+    x.SetData(data);
+    y.SetData(data);
+    EXPECT_EQ(x.Count(), recordSetFrom(data)->recordCount());
+    x.SetParam("b", "two");
+    EXPECT_EQ(y.GetParam("b"), QVariant("two"));
+    EXPECT_EQ(recordSetFrom(data)->recordCount(), 2);
+    y.Clear();
+    EXPECT_EQ(x.Count(), 0);
+
+    x.SetParam("kept", 1);
+    x.SetData(QVariant(5)); // holds no record set: nothing changes
+    x.SetData(toVariant(RecordSet::create({{"other", FieldKind::Text}})));
+    EXPECT_EQ(x.GetParam("kept"), QVariant("1"));
+    x.SetData(QVariant(QString("")));
+    EXPECT_EQ(x.Count(), 0);
+    x.SetParam("kept", 1);
+    x.SetData(QVariant());
+    EXPECT_EQ(x.Count(), 0);
+}
+
+TEST(Bag, AddFromMergesEntriesAsText) {
+    TQvParameters target;
+    target.SetParam("a", "old");
+    target.SetParam("keep", 1);
+    target.SetParam("gone", 1);
+    TQvParameters source;
+    source.SetParam("A", 5);
+    source.SetParam("d", QDate(2024, 5, 6));
+    source.SetParam("blob", QByteArray("xy"));
+    source.SetParam("gone", Null()); // reads as unassigned, so it removes
+    target.AddFrom(source.GetData());
+    EXPECT_EQ(target.Count(), 4);
+    EXPECT_EQ(target.ParamNames(0), QStringLiteral("keep"));
+    EXPECT_EQ(target.GetParam("a"), QVariant("5"));
+    EXPECT_EQ(columnOf(target, "a"), QStringLiteral("ParamString"));
+    EXPECT_EQ(target.GetParam("d"), QVariant("2024-05-06"));
+    EXPECT_EQ(target.GetParam("blob"), QVariant(QByteArray("xy")));
+    EXPECT_FALSE(target.GetParam("gone").isValid());
+
+    target.AddFrom(QVariant());
+    target.AddFrom(QVariant(QString("")));
+    EXPECT_EQ(target.Count(), 4);
+    EXPECT_THROW(target.AddFrom(QVariant(5)), RecordSetError);
+
+    // Merging a bag into one that shares its rows leaves it as it was.
+    const QVariant rows = target.GetData();
+    TQvParameters shared;
+    shared.SetData(rows);
+    shared.AddFrom(rows);
+    EXPECT_EQ(shared.Count(), 4);
+    EXPECT_EQ(shared.GetParam("a"), QVariant("5"));
+    EXPECT_EQ(shared.GetParam("blob"), QVariant(QByteArray("xy")));
+}
+
+} // namespace

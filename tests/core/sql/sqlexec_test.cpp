@@ -1,0 +1,282 @@
+// Statements on both databases: every kind read back as it was written, values
+// bound by the binder's rules, placeholders, one statement per text.
+#include "core/sql/dberror.h"
+#include "core/sql/dpo_connect.h"
+#include "core/sql/dpo_execsql.h"
+#include "core/sql/sqlbind.h"
+#include "core/sql/sqlexec.h"
+#include "core/sql/utl_sql.h"
+#include "tests/support/dbfixture.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+
+using namespace qv;
+
+namespace {
+
+class SqlExec : public qvtest::DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        if (IsSkipped()) return;
+        conn = std::make_unique<Tdpo_connect>(db().connStr());
+        // A table script in the original server's type names.
+        exec("create table kinds (rid int not null primary key, name varchar(20), memo text, amt money, "
+             "price numeric(18,2), qty float, flag bit, day date, stamp datetime, data image)");
+    }
+    void TearDown() override {
+        conn.reset();
+        DbTest::TearDown();
+    }
+    QSqlDatabase sql() { return conn->GetConnection(); }
+    void exec(const char* text) { execSql(sql(), TranslateSql(QString::fromUtf8(text), conn->dialect())); }
+    RecordSetPtr read(const QString& text, const SqlParams& params = {}) {
+        return readSql(sql(), TranslateSql(text, conn->dialect()), params);
+    }
+
+    std::unique_ptr<Tdpo_connect> conn;
+};
+
+TEST_P(SqlExec, EveryKindReadsBackAsWritten) {
+    const QString insert = QStringLiteral(
+        "insert into kinds (rid, name, memo, amt, price, qty, flag, day, stamp, data) "
+        "values (:H_rid, :H_name, :H_memo, :H_amt, :H_price, :H_qty, :H_flag, :H_day, :H_stamp, :H_data)");
+    const QByteArray blob("\x00\x01\xff'\\x", 6);
+    EXPECT_EQ(execSql(sql(), insert,
+                      {{QStringLiteral(":H_rid"), 1},
+                       {QStringLiteral(":H_name"), QStringLiteral("张三")},
+                       {QStringLiteral(":H_memo"), QString()}, // empty text, even a default-constructed one
+                       {QStringLiteral(":H_amt"), QVariant::fromValue(Currency::fromRaw(123456789012341))},
+                       // A decimal that is no money goes as text (see bindValue).
+                       {QStringLiteral(":H_price"), QStringLiteral("-105")},
+                       {QStringLiteral(":H_qty"), 0.1},
+                       {QStringLiteral(":H_flag"), true},
+                       {QStringLiteral(":H_day"), QDate(2024, 2, 29)},
+                       {QStringLiteral(":H_stamp"), QDateTime(QDate(2025, 1, 12), QTime(14, 5, 9, 120))},
+                       {QStringLiteral(":H_data"), blob}}),
+              1);
+    // Every value absent: NULL throughout; Null and typed nulls alike.
+    execSql(sql(), insert,
+            {{QStringLiteral("h_rid"), 2},
+             {QStringLiteral("H_NAME"), Null()},
+             {QStringLiteral("H_amt"), QVariant(QMetaType::fromType<double>())}});
+
+    RecordSetPtr rs = read(QStringLiteral("select * from kinds order by rid"));
+    ASSERT_EQ(rs->recordCount(), 2);
+    const FieldKind expected[] = {
+        FieldKind::Integer, FieldKind::Text,    FieldKind::Memo, FieldKind::Currency, FieldKind::Bcd,
+        FieldKind::Float,   FieldKind::Boolean, FieldKind::Date, FieldKind::DateTime, FieldKind::Blob};
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(rs->fieldDef(i).kind, expected[i]) << rs->fieldDef(i).name.toStdString();
+    EXPECT_EQ(rs->fieldDef(1).size, 20);
+
+    rs->first();
+    EXPECT_EQ(rs->value("name").toString(), QStringLiteral("张三"));
+    EXPECT_FALSE(rs->isNull(rs->fieldIndex("memo")));
+    EXPECT_EQ(rs->value("memo").toString(), QString());
+    EXPECT_EQ(rs->value("amt").value<Currency>(), Currency::fromRaw(123456789012341));
+    EXPECT_EQ(rs->value("price").value<Currency>(), Currency::fromRaw(-1050000));
+    EXPECT_DOUBLE_EQ(rs->value("qty").toDouble(), 0.1);
+    EXPECT_EQ(rs->value("flag").toBool(), true);
+    EXPECT_EQ(rs->value("day").toDate(), QDate(2024, 2, 29));
+    EXPECT_EQ(rs->value("stamp").toDateTime(), QDateTime(QDate(2025, 1, 12), QTime(14, 5, 9, 120)));
+    EXPECT_EQ(rs->value("data").toByteArray(), blob);
+
+    rs->next();
+    for (int i = 1; i < 10; ++i)
+        EXPECT_TRUE(isNull(rs->value(i))) << i;
+}
+
+// The server's own text forms at the edges of each kind read back exactly:
+// the reader takes the usual forms itself and leaves the rest to the record set.
+TEST_P(SqlExec, TheServersEdgeValuesReadBackExactly) {
+    if (!isPg()) GTEST_SKIP() << "the server's text forms";
+    RecordSetPtr rs = read(QStringLiteral(
+        "select (-32768)::smallint as s0, 32767::smallint as s1, (-2147483647 - 1)::int as i0, "
+        "(-9223372036854775807 - 1)::bigint as l0, 'NaN'::float8 as f0, '-Infinity'::float8 as f1, "
+        "1e-300::float8 as f2, -0.1::float8 as f3, 1e20::float8 as f4, "
+        "-922337203685477.5807::numeric(19,4) as m0, 1.00005::numeric(30,8) as b0, "
+        "-1.00005::numeric(30,8) as b1, true as t, false as f, "
+        "null::int as n0, null::bool as n1, null::numeric(19,4) as n2"));
+    ASSERT_EQ(rs->recordCount(), 1);
+    rs->first();
+    EXPECT_EQ(rs->value("s0").toInt(), -32768);
+    EXPECT_EQ(rs->value("s1").toInt(), 32767);
+    EXPECT_EQ(rs->value("i0").toLongLong(), -2147483648LL);
+    EXPECT_EQ(rs->value("l0").toLongLong(), std::numeric_limits<qint64>::min());
+    EXPECT_TRUE(std::isnan(rs->value("f0").toDouble()));
+    EXPECT_EQ(rs->value("f1").toDouble(), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(rs->value("f2").toDouble(), 1e-300);
+    EXPECT_EQ(rs->value("f3").toDouble(), -0.1);
+    EXPECT_EQ(rs->value("f4").toDouble(), 1e20);
+    EXPECT_EQ(rs->value("m0").value<Currency>(), Currency::fromRaw(std::numeric_limits<qint64>::min() + 1));
+    // Beyond four places: rounded half away from zero.
+    EXPECT_EQ(rs->value("b0").value<Currency>(), Currency::fromRaw(10001));
+    EXPECT_EQ(rs->value("b1").value<Currency>(), Currency::fromRaw(-10001));
+    EXPECT_EQ(rs->value("t"), QVariant(true));
+    EXPECT_EQ(rs->value("f"), QVariant(false));
+    for (const char* column : {"n0", "n1", "n2"})
+        EXPECT_TRUE(isNull(rs->value(QLatin1String(column)))) << column;
+}
+
+TEST_P(SqlExec, TypeNamesOfTheDialectReadBackAsTheirKinds) {
+    const FieldKind kinds[] = {
+        FieldKind::Text,     FieldKind::SmallInt, FieldKind::Integer, FieldKind::LargeInt, FieldKind::Float,
+        FieldKind::Bcd,      FieldKind::Currency, FieldKind::Boolean, FieldKind::Date,     FieldKind::Time,
+        FieldKind::DateTime, FieldKind::Blob,     FieldKind::Memo};
+    QStringList columns;
+    for (size_t i = 0; i < std::size(kinds); ++i)
+        columns << QStringLiteral("c%1 %2").arg(i).arg(conn->dialect().typeName(kinds[i], 12, 18, 2));
+    execSql(sql(), QStringLiteral("create table typed (%1)").arg(columns.join(QLatin1String(", "))));
+    RecordSetPtr rs = read(QStringLiteral("select * from typed"));
+    for (size_t i = 0; i < std::size(kinds); ++i)
+        EXPECT_EQ(rs->fieldDef(int(i)).kind, kinds[i]) << columns[qsizetype(i)].toStdString();
+    EXPECT_EQ(rs->fieldDef(0).size, 12);
+    EXPECT_EQ(rs->fieldDef(5).scale, 2);
+}
+
+TEST_P(SqlExec, PlaceholdersAreBoundNeverPasted) {
+    exec("insert into kinds (rid, name) values (1, 'a'), (2, 'O''Brien')");
+    // One name twice, any letter case; a placeholder inside a literal is text; a value nobody
+    // asked for is ignored.
+    RecordSetPtr rs = read(
+        QStringLiteral("select rid, ':H_name' as lit from kinds where name = :H_name or rid = :h_NAME_rid "
+                       "or name = :H_NAME order by rid"),
+        {{QStringLiteral("H_name"), QStringLiteral("O'Brien")},
+         {QStringLiteral("H_name_rid"), 1},
+         {QStringLiteral("H_unused"), 5}});
+    ASSERT_EQ(rs->recordCount(), 2);
+    EXPECT_EQ(rs->value("lit").toString(), QStringLiteral(":H_name"));
+    // Text that looks like SQL stays a value.
+    rs = read(QStringLiteral("select rid from kinds where name = :H_x"),
+              {{QStringLiteral(":H_x"), QStringLiteral("a' or '1'='1")}});
+    EXPECT_EQ(rs->recordCount(), 0);
+    // A name beyond ASCII matches ignoring case too, beside ASCII names given with it.
+    rs = read(QStringLiteral("select rid from kinds where rid = :H_Ärid or rid = :h_X order by rid"),
+              {{QStringLiteral("h_ärid"), 2}, {QStringLiteral("H_x"), 1}});
+    ASSERT_EQ(rs->recordCount(), 2);
+    rs->last();
+    EXPECT_EQ(rs->value(0).toInt(), 2);
+}
+
+TEST_P(SqlExec, RefusesWhatIsNotOneGoodStatement) {
+    exec("insert into kinds (rid) values (1)");
+    EXPECT_THROW(execSql(sql(), QStringLiteral("delete from kinds; delete from kinds")), DbError);
+    EXPECT_EQ(read(QStringLiteral("select count(*) from kinds"))->value(0).toInt(), 1);
+    try {
+        read(QStringLiteral("select * from no_such_table"));
+        FAIL() << "no error";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains(QLatin1String("no_such_table"))) << e.message().toStdString();
+    }
+    // A statement that returns no rows is no query: it runs, and the caller decides about it.
+    Tdpo_execsql q(sql());
+    q.SetSQL(QStringLiteral("update kinds set name = 'x'"));
+    EXPECT_THROW(q.Open(), DbError);
+    EXPECT_EQ(q.ExecSQL(), 1);
+    // A script without values runs whole (table scripts); a failing statement stops it with its message.
+    q.SetSQL(QStringLiteral("insert into kinds (rid) values (2); insert into kinds (rid) values (3);"));
+    EXPECT_EQ(q.ExecSQL(), 2);
+    q.SetSQL(QStringLiteral("insert into kinds (rid) values (4); insert into kinds (rid) values (4)"));
+    EXPECT_THROW(q.ExecSQL(), DbError);
+    // Sequence counters: one UPDATE … RETURNING hands back the new value.
+    ASSERT_TRUE(conn->dialect().supportsUpdateReturning());
+    q.SetSQL(QStringLiteral("update kinds set rid = rid + 10 where rid = :H_rid returning rid"));
+    q.SetParam(QStringLiteral("H_rid"), 1);
+    q.Open();
+    EXPECT_EQ(q.GetRecordset()->value(0).toInt(), 11);
+}
+
+// A text run again is compiled once per connection and kept: each run takes
+// its own values, a failed run leaves the next one sound, and a table changed
+// between runs is read as it now stands.
+TEST_P(SqlExec, TextsRunAgainKeepTheirMeaning) {
+    const QString insert = QStringLiteral("insert into kinds (rid, name) values (:rid, :name)");
+    for (int rid = 1; rid <= 3; ++rid)
+        execSql(sql(), insert, {{QStringLiteral(":rid"), rid}, {QStringLiteral(":name"), QString::number(rid)}});
+    EXPECT_THROW(execSql(sql(), insert, {{QStringLiteral(":rid"), 2}, {QStringLiteral(":name"), QStringLiteral("x")}}),
+                 DbError);
+    execSql(sql(), insert, {{QStringLiteral(":rid"), 4}}); // a value not given binds NULL
+    const QString select = QStringLiteral("select * from kinds where rid >= :rid order by rid");
+    RecordSetPtr rs = read(select, {{QStringLiteral(":rid"), 2}});
+    ASSERT_EQ(rs->recordCount(), 3);
+    EXPECT_EQ(rs->value(QStringLiteral("name")).toString(), QStringLiteral("2"));
+    rs->last();
+    EXPECT_TRUE(rs->isNull(rs->fieldIndex(QStringLiteral("name"))));
+    const int columns = rs->fieldCount();
+    exec("alter table kinds add extra varchar(5)");
+    rs = read(select, {{QStringLiteral(":rid"), 4}});
+    EXPECT_EQ(rs->fieldCount(), columns + 1);
+    EXPECT_EQ(rs->recordCount(), 1);
+    // Long texts of one length that differ only in their middle are two texts.
+    const QString pad(60, QLatin1Char(' '));
+    for (const QString which : {QStringLiteral("A"), QStringLiteral("B")}) {
+        rs = read(QStringLiteral("select ") + pad + QLatin1Char('\'') + which + QLatin1Char('\'') + pad +
+                      QStringLiteral(" as v from kinds where rid = :rid"),
+                  {{QStringLiteral(":rid"), 2}});
+        ASSERT_EQ(rs->recordCount(), 1);
+        EXPECT_EQ(rs->value(0).toString(), which);
+    }
+}
+
+TEST_P(SqlExec, ExpressionColumnsGetAKindFromTheirValues) {
+    exec("insert into kinds (rid, amt) values (1, 10.5), (2, 2.25)");
+    RecordSetPtr rs = read(QStringLiteral("select count(*) as n, max(a.rid) as top, a.rid, b.rid "
+                                          "from kinds a, kinds b where a.rid = b.rid group by a.rid, b.rid"));
+    ASSERT_EQ(rs->fieldCount(), 4);
+    EXPECT_TRUE(isIntegerKind(rs->fieldDef(0).kind));
+    EXPECT_EQ(rs->fieldNames(), (QStringList{"n", "top", "rid", "rid_1"}));
+    // Names that differ only in letter case are one name: the second gets a number.
+    rs = read(QStringLiteral("select rid as \"Total\", amt as \"TOTAL\", name as \"Ä\", name as \"ä\" from kinds"));
+    EXPECT_EQ(rs->fieldNames(), (QStringList{"Total", "TOTAL_1", "Ä", "ä_1"}));
+    // An empty result keeps its columns.
+    rs = read(QStringLiteral("select rid, name from kinds where rid < 0"));
+    EXPECT_EQ(rs->recordCount(), 0);
+    EXPECT_EQ(rs->fieldNames(), (QStringList{"rid", "name"}));
+}
+
+TEST_P(SqlExec, BinderRulesHoldOnTheDatabase) {
+    const BindColumn rid{"rid", "序号", FieldKind::Integer};
+    const BindColumn name{"name", "名称", FieldKind::Text};
+    const BindColumn amt{"amt", "金额", FieldKind::Currency};
+    const BindColumn flag{"flag", "启用", FieldKind::Boolean};
+    const BindColumn day{"day", "日期", FieldKind::Date};
+    const QString insert = QStringLiteral(
+        "insert into kinds (rid, name, amt, flag, day) values (:H_rid, :H_name, :H_amt, :H_flag, :H_day)");
+    auto row = [&](const QVariant& r, const QVariant& n, const QVariant& a, const QVariant& f,
+                   const QVariant& d) {
+        execSql(sql(), insert,
+                {{"H_rid", bindValue(r, rid)},
+                 {"H_name", bindValue(n, name)},
+                 {"H_amt", bindValue(a, amt)},
+                 {"H_flag", bindValue(f, flag)},
+                 {"H_day", bindValue(d, day)}});
+    };
+    row(QStringLiteral("1"), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""));
+    row(QStringLiteral(" 2 "), QVariant(), QStringLiteral("1,234.5678"), QStringLiteral("True"),
+        QStringLiteral("2024-03-01"));
+    row(3, Null(), QStringLiteral("0.1"), QStringLiteral("-1"), QVariant());
+
+    RecordSetPtr rs = read(QStringLiteral("select rid, name, amt, flag, day from kinds order by rid"));
+    ASSERT_EQ(rs->recordCount(), 3);
+    rs->first(); // '' stays '' for text, is 0 for numbers, false for booleans, NULL for dates
+    EXPECT_FALSE(rs->isNull(1));
+    EXPECT_EQ(rs->value("amt").value<Currency>(), Currency());
+    EXPECT_FALSE(rs->isNull(2));
+    EXPECT_EQ(rs->value("flag").toBool(), false);
+    EXPECT_TRUE(rs->isNull(4));
+    rs->next();
+    EXPECT_TRUE(rs->isNull(1));
+    EXPECT_EQ(rs->value("amt").value<Currency>(), Currency::fromRaw(12345678));
+    EXPECT_TRUE(rs->value("flag").toBool());
+    EXPECT_EQ(rs->value("day").toDate(), QDate(2024, 3, 1));
+    rs->next();
+    EXPECT_TRUE(rs->isNull(1));
+    EXPECT_EQ(rs->value("amt").value<Currency>(), Currency::fromRaw(1000));
+    EXPECT_TRUE(rs->isNull(4));
+}
+
+QVTEST_ON_BOTH_DATABASES(SqlExec);
+} // namespace

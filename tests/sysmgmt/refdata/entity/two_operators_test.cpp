@@ -1,0 +1,354 @@
+// Two operators on one database, at the level of the operations: an update
+// carries the row as its operator read it and is refused when someone changed
+// or deleted the row since; an order exchange told the orders its list shows
+// is refused when the rows no longer hold them. The refusals say so in the
+// program's words and in ErrCode, and write nothing.
+#include "tests/sysmgmt/refdata/refdata_fixture.h"
+
+#include "core/sql/dberror.h"
+#include "sysmgmt/refdata/entity/entity_ops.h"
+#include "sysmgmt/refdata/tables/sm_parameter.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <optional>
+
+using namespace rdtest;
+
+namespace {
+
+const QString kChanged = QStringLiteral(
+    "按照主键进行[单位设置(客户/供应商)(ht_company)]表的记录更新时，记录已被别人修改，请刷新后再修改!");
+const QString kGone = QStringLiteral(
+    "按照主键进行[单位设置(客户/供应商)(ht_company)]表的记录更新时，未更新到记录，可能记录已被别人删除!");
+
+// An update's values with the row as it was read.
+QVariant withAsRead(std::initializer_list<std::pair<QString, QVariant>> values,
+                    const QList<QPair<QString, QVariant>>& asRead) {
+    TQvParameters b;
+    for (const auto& [k, v] : values)
+        b.SetParam(k, v);
+    b.SetParam(QLatin1String(qv::kAsReadEntry), qv::packAsRead(asRead));
+    return b.GetData();
+}
+
+} // namespace
+
+class TwoOperatorsTest : public RefdataTest {
+protected:
+    void SetUp() override {
+        RefdataTest::SetUp();
+        if (IsSkipped()) return;
+        Out o;
+        ASSERT_EQ(qv::entity::Insert(testPartyTable(), env(),
+                                     bag({{"hname", QStringLiteral("HT001")},
+                                          {"credit", QVariant::fromValue(qv::Currency::fromRaw(500000000))},
+                                          {"remark", QStringLiteral("")}}),
+                                     o.code, o.msg, o.result),
+                  1)
+            << o.msg.toStdString();
+    }
+    int update(const QVariant& values, Out& o) {
+        return qv::entity::Update(testPartyTable(), env(), 1, values, o.code, o.msg, o.result);
+    }
+    QString credit() {
+        return scalar(QStringLiteral("select credit from ht_company where rid=1")).toString();
+    }
+    QString remark() {
+        return scalar(QStringLiteral("select remark from ht_company where rid=1")).toString();
+    }
+};
+QVTEST_ON_BOTH_DATABASES(TwoOperatorsTest);
+
+// admin read HT001 at 50000; 李四 saves 60000; admin's save of his remark
+// (with the 50000 he read) is refused and leaves 李四's amount; a save on
+// the row as it is goes through.
+TEST_P(TwoOperatorsTest, AnUpdateOfARowChangedSinceItWasReadIsRefused) {
+    const QList<QPair<QString, QVariant>> adminRead{
+        {QStringLiteral("hname"), QStringLiteral("HT001")},
+        {QStringLiteral("credit"), QVariant::fromValue(qv::Currency::fromRaw(500000000))},
+        {QStringLiteral("remark"), QStringLiteral("")}};
+    Out lisi;
+    ASSERT_EQ(update(withAsRead({{"credit", QStringLiteral("60000")}}, adminRead), lisi), 1)
+        << lisi.msg.toStdString();
+    EXPECT_EQ(lisi.code, 7);
+
+    Out admin;
+    EXPECT_EQ(update(withAsRead({{"hname", QStringLiteral("HT001")},
+                                 {"credit", QVariant::fromValue(qv::Currency::fromRaw(500000000))},
+                                 {"remark", QStringLiteral("admin")}},
+                                adminRead),
+                     admin),
+              0);
+    EXPECT_EQ(admin.msg, kChanged);
+    EXPECT_EQ(admin.code, qv::ErrRowChanged);
+    EXPECT_FALSE(admin.result.isValid());
+    EXPECT_EQ(qv::Currency::fromString(credit()), qv::Currency::fromRaw(600000000));
+    EXPECT_EQ(remark(), QString());
+
+    // Read again, the row as it is: the save goes through.
+    Out again;
+    EXPECT_EQ(update(withAsRead({{"remark", QStringLiteral("admin")}},
+                                {{QStringLiteral("credit"), QStringLiteral("60000.0000")},
+                                 {QStringLiteral("remark"), QStringLiteral("")}}),
+                     again),
+              1)
+        << again.msg.toStdString();
+    EXPECT_EQ(remark(), QStringLiteral("admin"));
+    // Without what was read (an import), the update writes as before.
+    Out plain;
+    EXPECT_EQ(update(bag({{"remark", QStringLiteral("import")}}), plain), 1);
+    EXPECT_EQ(remark(), QStringLiteral("import"));
+}
+
+// What the lists show is compared: a Null the list shows as empty text or 0
+// is the same value; a row someone deleted is gone, not changed.
+TEST_P(TwoOperatorsTest, NullReadsAsEmptyAndADeletedRowIsGone) {
+    exec(QStringLiteral("update ht_company set remark = null, credit = null where rid = 1"));
+    Out o;
+    EXPECT_EQ(update(withAsRead({{"remark", QStringLiteral("x")}, {"credit", QStringLiteral("1")}},
+                                {{QStringLiteral("remark"), QStringLiteral("")},
+                                 {QStringLiteral("credit"), QVariant::fromValue(qv::Currency())}}),
+                     o),
+              1)
+        << o.msg.toStdString();
+    EXPECT_EQ(remark(), QStringLiteral("x"));
+
+    exec(QStringLiteral("delete from ht_company where rid = 1"));
+    Out gone;
+    EXPECT_EQ(update(withAsRead({{"remark", QStringLiteral("y")}},
+                                {{QStringLiteral("remark"), QStringLiteral("x")}}),
+                     gone),
+              0);
+    EXPECT_EQ(gone.msg, kGone);
+    EXPECT_EQ(gone.code, qv::ErrRowGone);
+    Out deleted;
+    EXPECT_EQ(qv::entity::Delete(testPartyTable(), env(), 1, deleted.code, deleted.msg, deleted.result), 0);
+    EXPECT_EQ(deleted.code, qv::ErrRowGone);
+}
+
+// A save saved as read keeps its own name without a duplicate test; a name
+// changed to one another row holds is still refused. Every dictionary value a
+// save writes counts once more, changed or not; a refused save counts none.
+// Each save carries the row as it stands.
+TEST_P(TwoOperatorsTest, ASaveTestsTheNameItChangesAndCountsEveryValue) {
+    Out second;
+    ASSERT_EQ(qv::entity::Insert(testPartyTable(), env(), bag({{"hname", QStringLiteral("HT002")}}), second.code,
+                                 second.msg, second.result),
+              1);
+    exec(QStringLiteral("update ht_company set firstpy='h', comptype='客户' where rid=1"));
+    exec(QStringLiteral("insert into sm_datadic_desc(rid,orderno,datadictype,name) values(1,5,'拼音','h')"));
+    exec(QStringLiteral("insert into sm_datadic_desc(rid,orderno,datadictype,name) values(2,5,'单位类型','客户')"));
+    const QString duplicate = QStringLiteral(
+        "在记录[修改]时，[单位设置(客户/供应商)(ht_company)]的唯一关键字重复，不可以进行记录的[修改]!");
+    const auto uses = [&](const char* category, const char* value) {
+        const QVariant v = scalar(QStringLiteral("select orderno from sm_datadic_desc where datadictype='%1' and "
+                                                 "name='%2'")
+                                      .arg(QString::fromUtf8(category), QString::fromUtf8(value)));
+        return v.isValid() ? v.toInt() : -1;
+    };
+    const struct {
+        const char* hname;
+        const char* comptype;
+        const char* error; // empty: saved
+        int pinyinH, kehu, gongying;
+    } saves[] = {
+        {"HT001", "客户", "", 6, 6, -1},            // as read: every value counted again
+        {"HT002", "客户", "duplicate", 6, 6, -1},   // the other row's name
+        {"HT003", "供应商", "", 7, 6, 0},           // a new name, a new value
+        {"HT003", "客户", "", 8, 7, 0},
+        {"HT002", "客户", "duplicate", 8, 7, 0},
+        {"HT001", "客户", "", 9, 8, 0},
+    };
+    for (const auto& save : saves) {
+        SCOPED_TRACE(std::string(save.hname) + " " + save.comptype);
+        const QList<QPair<QString, QVariant>> read{
+            {QStringLiteral("hname"), scalar(QStringLiteral("select hname from ht_company where rid=1"))},
+            {QStringLiteral("firstpy"), QStringLiteral("h")},
+            {QStringLiteral("comptype"), scalar(QStringLiteral("select comptype from ht_company where rid=1"))},
+            {QStringLiteral("remark"), remark()}};
+        const QString before = read.front().second.toString();
+        Out o;
+        const int r = update(withAsRead({{"hname", QString::fromUtf8(save.hname)},
+                                         {"firstpy", QStringLiteral("h")},
+                                         {"comptype", QString::fromUtf8(save.comptype)},
+                                         {"remark", QString::fromUtf8(save.hname)}},
+                                        read),
+                             o);
+        if (*save.error) {
+            EXPECT_EQ(r, 0);
+            EXPECT_EQ(o.msg, duplicate);
+            EXPECT_EQ(scalar(QStringLiteral("select hname from ht_company where rid=1")).toString(), before);
+        } else {
+            EXPECT_EQ(r, 1) << o.msg.toStdString();
+            EXPECT_EQ(scalar(QStringLiteral("select hname from ht_company where rid=1")).toString(),
+                      QString::fromUtf8(save.hname));
+        }
+        EXPECT_EQ(uses("拼音", "h"), save.pinyinH);
+        EXPECT_EQ(uses("单位类型", "客户"), save.kehu);
+        EXPECT_EQ(uses("单位类型", "供应商"), save.gongying);
+    }
+
+    // Someone renamed the row since it was read: the unchanged name of the
+    // save is the row's no more, and the save is refused as changed.
+    const QList<QPair<QString, QVariant>> read{{QStringLiteral("hname"), QStringLiteral("HT001")},
+                                               {QStringLiteral("comptype"), QStringLiteral("客户")}};
+    exec(QStringLiteral("update ht_company set hname='HT009' where rid=1"));
+    Out late;
+    EXPECT_EQ(update(withAsRead({{"hname", QStringLiteral("HT001")}, {"comptype", QStringLiteral("客户")}}, read),
+                     late),
+              0);
+    EXPECT_EQ(late.msg, kChanged);
+    EXPECT_EQ(late.code, qv::ErrRowChanged);
+    EXPECT_EQ(uses("单位类型", "客户"), 8);
+}
+
+// The packed values come back as they went in; Null stays Null.
+TEST(AsReadValues, RoundTrip) {
+    const QList<QPair<QString, QVariant>> in{
+        {QStringLiteral("Name"), QStringLiteral("甲'一")},
+        {QStringLiteral("empty"), QString()},
+        {QStringLiteral("qty"), 0.1 + 0.2},
+        {QStringLiteral("n"), qlonglong(1) << 40},
+        {QStringLiteral("money"), QVariant::fromValue(qv::Currency::fromRaw(12345))},
+        {QStringLiteral("none"), qv::Null()},
+        {QStringLiteral("unset"), QVariant()}};
+    const QHash<QString, QVariant> out = qv::unpackAsRead(qv::packAsRead(in));
+    EXPECT_EQ(out.size(), 6);
+    EXPECT_EQ(out.value(QStringLiteral("name")), QVariant(QStringLiteral("甲'一")));
+    EXPECT_EQ(out.value(QStringLiteral("empty")).toString(), QString(QLatin1String("")));
+    EXPECT_FALSE(out.value(QStringLiteral("empty")).toString().isNull());
+    EXPECT_EQ(out.value(QStringLiteral("qty")).toDouble(), 0.1 + 0.2);
+    EXPECT_EQ(out.value(QStringLiteral("n")).toLongLong(), qlonglong(1) << 40);
+    EXPECT_EQ(out.value(QStringLiteral("money")).toString(), QStringLiteral("1.2345"));
+    EXPECT_TRUE(qv::isNull(out.value(QStringLiteral("none"))));
+    EXPECT_TRUE(qv::unpackAsRead(QVariant(QStringLiteral("text"))).isEmpty());
+}
+
+class StaleOrderTest : public RefdataTest {};
+QVTEST_ON_BOTH_DATABASES(StaleOrderTest);
+
+// Rows A(1) B(2) C(3). 李四 moves C above B; admin's list still shows
+// A B C and he moves B down, meaning "B below C": told the orders his list
+// shows, the exchange is refused and nothing moves. Told the current
+// orders, it goes through and answers the new ones.
+TEST_P(StaleOrderTest, AnExchangeInAListOutOfDateIsRefused) {
+    for (int r = 1; r <= 3; ++r)
+        exec(QStringLiteral("insert into sm_parameter(rid,orderno,name,hvalue) values(%1,%1,'p%1','')")
+                 .arg(r));
+    Out lisi;
+    int a = 3, b = 2;
+    ASSERT_EQ(sm_parameter_exchgordno(env(), 3, 2, a, b, lisi.code, lisi.msg, lisi.result), 1)
+        << lisi.msg.toStdString();
+    EXPECT_EQ(a, 2);
+    EXPECT_EQ(b, 3);
+
+    Out admin;
+    int o1 = 2, o2 = 3; // B and C as admin's list shows them
+    EXPECT_EQ(sm_parameter_exchgordno(env(), 2, 3, o1, o2, admin.code, admin.msg, admin.result), 0);
+    EXPECT_EQ(admin.code, qv::ErrRowChanged);
+    EXPECT_EQ(admin.msg,
+              QStringLiteral(
+                  "按照主键进行[参数设置(sm_parameter)]表的记录更新时，记录已被别人修改，请刷新后再修改!"));
+    EXPECT_EQ(scalar(QStringLiteral("select orderno from sm_parameter where rid=2")).toInt(), 3);
+    EXPECT_EQ(scalar(QStringLiteral("select orderno from sm_parameter where rid=3")).toInt(), 2);
+
+    Out fresh;
+    o1 = 3;
+    o2 = 2;
+    EXPECT_EQ(sm_parameter_exchgordno(env(), 2, 3, o1, o2, fresh.code, fresh.msg, fresh.result), 1);
+    EXPECT_EQ(o1, 2);
+    EXPECT_EQ(o2, 3);
+    Out gone;
+    exec(QStringLiteral("delete from sm_parameter where rid=1"));
+    int g1 = 1, g2 = 2;
+    EXPECT_EQ(sm_parameter_exchgordno(env(), 1, 2, g1, g2, gone.code, gone.msg, gone.result), 0);
+    EXPECT_EQ(gone.code, qv::ErrRowGone);
+}
+
+// An embedded file of an earlier version whose money column holds doubles
+// (and what another program put there): after the conversion each amount the
+// column can hold is exact, every other value reads as empty — never as
+// another amount — and the row it is in is saved like any other, by an
+// update that compares the row as it was read.
+TEST(LegacyMoneyRows, AmountsBeyondTheRangeReadAsEmptyAndTheirRowsSave) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("old.db"));
+    struct Case {
+        const char* stored;              // as the earlier version (or another program) wrote it
+        std::optional<std::int64_t> raw; // as read after the conversion; nullopt: empty
+    };
+    const std::vector<Case> cases = {
+        {"922337203685477.5807", std::nullopt}, // the range's limit: the double 922337203685477.625
+        {"-922337203685477.5807", std::nullopt},
+        {"1e15", std::nullopt},             // kept by the column as the integer 10^15
+        {"-1e15", std::nullopt},
+        {"1e300", std::nullopt},
+        {"922337203685477.5", INT64_C(9223372036854775000)}, // just inside, exact as a double
+        {"-922337203685477.5", -INT64_C(9223372036854775000)},
+        {"12345678901.2345", INT64_C(123456789012345)},
+        {"1234.5678", 12345678},
+        {"12.34567", std::nullopt},         // finer than a ten-thousandth
+        {"'abc'", std::nullopt},            // text: kept as it stands
+    };
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("old"));
+        db.setDatabaseName(file);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral(
+            "create table ht_company (rid integer not null, orderno integer, hname varchar(100), hcode varchar(40), "
+            "firstpy varchar(40), comptype varchar(40), credit numeric(19,4), remark varchar(255), primary key (rid))")));
+        for (std::size_t i = 0; i < cases.size(); ++i)
+            ASSERT_TRUE(q.exec(QStringLiteral("insert into ht_company (rid, orderno, hname, credit) values (%1, %1, "
+                                              "'单位%1', %2)")
+                                   .arg(i + 1)
+                                   .arg(QLatin1String(cases[i].stored))));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("old"));
+
+    const QString connStr = QStringLiteral("Provider=QSQLITE;Data Source=") + file + QLatin1Char(';');
+    const QVariant env = bag({{QStringLiteral("DBconnStr"), connStr}});
+    {
+        // The reference tables an update of the table may write to.
+        Tdpo_connect c(connStr);
+        for (const qv::TableDesc* t : refdataTables())
+            for (const QString& sql : qv::createTableStatements(*t, qv::SqlDialect::of(c.GetConnection())))
+                qv::execSql(c.GetConnection(), sql);
+    }
+    const auto read = [&](int rid) {
+        Tdpo_connect c(connStr);
+        const qv::RecordSetPtr r = qv::readSql(c.GetConnection(), QStringLiteral("select hname, credit from ht_company where rid = :r"),
+                                               {{QStringLiteral(":r"), rid}});
+        r->first();
+        return std::pair(r->value(0), r->value(1));
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].stored);
+        const int rid = int(i + 1);
+        const auto [name, credit] = read(rid);
+        if (cases[i].raw)
+            EXPECT_EQ(credit.value<qv::Currency>().raw(), *cases[i].raw);
+        else
+            EXPECT_TRUE(qv::isEmptyValue(credit)) << credit.toString().toStdString();
+        // Another name, the amount as read: saved.
+        Out o;
+        EXPECT_EQ(qv::entity::Update(testPartyTable(), env, rid,
+                                     withAsRead({{QStringLiteral("hname"), QString(name.toString() + QStringLiteral("改"))}},
+                                                {{QStringLiteral("hname"), name}, {QStringLiteral("credit"), credit}}),
+                                     o.code, o.msg, o.result),
+                  1)
+            << o.msg.toStdString();
+        EXPECT_EQ(read(rid).first.toString(), name.toString() + QStringLiteral("改"));
+        // And an amount in place of it.
+        EXPECT_EQ(qv::entity::Update(testPartyTable(), env, rid,
+                                     withAsRead({{QStringLiteral("credit"), QStringLiteral("5.5")}},
+                                                {{QStringLiteral("credit"), credit}}),
+                                     o.code, o.msg, o.result),
+                  1)
+            << o.msg.toStdString();
+        EXPECT_EQ(read(rid).second.value<qv::Currency>().raw(), 55000);
+    }
+    qv::closeIdleConnections();
+}
