@@ -520,18 +520,20 @@ SqlOutcome runPg(PGconn* c, const QString& sql, const SqlParams& params) {
 // and is thrown once the pipeline is read.
 void runPgPipeline(PGconn* c, const QStringList& before, const QList<SqlCall>& calls, QList<SqlOutcome>& out,
                    bool* begun) {
-    std::vector<std::unique_ptr<PgCall>> sent;
+    // Those kept back are the same few texts again and again (a write's key
+    // locks): planned once per connection as the calls are.
+    const SqlParams none;
+    std::vector<std::unique_ptr<PgCall>> early, sent;
+    early.reserve(std::size_t(before.size()));
+    for (const QString& statement : before)
+        early.push_back(std::make_unique<PgCall>(c, statement, none));
     sent.reserve(std::size_t(calls.size()));
     for (const SqlCall& call : calls)
         sent.push_back(std::make_unique<PgCall>(c, call.sql, call.params));
     Pipeline pipe(c);
-    for (const QString& statement : before) {
-        const QByteArray t = statement.toUtf8();
-        if (!PQsendQueryParams(c, t.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0))
-            throw pgError(c, nullptr);
-    }
-    for (const auto& call : sent)
-        if ((call->prepare && !call->sendPrepare()) || !call->send()) throw pgError(c, nullptr);
+    for (const auto* all : {&early, &sent})
+        for (const auto& call : *all)
+            if ((call->prepare && !call->sendPrepare()) || !call->send()) throw pgError(c, nullptr);
     if (!PQpipelineSync(c)) throw pgError(c, nullptr);
     pipe.synced = true;
     // Each statement's results end with a null result.
@@ -549,8 +551,10 @@ void runPgPipeline(PGconn* c, const QStringList& before, const QList<SqlCall>& c
             }
         }
     };
-    for (qsizetype i = 0; i < before.size(); ++i)
-        takeOne(i == 0, nullptr);
+    for (std::size_t i = 0; i < early.size(); ++i) {
+        if (early[i]->prepare) takeOne(false, early[i].get());
+        takeOne(i == 0, early[i]->prepared ? early[i].get() : nullptr);
+    }
     for (const auto& call : sent) {
         if (call->prepare) takeOne(false, call.get());
         if (error) break; // the pipeline's end is read on the way out
