@@ -481,10 +481,21 @@ void EntityDpo::update(bool runKeyTest) {
         ChkAkUniqueForUpdate(msg::opUpdate);
     }
 
+    // A column written as it was read is left out of the update: the
+    // comparison below writes only while the row still holds that value, so
+    // leaving it changes nothing, and the embedded database then rewrites no
+    // index over it. A save that changes nothing still writes every column,
+    // so that it still reaches the row.
+    std::vector<bool> written(values_.size());
+    bool anyChanged = false;
+    for (int i = 1; i < int(values_.size()); ++i) {
+        written[i] = isSet(i) && !unchangedSinceRead(i);
+        anyChanged = anyChanged || written[i];
+    }
     QStringList sets;
     SqlStatement upd;
     for (int i = 1; i < int(values_.size()); ++i) {
-        if (!isSet(i)) continue;
+        if (!isSet(i) || (anyChanged && !written[i])) continue;
         sets.append(cond(desc_.column(i).name));
         bindWritten(upd, i);
     }

@@ -204,6 +204,65 @@ TEST_P(TwoOperatorsTest, ASaveTestsTheNameItChangesAndCountsEveryValue) {
     EXPECT_EQ(uses("单位类型", "客户"), 8);
 }
 
+// A save writes the columns it changes; one written as read is left alone
+// (the row is written only while it still holds it), unless the save
+// changes nothing at all. Triggers on single columns tell what was written.
+TEST_P(TwoOperatorsTest, ASaveWritesOnlyTheColumnsItChanges) {
+    exec(QStringLiteral("create table written_cols (col varchar(20))"));
+    if (isPg()) {
+        exec(QStringLiteral("create function note_written() returns trigger language plpgsql as "
+                            "'begin insert into written_cols values (TG_ARGV[0]); return new; end'"));
+        for (const char* col : {"hname", "remark"})
+            exec(QStringLiteral("create trigger written_%1 after update of %1 on ht_company for each row "
+                                "execute function note_written('%1')")
+                     .arg(QLatin1String(col)));
+    } else {
+        for (const char* col : {"hname", "remark"})
+            exec(QStringLiteral("create trigger written_%1 after update of %1 on ht_company begin "
+                                "insert into written_cols values ('%1'); end")
+                     .arg(QLatin1String(col)));
+    }
+    const auto takeWritten = [&] {
+        QStringList cols;
+        const qv::RecordSetPtr rs = query(QStringLiteral("select col from written_cols order by col"));
+        for (rs->first(); !rs->eof(); rs->next())
+            cols << rs->value(0).toString();
+        exec(QStringLiteral("delete from written_cols"));
+        return cols.join(QLatin1Char(' '));
+    };
+    const struct {
+        const char *hname, *remark;     // saved
+        const char *readName, *readRemark; // as read
+        bool saved;
+        const char* written;
+    } saves[] = {
+        {"HT001", "a", "HT001", "", true, "remark"},
+        {"HT005", "a", "HT001", "a", true, "hname"},
+        {"HT005", "a", "HT005", "a", true, "hname remark"}, // nothing changed
+        {"HT006", "b", "HT001", "a", false, ""},            // changed since read
+    };
+    for (const auto& save : saves) {
+        SCOPED_TRACE(std::string(save.hname) + " " + save.remark);
+        Out o;
+        const int r = update(withAsRead({{"hname", QString::fromUtf8(save.hname)},
+                                         {"remark", QString::fromUtf8(save.remark)}},
+                                        {{QStringLiteral("hname"), QString::fromUtf8(save.readName)},
+                                         {QStringLiteral("remark"), QString::fromUtf8(save.readRemark)}}),
+                             o);
+        EXPECT_EQ(r, save.saved ? 1 : 0) << o.msg.toStdString();
+        EXPECT_EQ(takeWritten(), QString::fromUtf8(save.written));
+        if (save.saved) {
+            EXPECT_EQ(scalar(QStringLiteral("select hname from ht_company where rid=1")).toString(),
+                      QString::fromUtf8(save.hname));
+            EXPECT_EQ(remark(), QString::fromUtf8(save.remark));
+            // The row as it now stands comes back whole.
+            EXPECT_EQ(rows(o.result)->recordCount(), 1);
+        } else {
+            EXPECT_EQ(o.msg, kChanged);
+        }
+    }
+}
+
 // The packed values come back as they went in; Null stays Null.
 TEST(AsReadValues, RoundTrip) {
     const QList<QPair<QString, QVariant>> in{
