@@ -166,8 +166,12 @@ void TQvParameters::SetParam(const QString& name, const QVariant& value) {
     if (!value.isValid() || qv::isNull(value) || typedNull) {
         // removal, or an entry without a value
     } else if (id == QMetaType::QString || id == QMetaType::QChar) {
-        stored = value.toString();
-        column = qv::gbkLength(stored.toString()) < LongTextBytes ? ParamString : ParamMemo;
+        const QString text = value.toString();
+        stored = text;
+        // No character takes more than two GBK bytes per UTF-16 unit: most
+        // texts are short enough to need no encoder.
+        const bool shortText = text.size() * 2 < LongTextBytes || qv::gbkLength(text) < LongTextBytes;
+        column = shortText ? ParamString : ParamMemo;
     } else if (id == QMetaType::Bool) {
         column = ParamBoolean;
     } else if (id == QMetaType::Int || id == QMetaType::UInt || id == QMetaType::LongLong ||

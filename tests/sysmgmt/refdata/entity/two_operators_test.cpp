@@ -231,7 +231,7 @@ TEST_P(TwoOperatorsTest, ASaveWritesOnlyTheColumnsItChanges) {
         return cols.join(QLatin1Char(' '));
     };
     const struct {
-        const char *hname, *remark;     // saved
+        const char *hname, *remark;        // saved
         const char *readName, *readRemark; // as read
         bool saved;
         const char* written;
@@ -244,11 +244,11 @@ TEST_P(TwoOperatorsTest, ASaveWritesOnlyTheColumnsItChanges) {
     for (const auto& save : saves) {
         SCOPED_TRACE(std::string(save.hname) + " " + save.remark);
         Out o;
-        const int r = update(withAsRead({{"hname", QString::fromUtf8(save.hname)},
-                                         {"remark", QString::fromUtf8(save.remark)}},
-                                        {{QStringLiteral("hname"), QString::fromUtf8(save.readName)},
-                                         {QStringLiteral("remark"), QString::fromUtf8(save.readRemark)}}),
-                             o);
+        const int r = update(
+            withAsRead({{"hname", QString::fromUtf8(save.hname)}, {"remark", QString::fromUtf8(save.remark)}},
+                       {{QStringLiteral("hname"), QString::fromUtf8(save.readName)},
+                        {QStringLiteral("remark"), QString::fromUtf8(save.readRemark)}}),
+            o);
         EXPECT_EQ(r, save.saved ? 1 : 0) << o.msg.toStdString();
         EXPECT_EQ(takeWritten(), QString::fromUtf8(save.written));
         if (save.saved) {
