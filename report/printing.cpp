@@ -19,20 +19,15 @@ namespace qv {
 PrintService::~PrintService() = default;
 
 namespace {
-std::unique_ptr<PrintService>& slot() {
-    static std::unique_ptr<PrintService> service = std::make_unique<QtPrintService>();
-    return service;
-}
+using Slot = ServiceSlot<PrintService, QtPrintService>;
 } // namespace
 
 PrintService& printService() {
-    return *slot();
+    return Slot::get();
 }
 
 std::unique_ptr<PrintService> installPrintService(std::unique_ptr<PrintService> service) {
-    std::unique_ptr<PrintService> old = std::move(slot());
-    slot() = service ? std::move(service) : std::make_unique<QtPrintService>();
-    return old;
+    return Slot::install(std::move(service));
 }
 
 namespace {

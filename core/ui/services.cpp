@@ -18,10 +18,7 @@ namespace qv {
 UiService::~UiService() = default;
 
 namespace {
-std::unique_ptr<UiService>& slot() {
-    static std::unique_ptr<UiService> service = std::make_unique<QtServices>();
-    return service;
-}
+using Slot = ServiceSlot<UiService, QtServices>;
 
 int firstButton(DlgButtons b) {
     if (b & mbOK) return IdOk;
@@ -37,13 +34,11 @@ int firstButton(DlgButtons b) {
 } // namespace
 
 UiService& services() {
-    return *slot();
+    return Slot::get();
 }
 
 std::unique_ptr<UiService> installServices(std::unique_ptr<UiService> service) {
-    std::unique_ptr<UiService> old = std::move(slot());
-    slot() = service ? std::move(service) : std::make_unique<QtServices>();
-    return old;
+    return Slot::install(std::move(service));
 }
 
 // ---- Qt implementation ------------------------------------------------------

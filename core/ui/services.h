@@ -170,6 +170,25 @@ public:
     QString lastText() const { return messages.isEmpty() ? QString() : messages.last().text; }
 };
 
+// The installed instance of a replaceable service: the real one (Real) until
+// another is installed; installing none brings the real one back.
+template <class Service, class Real>
+class ServiceSlot {
+public:
+    static Service& get() { return *slot(); }
+    static std::unique_ptr<Service> install(std::unique_ptr<Service> service) {
+        std::unique_ptr<Service> old = std::move(slot());
+        slot() = service ? std::move(service) : std::make_unique<Real>();
+        return old;
+    }
+
+private:
+    static std::unique_ptr<Service>& slot() {
+        static std::unique_ptr<Service> service = std::make_unique<Real>();
+        return service;
+    }
+};
+
 // Installs a scripted fake of a replaceable service (this one, the printing's)
 // for the lifetime of the guard and gives access to it.
 template <class Fake, class Service, std::unique_ptr<Service> (*install)(std::unique_ptr<Service>)>
