@@ -100,6 +100,8 @@ void Tfrm_receivemsg::btn_rebackClick() {
     btn_reback->setEnabled(false);
     setWindowTitle(QStringLiteral("回复") + senderName_);
     CheckSender();
+    // The button pressed is now disabled: typing goes on in the reply.
+    edt_subject->setFocus();
 }
 
 void Tfrm_receivemsg::btn_resendClick() {
@@ -116,6 +118,8 @@ void Tfrm_receivemsg::btn_resendClick() {
     btn_send->setEnabled(true);
     btn_reback->setEnabled(true);
     setWindowTitle(QStringLiteral("转发给多人"));
+    // The button pressed is now disabled: the recipients come next.
+    lv_opr->setFocus();
 }
 
 void Tfrm_receivemsg::btn_sendClick() {

@@ -235,8 +235,10 @@ TEST_P(MessageWindowsTest, ReplyTicksTheSenderAndForwardShowsTheRecipients) {
     EXPECT_TRUE(w.Panel4->isHidden());
     const int narrow = w.width();
 
+    w.btn_reback->setFocus();
     w.btn_reback->click();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("回复zhang"));
+    EXPECT_EQ(w.focusWidget(), w.edt_subject) << "typing after 回复 goes into the reply";
     EXPECT_EQ(ticked(w.lv_opr), QStringList{QStringLiteral("zhang")});
     EXPECT_FALSE(w.btn_reback->isEnabled());
     EXPECT_TRUE(w.btn_send->isEnabled());
@@ -244,8 +246,10 @@ TEST_P(MessageWindowsTest, ReplyTicksTheSenderAndForwardShowsTheRecipients) {
     EXPECT_EQ(ui->lastText(), QStringLiteral("edt_content：不允许为空！"));
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from sm_events_notify")).toInt(), 0);
 
+    w.btn_resend->setFocus();
     w.btn_resend->click();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("转发给多人"));
+    EXPECT_EQ(w.focusWidget(), w.lv_opr) << "after 转发 the recipients are chosen";
     EXPECT_FALSE(w.Panel4->isHidden());
     EXPECT_GT(w.width(), narrow);
     EXPECT_EQ(ticked(w.lv_opr), QStringList{QStringLiteral("zhang")}) << "the reply's tick stays";
