@@ -288,7 +288,7 @@ qint64 copyTable(const SqliteFile& source, pg_conn* pg, const QString& table, co
                 continue;
             }
             if (money[size_t(c)]) {
-                if (const std::optional<std::int64_t> raw = sqlitemoney::cellRaw(st, c))
+                if (const std::optional<std::int64_t> raw = sqlitemoney::cellRaw(sqlite3_column_value(st, c)))
                     appendAmount(buffer, *raw);
                 else
                     localError =

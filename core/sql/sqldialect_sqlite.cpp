@@ -166,35 +166,40 @@ Put putFor(FieldKind k) {
 
 // A money cell stored as a number: whole units, or a float rounded to four
 // decimals; one out of the currency's range is refused with the field's name.
-void putMoney(RecordSet& r, RecordData& d, Bookmark b, std::uint32_t row, int c, sqlite3_stmt* st, int type) {
+void putMoney(RecordSet& r, RecordData& d, Bookmark b, std::uint32_t row, int c, sqlite3_value* v, int type) {
     constexpr std::int64_t kMaxUnits = std::numeric_limits<std::int64_t>::max() / 10000;
     if (type == SQLITE_INTEGER) {
-        const sqlite3_int64 v = sqlite3_column_int64(st, c);
-        if (v >= -kMaxUnits && v <= kMaxUnits)
-            d.setI64(row, c, v * 10000);
+        const sqlite3_int64 n = sqlite3_value_int64(v);
+        if (n >= -kMaxUnits && n <= kMaxUnits)
+            d.setI64(row, c, n * 10000);
         else
-            r.setCellInt(b, c, v);
+            r.setCellInt(b, c, n);
         return;
     }
-    const double v = sqlite3_column_double(st, c);
-    if (const auto money = Currency::fromDoubleInRange(v))
+    const double f = sqlite3_value_double(v);
+    if (const auto money = Currency::fromDoubleInRange(f))
         d.setI64(row, c, money->raw());
     else
-        r.setCellDouble(b, c, v);
+        r.setCellDouble(b, c, f);
 }
 
 // One step's row into row `row` (bookmark b) of a new record set: each cell
-// goes from SQLite's own buffer straight into its column, once.
+// goes from SQLite's own buffer straight into its column, once. A cell is
+// read through its value, which the row holds while the statement stays on
+// it: one call into the statement per cell rather than one per question
+// asked of the cell. (Such a value may be read so only by the thread running
+// the statement, which is the only one using the connection meanwhile.)
 void putRow(RecordSet& r, RecordData& d, Bookmark b, std::uint32_t row, sqlite3_stmt* st,
             const std::vector<Put>& puts) {
     const int ncol = int(puts.size());
     for (int c = 0; c < ncol; ++c) {
-        const int type = sqlite3_column_type(st, c);
+        sqlite3_value* v = sqlite3_column_value(st, c);
+        const int type = sqlite3_value_type(v);
         if (type == SQLITE_NULL) continue; // a new row's cells are null
         const Put put = puts[std::size_t(c)];
         if (put == Put::MoneyRaw) {
             // A count that is none (another program's text) reads as no value.
-            if (const std::optional<std::int64_t> raw = sqlitemoney::cellRaw(st, c)) d.setI64(row, c, *raw);
+            if (const std::optional<std::int64_t> raw = sqlitemoney::cellRaw(v)) d.setI64(row, c, *raw);
             continue;
         }
         if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
@@ -202,30 +207,29 @@ void putRow(RecordSet& r, RecordData& d, Bookmark b, std::uint32_t row, sqlite3_
             case Put::Int32:
                 if (type == SQLITE_INTEGER) {
                     const auto [lo, hi] = integerRange(d.defs()[c].kind);
-                    const sqlite3_int64 v = sqlite3_column_int64(st, c);
-                    if (v >= lo && v <= hi)
-                        d.setI32(row, c, std::int32_t(v));
+                    const sqlite3_int64 n = sqlite3_value_int64(v);
+                    if (n >= lo && n <= hi)
+                        d.setI32(row, c, std::int32_t(n));
                     else
-                        r.setCellInt(b, c, v); // refused with the field's name
+                        r.setCellInt(b, c, n); // refused with the field's name
                 } else {
-                    r.setCellDouble(b, c, sqlite3_column_double(st, c));
+                    r.setCellDouble(b, c, sqlite3_value_double(v));
                 }
                 continue;
             case Put::Int64:
                 if (type == SQLITE_INTEGER)
-                    d.setI64(row, c, sqlite3_column_int64(st, c));
+                    d.setI64(row, c, sqlite3_value_int64(v));
                 else
-                    r.setCellDouble(b, c, sqlite3_column_double(st, c));
+                    r.setCellDouble(b, c, sqlite3_value_double(v));
                 continue;
             case Put::Bool:
-                d.setU8(row, c, type == SQLITE_INTEGER ? sqlite3_column_int64(st, c) != 0
-                                                       : sqlite3_column_double(st, c) != 0);
+                d.setU8(row, c, type == SQLITE_INTEGER ? sqlite3_value_int64(v) != 0 : sqlite3_value_double(v) != 0);
                 continue;
             case Put::Float:
-                d.setF64(row, c, sqlite3_column_double(st, c));
+                d.setF64(row, c, sqlite3_value_double(v));
                 continue;
             case Put::Money:
-                putMoney(r, d, b, row, c, st, type);
+                putMoney(r, d, b, row, c, v, type);
                 continue;
             case Put::MoneyRaw:
             case Put::Text:
@@ -235,18 +239,17 @@ void putRow(RecordSet& r, RecordData& d, Bookmark b, std::uint32_t row, sqlite3_
             }
         }
         if (put == Put::Blob) {
-            const void* bytes = sqlite3_column_blob(st, c);
-            d.setBytesOfNull(row, c, static_cast<const char*>(bytes),
-                             std::size_t(sqlite3_column_bytes(st, c)));
+            const void* bytes = sqlite3_value_blob(v);
+            d.setBytesOfNull(row, c, static_cast<const char*>(bytes), std::size_t(sqlite3_value_bytes(v)));
             continue;
         }
         if (type == SQLITE_BLOB && put == Put::Text) { // bytes in a text column: read as UTF-8
-            const char* bytes = static_cast<const char*>(sqlite3_column_blob(st, c));
-            r.setCellBytes(b, c, QByteArray(bytes, sqlite3_column_bytes(st, c)));
+            const char* bytes = static_cast<const char*>(sqlite3_value_blob(v));
+            r.setCellBytes(b, c, QByteArray(bytes, sqlite3_value_bytes(v)));
             continue;
         }
-        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-        const std::size_t len = std::size_t(sqlite3_column_bytes(st, c));
+        const char* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        const std::size_t len = std::size_t(sqlite3_value_bytes(v));
         if (put == Put::Text)
             d.setBytesOfNull(row, c, text, len);
         else

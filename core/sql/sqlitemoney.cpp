@@ -24,46 +24,9 @@ bool sameWord(const char* decl, const char* word) {
     return true;
 }
 
-// The count of a money_e4 value, read through `type`, `i64`, `dbl` and
-// `text` (a statement's column or a function's argument).
-template <class Type, class I64, class Dbl, class Text>
-std::optional<std::int64_t> countOf(Type type, I64 i64, Dbl dbl, Text text) {
-    std::int64_t raw = 0;
-    switch (type()) {
-    case SQLITE_INTEGER:
-        raw = i64();
-        break;
-    case SQLITE_FLOAT: {
-        // Only another program writes a double here; it is read as a count too.
-        const double d = std::round(dbl());
-        if (!(std::fabs(d) < 9223372036854775807.0)) return std::nullopt;
-        raw = std::int64_t(d);
-        break;
-    }
-    case SQLITE_TEXT: {
-        const auto [p, end] = text();
-        const auto [stop, ec] = std::from_chars(p, end, raw);
-        if (ec != std::errc() || stop != end) return std::nullopt;
-        break;
-    }
-    default:
-        return std::nullopt;
-    }
-    if (raw > Currency::kMaxRaw || raw < -Currency::kMaxRaw) return std::nullopt;
-    return raw;
-}
-
 // qv_money(x): a money_e4 value as the reader reads it, the count or Null.
 void asRead(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    sqlite3_value* v = argv[0];
-    const std::optional<std::int64_t> raw = countOf(
-        [&] { return sqlite3_value_type(v); }, [&] { return sqlite3_value_int64(v); },
-        [&] { return sqlite3_value_double(v); },
-        [&] {
-            const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-            return std::pair(p, p + sqlite3_value_bytes(v));
-        });
-    if (raw)
+    if (const std::optional<std::int64_t> raw = cellRaw(argv[0]))
         sqlite3_result_int64(ctx, *raw);
     else
         sqlite3_result_null(ctx);
@@ -80,13 +43,31 @@ bool isLegacyMoney(const char* decl) {
     return sqlimpl::kindFromDecl(decl).def.kind == FieldKind::Currency;
 }
 
-std::optional<std::int64_t> cellRaw(sqlite3_stmt* st, int column) {
-    return countOf([&] { return sqlite3_column_type(st, column); }, [&] { return sqlite3_column_int64(st, column); },
-                   [&] { return sqlite3_column_double(st, column); },
-                   [&] {
-                       const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
-                       return std::pair(p, p + sqlite3_column_bytes(st, column));
-                   });
+std::optional<std::int64_t> cellRaw(sqlite3_value* v) {
+    std::int64_t raw = 0;
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        raw = sqlite3_value_int64(v);
+        break;
+    case SQLITE_FLOAT: {
+        // Only another program writes a double here; it is read as a count too.
+        const double d = std::round(sqlite3_value_double(v));
+        if (!(std::fabs(d) < 9223372036854775807.0)) return std::nullopt;
+        raw = std::int64_t(d);
+        break;
+    }
+    case SQLITE_TEXT: {
+        const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        const char* end = p + sqlite3_value_bytes(v);
+        const auto [stop, ec] = std::from_chars(p, end, raw);
+        if (ec != std::errc() || stop != end) return std::nullopt;
+        break;
+    }
+    default:
+        return std::nullopt;
+    }
+    if (raw > Currency::kMaxRaw || raw < -Currency::kMaxRaw) return std::nullopt;
+    return raw;
 }
 
 int registerReader(sqlite3* h) {

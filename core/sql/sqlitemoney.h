@@ -22,7 +22,7 @@
 #include <optional>
 
 struct sqlite3;
-struct sqlite3_stmt;
+struct sqlite3_value;
 
 namespace qv::sqlitemoney {
 
@@ -35,10 +35,10 @@ bool isTenThousandths(const char* decl);
 // values are the amounts themselves.
 bool isLegacyMoney(const char* decl);
 
-// The amount in ten-thousandths of a money_e4 cell of the statement's current
-// row; nullopt for NULL and for what no program wrote there (text that is no
-// whole number, a count beyond the range).
-std::optional<std::int64_t> cellRaw(sqlite3_stmt* st, int column);
+// The amount in ten-thousandths of a money_e4 value (a cell of a statement's
+// row, a function's argument); nullopt for NULL and for what no program wrote
+// there (text that is no whole number, a count beyond the range).
+std::optional<std::int64_t> cellRaw(sqlite3_value* value);
 
 // The SQL function that reads a money_e4 value as cellRaw does (the count,
 // or Null), so that a statement compares what the program read with what
