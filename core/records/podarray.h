@@ -10,11 +10,13 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace qv {
 
@@ -43,6 +45,22 @@ std::size_t keepAtMost();
 // that measures it) sets it first thing, before anything is allocated.
 void setHeapThresholds();
 } // namespace podarray
+
+// The same memory behind a std::vector, for the record set's lists of rows
+// (a view's order, a filter's or a sort's choice): a list of a million rows is
+// kept room a refresh finds again, not heap pages given back and faulted in
+// anew by each read.
+template <typename T> struct PodAllocator {
+    static_assert(std::is_trivially_copyable_v<T>, "PodAllocator holds plain values");
+    using value_type = T;
+    PodAllocator() = default;
+    template <typename U> PodAllocator(const PodAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) { return static_cast<T*>(podarray::reallocate(nullptr, 0, 0, n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { podarray::release(p, n * sizeof(T)); }
+    template <typename U> bool operator==(const PodAllocator<U>&) const noexcept { return true; }
+};
+// Physical rows of a record set's data, in some order.
+using RowList = std::vector<std::uint32_t, PodAllocator<std::uint32_t>>;
 
 template <typename T> class PodArray {
     static_assert(std::is_trivially_copyable_v<T>, "PodArray holds plain values");

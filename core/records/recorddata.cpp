@@ -268,7 +268,7 @@ QVariant RecordData::lookupValue(int field, const std::vector<QVariant>& keys) c
     return l.dataSet()->data()->value(std::uint32_t(row), l.resultField());
 }
 
-std::unique_ptr<RecordData> RecordData::resolvedCopy(const std::vector<std::uint32_t>& rows) const {
+std::unique_ptr<RecordData> RecordData::resolvedCopy(const RowList& rows) const {
     FieldDefs plain = defs_;
     for (FieldDef& d : plain)
         d.lookup.reset();
@@ -419,7 +419,7 @@ void RecordData::compactArena(int field) {
     c.deadBytes = 0;
 }
 
-void RecordData::appendRowsFrom(const RecordData& src, const std::vector<std::uint32_t>& rows) {
+void RecordData::appendRowsFrom(const RecordData& src, const RowList& rows) {
     const std::uint32_t base = rowCount_;
     reserve(qsizetype(base) + qsizetype(rows.size()));
     rowCount_ += std::uint32_t(rows.size());

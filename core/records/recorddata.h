@@ -122,7 +122,7 @@ public:
     void deleteRow(std::uint32_t row);
     void resetIfEmpty();
     // Appends copies of the given rows of another RecordData with the same field kinds.
-    void appendRowsFrom(const RecordData& src, const std::vector<std::uint32_t>& rows);
+    void appendRowsFrom(const RecordData& src, const RowList& rows);
 
     // ---- Cells (row must be a physical row, field checked by the caller) ----
     bool isNull(std::uint32_t row, int field) const {
@@ -174,7 +174,7 @@ public:
     void addLookupField(const FieldDef& def);
     // A copy of the given rows, in this order, with every lookup field's
     // value stored in a plain field of its kind.
-    std::unique_ptr<RecordData> resolvedCopy(const std::vector<std::uint32_t>& rows) const;
+    std::unique_ptr<RecordData> resolvedCopy(const RowList& rows) const;
 
     // Changes with every change of the rows or of a stored value.
     std::uint64_t version() const { return version_; }

@@ -328,7 +328,7 @@ RowBits notNull(const RecordData::Column& c, const RowBits& rows) {
 // both agree: the first byte alone (the lead byte of a Chinese character)
 // agrees nearly everywhere.
 std::size_t findAll(std::string_view hay, std::size_t from, std::string_view needle,
-                    std::vector<std::uint32_t>& at, std::size_t limit) {
+                    RowList& at, std::size_t limit) {
     const std::size_t n = needle.size();
     if (hay.size() < n) return SIZE_MAX;
     const char* h = hay.data();
@@ -562,7 +562,7 @@ void CellTest::select(const RecordData& data, const RowBits& candidates, RowBits
 }
 
 bool CellTest::occursInBlocks(const RecordData::Column& c) const {
-    std::vector<std::uint32_t> at;
+    RowList at;
     for (const std::string& part : parts_) {
         bool found = false;
         for (std::size_t b = 0; b < c.arena.blockCount() && !found; ++b) {
@@ -583,7 +583,7 @@ void CellTest::selectInBlocks(const RecordData::Column& c, const RowBits& candid
     // cell outside the searched stretch starts a search of its own.
     struct Found {
         std::size_t from = 1, to = 0; // nothing searched yet
-        std::vector<std::uint32_t> at;
+        RowList at;
         std::size_t next = 0;
     };
     std::vector<Found> found(c.arena.blockCount());
@@ -843,12 +843,12 @@ RowBits FilterProgram::passing(const std::vector<Node>& nodes, int i, const Reco
     return left;
 }
 
-void FilterProgram::select(const RecordData& data, std::vector<std::uint32_t>& rows) const {
+void FilterProgram::select(const RecordData& data, RowList& rows) const {
     select(data, nullptr, rows);
 }
 
-void FilterProgram::select(const RecordData& data, const std::vector<std::uint32_t>* among,
-                           std::vector<std::uint32_t>& rows) const {
+void FilterProgram::select(const RecordData& data, const RowList* among,
+                           RowList& rows) const {
     // A search in every shown column mostly finds nothing in most of them
     // (codes, empty remarks): those comparisons are left out of the pass.
     std::vector<Node> nodes;
@@ -860,7 +860,7 @@ void FilterProgram::select(const RecordData& data, const std::vector<std::uint32
     const std::uint32_t count = data.rowCount();
     // The rows of `among` that pass, in the order given; `rows` may be `among` itself.
     const auto keepAmong = [&](auto&& passes) {
-        std::vector<std::uint32_t> kept;
+        RowList kept;
         for (std::uint32_t r : *among)
             if (passes(r)) kept.push_back(r);
         if (&rows == among)

@@ -93,11 +93,11 @@ public:
     static std::shared_ptr<const FilterProgram> compile(const QString& text, const RecordData& data);
     bool matches(const RecordData& data, std::uint32_t row) const;
     // Appends the rows that pass (not deleted ones), in row order.
-    void select(const RecordData& data, std::vector<std::uint32_t>& rows) const;
+    void select(const RecordData& data, RowList& rows) const;
     // Appends the rows of `among` (live rows) that pass, in its order; with
     // `among` and `rows` the same list, keeps in it only the rows that pass.
-    void select(const RecordData& data, const std::vector<std::uint32_t>* among,
-                std::vector<std::uint32_t>& rows) const;
+    void select(const RecordData& data, const RowList* among,
+                RowList& rows) const;
     // Whether every row this filter passes also passes `wider`: the same
     // filter with texts searched for that hold the wider one's.
     bool narrows(const FilterProgram& wider) const;

@@ -27,9 +27,9 @@ const bool metaTypeRegistered = [] {
 } // namespace
 
 struct RecordSet::View {
-    std::vector<std::uint32_t> index; // physical rows shown, in view order
+    RowList index; // physical rows shown, in view order
     // Position of each physical row in index (-1 when not shown); built on demand.
-    mutable std::vector<std::int32_t> posOf;
+    mutable std::vector<std::int32_t, PodAllocator<std::int32_t>> posOf;
     mutable bool posValid = false;
     int pos = -1; // cursor, -1 when the view is empty
     bool bof = true;
@@ -547,12 +547,12 @@ void RecordSet::rebuildIndex() {
     }
     // Filtered and sorted on a copy of the live rows holding what the lookup
     // fields read; its row i is live[i].
-    std::vector<std::uint32_t> live;
+    RowList live;
     live.reserve(d.liveCount());
     for (std::uint32_t r = 0; r < d.rowCount(); ++r)
         if (!d.isDeleted(r)) live.push_back(r);
     const std::unique_ptr<RecordData> resolved = d.resolvedCopy(live);
-    std::vector<std::uint32_t> at;
+    RowList at;
     at.reserve(live.size());
     for (std::uint32_t i = 0; i < live.size(); ++i)
         if (!p || p->matches(*resolved, i)) at.push_back(i);

@@ -77,7 +77,7 @@ namespace {
 // Sorts (value, row, null) entries side by side: nulls first, then compare(x, y,
 // rowX, rowY), a three-way order; stable.
 template <typename ValueOf, typename Compare>
-void sortEntries(std::vector<std::uint32_t>& rows, const RecordData& d, int field, bool desc,
+void sortEntries(RowList& rows, const RecordData& d, int field, bool desc,
                  const ValueOf& valueOf, const Compare& compare) {
     using V = decltype(valueOf(std::uint32_t()));
     struct Entry {
@@ -102,7 +102,7 @@ void sortEntries(std::vector<std::uint32_t>& rows, const RecordData& d, int fiel
 }
 
 template <typename T>
-void sortByValues(std::vector<std::uint32_t>& rows, const RecordData& d, int field, bool desc,
+void sortByValues(RowList& rows, const RecordData& d, int field, bool desc,
                   const PodArray<T>& values) {
     sortEntries(
         rows, d, field, desc, [&](std::uint32_t r) { return values[r]; },
@@ -115,7 +115,7 @@ void sortByValues(std::vector<std::uint32_t>& rows, const RecordData& d, int fie
 // character; any other text makes every key the collation's own.
 class TextKeys {
 public:
-    TextKeys(const RecordData& d, int field, const std::vector<std::uint32_t>& rows)
+    TextKeys(const RecordData& d, int field, const RowList& rows)
         : start_(d.rowCount()), size_(d.rowCount()) {
         const RecordData::Column& c = d.column(field);
         bytes_.reserve(c.liveBytes + c.liveBytes / 8);
@@ -139,7 +139,7 @@ public:
 
 private:
     // False when a text has no short key.
-    bool build(const RecordData& d, int field, const std::vector<std::uint32_t>& rows, bool ascii) {
+    bool build(const RecordData& d, int field, const RowList& rows, bool ascii) {
         // What every key begins with: the first key, cut where another differs.
         std::int64_t first = -1;
         for (std::uint32_t r : rows) {
@@ -163,7 +163,7 @@ private:
 
     std::string bytes_;
     std::vector<std::size_t> start_;
-    std::vector<std::uint32_t> size_;
+    RowList size_;
     std::size_t common_ = 0; // bytes every key begins with
 };
 
@@ -204,10 +204,10 @@ void sortChunks(TextEntry* first, TextEntry* last, std::size_t depth, const Text
 // Nulls in their order, first ascending and last descending; the other rows by
 // their sort keys, ties in their order (the position breaks them, so the
 // faster unstable sort gives the stable order).
-void sortByText(std::vector<std::uint32_t>& rows, const RecordData& d, int field, bool desc) {
+void sortByText(RowList& rows, const RecordData& d, int field, bool desc) {
     const TextKeys text(d, field, rows);
     std::vector<TextEntry> e;
-    std::vector<std::uint32_t> nulls;
+    RowList nulls;
     e.reserve(rows.size());
     for (std::uint32_t i = 0; i < rows.size(); ++i) {
         const std::uint32_t r = rows[i];
@@ -226,7 +226,7 @@ void sortByText(std::vector<std::uint32_t>& rows, const RecordData& d, int field
 
 } // namespace
 
-void sortRows(std::vector<std::uint32_t>& rows, const RecordData& d,
+void sortRows(RowList& rows, const RecordData& d,
               const std::vector<ResolvedSortKey>& keys) {
     if (keys.empty()) return;
     if (keys.size() == 1) {

@@ -17,7 +17,7 @@ std::vector<ResolvedSortKey> resolveSortKeys(const std::vector<SortKey>& keys, c
                                              const QString& text);
 // Stable sort of physical rows: nulls first in ascending order, text in the text order
 // (core/text/textorder.h).
-void sortRows(std::vector<std::uint32_t>& rows, const RecordData& data,
+void sortRows(RowList& rows, const RecordData& data,
               const std::vector<ResolvedSortKey>& keys);
 
 } // namespace qv

@@ -77,6 +77,21 @@ TEST(PodArrayRoom, ARecordSetOnAFreedOnesRoomReadsOnlyItsOwnCells) {
     EXPECT_EQ(wrong, 0);
 }
 
+// A view's order of a large read is kept room as the cells are: a refresh
+// finds it again instead of heap pages given back and faulted in anew.
+TEST(PodArrayRoom, AViewsRowOrderIsKeptForTheNextRead) {
+    constexpr int kRows = 200'000;
+    RecordSetPtr rows = RecordSet::create({{"n", FieldKind::Integer}});
+    rows->reserveRows(kRows);
+    for (int i = 0; i < kRows; ++i)
+        rows->appendRow();
+    RecordSetPtr view = rows->clone(); // a second view of the same rows
+    const std::size_t kept = podarray::keptBytes();
+    view.reset();
+    EXPECT_GE(podarray::keptBytes(), kept + kRows * sizeof(std::uint32_t));
+    EXPECT_EQ(rows->recordCount(), kRows);
+}
+
 TEST(PodArrayRoom, AnArrayGrowsPastTheKeptRoomWithEveryValue) {
     {
         PodArray<std::int64_t> a;
