@@ -16,11 +16,6 @@ class TQvParameters;
 
 namespace qv {
 
-// The values of the named entries of a bag, each as GetParam reads it (the
-// first entry of its name; unassigned when there is none), read in one pass
-// over the bag instead of one search of it per name.
-QList<QVariant> bagValues(const TQvParameters& bag, const QStringList& names);
-
 class EntityBfo {
 public:
     EntityBfo(const TableDesc& desc, const QSqlDatabase& conn);

@@ -48,7 +48,7 @@ QList<DictionaryUse> dictionaryUses(const QList<DictColumn>& columns, const QVar
     names.reserve(columns.size());
     for (const DictColumn& d : columns)
         names.append(d.column);
-    const QList<QVariant> values = bagValues(TQvParameters(Values), names);
+    const QList<QVariant> values = TQvParameters(Values).GetParams(names);
     for (qsizetype i = 0; i < columns.size(); ++i) {
         const QVariant& v = values[i];
         if (v.isValid() && !v.toString().isEmpty()) uses.append(DictionaryUse{columns[i].category, v});
