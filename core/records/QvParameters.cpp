@@ -2,9 +2,12 @@
 
 #include "core/text/gbk.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 using qv::FieldKind;
 using qv::RecordSet;
@@ -82,13 +85,41 @@ QString cellText(const QVariant& v) {
     }
 }
 
+bool isAscii(QStringView text) {
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80) return false;
+    return true;
+}
+
+// Whether a stored name (UTF-8) is `name` with its ASCII capitals lowered:
+// for an ASCII name, compared unit by unit without converting it; nullopt
+// for a name beyond ASCII.
+std::optional<bool> sameAsciiName(std::string_view stored, QStringView name) {
+    if (stored.size() != std::size_t(name.size())) {
+        if (!isAscii(name)) return std::nullopt;
+        return false;
+    }
+    bool same = true;
+    for (qsizetype k = 0; k < name.size(); ++k) {
+        char16_t c = name[k].unicode();
+        if (c >= 0x80) return std::nullopt;
+        if (c >= u'A' && c <= u'Z') c = char16_t(c + (u'a' - u'A'));
+        same = same && char16_t(static_cast<unsigned char>(stored[std::size_t(k)])) == c;
+    }
+    return same;
+}
+
 // The value of the index-th row of a bag record set, as GetParam reads it.
 QVariant readRow(const RecordSet& rs, const Fields& fields, int index) {
     const qv::Bookmark b = rs.bookmarkAt(index);
     if (b == qv::NoBookmark) return QVariant();
     for (const int slot : {StringSlot, IntegerSlot, FloatSlot, DateTimeSlot, BooleanSlot, MemoSlot}) {
         const int i = fields[slot];
-        if (!rs.cellIsNull(b, i)) return QVariant(cellText(rs.cellValue(b, i)));
+        if (rs.cellIsNull(b, i)) continue;
+        // Text is its stored bytes: no value of the cell's own is made first.
+        if (qv::isTextKind(rs.fieldDef(i).kind) && !rs.fieldDef(i).isLookup())
+            return QVariant(QString::fromUtf8(rs.cellBytes(b, i)));
+        return QVariant(cellText(rs.cellValue(b, i)));
     }
     const int blob = fields[BlobSlot];
     if (!rs.cellIsNull(b, blob)) return QVariant(rs.cellValue(b, blob).toByteArray());
@@ -156,13 +187,20 @@ qv::FieldDefs TQvParameters::fieldDefs() {
 }
 
 int TQvParameters::find(const QString& key) const {
-    // Names are compared as the stored bytes: no text is decoded per entry.
-    const QByteArray wanted = key.toUtf8();
-    const std::string_view want(wanted.constData(), std::size_t(wanted.size()));
+    // Names are compared as the stored bytes: no text is decoded per entry,
+    // and an ASCII key (lowered already) is not even encoded.
+    QByteArray wanted;
     const int nameField = fields_[NameSlot];
     for (int i = 0; i < rs_->recordCount(); ++i) {
         const qv::Bookmark b = rs_->bookmarkAt(i);
-        if (b != qv::NoBookmark && rs_->cellBytes(b, nameField) == want) return i;
+        if (b == qv::NoBookmark) continue;
+        const std::string_view stored = rs_->cellBytes(b, nameField);
+        if (const std::optional<bool> same = sameAsciiName(stored, key)) {
+            if (*same) return i;
+            continue;
+        }
+        if (wanted.isNull()) wanted = key.toUtf8();
+        if (stored == std::string_view(wanted.constData(), std::size_t(wanted.size()))) return i;
     }
     return -1;
 }
@@ -248,29 +286,17 @@ QVariant TQvParameters::GetParam(const QString& name) const {
 }
 
 QList<QVariant> TQvParameters::GetParams(const QStringList& names) const {
-    // Each name as find() compares it: the key's bytes, or for a plain name
-    // (ASCII, short of the cut, as nearly every name is) the name itself,
-    // lowered while compared, so that no key is made for it.
-    const auto plain = [](const QString& name) {
-        if (name.size() > NameBytes) return false;
-        for (const QChar c : name)
-            if (c.unicode() >= 0x80) return false;
-        return true;
-    };
-    const auto asLowered = [](std::string_view stored, const QString& name) {
-        if (stored.size() != std::size_t(name.size())) return false;
-        for (qsizetype k = 0; k < name.size(); ++k) {
-            char16_t c = name[k].unicode();
-            if (c >= u'A' && c <= u'Z') c = char16_t(c + (u'a' - u'A'));
-            if (char16_t(static_cast<unsigned char>(stored[std::size_t(k)])) != c) return false;
-        }
-        return true;
-    };
-    QList<QByteArray> keys(names.size());
-    for (qsizetype i = 0; i < names.size(); ++i)
-        if (!plain(names[i])) keys[i] = keyOf(names[i]).toUtf8();
+    // Each name as find() compares it: an ASCII name short of the cut (as
+    // nearly every name is) lowered while compared, any other by its key.
+    QVarLengthArray<QString, 8> keys(names.size());
+    QVarLengthArray<QByteArray, 8> bytes(names.size());
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (names[i].size() <= NameBytes && isAscii(names[i])) continue;
+        keys[i] = keyOf(names[i]);
+        if (!isAscii(keys[i])) bytes[i] = keys[i].toUtf8();
+    }
     QList<QVariant> out(names.size());
-    QList<bool> done(names.size(), false);
+    QVarLengthArray<bool, 64> done(names.size(), false);
     qsizetype open = names.size();
     const int nameField = fields_[NameSlot];
     for (int j = 0; j < rs_->recordCount() && open > 0; ++j) {
@@ -281,9 +307,9 @@ QList<QVariant> TQvParameters::GetParams(const QStringList& names) const {
         QVariant value;
         for (qsizetype i = 0; i < names.size(); ++i) {
             if (done[i]) continue;
-            const bool same = keys[i].isNull() ? asLowered(entry, names[i])
-                                               : entry == std::string_view(keys[i].constData(),
-                                                                           std::size_t(keys[i].size()));
+            const bool same = bytes[i].isNull()
+                                  ? *sameAsciiName(entry, keys[i].isNull() ? names[i] : keys[i])
+                                  : entry == std::string_view(bytes[i].constData(), std::size_t(bytes[i].size()));
             if (!same) continue;
             if (!read) value = readRow(*rs_, fields_, j);
             read = true;

@@ -200,9 +200,18 @@ int compareCells(const RecordData& d, int field, std::uint32_t a, std::uint32_t 
 namespace {
 // Field names ignoring letter case. The comparison folds unit by unit, so
 // names of different lengths never match: their lengths are looked at first,
-// as most names differ in length.
+// as most names differ in length. ASCII names (nearly all) are compared by
+// their letters; one beyond ASCII may fold onto an ASCII letter (the Kelvin
+// sign onto k), so Qt's folding compares those.
 bool sameName(const QString& a, const QString& b) {
-    return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+    if (a.size() != b.size()) return false;
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c; };
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x >= 0x80 || y >= 0x80) return a.compare(b, Qt::CaseInsensitive) == 0;
+        if (lower(x) != lower(y)) return false;
+    }
+    return true;
 }
 } // namespace
 
