@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <optional>
 
 using qv::FieldKind;
 using qv::RecordSet;
@@ -91,22 +90,23 @@ bool isAscii(QStringView text) {
     return true;
 }
 
-// Whether a stored name (UTF-8) is `name` with its ASCII capitals lowered:
-// for an ASCII name, compared unit by unit without converting it; nullopt
-// for a name beyond ASCII.
-std::optional<bool> sameAsciiName(std::string_view stored, QStringView name) {
-    if (stored.size() != std::size_t(name.size())) {
-        if (!isAscii(name)) return std::nullopt;
-        return false;
-    }
-    bool same = true;
+// Whether a stored name (UTF-8) is the ASCII name `name` with its capitals
+// lowered: compared unit by unit, without converting the name.
+bool sameLowered(std::string_view stored, QStringView name) {
+    if (stored.size() != std::size_t(name.size())) return false;
     for (qsizetype k = 0; k < name.size(); ++k) {
         char16_t c = name[k].unicode();
-        if (c >= 0x80) return std::nullopt;
         if (c >= u'A' && c <= u'Z') c = char16_t(c + (u'a' - u'A'));
-        same = same && char16_t(static_cast<unsigned char>(stored[std::size_t(k)])) == c;
+        if (char16_t(static_cast<unsigned char>(stored[std::size_t(k)])) != c) return false;
     }
-    return same;
+    return true;
+}
+
+// Whether a stored name is the key (as keyOf makes it, in UTF-8 as `utf8`
+// when it is beyond ASCII).
+bool sameKey(std::string_view stored, const QString& key, const QByteArray& utf8) {
+    return utf8.isNull() ? sameLowered(stored, key)
+                         : stored == std::string_view(utf8.constData(), std::size_t(utf8.size()));
 }
 
 // The value of the index-th row of a bag record set, as GetParam reads it.
@@ -189,18 +189,11 @@ qv::FieldDefs TQvParameters::fieldDefs() {
 int TQvParameters::find(const QString& key) const {
     // Names are compared as the stored bytes: no text is decoded per entry,
     // and an ASCII key (lowered already) is not even encoded.
-    QByteArray wanted;
+    const QByteArray utf8 = isAscii(key) ? QByteArray() : key.toUtf8();
     const int nameField = fields_[NameSlot];
     for (int i = 0; i < rs_->recordCount(); ++i) {
         const qv::Bookmark b = rs_->bookmarkAt(i);
-        if (b == qv::NoBookmark) continue;
-        const std::string_view stored = rs_->cellBytes(b, nameField);
-        if (const std::optional<bool> same = sameAsciiName(stored, key)) {
-            if (*same) return i;
-            continue;
-        }
-        if (wanted.isNull()) wanted = key.toUtf8();
-        if (stored == std::string_view(wanted.constData(), std::size_t(wanted.size()))) return i;
+        if (b != qv::NoBookmark && sameKey(rs_->cellBytes(b, nameField), key, utf8)) return i;
     }
     return -1;
 }
@@ -287,13 +280,14 @@ QVariant TQvParameters::GetParam(const QString& name) const {
 
 QList<QVariant> TQvParameters::GetParams(const QStringList& names) const {
     // Each name as find() compares it: an ASCII name short of the cut (as
-    // nearly every name is) lowered while compared, any other by its key.
-    QVarLengthArray<QString, 8> keys(names.size());
-    QVarLengthArray<QByteArray, 8> bytes(names.size());
+    // nearly every name is) is its own key, lowered while compared.
+    QList<QString> keys;
+    QList<QByteArray> utf8;
     for (qsizetype i = 0; i < names.size(); ++i) {
         if (names[i].size() <= NameBytes && isAscii(names[i])) continue;
+        if (keys.isEmpty()) keys.resize(names.size()), utf8.resize(names.size());
         keys[i] = keyOf(names[i]);
-        if (!isAscii(keys[i])) bytes[i] = keys[i].toUtf8();
+        if (!isAscii(keys[i])) utf8[i] = keys[i].toUtf8();
     }
     QList<QVariant> out(names.size());
     QVarLengthArray<bool, 64> done(names.size(), false);
@@ -307,10 +301,8 @@ QList<QVariant> TQvParameters::GetParams(const QStringList& names) const {
         QVariant value;
         for (qsizetype i = 0; i < names.size(); ++i) {
             if (done[i]) continue;
-            const bool same = bytes[i].isNull()
-                                  ? *sameAsciiName(entry, keys[i].isNull() ? names[i] : keys[i])
-                                  : entry == std::string_view(bytes[i].constData(), std::size_t(bytes[i].size()));
-            if (!same) continue;
+            const bool own = keys.isEmpty() || keys[i].isNull();
+            if (!(own ? sameLowered(entry, names[i]) : sameKey(entry, keys[i], utf8[i]))) continue;
             if (!read) value = readRow(*rs_, fields_, j);
             read = true;
             out[i] = value;

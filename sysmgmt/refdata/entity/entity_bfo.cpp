@@ -129,14 +129,20 @@ int EntityBfo::Query(const QVariant&, int rid, int&, QString& ErrMsg, QVariant& 
 
 int EntityBfo::Update(const QVariant&, int rid, const QVariant& Values, int&, QString& ErrMsg,
                       QVariant& Result) {
-    clearOutputs(ErrMsg, Result);
     const TQvParameters bag = bagOf(Values);
+    return UpdateValues(rid, columnValues(bag), bag.GetParam(QLatin1String(kAsReadEntry)), ErrMsg, Result);
+}
+
+int EntityBfo::UpdateValues(int rid, const QList<QVariant>& values, const QVariant& packedAsRead, QString& ErrMsg,
+                            QVariant& Result) {
+    clearOutputs(ErrMsg, Result);
     dpo_.Clear();
     dpo_.Set(0, rid);
-    setFromBag(bag, 1);
+    for (int i = 1; i < desc().columns.size(); ++i)
+        dpo_.Set(i, values[i]);
     if (desc().updateNullToEmpty) dpo_.NullToEmpty();
     // The columns written are compared with the row as the operator read it.
-    const QHash<QString, QVariant> asRead = unpackAsRead(bag.GetParam(QLatin1String(kAsReadEntry)));
+    const QHash<QString, QVariant> asRead = unpackAsRead(packedAsRead);
     if (!asRead.isEmpty())
         for (int i = 1; i < desc().columns.size(); ++i)
             if (dpo_.isSet(i)) dpo_.SetAsRead(i, asRead.value(desc().column(i).name.toLower()));

@@ -45,6 +45,10 @@ public:
     // writes no longer holds that value.
     int Update(const QVariant& Env, int rid, const QVariant& Values, int& ErrCode, QString& ErrMsg,
                QVariant& Result);
+    // Update with every column's value as columnValues reads them (the key's
+    // is rid) and the entry kAsReadEntry as the bag holds it.
+    int UpdateValues(int rid, const QList<QVariant>& values, const QVariant& packedAsRead, QString& ErrMsg,
+                     QVariant& Result);
     int QueryBlurBy(const QVariant& Env, const QVariant& Values, int& ErrCode, QString& ErrMsg,
                     QVariant& Result);
     int QueryMatchBy(const QVariant& Env, const QVariant& Values, int& ErrCode, QString& ErrMsg,
