@@ -262,13 +262,13 @@ void TQvParameters::SetParam(const QString& name, const QVariant& value) {
     }
     if (!value.isValid()) return;
 
-    rs_->append();
+    // Written into the rows directly: an entry needs no edit buffer of its own.
+    const qv::Bookmark b = rs_->appendRow();
     try {
-        rs_->setValue(fields_[NameSlot], key);
-        if (slot >= 0) rs_->setValue(fields_[slot], stored);
-        rs_->post();
+        rs_->setCellValue(b, fields_[NameSlot], key);
+        if (slot >= 0) rs_->setCellValue(b, fields_[slot], stored);
     } catch (...) {
-        rs_->cancel();
+        if (rs_->gotoBookmark(b)) rs_->deleteRecord();
         throw;
     }
 }
