@@ -263,6 +263,9 @@ void TQvParameters::SetParam(const QString& name, const QVariant& value) {
     if (!value.isValid()) return;
 
     // Written into the rows directly: an entry needs no edit buffer of its own.
+    // A bag mostly carries a handful of entries: room for them at once
+    // rather than by doubling from one.
+    if (rs_->recordCount() == 0) rs_->reserveRows(8);
     const qv::Bookmark b = rs_->appendRow();
     try {
         rs_->setCellValue(b, fields_[NameSlot], key);

@@ -226,7 +226,7 @@ RecordData::RecordData(FieldDefs defs) : defs_(std::move(defs)) {
             throw RecordSetError(QStringLiteral("Field %1 has no name").arg(i + 1));
         for (int j = 0; j < i; ++j)
             if (d[j].name.size() == name.size() && sameName(d[j].name, name)) throw RecordSetError(QStringLiteral("Duplicate field name '%1'").arg(name));
-        cols_.push_back(makeColumn(d[i].kind));
+        addColumn(d[i].kind);
     }
     // Lookup fields once every field is there: a key field may come later.
     for (int i = 0; i < d.size(); ++i)
@@ -235,11 +235,12 @@ RecordData::RecordData(FieldDefs defs) : defs_(std::move(defs)) {
 
 RecordData::~RecordData() = default;
 
-RecordData::Column RecordData::makeColumn(FieldKind kind) const {
-    Column c;
+// Made in place: a column is a few hundred bytes of empty arrays, and the
+// rows of a wide table make many.
+void RecordData::addColumn(FieldKind kind) {
+    Column& c = cols_.emplace_back();
     c.kind = kind;
     c.storage = storageOf(kind);
-    return c;
 }
 
 void RecordData::bindLookup(int field) {
@@ -256,7 +257,7 @@ void RecordData::addLookupField(const FieldDef& def) {
     // Bound before it joins, so that a refused one leaves the fields as they were.
     auto binding = std::make_unique<LookupBinding>(*this, def);
     defs_.append(def);
-    cols_.push_back(makeColumn(def.kind));
+    addColumn(def.kind);
     lookups_.resize(std::size_t(defs_.size()));
     lookups_.back() = std::move(binding);
     ++lookupCount_;
