@@ -2,6 +2,8 @@
 
 #include "core/text/gbk.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -45,17 +47,23 @@ QString formatFloat(double d) {
     return s.left(e) + QLatin1Char('E') + (neg ? QStringLiteral("-") : QString()) + exp;
 }
 
-bool isBagRecordSet(const RecordSet& rs) {
-    const std::initializer_list<QString> fields{ParamName,     ParamString,  ParamInteger, ParamFloat,
-                                                ParamDateTime, ParamBoolean, ParamBlob,    ParamMemo};
+// The bag's fields in the order this program makes them.
+enum Slot { NameSlot, StringSlot, IntegerSlot, FloatSlot, DateTimeSlot, BooleanSlot, BlobSlot, MemoSlot };
+const QString* const slotNames[] = {&ParamName,     &ParamString,  &ParamInteger, &ParamFloat,
+                                    &ParamDateTime, &ParamBoolean, &ParamBlob,    &ParamMemo};
+using Fields = std::array<int, 8>;
+
+// Where the bag's fields are in rs; false when it holds no bag.
+bool bagFields(const RecordSet& rs, Fields& fields) {
     // A bag this program made holds its fields in this order, spelt so.
     const qv::FieldDefs& defs = rs.fieldDefs();
-    if (defs.size() == qsizetype(fields.size()) &&
-        std::equal(fields.begin(), fields.end(), defs.begin(),
-                   [](const QString& f, const qv::FieldDef& d) { return d.name == f; }))
-        return true;
-    for (const QString& f : fields)
-        if (!rs.hasField(f)) return false;
+    bool inOrder = defs.size() == qsizetype(fields.size());
+    for (std::size_t i = 0; inOrder && i < fields.size(); ++i)
+        inOrder = defs[qsizetype(i)].name == *slotNames[i];
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        fields[i] = inOrder ? int(i) : rs.fieldIndex(*slotNames[i]);
+        if (fields[i] < 0) return false;
+    }
     return true;
 }
 
@@ -76,15 +84,44 @@ QString cellText(const QVariant& v) {
     }
 }
 
+bool isAscii(QStringView text) {
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80) return false;
+    return true;
+}
+
+// Whether a stored name (UTF-8) is the ASCII name `name` with its capitals
+// lowered: compared unit by unit, without converting the name.
+bool sameLowered(std::string_view stored, QStringView name) {
+    if (stored.size() != std::size_t(name.size())) return false;
+    for (qsizetype k = 0; k < name.size(); ++k) {
+        char16_t c = name[k].unicode();
+        if (c >= u'A' && c <= u'Z') c = char16_t(c + (u'a' - u'A'));
+        if (char16_t(static_cast<unsigned char>(stored[std::size_t(k)])) != c) return false;
+    }
+    return true;
+}
+
+// Whether a stored name is the key (as keyOf makes it, in UTF-8 as `utf8`
+// when it is beyond ASCII).
+bool sameKey(std::string_view stored, const QString& key, const QByteArray& utf8) {
+    return utf8.isNull() ? sameLowered(stored, key)
+                         : stored == std::string_view(utf8.constData(), std::size_t(utf8.size()));
+}
+
 // The value of the index-th row of a bag record set, as GetParam reads it.
-QVariant readRow(const RecordSet& rs, int index) {
+QVariant readRow(const RecordSet& rs, const Fields& fields, int index) {
     const qv::Bookmark b = rs.bookmarkAt(index);
     if (b == qv::NoBookmark) return QVariant();
-    for (const QString& f : {ParamString, ParamInteger, ParamFloat, ParamDateTime, ParamBoolean, ParamMemo}) {
-        const int i = rs.fieldIndex(f);
-        if (!rs.cellIsNull(b, i)) return QVariant(cellText(rs.cellValue(b, i)));
+    for (const int slot : {StringSlot, IntegerSlot, FloatSlot, DateTimeSlot, BooleanSlot, MemoSlot}) {
+        const int i = fields[slot];
+        if (rs.cellIsNull(b, i)) continue;
+        // Text is its stored bytes: no value of the cell's own is made first.
+        if (qv::isTextKind(rs.fieldDef(i).kind) && !rs.fieldDef(i).isLookup())
+            return QVariant(QString::fromUtf8(rs.cellBytes(b, i)));
+        return QVariant(cellText(rs.cellValue(b, i)));
     }
-    const int blob = rs.fieldIndex(ParamBlob);
+    const int blob = fields[BlobSlot];
     if (!rs.cellIsNull(b, blob)) return QVariant(rs.cellValue(b, blob).toByteArray());
     return QVariant();
 }
@@ -94,10 +131,6 @@ QString nameAt(const RecordSet& rs, int index, int nameField) {
     if (b == qv::NoBookmark) return QString();
     const QVariant v = rs.cellValue(b, nameField);
     return qv::isNull(v) ? QString() : v.toString();
-}
-
-QString nameAt(const RecordSet& rs, int index) {
-    return nameAt(rs, index, rs.fieldIndex(ParamName));
 }
 
 bool isEmptyText(const QVariant& v) {
@@ -120,15 +153,24 @@ QByteArray listToBytes(const QVariantList& list) {
 
 } // namespace
 
-TQvParameters::TQvParameters() : rs_(RecordSet::create(fieldDefs())) {}
+TQvParameters::TQvParameters() {
+    adopt(RecordSet::create(fieldDefs()));
+}
 
 TQvParameters::TQvParameters(const QVariant& data) {
     // Reading a bag handed in is the common case: no empty bag is made first.
     if (data.isValid() && !isEmptyText(data)) {
         const RecordSetPtr rs = qv::recordSetFrom(data);
-        if (rs && isBagRecordSet(*rs)) rs_ = rs->clone();
+        if (rs) adopt(rs->clone());
     }
-    if (!rs_) rs_ = RecordSet::create(fieldDefs());
+    if (!rs_) adopt(RecordSet::create(fieldDefs()));
+}
+
+void TQvParameters::adopt(RecordSetPtr rs) {
+    Fields fields;
+    if (!bagFields(*rs, fields)) return;
+    rs_ = std::move(rs);
+    fields_ = fields;
 }
 
 qv::FieldDefs TQvParameters::fieldDefs() {
@@ -145,13 +187,13 @@ qv::FieldDefs TQvParameters::fieldDefs() {
 }
 
 int TQvParameters::find(const QString& key) const {
-    // Names are compared as the stored bytes: no text is decoded per entry.
-    const QByteArray wanted = key.toUtf8();
-    const std::string_view want(wanted.constData(), std::size_t(wanted.size()));
-    const int nameField = rs_->fieldIndex(ParamName);
+    // Names are compared as the stored bytes: no text is decoded per entry,
+    // and an ASCII key (lowered already) is not even encoded.
+    const QByteArray utf8 = isAscii(key) ? QByteArray() : key.toUtf8();
+    const int nameField = fields_[NameSlot];
     for (int i = 0; i < rs_->recordCount(); ++i) {
         const qv::Bookmark b = rs_->bookmarkAt(i);
-        if (b != qv::NoBookmark && rs_->cellBytes(b, nameField) == want) return i;
+        if (b != qv::NoBookmark && sameKey(rs_->cellBytes(b, nameField), key, utf8)) return i;
     }
     return -1;
 }
@@ -159,7 +201,7 @@ int TQvParameters::find(const QString& key) const {
 void TQvParameters::SetParam(const QString& name, const QVariant& value) {
     // The key is cut the same way for every call, so a long name finds its own entry.
     const QString key = keyOf(name);
-    QString column;
+    int slot = -1;
     QVariant stored = value;
     const int id = value.metaType().id();
     const bool typedNull = value.isNull() && id != QMetaType::QString && id != QMetaType::QByteArray;
@@ -171,42 +213,42 @@ void TQvParameters::SetParam(const QString& name, const QVariant& value) {
         // No character takes more than two GBK bytes per UTF-16 unit: most
         // texts are short enough to need no encoder.
         const bool shortText = text.size() * 2 < LongTextBytes || qv::gbkLength(text) < LongTextBytes;
-        column = shortText ? ParamString : ParamMemo;
+        slot = shortText ? StringSlot : MemoSlot;
     } else if (id == QMetaType::Bool) {
-        column = ParamBoolean;
+        slot = BooleanSlot;
     } else if (id == QMetaType::Int || id == QMetaType::UInt || id == QMetaType::LongLong ||
                id == QMetaType::ULongLong || id == QMetaType::Short || id == QMetaType::UShort ||
                id == QMetaType::Char || id == QMetaType::SChar || id == QMetaType::UChar ||
                id == QMetaType::Long || id == QMetaType::ULong) {
-        column = ParamInteger;
+        slot = IntegerSlot;
         if (id == QMetaType::ULongLong || id == QMetaType::ULong || id == QMetaType::UInt) {
             const qulonglong u = value.toULongLong();
             if (u > qulonglong(std::numeric_limits<qint32>::max()))
-                column = ParamString, stored = QString::number(u);
+                slot = StringSlot, stored = QString::number(u);
         } else {
             const qlonglong n = value.toLongLong();
             // Beyond 32 bits the digits are kept as text rather than cut.
             if (n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max())
-                column = ParamString, stored = QString::number(n);
+                slot = StringSlot, stored = QString::number(n);
         }
     } else if (id == QMetaType::Double || id == QMetaType::Float) {
-        column = ParamFloat;
+        slot = FloatSlot;
     } else if (value.metaType() == QMetaType::fromType<qv::Currency>()) {
         // Money past 15 significant digits would lose cents as a float; it keeps its exact text then.
         const qv::Currency c = value.value<qv::Currency>();
         if (qv::Currency::fromString(formatFloat(c.toDouble())) == c)
-            column = ParamFloat, stored = c.toDouble();
+            slot = FloatSlot, stored = c.toDouble();
         else
-            column = ParamString, stored = c.toString();
+            slot = StringSlot, stored = c.toString();
     } else if (id == QMetaType::QDate || id == QMetaType::QDateTime) {
-        column = ParamDateTime;
+        slot = DateTimeSlot;
     } else if (id == QMetaType::QTime) {
-        column = ParamString;
+        slot = StringSlot;
         stored = value.toTime().toString(QStringLiteral("HH:mm:ss"));
     } else if (id == QMetaType::QByteArray) {
-        column = ParamBlob;
+        slot = BlobSlot;
     } else if (id == QMetaType::QVariantList) {
-        column = ParamBlob;
+        slot = BlobSlot;
         stored = listToBytes(value.toList());
     } else {
         throw RecordSetError(QStringLiteral("Variant is not an array"));
@@ -220,20 +262,58 @@ void TQvParameters::SetParam(const QString& name, const QVariant& value) {
     }
     if (!value.isValid()) return;
 
-    rs_->append();
+    // Written into the rows directly: an entry needs no edit buffer of its own.
+    // A bag mostly carries a handful of entries: room for them at once
+    // rather than by doubling from one.
+    if (rs_->recordCount() == 0) rs_->reserveRows(8);
+    const qv::Bookmark b = rs_->appendRow();
     try {
-        rs_->setValue(ParamName, key);
-        if (!column.isEmpty()) rs_->setValue(column, stored);
-        rs_->post();
+        rs_->setCellValue(b, fields_[NameSlot], key);
+        if (slot >= 0) rs_->setCellValue(b, fields_[slot], stored);
     } catch (...) {
-        rs_->cancel();
+        if (rs_->gotoBookmark(b)) rs_->deleteRecord();
         throw;
     }
 }
 
 QVariant TQvParameters::GetParam(const QString& name) const {
     const int at = find(keyOf(name));
-    return at < 0 ? QVariant() : readRow(*rs_, at);
+    return at < 0 ? QVariant() : readRow(*rs_, fields_, at);
+}
+
+QList<QVariant> TQvParameters::GetParams(const QStringList& names) const {
+    // Each name as find() compares it: an ASCII name short of the cut (as
+    // nearly every name is) is its own key, lowered while compared.
+    QList<QString> keys;
+    QList<QByteArray> utf8;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (names[i].size() <= NameBytes && isAscii(names[i])) continue;
+        if (keys.isEmpty()) keys.resize(names.size()), utf8.resize(names.size());
+        keys[i] = keyOf(names[i]);
+        if (!isAscii(keys[i])) utf8[i] = keys[i].toUtf8();
+    }
+    QList<QVariant> out(names.size());
+    QVarLengthArray<bool, 64> done(names.size(), false);
+    qsizetype open = names.size();
+    const int nameField = fields_[NameSlot];
+    for (int j = 0; j < rs_->recordCount() && open > 0; ++j) {
+        const qv::Bookmark b = rs_->bookmarkAt(j);
+        if (b == qv::NoBookmark) continue;
+        const std::string_view entry = rs_->cellBytes(b, nameField);
+        bool read = false;
+        QVariant value;
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            if (done[i]) continue;
+            const bool own = keys.isEmpty() || keys[i].isNull();
+            if (!(own ? sameLowered(entry, names[i]) : sameKey(entry, keys[i], utf8[i]))) continue;
+            if (!read) value = readRow(*rs_, fields_, j);
+            read = true;
+            out[i] = value;
+            done[i] = true;
+            --open;
+        }
+    }
+    return out;
 }
 
 QVariant TQvParameters::GetData() const {
@@ -246,18 +326,18 @@ void TQvParameters::SetData(const QVariant& data) {
         return;
     }
     const RecordSetPtr rs = qv::recordSetFrom(data);
-    if (!rs || !isBagRecordSet(*rs)) return;
-    rs_ = rs->clone();
+    if (rs) adopt(rs->clone());
 }
 
 void TQvParameters::AddFrom(const QVariant& data) {
     if (!data.isValid() || isEmptyText(data)) return;
     const RecordSetPtr rs = qv::recordSetFrom(data);
-    if (!rs || !isBagRecordSet(*rs)) throw RecordSetError(QStringLiteral("The value holds no parameter bag"));
+    Fields fields;
+    if (!rs || !bagFields(*rs, fields)) throw RecordSetError(QStringLiteral("The value holds no parameter bag"));
     // Read everything first: data may share its rows with this bag.
     QList<std::pair<QString, QVariant>> entries;
     for (int i = 0; i < rs->recordCount(); ++i)
-        entries.append({nameAt(*rs, i), readRow(*rs, i)});
+        entries.append({nameAt(*rs, i, fields[NameSlot]), readRow(*rs, fields, i)});
     for (const auto& [name, value] : entries)
         SetParam(name, value);
 }
@@ -271,9 +351,9 @@ int TQvParameters::Count() const {
 }
 
 QString TQvParameters::ParamNames(int index) const {
-    return nameAt(*rs_, index);
+    return nameAt(*rs_, index, fields_[NameSlot]);
 }
 
 QVariant TQvParameters::ParamValues(int index) const {
-    return readRow(*rs_, index);
+    return readRow(*rs_, fields_, index);
 }

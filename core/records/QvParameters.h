@@ -7,7 +7,10 @@
 #include "core/records/recordset.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
+
+#include <array>
 
 class TQvParameters {
 public:
@@ -25,6 +28,8 @@ public:
     // The entry's value as text ("42", "True", "2024-01-31", …) or QByteArray;
     // unassigned when the name is absent or the entry holds no value.
     QVariant GetParam(const QString& name) const;
+    // GetParam of each name, the bag's entries passed over once.
+    QList<QVariant> GetParams(const QStringList& names) const;
 
     // A detached copy of the whole bag as a QVariant holding a record set.
     QVariant GetData() const;
@@ -49,6 +54,9 @@ public:
 
 private:
     int find(const QString& key) const; // view position, -1 when absent
+    void adopt(qv::RecordSetPtr rs);
 
     qv::RecordSetPtr rs_;
+    // Where the eight fields are in rs_ (an adopted set may hold them in another order).
+    std::array<int, 8> fields_{};
 };

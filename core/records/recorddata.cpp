@@ -200,9 +200,18 @@ int compareCells(const RecordData& d, int field, std::uint32_t a, std::uint32_t 
 namespace {
 // Field names ignoring letter case. The comparison folds unit by unit, so
 // names of different lengths never match: their lengths are looked at first,
-// as most names differ in length.
+// as most names differ in length. ASCII names (nearly all) are compared by
+// their letters; one beyond ASCII may fold onto an ASCII letter (the Kelvin
+// sign onto k), so Qt's folding compares those.
 bool sameName(const QString& a, const QString& b) {
-    return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+    if (a.size() != b.size()) return false;
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c; };
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x >= 0x80 || y >= 0x80) return a.compare(b, Qt::CaseInsensitive) == 0;
+        if (lower(x) != lower(y)) return false;
+    }
+    return true;
 }
 } // namespace
 
@@ -216,8 +225,8 @@ RecordData::RecordData(FieldDefs defs) : defs_(std::move(defs)) {
         if (name.isEmpty() || ((name.front().isSpace() || name.back().isSpace()) && name.trimmed().isEmpty()))
             throw RecordSetError(QStringLiteral("Field %1 has no name").arg(i + 1));
         for (int j = 0; j < i; ++j)
-            if (sameName(d[j].name, name)) throw RecordSetError(QStringLiteral("Duplicate field name '%1'").arg(name));
-        cols_.push_back(makeColumn(d[i].kind));
+            if (d[j].name.size() == name.size() && sameName(d[j].name, name)) throw RecordSetError(QStringLiteral("Duplicate field name '%1'").arg(name));
+        addColumn(d[i].kind);
     }
     // Lookup fields once every field is there: a key field may come later.
     for (int i = 0; i < d.size(); ++i)
@@ -226,11 +235,12 @@ RecordData::RecordData(FieldDefs defs) : defs_(std::move(defs)) {
 
 RecordData::~RecordData() = default;
 
-RecordData::Column RecordData::makeColumn(FieldKind kind) const {
-    Column c;
+// Made in place: a column is a few hundred bytes of empty arrays, and the
+// rows of a wide table make many.
+void RecordData::addColumn(FieldKind kind) {
+    Column& c = cols_.emplace_back();
     c.kind = kind;
     c.storage = storageOf(kind);
-    return c;
 }
 
 void RecordData::bindLookup(int field) {
@@ -247,7 +257,7 @@ void RecordData::addLookupField(const FieldDef& def) {
     // Bound before it joins, so that a refused one leaves the fields as they were.
     auto binding = std::make_unique<LookupBinding>(*this, def);
     defs_.append(def);
-    cols_.push_back(makeColumn(def.kind));
+    addColumn(def.kind);
     lookups_.resize(std::size_t(defs_.size()));
     lookups_.back() = std::move(binding);
     ++lookupCount_;

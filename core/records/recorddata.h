@@ -192,7 +192,7 @@ private:
     void compactArena(int field);
 
     void bindLookup(int field);
-    Column makeColumn(FieldKind kind) const;
+    void addColumn(FieldKind kind);
 
     FieldDefs defs_;
     std::vector<Column> cols_;

@@ -3,8 +3,9 @@
 #include "core/records/variant.h"
 #include "sysmgmt/refdata/entity/entity_messages.h"
 
-#include <QDataStream>
-#include <QIODevice>
+#include <QtEndian>
+
+#include <bit>
 
 namespace qv {
 
@@ -108,18 +109,108 @@ constexpr quint8 kAsReadVersion = 1;
 QString realText(const QString& t) {
     return t.isNull() ? QString(QLatin1String("")) : t;
 }
+
+// The values travel in QDataStream's layout (big-endian; a text as its byte
+// count and UTF-16 units, a byte array as its count and bytes, 0xFFFFFFFF
+// for a null one), written and read here directly: every save carries them,
+// and a stream object costs more than the few values it would move.
+class AsReadWriter {
+public:
+    explicit AsReadWriter(QByteArray& out) : out_(out) {}
+    void byte(quint8 b) { out_.append(char(b)); }
+    void u32(quint32 v) {
+        char b[4];
+        qToBigEndian(v, b);
+        out_.append(b, 4);
+    }
+    void u64(quint64 v) {
+        char b[8];
+        qToBigEndian(v, b);
+        out_.append(b, 8);
+    }
+    void text(const QString& t) {
+        if (t.isNull()) return u32(0xFFFFFFFFu);
+        u32(quint32(t.size()) * 2);
+        const qsizetype at = out_.size();
+        out_.resize(at + t.size() * 2);
+        qToBigEndian<char16_t>(t.utf16(), t.size(), out_.data() + at);
+    }
+    void bytes(const QByteArray& b) {
+        if (b.isNull()) return u32(0xFFFFFFFFu);
+        u32(quint32(b.size()));
+        out_.append(b);
+    }
+
+private:
+    QByteArray& out_;
+};
+
+// Reads what AsReadWriter wrote; false once the bytes run out or make no sense.
+class AsReadReader {
+public:
+    explicit AsReadReader(const QByteArray& in) : p_(in.constData()), end_(in.constData() + in.size()) {}
+    bool atEnd() const { return p_ == end_; }
+    bool byte(quint8& b) {
+        if (end_ - p_ < 1) return false;
+        b = quint8(*p_++);
+        return true;
+    }
+    bool u32(quint32& v) {
+        if (end_ - p_ < 4) return false;
+        v = qFromBigEndian<quint32>(p_);
+        p_ += 4;
+        return true;
+    }
+    bool u64(quint64& v) {
+        if (end_ - p_ < 8) return false;
+        v = qFromBigEndian<quint64>(p_);
+        p_ += 8;
+        return true;
+    }
+    bool text(QString& t) {
+        quint32 n = 0;
+        if (!u32(n)) return false;
+        if (n == 0xFFFFFFFFu) {
+            t = QString();
+            return true;
+        }
+        if ((n & 1) || quint64(end_ - p_) < n) return false;
+        t = QString(qsizetype(n / 2), Qt::Uninitialized);
+        qFromBigEndian<char16_t>(p_, n / 2, t.data());
+        p_ += n;
+        return true;
+    }
+    bool bytes(QByteArray& b) {
+        quint32 n = 0;
+        if (!u32(n)) return false;
+        if (n == 0xFFFFFFFFu) {
+            b = QByteArray();
+            return true;
+        }
+        if (quint64(end_ - p_) < n) return false;
+        b = QByteArray(p_, qsizetype(n));
+        p_ += n;
+        return true;
+    }
+
+private:
+    const char* p_;
+    const char* end_;
+};
 } // namespace
 
 QByteArray packAsRead(const QList<QPair<QString, QVariant>>& values) {
     QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out << kAsReadVersion;
+    bytes.reserve(1 + values.size() * 48);
+    AsReadWriter out(bytes);
+    out.byte(kAsReadVersion);
     for (const auto& [column, v] : values) {
         if (!v.isValid()) continue;
-        out << column.toLower();
+        out.text(column.toLower());
         switch (v.metaType().id()) {
         case QMetaType::QString:
-            out << quint8(TagText) << realText(v.toString());
+            out.byte(TagText);
+            out.text(realText(v.toString()));
             continue;
         case QMetaType::Bool:
         case QMetaType::Int:
@@ -128,24 +219,27 @@ QByteArray packAsRead(const QList<QPair<QString, QVariant>>& values) {
         case QMetaType::ULongLong:
         case QMetaType::Short:
         case QMetaType::UShort:
-            out << quint8(TagInteger) << qint64(v.toLongLong());
+            out.byte(TagInteger);
+            out.u64(quint64(v.toLongLong()));
             continue;
         case QMetaType::Double:
         case QMetaType::Float:
-            out << quint8(TagFloat) << v.toDouble();
+            out.byte(TagFloat);
+            out.u64(std::bit_cast<quint64>(v.toDouble()));
             continue;
         case QMetaType::QByteArray:
-            out << quint8(TagBytes) << v.toByteArray();
+            out.byte(TagBytes);
+            out.bytes(v.toByteArray());
             continue;
         default:
             break;
         }
-        if (isEmptyValue(v))
-            out << quint8(TagNull);
-        else if (v.metaType() == QMetaType::fromType<Currency>())
-            out << quint8(TagText) << v.value<Currency>().toString();
-        else
-            out << quint8(TagText) << v.toString();
+        if (isEmptyValue(v)) {
+            out.byte(TagNull);
+        } else {
+            out.byte(TagText);
+            out.text(v.metaType() == QMetaType::fromType<Currency>() ? v.value<Currency>().toString() : v.toString());
+        }
     }
     return bytes;
 }
@@ -154,47 +248,45 @@ QHash<QString, QVariant> unpackAsRead(const QVariant& packed) {
     QHash<QString, QVariant> values;
     if (packed.metaType().id() != QMetaType::QByteArray) return values;
     const QByteArray bytes = packed.toByteArray();
-    QDataStream in(bytes);
+    AsReadReader in(bytes);
     quint8 version = 0;
-    in >> version;
-    if (version != kAsReadVersion) return values;
-    while (!in.atEnd() && in.status() == QDataStream::Ok) {
+    if (!in.byte(version) || version != kAsReadVersion) return values;
+    while (!in.atEnd()) {
         QString column;
         quint8 tag = 0;
-        in >> column >> tag;
+        if (!in.text(column) || !in.byte(tag)) return {};
         QVariant v;
         switch (tag) {
         case TagNull:
             v = Null();
             break;
         case TagInteger: {
-            qint64 i = 0;
-            in >> i;
-            v = i;
+            quint64 i = 0;
+            if (!in.u64(i)) return {};
+            v = qint64(i);
             break;
         }
         case TagFloat: {
-            double d = 0;
-            in >> d;
-            v = d;
+            quint64 d = 0;
+            if (!in.u64(d)) return {};
+            v = std::bit_cast<double>(d);
             break;
         }
         case TagText: {
             QString t;
-            in >> t;
+            if (!in.text(t)) return {};
             v = realText(t);
             break;
         }
         case TagBytes: {
             QByteArray b;
-            in >> b;
+            if (!in.bytes(b)) return {};
             v = b;
             break;
         }
         default:
             return {};
         }
-        if (in.status() != QDataStream::Ok) return {};
         values.insert(column, v);
     }
     return values;

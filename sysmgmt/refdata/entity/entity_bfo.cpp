@@ -19,61 +19,7 @@ TQvParameters bagOf(const QVariant& data) {
     return TQvParameters(data);
 }
 
-// A name the bag keeps as it is lowered here: ASCII, short of the bag's cut.
-bool plainName(const QString& name) {
-    if (name.size() > 30) return false;
-    for (const QChar c : name)
-        if (c.unicode() >= 0x80) return false;
-    return true;
-}
-
-// An entry name as the bag stores a plain name: ASCII without capitals.
-bool storedLower(const QString& name) {
-    for (const QChar c : name)
-        if (c.unicode() >= 0x80 || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))) return false;
-    return true;
-}
-
-// Whether `stored` (ASCII without capitals) is the plain name `name` lowered.
-bool asLowered(const QString& stored, const QString& name) {
-    if (stored.size() != name.size()) return false;
-    for (qsizetype k = 0; k < name.size(); ++k) {
-        char16_t c = name[k].unicode();
-        if (c >= u'A' && c <= u'Z') c = char16_t(c + (u'a' - u'A'));
-        if (stored[k].unicode() != c) return false;
-    }
-    return true;
-}
-
 } // namespace
-
-QList<QVariant> bagValues(const TQvParameters& bag, const QStringList& names) {
-    QList<QVariant> out(names.size());
-    QList<bool> done(names.size(), false);
-    qsizetype open = names.size();
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        if (plainName(names[i])) continue;
-        out[i] = bag.GetParam(names[i]);
-        done[i] = true;
-        --open;
-    }
-    const int count = bag.Count();
-    for (int j = 0; j < count && open > 0; ++j) {
-        const QString entry = bag.ParamNames(j);
-        if (!storedLower(entry)) continue;
-        bool read = false;
-        QVariant value;
-        for (qsizetype i = 0; i < names.size(); ++i) {
-            if (done[i] || !asLowered(entry, names[i])) continue;
-            if (!read) value = bag.ParamValues(j);
-            read = true;
-            out[i] = value;
-            done[i] = true;
-            --open;
-        }
-    }
-    return out;
-}
 
 EntityBfo::EntityBfo(const TableDesc& desc, const QSqlDatabase& conn) : dpo_(desc, conn) {}
 
@@ -88,7 +34,7 @@ QList<QVariant> EntityBfo::columnValues(const TQvParameters& bag, int from) cons
     names.reserve(desc().columns.size() - from);
     for (int i = from; i < desc().columns.size(); ++i)
         names.append(desc().column(i).name);
-    return bagValues(bag, names);
+    return bag.GetParams(names);
 }
 
 void EntityBfo::setFromBag(const TQvParameters& bag, int from) {
@@ -183,14 +129,20 @@ int EntityBfo::Query(const QVariant&, int rid, int&, QString& ErrMsg, QVariant& 
 
 int EntityBfo::Update(const QVariant&, int rid, const QVariant& Values, int&, QString& ErrMsg,
                       QVariant& Result) {
-    clearOutputs(ErrMsg, Result);
     const TQvParameters bag = bagOf(Values);
+    return UpdateValues(rid, columnValues(bag), bag.GetParam(QLatin1String(kAsReadEntry)), ErrMsg, Result);
+}
+
+int EntityBfo::UpdateValues(int rid, const QList<QVariant>& values, const QVariant& packedAsRead, QString& ErrMsg,
+                            QVariant& Result) {
+    clearOutputs(ErrMsg, Result);
     dpo_.Clear();
     dpo_.Set(0, rid);
-    setFromBag(bag, 1);
+    for (int i = 1; i < desc().columns.size(); ++i)
+        dpo_.Set(i, values[i]);
     if (desc().updateNullToEmpty) dpo_.NullToEmpty();
     // The columns written are compared with the row as the operator read it.
-    const QHash<QString, QVariant> asRead = unpackAsRead(bag.GetParam(QLatin1String(kAsReadEntry)));
+    const QHash<QString, QVariant> asRead = unpackAsRead(packedAsRead);
     if (!asRead.isEmpty())
         for (int i = 1; i < desc().columns.size(); ++i)
             if (dpo_.isSet(i)) dpo_.SetAsRead(i, asRead.value(desc().column(i).name.toLower()));

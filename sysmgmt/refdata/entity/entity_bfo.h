@@ -16,11 +16,6 @@ class TQvParameters;
 
 namespace qv {
 
-// The values of the named entries of a bag, each as GetParam reads it (the
-// first entry of its name; unassigned when there is none), read in one pass
-// over the bag instead of one search of it per name.
-QList<QVariant> bagValues(const TQvParameters& bag, const QStringList& names);
-
 class EntityBfo {
 public:
     EntityBfo(const TableDesc& desc, const QSqlDatabase& conn);
@@ -50,6 +45,10 @@ public:
     // writes no longer holds that value.
     int Update(const QVariant& Env, int rid, const QVariant& Values, int& ErrCode, QString& ErrMsg,
                QVariant& Result);
+    // Update with every column's value as columnValues reads them (the key's
+    // is rid) and the entry kAsReadEntry as the bag holds it.
+    int UpdateValues(int rid, const QList<QVariant>& values, const QVariant& packedAsRead, QString& ErrMsg,
+                     QVariant& Result);
     int QueryBlurBy(const QVariant& Env, const QVariant& Values, int& ErrCode, QString& ErrMsg,
                     QVariant& Result);
     int QueryMatchBy(const QVariant& Env, const QVariant& Values, int& ErrCode, QString& ErrMsg,

@@ -10,7 +10,9 @@
 #include <QHash>
 #include <QMutex>
 
+#include <array>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace qv {
@@ -74,6 +76,19 @@ QMutex insertTextsMutex;
 // What the lists show for Null: 0 or the empty text.
 QVariant emptyValueOf(const ColumnDesc& c) {
     return isNumericColumn(c.kind) ? QVariant(0) : QVariant(QStringLiteral(""));
+}
+
+// That value as a column of its kind binds it: the same for every column of the kind.
+const QVariant& boundEmptyValue(const ColumnDesc& c) {
+    static const auto made = [] {
+        std::array<QVariant, std::size_t(ColumnKind::Reference) + 1> bound;
+        for (std::size_t k = 0; k < bound.size(); ++k) {
+            const ColumnDesc c{QStringLiteral("c"), QString(), ColumnKind(k)};
+            bound[k] = columnValueForBinding(c, emptyValueOf(c));
+        }
+        return bound;
+    }();
+    return made.at(std::size_t(c.kind));
 }
 
 } // namespace
@@ -259,11 +274,6 @@ SqlStatement EntityDpo::rowSelect() const {
 void EntityDpo::bindColumn(SqlStatement& stmt, int column) const {
     const ColumnDesc& c = desc_.column(column);
     stmt.bind(param(c.name), columnValueForBinding(c, values_.at(column)));
-}
-
-void EntityDpo::bindWritten(SqlStatement& stmt, int column) const {
-    const ColumnDesc& c = desc_.column(column);
-    stmt.bind(param(c.name), columnValueForWriting(c, values_.at(column)));
 }
 
 void EntityDpo::bindAk(SqlStatement& stmt) const {
@@ -457,13 +467,30 @@ void EntityDpo::update(bool runKeyTest) {
     // them empty): the update's own comparison then keeps it so. The
     // comparison takes Null for the empty value, so a row read empty may hold
     // either, and writing the empty value may still change it.
-    const auto unchangedSinceRead = [this](int column) {
-        const QVariant& read = asRead_.at(column);
-        if (isEmptyValue(read) || isEmptyValue(values_.at(column))) return false;
-        const ColumnDesc& c = desc_.column(column);
-        const QVariant bound = columnValueForBinding(c, read);
-        if (bound == columnValueForBinding(c, emptyValueOf(c))) return false;
-        return columnValueForWriting(c, values_.at(column)) == bound;
+    // Each column's value as written and its value as read as bound are made
+    // once, where they were first needed (so a value the column cannot hold
+    // is refused at the same step as ever).
+    std::vector<std::optional<QVariant>> writing(values_.size()), readBound(values_.size());
+    const auto writtenValue = [&](int column) -> const QVariant& {
+        std::optional<QVariant>& w = writing[std::size_t(column)];
+        if (!w) w = columnValueForWriting(desc_.column(column), values_.at(column));
+        return *w;
+    };
+    // The lists show Null as the column's empty value, and so compare it.
+    const auto boundAsRead = [&](int column) -> const QVariant& {
+        std::optional<QVariant>& r = readBound[std::size_t(column)];
+        if (!r) {
+            const ColumnDesc& c = desc_.column(column);
+            const QVariant& read = asRead_.at(column);
+            r = columnValueForBinding(c, isEmptyValue(read) ? emptyValueOf(c) : read);
+        }
+        return *r;
+    };
+    const auto unchangedSinceRead = [&](int column) {
+        if (isEmptyValue(asRead_.at(column)) || isEmptyValue(values_.at(column))) return false;
+        const QVariant& bound = boundAsRead(column);
+        if (bound == boundEmptyValue(desc_.column(column))) return false;
+        return writtenValue(column) == bound;
     };
     bool keySet = false, keyChanged = false;
     for (const QString& k : desc_.altKey) {
@@ -497,7 +524,7 @@ void EntityDpo::update(bool runKeyTest) {
     for (int i = 1; i < int(values_.size()); ++i) {
         if (!isSet(i) || (anyChanged && !written[i])) continue;
         sets.append(cond(desc_.column(i).name));
-        bindWritten(upd, i);
+        upd.bind(param(desc_.column(i).name), writtenValue(i));
     }
     if (sets.isEmpty()) return;
     bindColumn(upd, 0);
@@ -505,8 +532,7 @@ void EntityDpo::update(bool runKeyTest) {
                sets.join(QLatin1Char(',')) + QStringLiteral(" where rid=:H_rid");
     // The row as the operator read it, compared by the update itself: a row
     // someone changed since is not written (no read of its own beforehand).
-    // The lists show Null as the column's empty value, and so compare it; a
-    // number is compared as a number (the embedded database compares a
+    // A number is compared as a number (the embedded database compares a
     // number with text as unequal once the column's own type is gone).
     bool compared = false;
     for (int i = 1; i < int(asRead_.size()); ++i) {
@@ -521,7 +547,7 @@ void EntityDpo::update(bool runKeyTest) {
         } else {
             upd.text += QStringLiteral(" and coalesce(") + c.name + QStringLiteral(",'')=") + p;
         }
-        upd.bind(p.mid(1), columnValueForBinding(c, isEmptyValue(asRead_[i]) ? emptyValueOf(c) : asRead_[i]));
+        upd.bind(p.mid(1), boundAsRead(i));
         compared = true;
     }
     const int n = writeAndReread(upd);

@@ -112,7 +112,6 @@ private:
     QString selectFrom() const;
     QString akClause() const;
     void bindColumn(SqlStatement& stmt, int column) const;
-    void bindWritten(SqlStatement& stmt, int column) const; // an insert's or update's value
     void bindAk(SqlStatement& stmt) const;
     // A select whose rows become the object's result.
     RecordSetPtr select(const SqlStatement& stmt);

@@ -48,7 +48,7 @@ QList<DictionaryUse> dictionaryUses(const QList<DictColumn>& columns, const QVar
     names.reserve(columns.size());
     for (const DictColumn& d : columns)
         names.append(d.column);
-    const QList<QVariant> values = bagValues(TQvParameters(Values), names);
+    const QList<QVariant> values = TQvParameters(Values).GetParams(names);
     for (qsizetype i = 0; i < columns.size(); ++i) {
         const QVariant& v = values[i];
         if (v.isValid() && !v.toString().isEmpty()) uses.append(DictionaryUse{columns[i].category, v});
@@ -125,12 +125,16 @@ int Update(const TableDesc& t, const QVariant& Env, int rid, const QVariant& Val
     return runWriting(Env, ErrCode, ErrMsg, Result, [&](Tdpo_connect& c) {
         const QSqlDatabase db = c.GetConnection();
         checkReferences(db, t, Values, CheckFor::Update);
+        EntityBfo row(t, db);
+        // The bag is read once, for the row and for the dictionary.
+        const TQvParameters bag(Values);
+        const QList<QVariant> values = row.columnValues(bag);
         // The known values are counted in the update's own round trip.
         Thwo_sm_datadic_desc dic(db);
-        Thwo_sm_datadic_desc::PendingUses pending = dic.CountUsesLater(dictionaryUses(t.dictColumns, Values));
-        EntityBfo row(t, db);
+        Thwo_sm_datadic_desc::PendingUses pending =
+            dic.CountUsesLater(dictionaryUses(t.dictColumns, t, values, Values));
         if (pending.count) row.dpo().SendWithWrite(*pending.count);
-        row.Update(Env, rid, Values, ErrCode, ErrMsg, Result);
+        row.UpdateValues(rid, values, bag.GetParam(QLatin1String(kAsReadEntry)), ErrMsg, Result);
         dic.FinishUses(Env, pending, row.dpo().companionRows(), ErrCode);
     });
 }

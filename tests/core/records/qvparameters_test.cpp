@@ -208,3 +208,48 @@ TEST(Bag, AddFromMergesEntriesAsText) {
 }
 
 } // namespace
+
+// The bulk read gives what GetParam gives name by name, in bags of this
+// program's field order and in one whose fields stand in another order.
+TEST(Bag, GetParamsReadsEveryNameAsGetParam) {
+    const QString longName = QStringLiteral("A_Very_Long_Parameter_Name_Of_40_Bytes__");
+    const QString chinese = QString(16, QChar(0x540D));
+    const QStringList names{"Opr",    "opr",   "HNAME", "absent", longName, longName.left(30), chinese,
+                            "nulled", "blob",  "when",  "Kept",   "",       QStringLiteral("名称")};
+    const auto fill = [&](TQvParameters& bag) {
+        bag.SetParam("OPR", 7);
+        bag.SetParam("hName", QStringLiteral("华夏"));
+        bag.SetParam(longName, "long");
+        bag.SetParam(chinese, 3);
+        bag.SetParam("nulled", Null());
+        bag.SetParam("blob", QByteArray("xy"));
+        bag.SetParam("when", QDate(2024, 5, 6));
+        bag.SetParam(QStringLiteral("名称"), 1.5);
+    };
+    TQvParameters made;
+    fill(made);
+
+    // Its fields reversed, with one more in front.
+    FieldDefs reversed{{"extra", FieldKind::Integer}};
+    for (qsizetype i = TQvParameters::fieldDefs().size() - 1; i >= 0; --i)
+        reversed.append(TQvParameters::fieldDefs()[i]);
+    TQvParameters adopted(toVariant(RecordSet::create(reversed)));
+    fill(adopted);
+    EXPECT_EQ(recordSetFrom(adopted.GetData())->fieldCount(), 9);
+
+    for (const TQvParameters* bag : {&made, &adopted}) {
+        const QList<QVariant> values = bag->GetParams(names);
+        ASSERT_EQ(values.size(), names.size());
+        for (qsizetype i = 0; i < names.size(); ++i)
+            EXPECT_EQ(values[i], bag->GetParam(names[i])) << names[i].toStdString();
+        EXPECT_EQ(values[0], QVariant("7"));
+        EXPECT_EQ(values[4], QVariant("long"));
+        EXPECT_EQ(values[8], QVariant(QByteArray("xy")));
+        EXPECT_EQ(values[9], QVariant("2024-05-06"));
+        EXPECT_FALSE(values[3].isValid());
+        EXPECT_FALSE(values[7].isValid());
+        EXPECT_EQ(bag->ParamNames(1), QStringLiteral("hname"));
+        EXPECT_EQ(bag->ParamValues(1), QVariant(QStringLiteral("华夏")));
+    }
+    EXPECT_EQ(TQvParameters().GetParams(names), QList<QVariant>(names.size()));
+}

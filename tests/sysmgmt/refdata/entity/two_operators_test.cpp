@@ -9,6 +9,7 @@
 #include "sysmgmt/refdata/entity/entity_ops.h"
 #include "sysmgmt/refdata/tables/sm_parameter.h"
 
+#include <QDataStream>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -283,6 +284,48 @@ TEST(AsReadValues, RoundTrip) {
     EXPECT_EQ(out.value(QStringLiteral("money")).toString(), QStringLiteral("1.2345"));
     EXPECT_TRUE(qv::isNull(out.value(QStringLiteral("none"))));
     EXPECT_TRUE(qv::unpackAsRead(QVariant(QStringLiteral("text"))).isEmpty());
+}
+
+// The values keep the stream layout they always had (a stream writes the
+// same bytes), and damaged bytes (cut anywhere, a text of an odd byte count,
+// a length past the end, an unknown tag) give nothing rather than a guess.
+TEST(AsReadValues, StreamLayoutAndDamagedBytes) {
+    const QList<QPair<QString, QVariant>> in{{QStringLiteral("Name"), QStringLiteral("甲")},
+                                             {QStringLiteral("n"), qlonglong(-2)},
+                                             {QStringLiteral("f"), 1.5},
+                                             {QStringLiteral("b"), QByteArray("\0x", 2)},
+                                             {QStringLiteral("none"), qv::Null()}};
+    QByteArray streamed;
+    {
+        QDataStream out(&streamed, QIODevice::WriteOnly);
+        out << quint8(1) << QStringLiteral("name") << quint8(3) << QStringLiteral("甲") << QStringLiteral("n")
+            << quint8(1) << qint64(-2) << QStringLiteral("f") << quint8(2) << 1.5 << QStringLiteral("b")
+            << quint8(4) << QByteArray("\0x", 2) << QStringLiteral("none") << quint8(0);
+    }
+    const QByteArray packed = qv::packAsRead(in);
+    EXPECT_EQ(packed.toHex(), streamed.toHex());
+    const QHash<QString, QVariant> whole = qv::unpackAsRead(packed);
+    ASSERT_EQ(whole.size(), 5);
+    EXPECT_EQ(whole.value(QStringLiteral("b")), QVariant(QByteArray("\0x", 2)));
+    EXPECT_EQ(whole.value(QStringLiteral("f")).toDouble(), 1.5);
+
+    // Cut anywhere: what comes back is the whole entries before the cut, or nothing.
+    for (qsizetype n = 0; n < packed.size(); ++n) {
+        const QHash<QString, QVariant> part = qv::unpackAsRead(packed.left(n));
+        EXPECT_LT(part.size(), whole.size()) << n;
+        for (auto it = part.cbegin(); it != part.cend(); ++it)
+            EXPECT_EQ(whole.value(it.key()), it.value()) << n;
+    }
+    QByteArray odd = packed;
+    odd[4] = char(odd[4] + 1); // the first column name's byte count made odd
+    EXPECT_TRUE(qv::unpackAsRead(odd).isEmpty());
+    QByteArray far = packed;
+    far[1] = char(0x7F); // a byte count far past the end
+    EXPECT_TRUE(qv::unpackAsRead(far).isEmpty());
+    QByteArray tag = packed;
+    tag[1 + 4 + 8] = char(9);
+    EXPECT_TRUE(qv::unpackAsRead(tag).isEmpty());
+    EXPECT_TRUE(qv::unpackAsRead(QByteArray()).isEmpty());
 }
 
 class StaleOrderTest : public RefdataTest {};

@@ -110,6 +110,44 @@ TEST_P(DictionaryTest, EveryUseInOneWriteCounts) {
     EXPECT_EQ(count(QStringLiteral("sm_datadic_desc")), 3);
 }
 
+// A save carrying values of two categories counts both, whatever each
+// value's state: known, new, counted from nothing, at the edge of the
+// integer range; one past it fails the save and leaves every count and the
+// row as they were.
+TEST_P(DictionaryTest, ASaveCountsEachOfItsValuesWhateverTheOthersState) {
+    const QString type = QStringLiteral("单位类型"), py = QStringLiteral("拼音");
+    ASSERT_EQ(insertParty(bag({{"hname", "甲"}, {"comptype", "客户"}, {"firstpy", "j"}})), 1);
+    const struct {
+        const char* before; // run first
+        const char* firstpy;
+        int ok;
+        int customer, pinyin; // the counts afterwards
+    } cases[] = {
+        {"", "j", 1, 1, 1},                                                        // both known
+        {"", "jia", 1, 2, 0},                                                      // one new
+        {"update sm_datadic_desc set orderno=null where name='jia'", "jia", 1, 3, 1}, // counted from nothing
+        {"update sm_datadic_desc set orderno=2147483646 where name='jia'", "jia", 1, 4, 2147483647},
+        {"", "jia", 0, 4, 2147483647}, // past the range: nothing counted, nothing written
+        {"update sm_datadic_desc set orderno=5 where name='jia'", "jia", 1, 5, 6},
+    };
+    int saved = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before + std::string(" ") + c.firstpy);
+        if (*c.before) exec(QString::fromUtf8(c.before));
+        const QString remark = QString::number(++saved);
+        Out o;
+        EXPECT_EQ(qv::entity::Update(testPartyTable(), env(), 1,
+                                     bag({{"hname", "甲"}, {"comptype", "客户"}, {"firstpy", c.firstpy},
+                                          {"remark", remark}}),
+                                     o.code, o.msg, o.result),
+                  c.ok);
+        EXPECT_EQ(uses(type, QStringLiteral("客户")), c.customer);
+        EXPECT_EQ(uses(py, QString::fromUtf8(c.firstpy)), c.pinyin);
+        EXPECT_EQ(scalar(QStringLiteral("select remark from ht_company where rid=1")).toString() == remark, c.ok == 1);
+    }
+    EXPECT_EQ(uses(py, QStringLiteral("j")), 1);
+}
+
 // Pick lists come most used first, the default is the most used value, and
 // the category text is trimmed for both.
 TEST_P(DictionaryTest, PickListAndDefault) {
