@@ -333,7 +333,8 @@ void TQvParameters::AddFrom(const QVariant& data) {
     if (!data.isValid() || isEmptyText(data)) return;
     const RecordSetPtr rs = qv::recordSetFrom(data);
     Fields fields;
-    if (!rs || !bagFields(*rs, fields)) throw RecordSetError(QStringLiteral("The value holds no parameter bag"));
+    if (!rs || !bagFields(*rs, fields))
+        throw RecordSetError(QStringLiteral("The value holds no parameter bag"));
     // Read everything first: data may share its rows with this bag.
     QList<std::pair<QString, QVariant>> entries;
     for (int i = 0; i < rs->recordCount(); ++i)

@@ -225,7 +225,8 @@ RecordData::RecordData(FieldDefs defs) : defs_(std::move(defs)) {
         if (name.isEmpty() || ((name.front().isSpace() || name.back().isSpace()) && name.trimmed().isEmpty()))
             throw RecordSetError(QStringLiteral("Field %1 has no name").arg(i + 1));
         for (int j = 0; j < i; ++j)
-            if (d[j].name.size() == name.size() && sameName(d[j].name, name)) throw RecordSetError(QStringLiteral("Duplicate field name '%1'").arg(name));
+            if (d[j].name.size() == name.size() && sameName(d[j].name, name))
+                throw RecordSetError(QStringLiteral("Duplicate field name '%1'").arg(name));
         addColumn(d[i].kind);
     }
     // Lookup fields once every field is there: a key field may come later.

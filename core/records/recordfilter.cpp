@@ -327,8 +327,8 @@ RowBits notNull(const RecordData::Column& c, const RowBits& rows) {
 // needle's first and last bytes, and the bytes between are compared only where
 // both agree: the first byte alone (the lead byte of a Chinese character)
 // agrees nearly everywhere.
-std::size_t findAll(std::string_view hay, std::size_t from, std::string_view needle,
-                    RowList& at, std::size_t limit) {
+std::size_t findAll(std::string_view hay, std::size_t from, std::string_view needle, RowList& at,
+                    std::size_t limit) {
     const std::size_t n = needle.size();
     if (hay.size() < n) return SIZE_MAX;
     const char* h = hay.data();
@@ -847,8 +847,7 @@ void FilterProgram::select(const RecordData& data, RowList& rows) const {
     select(data, nullptr, rows);
 }
 
-void FilterProgram::select(const RecordData& data, const RowList* among,
-                           RowList& rows) const {
+void FilterProgram::select(const RecordData& data, const RowList* among, RowList& rows) const {
     // A search in every shown column mostly finds nothing in most of them
     // (codes, empty remarks): those comparisons are left out of the pass.
     std::vector<Node> nodes;

@@ -96,8 +96,7 @@ public:
     void select(const RecordData& data, RowList& rows) const;
     // Appends the rows of `among` (live rows) that pass, in its order; with
     // `among` and `rows` the same list, keeps in it only the rows that pass.
-    void select(const RecordData& data, const RowList* among,
-                RowList& rows) const;
+    void select(const RecordData& data, const RowList* among, RowList& rows) const;
     // Whether every row this filter passes also passes `wider`: the same
     // filter with texts searched for that hold the wider one's.
     bool narrows(const FilterProgram& wider) const;

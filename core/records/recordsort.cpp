@@ -77,8 +77,8 @@ namespace {
 // Sorts (value, row, null) entries side by side: nulls first, then compare(x, y,
 // rowX, rowY), a three-way order; stable.
 template <typename ValueOf, typename Compare>
-void sortEntries(RowList& rows, const RecordData& d, int field, bool desc,
-                 const ValueOf& valueOf, const Compare& compare) {
+void sortEntries(RowList& rows, const RecordData& d, int field, bool desc, const ValueOf& valueOf,
+                 const Compare& compare) {
     using V = decltype(valueOf(std::uint32_t()));
     struct Entry {
         V value;
@@ -102,8 +102,7 @@ void sortEntries(RowList& rows, const RecordData& d, int field, bool desc,
 }
 
 template <typename T>
-void sortByValues(RowList& rows, const RecordData& d, int field, bool desc,
-                  const PodArray<T>& values) {
+void sortByValues(RowList& rows, const RecordData& d, int field, bool desc, const PodArray<T>& values) {
     sortEntries(
         rows, d, field, desc, [&](std::uint32_t r) { return values[r]; },
         [](T x, T y, std::uint32_t, std::uint32_t) { return x < y ? -1 : (y < x ? 1 : 0); });
@@ -226,8 +225,7 @@ void sortByText(RowList& rows, const RecordData& d, int field, bool desc) {
 
 } // namespace
 
-void sortRows(RowList& rows, const RecordData& d,
-              const std::vector<ResolvedSortKey>& keys) {
+void sortRows(RowList& rows, const RecordData& d, const std::vector<ResolvedSortKey>& keys) {
     if (keys.empty()) return;
     if (keys.size() == 1) {
         const int f = keys[0].field;

@@ -17,7 +17,6 @@ std::vector<ResolvedSortKey> resolveSortKeys(const std::vector<SortKey>& keys, c
                                              const QString& text);
 // Stable sort of physical rows: nulls first in ascending order, text in the text order
 // (core/text/textorder.h).
-void sortRows(RowList& rows, const RecordData& data,
-              const std::vector<ResolvedSortKey>& keys);
+void sortRows(RowList& rows, const RecordData& data, const std::vector<ResolvedSortKey>& keys);
 
 } // namespace qv

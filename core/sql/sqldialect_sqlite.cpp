@@ -223,7 +223,8 @@ void putRow(RecordSet& r, RecordData& d, Bookmark b, std::uint32_t row, sqlite3_
                     r.setCellDouble(b, c, sqlite3_value_double(v));
                 continue;
             case Put::Bool:
-                d.setU8(row, c, type == SQLITE_INTEGER ? sqlite3_value_int64(v) != 0 : sqlite3_value_double(v) != 0);
+                d.setU8(row, c,
+                        type == SQLITE_INTEGER ? sqlite3_value_int64(v) != 0 : sqlite3_value_double(v) != 0);
                 continue;
             case Put::Float:
                 d.setF64(row, c, sqlite3_value_double(v));

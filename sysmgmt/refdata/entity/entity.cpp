@@ -238,7 +238,8 @@ QByteArray packAsRead(const QList<QPair<QString, QVariant>>& values) {
             out.byte(TagNull);
         } else {
             out.byte(TagText);
-            out.text(v.metaType() == QMetaType::fromType<Currency>() ? v.value<Currency>().toString() : v.toString());
+            out.text(v.metaType() == QMetaType::fromType<Currency>() ? v.value<Currency>().toString()
+                                                                     : v.toString());
         }
     }
     return bytes;

@@ -133,8 +133,8 @@ int EntityBfo::Update(const QVariant&, int rid, const QVariant& Values, int&, QS
     return UpdateValues(rid, columnValues(bag), bag.GetParam(QLatin1String(kAsReadEntry)), ErrMsg, Result);
 }
 
-int EntityBfo::UpdateValues(int rid, const QList<QVariant>& values, const QVariant& packedAsRead, QString& ErrMsg,
-                            QVariant& Result) {
+int EntityBfo::UpdateValues(int rid, const QList<QVariant>& values, const QVariant& packedAsRead,
+                            QString& ErrMsg, QVariant& Result) {
     clearOutputs(ErrMsg, Result);
     dpo_.Clear();
     dpo_.Set(0, rid);

@@ -214,8 +214,8 @@ TEST(Bag, AddFromMergesEntriesAsText) {
 TEST(Bag, GetParamsReadsEveryNameAsGetParam) {
     const QString longName = QStringLiteral("A_Very_Long_Parameter_Name_Of_40_Bytes__");
     const QString chinese = QString(16, QChar(0x540D));
-    const QStringList names{"Opr",    "opr",   "HNAME", "absent", longName, longName.left(30), chinese,
-                            "nulled", "blob",  "when",  "Kept",   "",       QStringLiteral("名称")};
+    const QStringList names{"Opr",    "opr",  "HNAME", "absent", longName, longName.left(30),     chinese,
+                            "nulled", "blob", "when",  "Kept",   "",       QStringLiteral("名称")};
     const auto fill = [&](TQvParameters& bag) {
         bag.SetParam("OPR", 7);
         bag.SetParam("hName", QStringLiteral("华夏"));

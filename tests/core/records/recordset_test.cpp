@@ -252,10 +252,14 @@ TEST(RecordSetFields, NamesIgnoreCaseAndMustBeUnique) {
     EXPECT_THROW(RecordSet::create({{"a", FieldKind::Text}, {"A", FieldKind::Integer}}), RecordSetError);
     // Names of one length: letter case alone, and a sign that folds onto an ASCII letter.
     EXPECT_THROW(RecordSet::create({{"Hname", FieldKind::Text}, {"hNAMe", FieldKind::Text}}), RecordSetError);
-    EXPECT_THROW(RecordSet::create({{"pk", FieldKind::Text}, {s("p\u212A"), FieldKind::Text}}), RecordSetError);
-    EXPECT_THROW(RecordSet::create({{s("\u212Ap"), FieldKind::Text}, {"Kp", FieldKind::Text}}), RecordSetError);
-    const auto distinct = RecordSet::create({{"hname", FieldKind::Text}, {"hcode", FieldKind::Text},
-                                             {"h_ame", FieldKind::Text}, {"h@ame", FieldKind::Text}});
+    EXPECT_THROW(RecordSet::create({{"pk", FieldKind::Text}, {s("p\u212A"), FieldKind::Text}}),
+                 RecordSetError);
+    EXPECT_THROW(RecordSet::create({{s("\u212Ap"), FieldKind::Text}, {"Kp", FieldKind::Text}}),
+                 RecordSetError);
+    const auto distinct = RecordSet::create({{"hname", FieldKind::Text},
+                                             {"hcode", FieldKind::Text},
+                                             {"h_ame", FieldKind::Text},
+                                             {"h@ame", FieldKind::Text}});
     EXPECT_EQ(distinct->fieldIndex("HCODE"), 1);
     EXPECT_EQ(distinct->fieldIndex("H@AME"), 3);
     EXPECT_EQ(distinct->fieldIndex(s("hcod\u212A")), -1);

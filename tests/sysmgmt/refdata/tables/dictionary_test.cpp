@@ -123,8 +123,8 @@ TEST_P(DictionaryTest, ASaveCountsEachOfItsValuesWhateverTheOthersState) {
         int ok;
         int customer, pinyin; // the counts afterwards
     } cases[] = {
-        {"", "j", 1, 1, 1},                                                        // both known
-        {"", "jia", 1, 2, 0},                                                      // one new
+        {"", "j", 1, 1, 1},                                                           // both known
+        {"", "jia", 1, 2, 0},                                                         // one new
         {"update sm_datadic_desc set orderno=null where name='jia'", "jia", 1, 3, 1}, // counted from nothing
         {"update sm_datadic_desc set orderno=2147483646 where name='jia'", "jia", 1, 4, 2147483647},
         {"", "jia", 0, 4, 2147483647}, // past the range: nothing counted, nothing written
@@ -136,14 +136,16 @@ TEST_P(DictionaryTest, ASaveCountsEachOfItsValuesWhateverTheOthersState) {
         if (*c.before) exec(QString::fromUtf8(c.before));
         const QString remark = QString::number(++saved);
         Out o;
-        EXPECT_EQ(qv::entity::Update(testPartyTable(), env(), 1,
-                                     bag({{"hname", "甲"}, {"comptype", "客户"}, {"firstpy", c.firstpy},
-                                          {"remark", remark}}),
-                                     o.code, o.msg, o.result),
-                  c.ok);
+        EXPECT_EQ(
+            qv::entity::Update(
+                testPartyTable(), env(), 1,
+                bag({{"hname", "甲"}, {"comptype", "客户"}, {"firstpy", c.firstpy}, {"remark", remark}}),
+                o.code, o.msg, o.result),
+            c.ok);
         EXPECT_EQ(uses(type, QStringLiteral("客户")), c.customer);
         EXPECT_EQ(uses(py, QString::fromUtf8(c.firstpy)), c.pinyin);
-        EXPECT_EQ(scalar(QStringLiteral("select remark from ht_company where rid=1")).toString() == remark, c.ok == 1);
+        EXPECT_EQ(scalar(QStringLiteral("select remark from ht_company where rid=1")).toString() == remark,
+                  c.ok == 1);
     }
     EXPECT_EQ(uses(py, QStringLiteral("j")), 1);
 }
