@@ -934,10 +934,6 @@ void restoreEmbeddedDatabase(const QString& backupFile, const QString& target, c
     }
     removeLeftoverParts(target);
     const QString temp = partFileBeside(target);
-    const auto removeTemp = [&] {
-        for (const char* suffix : {"", "-journal", "-wal", "-shm"})
-            QFile::remove(temp + QLatin1String(suffix));
-    };
     try {
         // Filled in place: a copy made under a name of its own would not be
         // one the next restore knows as its leftover.
@@ -980,7 +976,7 @@ void restoreEmbeddedDatabase(const QString& backupFile, const QString& target, c
         if (!replaceFile(temp, target))
             throw DbError(QStringLiteral("无法替换数据库文件，未还原: ") + QDir::toNativeSeparators(target));
     } catch (...) {
-        removeTemp();
+        removePartFile(temp);
         throw;
     }
 }

@@ -108,22 +108,23 @@ void copySqliteDatabaseInto(const QString& source, const QString& file) {
     copyInto(source, file, file);
 }
 
+void removePartFile(const QString& part) {
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(part + QLatin1String(suffix));
+}
+
 void backupSqliteDatabase(const QString& source, const QString& target) {
     if (!QFileInfo::exists(source)) throw DbError(QStringLiteral("数据库文件不存在: ") + source);
     removeLeftoverParts(target);
     const QString temp = partFileBeside(target);
-    const auto removeTemp = [&] {
-        for (const char* suffix : {"", "-journal", "-wal", "-shm"})
-            QFile::remove(temp + QLatin1String(suffix));
-    };
     try {
         copyInto(source, temp, target);
     } catch (...) {
-        removeTemp();
+        removePartFile(temp);
         throw;
     }
     if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
-        removeTemp();
+        removePartFile(temp);
         throw DbError(QStringLiteral("无法写入备份文件: ") + QDir::toNativeSeparators(target));
     }
 }

@@ -27,5 +27,7 @@ QString partFileBeside(const QString& target);
 // Removes what jobs of processes no longer running left beside `target`:
 // their temporary files and the journals SQLite keeps beside them.
 void removeLeftoverParts(const QString& target);
+// Removes a job's own temporary file and the journals SQLite keeps beside it.
+void removePartFile(const QString& part);
 
 } // namespace qv
