@@ -1,5 +1,6 @@
 #include "core/records/QvParameters.h"
 
+#include "core/text/ascii.h"
 #include "core/text/gbk.h"
 
 #include <QVarLengthArray>
@@ -84,20 +85,13 @@ QString cellText(const QVariant& v) {
     }
 }
 
-bool isAscii(QStringView text) {
-    for (const QChar c : text)
-        if (c.unicode() >= 0x80) return false;
-    return true;
-}
-
 // Whether a stored name (UTF-8) is the ASCII name `name` with its capitals
 // lowered: compared unit by unit, without converting the name.
 bool sameLowered(std::string_view stored, QStringView name) {
     if (stored.size() != std::size_t(name.size())) return false;
     for (qsizetype k = 0; k < name.size(); ++k) {
-        char16_t c = name[k].unicode();
-        if (c >= u'A' && c <= u'Z') c = char16_t(c + (u'a' - u'A'));
-        if (char16_t(static_cast<unsigned char>(stored[std::size_t(k)])) != c) return false;
+        if (char16_t(static_cast<unsigned char>(stored[std::size_t(k)])) != qv::asciiLower(name[k].unicode()))
+            return false;
     }
     return true;
 }
@@ -189,7 +183,7 @@ qv::FieldDefs TQvParameters::fieldDefs() {
 int TQvParameters::find(const QString& key) const {
     // Names are compared as the stored bytes: no text is decoded per entry,
     // and an ASCII key (lowered already) is not even encoded.
-    const QByteArray utf8 = isAscii(key) ? QByteArray() : key.toUtf8();
+    const QByteArray utf8 = qv::isAscii(key) ? QByteArray() : key.toUtf8();
     const int nameField = fields_[NameSlot];
     for (int i = 0; i < rs_->recordCount(); ++i) {
         const qv::Bookmark b = rs_->bookmarkAt(i);
@@ -287,10 +281,10 @@ QList<QVariant> TQvParameters::GetParams(const QStringList& names) const {
     QList<QString> keys;
     QList<QByteArray> utf8;
     for (qsizetype i = 0; i < names.size(); ++i) {
-        if (names[i].size() <= NameBytes && isAscii(names[i])) continue;
+        if (names[i].size() <= NameBytes && qv::isAscii(names[i])) continue;
         if (keys.isEmpty()) keys.resize(names.size()), utf8.resize(names.size());
         keys[i] = keyOf(names[i]);
-        if (!isAscii(keys[i])) utf8[i] = keys[i].toUtf8();
+        if (!qv::isAscii(keys[i])) utf8[i] = keys[i].toUtf8();
     }
     QList<QVariant> out(names.size());
     QVarLengthArray<bool, 64> done(names.size(), false);

@@ -1,5 +1,6 @@
 #include "core/records/recorddata.h"
 #include "core/records/recordlookup.h"
+#include "core/text/ascii.h"
 
 #include <algorithm>
 #include <limits>
@@ -205,11 +206,10 @@ namespace {
 // sign onto k), so Qt's folding compares those.
 bool sameName(const QString& a, const QString& b) {
     if (a.size() != b.size()) return false;
-    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c; };
     for (qsizetype i = 0; i < a.size(); ++i) {
         const char16_t x = a[i].unicode(), y = b[i].unicode();
         if (x >= 0x80 || y >= 0x80) return a.compare(b, Qt::CaseInsensitive) == 0;
-        if (lower(x) != lower(y)) return false;
+        if (asciiLower(x) != asciiLower(y)) return false;
     }
     return true;
 }
@@ -225,7 +225,7 @@ RecordData::RecordData(FieldDefs defs) : defs_(std::move(defs)) {
         if (name.isEmpty() || ((name.front().isSpace() || name.back().isSpace()) && name.trimmed().isEmpty()))
             throw RecordSetError(QStringLiteral("Field %1 has no name").arg(i + 1));
         for (int j = 0; j < i; ++j)
-            if (d[j].name.size() == name.size() && sameName(d[j].name, name))
+            if (sameName(d[j].name, name))
                 throw RecordSetError(QStringLiteral("Duplicate field name '%1'").arg(name));
         addColumn(d[i].kind);
     }

@@ -6,6 +6,7 @@
 #include "core/sql/sqlexec_p.h"
 #include "core/sql/sqlitemoney.h"
 #include "core/sql/sqltokens.h"
+#include "core/text/ascii.h"
 
 #include <QHash>
 #include <QMutex>
@@ -283,10 +284,6 @@ NativeValue toNative(const QVariant& v) {
     n.kind = NativeValue::Text;
     n.bytes = v.toString().toUtf8();
     return n;
-}
-
-static char16_t asciiLower(char16_t u) {
-    return u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u;
 }
 
 // Names are nearly always ASCII: lowered here without the Unicode tables.

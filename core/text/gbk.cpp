@@ -1,18 +1,13 @@
 #include "core/text/gbk.h"
 
+#include "core/text/ascii.h"
+
 #include <QStringDecoder>
 #include <QStringEncoder>
 
 namespace qv {
 
 namespace {
-// Text of ASCII alone: one GBK byte per character.
-bool isAscii(const QString& text) {
-    for (QChar c : text)
-        if (c.unicode() >= 0x80) return false;
-    return true;
-}
-
 // One encoder per thread: opening one costs far more than most texts' encoding.
 QStringEncoder& gbkEncoder() {
     thread_local QStringEncoder enc("GBK", QStringConverter::Flag::Stateless);
