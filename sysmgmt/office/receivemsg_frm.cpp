@@ -49,7 +49,12 @@ void Tfrm_receivemsg::SetSubject(const QString& subject) {
 void Tfrm_receivemsg::SetContent(const QString& content) {
     content_ = content;
     edt_content->clear();
-    edt_content->appendPlainText(content);
+    // A stored body ends every line with a break (office::MemoText): its last
+    // break ends the last line and starts none, or each forward of the
+    // message would store it with one more empty line.
+    QStringView body(content);
+    if (body.endsWith(QLatin1Char('\n'))) body.chop(1);
+    edt_content->appendPlainText(body.toString());
 }
 
 void Tfrm_receivemsg::Init() {

@@ -228,7 +228,7 @@ TEST_P(MessageWindowsTest, ReplyTicksTheSenderAndForwardShowsTheRecipients) {
     w.SetSortType(QStringLiteral("消息"));
     w.SetSenderName(QStringLiteral("zhang"));
     w.SetSubject(QStringLiteral("开会"));
-    w.SetContent(QStringLiteral("下午三点"));
+    w.SetContent(QStringLiteral("下午三点\n")); // as a body is stored: every line ends in a break
     w.SetSenderId(zhang);
     w.Init();
     w.show();
@@ -262,4 +262,8 @@ TEST_P(MessageWindowsTest, ReplyTicksTheSenderAndForwardShowsTheRecipients) {
     EXPECT_EQ(selectColumn(QStringLiteral("select subject from sm_events_notify where rid=1"),
                            QStringLiteral("subject")),
               QStringList{QStringLiteral("开会")});
+    EXPECT_EQ(selectColumn(QStringLiteral("select content from sm_events_notify where rid=1"),
+                           QStringLiteral("content")),
+              QStringList{QStringLiteral("下午三点\n")})
+        << "a forward stores the body it was given, with no empty line added";
 }
