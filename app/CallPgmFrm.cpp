@@ -6,7 +6,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QTimer>
 #include <algorithm>
+#include <memory>
 
 TPgmFrm::TPgmFrm(TPgmFrms* collection) : collection_(collection) {}
 
@@ -91,6 +93,25 @@ bool maximisable(const QMdiSubWindow* sub, const QWidget* window) {
     return window->minimumSize() != window->maximumSize();
 }
 
+// Closing the maximised window hands the maximised area on to the window
+// activated next, as switching between maximised windows does: once the
+// window is gone, by its own close or its frame's, and the area has
+// activated the next.
+void keepAreaMaximised(QMdiArea* host, QMdiSubWindow* sub) {
+    auto maximised = std::make_shared<bool>(sub->isMaximized());
+    QObject::connect(sub, &QMdiSubWindow::windowStateChanged, sub,
+                     [maximised](Qt::WindowStates, Qt::WindowStates now) { *maximised = now & Qt::WindowMaximized; });
+    QObject::connect(sub, &QObject::destroyed, host, [area = QPointer<QMdiArea>(host), maximised] {
+        if (!*maximised) return;
+        QTimer::singleShot(0, area.data(), [area] {
+            QMdiSubWindow* next = area ? area->currentSubWindow() : nullptr;
+            if (next && next->widget() && !next->isMaximized() && !next->isMinimized() &&
+                maximisable(next, next->widget()))
+                next->showMaximized();
+        });
+    });
+}
+
 } // namespace
 
 void ShowSubWindow(QMdiArea* Host, QWidget* Window) {
@@ -102,6 +123,13 @@ void ShowSubWindow(QMdiArea* Host, QWidget* Window) {
     QPointer<QWidget> window(Window);
     QMdiSubWindow* sub = Host->addSubWindow(Window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    // A window that cannot grow offers no maximise button: maximised, it
+    // would stand at its own size in an empty area.
+    if (Window->minimumSize() == Window->maximumSize())
+        sub->setWindowFlags((sub->windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                             Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) &
+                            ~Qt::WindowMaximizeButtonHint);
+    keepAreaMaximised(Host, sub);
     // A window that closes itself takes its frame in the area with it.
     QObject::connect(Window, &QObject::destroyed, sub, &QObject::deleteLater);
     // The window first takes its place at its own size, inside the area, so

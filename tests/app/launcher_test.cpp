@@ -232,6 +232,23 @@ TEST_F(Launcher, AWindowOpenedInAMaximisedAreaComesUpMaximisedAndRestoresToItsOw
     // The mover leaves a maximised window where the area put it.
     FitSubWindow(area, report);
     EXPECT_EQ(report->geometry(), inside);
+    EXPECT_FALSE(fixed->windowFlags() & Qt::WindowMaximizeButtonHint) << "a window that cannot grow";
+    // Closing a window opened maximised leaves the area maximised to the
+    // window activated next.
+    fixed->close();
+    QMdiSubWindow* late = show(QSize(600, 400), false, QStringLiteral("合同"));
+    ASSERT_NE(late, nullptr);
+    ASSERT_TRUE(late->isMaximized());
+    QPointer<QMdiSubWindow> gone = late;
+    late->widget()->close(); // as the window's own 退出 closes it, its frame going after it
+    for (int i = 0; i < 3; ++i) {
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    }
+    ASSERT_TRUE(gone.isNull());
+    QMdiSubWindow* next = area->currentSubWindow();
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(next->isMaximized());
     // With every window closed the main window has its own title again.
     area->closeAllSubWindows();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
