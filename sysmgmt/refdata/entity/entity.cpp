@@ -1,10 +1,12 @@
 #include "sysmgmt/refdata/entity/entity.h"
 
 #include "core/records/variant.h"
+#include "core/text/ascii.h"
 #include "sysmgmt/refdata/entity/entity_messages.h"
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <bit>
 
 namespace qv {
@@ -133,7 +135,8 @@ public:
         u32(quint32(t.size()) * 2);
         const qsizetype at = out_.size();
         out_.resize(at + t.size() * 2);
-        qToBigEndian<char16_t>(t.utf16(), t.size(), out_.data() + at);
+        // Not utf16(): it copies a literal's text to end it in a zero.
+        qToBigEndian<char16_t>(t.constData(), t.size(), out_.data() + at);
     }
     void bytes(const QByteArray& b) {
         if (b.isNull()) return u32(0xFFFFFFFFu);
@@ -206,7 +209,11 @@ QByteArray packAsRead(const QList<QPair<QString, QVariant>>& values) {
     out.byte(kAsReadVersion);
     for (const auto& [column, v] : values) {
         if (!v.isValid()) continue;
-        out.text(column.toLower());
+        // Column names are nearly always lower-case already: kept as they are.
+        const bool lower = std::none_of(column.cbegin(), column.cend(), [](QChar c) {
+            return c.unicode() >= 0x80 || asciiLower(c.unicode()) != c.unicode();
+        });
+        out.text(lower ? column : column.toLower());
         switch (v.metaType().id()) {
         case QMetaType::QString:
             out.byte(TagText);
@@ -245,8 +252,8 @@ QByteArray packAsRead(const QList<QPair<QString, QVariant>>& values) {
     return bytes;
 }
 
-QHash<QString, QVariant> unpackAsRead(const QVariant& packed) {
-    QHash<QString, QVariant> values;
+QList<QPair<QString, QVariant>> unpackAsRead(const QVariant& packed) {
+    QList<QPair<QString, QVariant>> values;
     if (packed.metaType().id() != QMetaType::QByteArray) return values;
     const QByteArray bytes = packed.toByteArray();
     AsReadReader in(bytes);
@@ -288,7 +295,7 @@ QHash<QString, QVariant> unpackAsRead(const QVariant& packed) {
         default:
             return {};
         }
-        values.insert(column, v);
+        values.append({std::move(column), std::move(v)});
     }
     return values;
 }

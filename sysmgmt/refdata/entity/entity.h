@@ -61,8 +61,9 @@ inline constexpr const char* kAsReadEntry = "@asread";
 // Null, whole numbers, floating point and text (money as its exact decimal
 // text) come back as they went in. Unassigned values are left out.
 QByteArray packAsRead(const QList<QPair<QString, QVariant>>& values);
-// The packed values by lower-cased column; empty for anything else.
-QHash<QString, QVariant> unpackAsRead(const QVariant& packed);
+// The packed values by lower-cased column, in the order packed; empty for
+// anything else.
+QList<QPair<QString, QVariant>> unpackAsRead(const QVariant& packed);
 
 // How a search compares one column with the search text.
 enum class SearchCompare {

@@ -142,10 +142,13 @@ int EntityBfo::UpdateValues(int rid, const QList<QVariant>& values, const QVaria
         dpo_.Set(i, values[i]);
     if (desc().updateNullToEmpty) dpo_.NullToEmpty();
     // The columns written are compared with the row as the operator read it.
-    const QHash<QString, QVariant> asRead = unpackAsRead(packedAsRead);
-    if (!asRead.isEmpty())
-        for (int i = 1; i < desc().columns.size(); ++i)
-            if (dpo_.isSet(i)) dpo_.SetAsRead(i, asRead.value(desc().column(i).name.toLower()));
+    // Each value is taken to its column: the row's columns outnumber the
+    // values a dialog shows, and a table of them by name cost more to build
+    // and ask than this.
+    for (auto& [column, value] : unpackAsRead(packedAsRead)) {
+        const int i = desc().columnIndex(column);
+        if (i > 0 && dpo_.isSet(i)) dpo_.SetAsRead(i, value);
+    }
     dpo_.Update();
     takeRows(Result);
     return 1;

@@ -19,17 +19,19 @@ namespace qv {
 
 namespace msg = entitymsg;
 
-// A table's insert and key test, the same texts for every row: made once per
+// A table's statement texts, the same for every row: made once per
 // description. What they were made from is compared on each use, for a
 // description may change after its first use, or another take its place.
-struct InsertTexts {
+struct TableTexts {
     QString table;
     QStringList columns;
     QList<bool> caseBlind;
+    QList<ColumnKind> kinds;
     QStringList altKey;
     bool keepsOrderno = false;
 
-    QStringList params; // each column's placeholder name ("H_column")
+    QStringList params;     // each column's placeholder name ("H_column")
+    QStringList readParams; // each column's value as read ("O_column")
     QList<int> keyColumns;
     QString keyTest;
     QString insert; // with "returning", where the database hands written rows back
@@ -38,13 +40,21 @@ struct InsertTexts {
     // highest rid under the table's lock.
     QString insertOnly;
     QString reread;
+    QString rowSelect; // the row of the bound rid
+    // The updates made so far, by database and by what each column does in
+    // them (kWritten, kCompared): a table is saved in a few shapes only, and
+    // building the text anew each save cost more than the statement itself
+    // on the embedded database. Under the texts' lock.
+    mutable QHash<std::pair<const SqlDialect*, QByteArray>, QString> updates;
 
     bool madeFrom(const TableDesc& d) const {
         if (table != d.table || keepsOrderno != d.insertKeepsOrderno || altKey != d.altKey ||
             columns.size() != d.columns.size())
             return false;
         for (qsizetype i = 0; i < columns.size(); ++i)
-            if (columns[i] != d.columns[i].name || caseBlind[i] != d.columns[i].caseBlind) return false;
+            if (columns[i] != d.columns[i].name || caseBlind[i] != d.columns[i].caseBlind ||
+                kinds[i] != d.columns[i].kind)
+                return false;
         return true;
     }
 };
@@ -71,7 +81,11 @@ QString textOf(const QVariant& v) {
     return isEmptyValue(v) ? QString() : v.toString();
 }
 
-QMutex insertTextsMutex;
+QMutex tableTextsMutex;
+
+// What an update does with a column: writes it, compares it with the value as read.
+constexpr char kWritten = 1;
+constexpr char kCompared = 2;
 
 // What the lists show for Null: 0 or the empty text.
 QVariant emptyValueOf(const ColumnDesc& c) {
@@ -114,10 +128,12 @@ int EntityDpo::idx(const QString& column) const {
 }
 
 void EntityDpo::Clear() {
+    // Most are unassigned already (every operation clears a new object first):
+    // asking is cheaper than assigning.
     for (QVariant& v : values_)
-        v = QVariant();
+        if (v.isValid()) v = QVariant();
     for (QVariant& v : asRead_)
-        v = QVariant();
+        if (v.isValid()) v = QVariant();
     sort_.clear();
 }
 
@@ -201,14 +217,14 @@ QString EntityDpo::akClause() const {
     return s;
 }
 
-std::shared_ptr<const InsertTexts> EntityDpo::insertTexts() const {
-    static QHash<const TableDesc*, std::shared_ptr<const InsertTexts>> made;
+std::shared_ptr<const TableTexts> EntityDpo::tableTexts() const {
+    static QHash<const TableDesc*, std::shared_ptr<const TableTexts>> made;
     {
-        QMutexLocker lock(&insertTextsMutex);
+        QMutexLocker lock(&tableTextsMutex);
         const auto found = made.constFind(&desc_);
         if (found != made.cend() && (*found)->madeFrom(desc_)) return *found;
     }
-    auto t = std::make_shared<InsertTexts>();
+    auto t = std::make_shared<TableTexts>();
     t->table = desc_.table;
     t->altKey = desc_.altKey;
     t->keepsOrderno = desc_.insertKeepsOrderno;
@@ -217,7 +233,9 @@ std::shared_ptr<const InsertTexts> EntityDpo::insertTexts() const {
         const ColumnDesc& c = desc_.column(i);
         t->columns.append(c.name);
         t->caseBlind.append(c.caseBlind);
+        t->kinds.append(c.kind);
         t->params.append(param(c.name));
+        t->readParams.append(QStringLiteral("O_") + c.name);
         values.append(QStringLiteral(":H_") + c.name);
     }
     for (const QString& k : desc_.altKey)
@@ -238,13 +256,53 @@ std::shared_ptr<const InsertTexts> EntityDpo::insertTexts() const {
                 desc_.columnList();
     t->insertOnly = into + QStringLiteral(") values(") + values.join(QLatin1Char(',')) + QLatin1Char(')');
     t->reread = selectFrom() + QStringLiteral("where rid=(select max(rid) from ") + desc_.table + QLatin1Char(')');
-    QMutexLocker lock(&insertTextsMutex);
+    t->rowSelect = selectFrom() + QStringLiteral("where rid=:H_rid");
+    QMutexLocker lock(&tableTextsMutex);
     made.insert(&desc_, t);
     return t;
 }
 
+// The update writing the columns marked kWritten in `shape` where the row
+// still holds the values as read of those marked kCompared; the row handed
+// back where the database prefers it.
+QString EntityDpo::updateText(const TableTexts& t, const QByteArray& shape) const {
+    const SqlDialect& dialect = SqlDialect::of(conn_);
+    const auto key = std::make_pair(&dialect, shape);
+    {
+        QMutexLocker lock(&tableTextsMutex);
+        const auto found = t.updates.constFind(key);
+        if (found != t.updates.cend()) return *found;
+    }
+    QStringList sets;
+    for (int i = 1; i < int(shape.size()); ++i)
+        if (shape[i] & kWritten) sets.append(cond(desc_.column(i).name));
+    QString text = QStringLiteral("update ") + desc_.table + QStringLiteral(" set ") +
+                   sets.join(QLatin1Char(',')) + QStringLiteral(" where rid=:H_rid");
+    // A number is compared as a number (the embedded database compares a
+    // number with text as unequal once the column's own type is gone).
+    for (int i = 1; i < int(shape.size()); ++i) {
+        if (!(shape[i] & kCompared)) continue;
+        const ColumnDesc& c = desc_.column(i);
+        const QString p = QLatin1Char(':') + t.readParams[i];
+        if (isNumericColumn(c.kind)) {
+            // Money as the list read it: a cell that reads as empty compares as empty.
+            const QString column = c.kind == ColumnKind::Money ? moneyAsRead(dialect, c.name) : c.name;
+            text += QStringLiteral(" and coalesce(") + column + QStringLiteral(",0)=CAST(") + p +
+                    QStringLiteral(" AS NUMERIC)");
+        } else {
+            text += QStringLiteral(" and coalesce(") + c.name + QStringLiteral(",'')=") + p;
+        }
+    }
+    if (dialect.prefersReturning()) text += QStringLiteral(" returning ") + desc_.columnList();
+    QMutexLocker lock(&tableTextsMutex);
+    // Shapes are few; a bound keeps a pathological caller from growing it.
+    if (t.updates.size() >= 64) t.updates.clear();
+    t.updates.insert(key, text);
+    return text;
+}
+
 SqlStatement EntityDpo::keyTest() const {
-    const std::shared_ptr<const InsertTexts> t = insertTexts();
+    const std::shared_ptr<const TableTexts> t = tableTexts();
     SqlStatement stmt{t->keyTest, {}};
     stmt.params.reserve(t->keyColumns.size());
     for (const int k : t->keyColumns)
@@ -264,10 +322,9 @@ QString EntityDpo::selectFrom() const {
 }
 
 SqlStatement EntityDpo::rowSelect() const {
-    SqlStatement stmt{QStringLiteral("select ") + desc_.columnList() + QStringLiteral(" from ") +
-                          desc_.table + QStringLiteral(" where rid=:H_rid"),
-                      {}};
-    bindColumn(stmt, 0);
+    const std::shared_ptr<const TableTexts> t = tableTexts();
+    SqlStatement stmt{t->rowSelect, {}};
+    stmt.bind(t->params[0], columnValueForBinding(desc_.column(0), values_[0]));
     return stmt;
 }
 
@@ -296,9 +353,8 @@ int EntityDpo::execute(const SqlStatement& stmt) {
     return entityExecute(conn_, stmt);
 }
 
-int EntityDpo::writeAndReread(SqlStatement stmt) {
+int EntityDpo::writeAndReread(const SqlStatement& stmt) {
     if (SqlDialect::of(conn_).prefersReturning()) {
-        stmt.text += QStringLiteral(" returning ") + desc_.columnList();
         if (!companion_) return select(stmt)->recordCount();
         sql_ = stmt.text;
         QList<SqlOutcome> out;
@@ -360,7 +416,7 @@ void EntityDpo::Insert() {
     // server); the insert takes the new key from the table itself (see
     // insertTexts). When the key test finds the key taken, the row written is
     // taken back with the operation.
-    const std::shared_ptr<const InsertTexts> texts = insertTexts();
+    const std::shared_ptr<const TableTexts> texts = tableTexts();
     const SqlStatement test = keyTest();
     SqlStatement ins;
     try {
@@ -395,14 +451,14 @@ void EntityDpo::insertReadingBack() {
     const QString L = desc_.label();
     if (companion_) companionRows_ = entitySelect(conn_, *std::exchange(companion_, std::nullopt));
     if (probe(keyTest())->recordCount() > 0) throw DbError(msg::akDuplicate(L, msg::opInsert));
-    const std::shared_ptr<const InsertTexts> texts = insertTexts();
+    const std::shared_ptr<const TableTexts> texts = tableTexts();
     execute(insertStatement(*texts, texts->insertOnly));
     takeInsertedRow(probe(SqlStatement{texts->reread, {}}));
 }
 
 // The insert's text with each written column's value; rid (and orderno,
 // unless kept) the statement takes from the table.
-SqlStatement EntityDpo::insertStatement(const InsertTexts& texts, const QString& text) const {
+SqlStatement EntityDpo::insertStatement(const TableTexts& texts, const QString& text) const {
     SqlStatement ins{text, {}};
     const int computed = desc_.insertKeepsOrderno ? 1 : 2;
     ins.params.reserve(values_.size());
@@ -461,7 +517,6 @@ void EntityDpo::UpdateExchangingOrder() {
 }
 
 void EntityDpo::update(bool runKeyTest) {
-    const QString L = desc_.label();
     ChkPk(msg::opUpdate);
     // Whether a column is written with the value it held as read (neither of
     // them empty): the update's own comparison then keeps it so. The
@@ -519,43 +574,41 @@ void EntityDpo::update(bool runKeyTest) {
         written[i] = isSet(i) && !unchangedSinceRead(i);
         anyChanged = anyChanged || written[i];
     }
-    QStringList sets;
-    SqlStatement upd;
+    const std::shared_ptr<const TableTexts> t = tableTexts();
+    QByteArray shape(qsizetype(values_.size()), '\0');
+    qsizetype binds = 1;
+    bool anyWritten = false;
     for (int i = 1; i < int(values_.size()); ++i) {
-        if (!isSet(i) || (anyChanged && !written[i])) continue;
-        sets.append(cond(desc_.column(i).name));
-        upd.bind(param(desc_.column(i).name), writtenValue(i));
-    }
-    if (sets.isEmpty()) return;
-    bindColumn(upd, 0);
-    upd.text = QStringLiteral("update ") + desc_.table + QStringLiteral(" set ") +
-               sets.join(QLatin1Char(',')) + QStringLiteral(" where rid=:H_rid");
-    // The row as the operator read it, compared by the update itself: a row
-    // someone changed since is not written (no read of its own beforehand).
-    // A number is compared as a number (the embedded database compares a
-    // number with text as unequal once the column's own type is gone).
-    bool compared = false;
-    for (int i = 1; i < int(asRead_.size()); ++i) {
-        if (!asRead_[i].isValid()) continue;
-        const ColumnDesc& c = desc_.column(i);
-        const QString p = QStringLiteral(":O_") + c.name;
-        if (isNumericColumn(c.kind)) {
-            // Money as the list read it: a cell that reads as empty compares as empty.
-            const QString column = c.kind == ColumnKind::Money ? moneyAsRead(SqlDialect::of(conn_), c.name) : c.name;
-            upd.text += QStringLiteral(" and coalesce(") + column + QStringLiteral(",0)=CAST(") + p +
-                        QStringLiteral(" AS NUMERIC)");
-        } else {
-            upd.text += QStringLiteral(" and coalesce(") + c.name + QStringLiteral(",'')=") + p;
+        if (isSet(i) && (!anyChanged || written[i])) {
+            shape[i] = kWritten;
+            anyWritten = true;
+            ++binds;
         }
-        upd.bind(p.mid(1), boundAsRead(i));
+        // The row as the operator read it, compared by the update itself: a
+        // row someone changed since is not written (no read of its own beforehand).
+        if (asRead_[i].isValid()) {
+            shape[i] = char(shape[i] | kCompared);
+            ++binds;
+        }
+    }
+    if (!anyWritten) return;
+    SqlStatement upd{updateText(*t, shape), {}};
+    upd.params.reserve(binds);
+    for (int i = 1; i < int(values_.size()); ++i)
+        if (shape[i] & kWritten) upd.bind(t->params[i], writtenValue(i));
+    upd.bind(t->params[0], columnValueForBinding(desc_.column(0), values_[0]));
+    bool compared = false;
+    for (int i = 1; i < int(values_.size()); ++i) {
+        if (!(shape[i] & kCompared)) continue;
+        upd.bind(t->readParams[i], boundAsRead(i));
         compared = true;
     }
     const int n = writeAndReread(upd);
     if (n < 1) {
-        if (compared && rowExists()) throw RowConflict(ErrRowChanged, msg::updateChanged(L));
-        throw RowConflict(ErrRowGone, msg::updateNone(L));
+        if (compared && rowExists()) throw RowConflict(ErrRowChanged, msg::updateChanged(desc_.label()));
+        throw RowConflict(ErrRowGone, msg::updateNone(desc_.label()));
     }
-    if (n > 1) throw DbError(msg::updateMany(L));
+    if (n > 1) throw DbError(msg::updateMany(desc_.label()));
 }
 
 void EntityDpo::LocateByPk() {

@@ -22,7 +22,7 @@
 
 namespace qv {
 
-struct InsertTexts;
+struct TableTexts;
 
 class EntityDpo {
 public:
@@ -105,9 +105,10 @@ protected:
     int idx(const QString& column) const;
 
 private:
-    std::shared_ptr<const InsertTexts> insertTexts() const;
+    std::shared_ptr<const TableTexts> tableTexts() const;
     SqlStatement keyTest() const;
     SqlStatement rowSelect() const;
+    QString updateText(const TableTexts& texts, const QByteArray& shape) const;
     SqlStatement akSelect() const;
     QString selectFrom() const;
     QString akClause() const;
@@ -118,12 +119,13 @@ private:
     // A select of the object's own checks: the result stays as it was.
     RecordSetPtr probe(const SqlStatement& stmt);
     int execute(const SqlStatement& stmt);
-    // Runs an update of the row and makes the row as it now stands the
-    // result: through RETURNING where the database prefers it, else by
-    // reading it again once one row was written. The number of rows.
-    int writeAndReread(SqlStatement stmt);
+    // Runs an update of the row (ending in RETURNING where the database
+    // prefers it: see updateText) and makes the row as it now stands the
+    // result: the row returned, else the row read again once one row was
+    // written. The number of rows.
+    int writeAndReread(const SqlStatement& stmt);
     void insertReadingBack();
-    SqlStatement insertStatement(const InsertTexts& texts, const QString& text) const;
+    SqlStatement insertStatement(const TableTexts& texts, const QString& text) const;
     void takeInsertedRow(const RecordSetPtr& rows);
     void update(bool keyTest);
     // Whether the row of the set rid is there (one round trip; only after a

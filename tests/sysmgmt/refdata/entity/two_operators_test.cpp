@@ -6,6 +6,7 @@
 #include "tests/sysmgmt/refdata/refdata_fixture.h"
 
 #include "core/sql/dberror.h"
+#include "sysmgmt/refdata/entity/entity_dpo.h"
 #include "sysmgmt/refdata/entity/entity_ops.h"
 #include "sysmgmt/refdata/tables/sm_parameter.h"
 
@@ -13,6 +14,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <limits>
 #include <optional>
 
 using namespace rdtest;
@@ -32,6 +34,14 @@ QVariant withAsRead(std::initializer_list<std::pair<QString, QVariant>> values,
         b.SetParam(k, v);
     b.SetParam(QLatin1String(qv::kAsReadEntry), qv::packAsRead(asRead));
     return b.GetData();
+}
+
+// The unpacked values by column.
+QHash<QString, QVariant> unpacked(const QVariant& packed) {
+    QHash<QString, QVariant> byColumn;
+    for (const auto& [column, value] : qv::unpackAsRead(packed))
+        byColumn.insert(column, value);
+    return byColumn;
 }
 
 } // namespace
@@ -264,6 +274,142 @@ TEST_P(TwoOperatorsTest, ASaveWritesOnlyTheColumnsItChanges) {
     }
 }
 
+// Saves one after the other on one row, each writing and comparing columns
+// of its own (text, Chinese text, empty, Null, money at both ends of its
+// range, text past the column's length; a column saved as read is compared
+// but not written): each is written, or refused, by the columns it names,
+// whatever the saves before it named.
+TEST_P(TwoOperatorsTest, EachSaveWritesAndComparesItsOwnColumns) {
+    const QVariant most = QVariant::fromValue(qv::Currency::fromRaw(std::numeric_limits<qint64>::max()));
+    const QVariant least = QVariant::fromValue(qv::Currency::fromRaw(-std::numeric_limits<qint64>::max()));
+    const QVariant start = QVariant::fromValue(qv::Currency::fromRaw(500000000));
+    const QString longText(256, QChar(u'长'));
+    using Values = QList<QPair<QString, QVariant>>;
+    const struct {
+        Values write, read;
+        const char* refusal; // empty: saved; "changed", or the message
+        const char *hcode, *remark;
+        QVariant credit;
+    } saves[] = {
+        {{{"remark", QStringLiteral("甲乙")}}, {{"remark", QStringLiteral("")}}, "", "", "甲乙", start},
+        {{{"hcode", QStringLiteral("C-1")}, {"remark", QStringLiteral("甲乙")}},
+         {{"remark", QStringLiteral("甲乙")}},
+         "",
+         "C-1",
+         "甲乙",
+         start},
+        {{{"credit", most}, {"hname", QStringLiteral("HT001")}},
+         {{"credit", start}, {"hname", QStringLiteral("HT001")}},
+         "",
+         "C-1",
+         "甲乙",
+         most},
+        {{{"remark", QStringLiteral("x")}, {"credit", most}}, {{"credit", most}}, "", "C-1", "x", most},
+        {{{"remark", QStringLiteral("y")}, {"credit", most}},
+         {{"credit", start}},
+         "changed",
+         "C-1",
+         "x",
+         most},
+        {{{"hcode", QStringLiteral("")}}, {{"hcode", QStringLiteral("C-1")}}, "", "", "x", most},
+        {{{"remark", longText}},
+         {{"remark", QStringLiteral("x")}},
+         "[备注]的值不能超过255个字符",
+         "",
+         "x",
+         most},
+        {{{"credit", least}, {"remark", QStringLiteral("乙")}},
+         {{"credit", most}, {"remark", QStringLiteral("x")}},
+         "",
+         "",
+         "乙",
+         least},
+        {{{"remark", QStringLiteral("z")}, {"hcode", QStringLiteral("")}},
+         {{"hcode", QStringLiteral("C-1")}},
+         "changed",
+         "",
+         "乙",
+         least},
+        {{{"remark", QStringLiteral("z")}, {"hcode", QStringLiteral("")}, {"credit", least}},
+         {{"hcode", qv::Null()}, {"credit", least}},
+         "",
+         "",
+         "z",
+         least},
+        {{{"remark", QStringLiteral("w")}}, {}, "", "", "w", least},
+    };
+    for (const auto& save : saves) {
+        SCOPED_TRACE(save.write.front().first.toStdString() + " " +
+                     save.write.front().second.toString().toStdString());
+        TQvParameters values;
+        for (const auto& [column, value] : save.write)
+            values.SetParam(column, value);
+        if (!save.read.isEmpty()) values.SetParam(QLatin1String(qv::kAsReadEntry), qv::packAsRead(save.read));
+        Out o;
+        const int r = update(values.GetData(), o);
+        if (!*save.refusal) {
+            EXPECT_EQ(r, 1) << o.msg.toStdString();
+            if (r == 1) EXPECT_EQ(rows(o.result)->recordCount(), 1);
+        } else {
+            EXPECT_EQ(r, 0);
+            EXPECT_EQ(o.msg, *save.refusal == 'c' ? kChanged : QString::fromUtf8(save.refusal));
+        }
+        EXPECT_EQ(scalar(QStringLiteral("select hcode from ht_company where rid=1")).toString(),
+                  QString::fromUtf8(save.hcode));
+        EXPECT_EQ(remark(), QString::fromUtf8(save.remark));
+        EXPECT_EQ(qv::Currency::fromString(credit()), save.credit.value<qv::Currency>());
+    }
+}
+
+// The update's text follows its table's description when that changes
+// between saves: a text column become a number compares as a number ("007"
+// as 7), which the text's comparison would refuse as changed.
+TEST(UpdateTexts, FollowAChangedDescription) {
+    qvtest::TempDatabase db(Backend::Sqlite);
+    static qv::TableDesc table = testPartyTable();
+    Tdpo_connect c(db.connStr());
+    for (const QString& sql : qv::createTableStatements(table, qv::SqlDialect::of(c.GetConnection())))
+        qv::execSql(c.GetConnection(), sql);
+    qv::execSql(c.GetConnection(),
+                QStringLiteral("insert into ht_company(rid,orderno,hname,hcode) values(1,1,'a','007')"));
+    const int hcode = table.columnIndex(QStringLiteral("hcode"));
+    for (const qv::ColumnKind kind : {qv::ColumnKind::Text, qv::ColumnKind::Integer}) {
+        SCOPED_TRACE(int(kind));
+        table.columns[hcode].kind = kind;
+        qv::EntityDpo dpo(table, c.GetConnection());
+        dpo.Clear();
+        dpo.Set(0, 1);
+        dpo.Set(QStringLiteral("remark"), QStringLiteral("r"));
+        dpo.SetAsRead(hcode, QStringLiteral("007"));
+        EXPECT_NO_THROW(dpo.Update());
+    }
+}
+
+// One process on both databases (as the upgrade to the server is): each
+// database's update is its own, the server's handing the row back itself.
+TEST(UpdateTexts, EachDatabaseGetsItsOwn) {
+    QVTEST_REQUIRE_PG();
+    for (const Backend backend : {Backend::Sqlite, Backend::Postgres, Backend::Sqlite}) {
+        SCOPED_TRACE(backend == Backend::Sqlite ? "SQLite" : "PostgreSQL");
+        qvtest::TempDatabase db(backend);
+        Tdpo_connect c(db.connStr());
+        for (const QString& sql :
+             qv::createTableStatements(testPartyTable(), qv::SqlDialect::of(c.GetConnection())))
+            qv::execSql(c.GetConnection(), sql);
+        qv::execSql(c.GetConnection(),
+                    QStringLiteral("insert into ht_company(rid,orderno,hname,credit) values(1,1,'a',0)"));
+        qv::EntityDpo dpo(testPartyTable(), c.GetConnection());
+        dpo.Clear();
+        dpo.Set(0, 1);
+        dpo.Set(QStringLiteral("remark"), QStringLiteral("r"));
+        dpo.SetAsRead(testPartyTable().columnIndex(QStringLiteral("credit")),
+                      QVariant::fromValue(qv::Currency()));
+        ASSERT_NO_THROW(dpo.Update());
+        ASSERT_EQ(dpo.GetRecordset()->recordCount(), 1);
+        EXPECT_EQ(dpo.sqlText().contains(QLatin1String(" returning ")), backend == Backend::Postgres);
+    }
+}
+
 // The packed values come back as they went in; Null stays Null.
 TEST(AsReadValues, RoundTrip) {
     const QList<QPair<QString, QVariant>> in{
@@ -274,7 +420,7 @@ TEST(AsReadValues, RoundTrip) {
         {QStringLiteral("money"), QVariant::fromValue(qv::Currency::fromRaw(12345))},
         {QStringLiteral("none"), qv::Null()},
         {QStringLiteral("unset"), QVariant()}};
-    const QHash<QString, QVariant> out = qv::unpackAsRead(qv::packAsRead(in));
+    const QHash<QString, QVariant> out = unpacked(qv::packAsRead(in));
     EXPECT_EQ(out.size(), 6);
     EXPECT_EQ(out.value(QStringLiteral("name")), QVariant(QStringLiteral("甲'一")));
     EXPECT_EQ(out.value(QStringLiteral("empty")).toString(), QString(QLatin1String("")));
@@ -283,7 +429,7 @@ TEST(AsReadValues, RoundTrip) {
     EXPECT_EQ(out.value(QStringLiteral("n")).toLongLong(), qlonglong(1) << 40);
     EXPECT_EQ(out.value(QStringLiteral("money")).toString(), QStringLiteral("1.2345"));
     EXPECT_TRUE(qv::isNull(out.value(QStringLiteral("none"))));
-    EXPECT_TRUE(qv::unpackAsRead(QVariant(QStringLiteral("text"))).isEmpty());
+    EXPECT_TRUE(unpacked(QVariant(QStringLiteral("text"))).isEmpty());
 }
 
 // The values keep the stream layout they always had (a stream writes the
@@ -304,28 +450,28 @@ TEST(AsReadValues, StreamLayoutAndDamagedBytes) {
     }
     const QByteArray packed = qv::packAsRead(in);
     EXPECT_EQ(packed.toHex(), streamed.toHex());
-    const QHash<QString, QVariant> whole = qv::unpackAsRead(packed);
+    const QHash<QString, QVariant> whole = unpacked(packed);
     ASSERT_EQ(whole.size(), 5);
     EXPECT_EQ(whole.value(QStringLiteral("b")), QVariant(QByteArray("\0x", 2)));
     EXPECT_EQ(whole.value(QStringLiteral("f")).toDouble(), 1.5);
 
     // Cut anywhere: what comes back is the whole entries before the cut, or nothing.
     for (qsizetype n = 0; n < packed.size(); ++n) {
-        const QHash<QString, QVariant> part = qv::unpackAsRead(packed.left(n));
+        const QHash<QString, QVariant> part = unpacked(packed.left(n));
         EXPECT_LT(part.size(), whole.size()) << n;
         for (auto it = part.cbegin(); it != part.cend(); ++it)
             EXPECT_EQ(whole.value(it.key()), it.value()) << n;
     }
     QByteArray odd = packed;
     odd[4] = char(odd[4] + 1); // the first column name's byte count made odd
-    EXPECT_TRUE(qv::unpackAsRead(odd).isEmpty());
+    EXPECT_TRUE(unpacked(odd).isEmpty());
     QByteArray far = packed;
     far[1] = char(0x7F); // a byte count far past the end
-    EXPECT_TRUE(qv::unpackAsRead(far).isEmpty());
+    EXPECT_TRUE(unpacked(far).isEmpty());
     QByteArray tag = packed;
     tag[1 + 4 + 8] = char(9);
-    EXPECT_TRUE(qv::unpackAsRead(tag).isEmpty());
-    EXPECT_TRUE(qv::unpackAsRead(QByteArray()).isEmpty());
+    EXPECT_TRUE(unpacked(tag).isEmpty());
+    EXPECT_TRUE(unpacked(QByteArray()).isEmpty());
 }
 
 class StaleOrderTest : public RefdataTest {};
