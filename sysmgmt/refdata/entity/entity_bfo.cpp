@@ -138,8 +138,9 @@ int EntityBfo::UpdateValues(int rid, const QList<QVariant>& values, const QVaria
     clearOutputs(ErrMsg, Result);
     dpo_.Clear();
     dpo_.Set(0, rid);
+    // Cleared, a column the values leave unassigned stays so.
     for (int i = 1; i < desc().columns.size(); ++i)
-        dpo_.Set(i, values[i]);
+        if (values[i].isValid()) dpo_.Set(i, values[i]);
     if (desc().updateNullToEmpty) dpo_.NullToEmpty();
     // The columns written are compared with the row as the operator read it.
     // Each value is taken to its column: the row's columns outnumber the

@@ -48,11 +48,17 @@ struct TableTexts {
     mutable QHash<std::pair<const SqlDialect*, QByteArray>, QString> updates;
 
     bool madeFrom(const TableDesc& d) const {
-        if (table != d.table || keepsOrderno != d.insertKeepsOrderno || altKey != d.altKey ||
+        // Asked on every statement: a name copied from the description
+        // shares its characters while neither changed, and is told equal
+        // without comparing them.
+        const auto same = [](const QString& a, const QString& b) {
+            return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+        };
+        if (!same(table, d.table) || keepsOrderno != d.insertKeepsOrderno || altKey != d.altKey ||
             columns.size() != d.columns.size())
             return false;
         for (qsizetype i = 0; i < columns.size(); ++i)
-            if (columns[i] != d.columns[i].name || caseBlind[i] != d.columns[i].caseBlind ||
+            if (!same(columns[i], d.columns[i].name) || caseBlind[i] != d.columns[i].caseBlind ||
                 kinds[i] != d.columns[i].kind)
                 return false;
         return true;
