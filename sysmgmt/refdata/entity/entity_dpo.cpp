@@ -43,8 +43,9 @@ struct TableTexts {
     QString rowSelect; // the row of the bound rid
     // The updates made so far, by database and by what each column does in
     // them (kWritten, kCompared): a table is saved in a few shapes only, and
-    // building the text anew each save cost more than the statement itself
-    // on the embedded database. Under the texts' lock.
+    // a text built anew each save cost as much as the embedded database's
+    // own work on it, and was hashed again by the translation's cache, which
+    // knows a kept text by its characters' address. Under the texts' lock.
     mutable QHash<std::pair<const SqlDialect*, QByteArray>, QString> updates;
 
     bool madeFrom(const TableDesc& d) const {
@@ -281,13 +282,13 @@ QString EntityDpo::updateText(const TableTexts& t, const QByteArray& shape) cons
     }
     QStringList sets;
     for (int i = 1; i < int(shape.size()); ++i)
-        if (shape[i] & kWritten) sets.append(cond(desc_.column(i).name));
+        if (shape.at(i) & kWritten) sets.append(cond(desc_.column(i).name));
     QString text = QStringLiteral("update ") + desc_.table + QStringLiteral(" set ") +
                    sets.join(QLatin1Char(',')) + QStringLiteral(" where rid=:H_rid");
     // A number is compared as a number (the embedded database compares a
     // number with text as unequal once the column's own type is gone).
     for (int i = 1; i < int(shape.size()); ++i) {
-        if (!(shape[i] & kCompared)) continue;
+        if (!(shape.at(i) & kCompared)) continue;
         const ColumnDesc& c = desc_.column(i);
         const QString p = QLatin1Char(':') + t.readParams[i];
         if (isNumericColumn(c.kind)) {
@@ -420,7 +421,7 @@ void EntityDpo::Insert() {
 
     // The key test and the insert travel together (one round trip on the
     // server); the insert takes the new key from the table itself (see
-    // insertTexts). When the key test finds the key taken, the row written is
+    // tableTexts). When the key test finds the key taken, the row written is
     // taken back with the operation.
     const std::shared_ptr<const TableTexts> texts = tableTexts();
     const SqlStatement test = keyTest();
@@ -601,11 +602,11 @@ void EntityDpo::update(bool runKeyTest) {
     SqlStatement upd{updateText(*t, shape), {}};
     upd.params.reserve(binds);
     for (int i = 1; i < int(values_.size()); ++i)
-        if (shape[i] & kWritten) upd.bind(t->params[i], writtenValue(i));
+        if (shape.at(i) & kWritten) upd.bind(t->params[i], writtenValue(i));
     upd.bind(t->params[0], columnValueForBinding(desc_.column(0), values_[0]));
     bool compared = false;
     for (int i = 1; i < int(values_.size()); ++i) {
-        if (!(shape[i] & kCompared)) continue;
+        if (!(shape.at(i) & kCompared)) continue;
         upd.bind(t->readParams[i], boundAsRead(i));
         compared = true;
     }
