@@ -74,8 +74,10 @@ struct LeadingWord {
             letters[n] = char(c);
         }
     }
-    bool startsWith(const char* word) const { return std::strncmp(letters, word, std::strlen(word)) == 0; }
-    bool is(const char* word) const { return std::strcmp(letters, word) == 0; }
+    bool startsWith(const char* word) const {
+        return letters[0] == word[0] && std::strncmp(letters, word, std::strlen(word)) == 0;
+    }
+    bool is(const char* word) const { return letters[0] == word[0] && std::strcmp(letters, word) == 0; }
 };
 
 // What a kept statement's runs share: its placeholders' names, and the
@@ -202,6 +204,13 @@ void bindOne(sqlite3* h, sqlite3_stmt* st, int i, const QVariant& value, BoundTe
         if (sqlite3_bind_text(st, i, bytes.empty() ? "" : bytes.data(), int(bytes.size()), SQLITE_STATIC) !=
             SQLITE_OK)
             throwSqlite(h);
+        return;
+    }
+    if ((type.id() == QMetaType::Int || type.id() == QMetaType::LongLong) && !value.isNull()) {
+        // Keys and counts, the commonest values after texts, without the general conversion.
+        const qint64 n = type.id() == QMetaType::Int ? *static_cast<const int*>(value.constData())
+                                                     : *static_cast<const qint64*>(value.constData());
+        if (sqlite3_bind_int64(st, i, n) != SQLITE_OK) throwSqlite(h);
         return;
     }
     NativeValue v = toNative(value);
@@ -365,10 +374,7 @@ RecordSetPtr readSqliteRows(const native::SqliteStatement& statement, StmtLayout
     const bool known = layout && layout->prepares == prepares && layout->defs.size() == ncol;
     FieldDefs defs;
     std::vector<bool> money; // columns of ten-thousandths
-    if (known) {
-        defs = layout->defs;
-        money = layout->money;
-    }
+    if (known) defs = layout->defs;
     bool fixed = true; // every kind from the declared types
     for (int c = known ? ncol : 0; c < ncol; ++c) {
         DeclInfo info = kindFromDecl(sqlite3_column_decltype(st, c));
@@ -403,10 +409,11 @@ RecordSetPtr readSqliteRows(const native::SqliteStatement& statement, StmtLayout
             layout->money = money;
         }
     }
+    const std::vector<bool>& isMoney = known ? layout->money : money; // read where it is, not copied
     std::vector<Put> puts;
     puts.reserve(std::size_t(ncol));
     for (int c = 0; c < ncol; ++c)
-        puts.push_back(money[std::size_t(c)] ? Put::MoneyRaw : putFor(defs[std::size_t(c)].kind));
+        puts.push_back(isMoney[std::size_t(c)] ? Put::MoneyRaw : putFor(defs[std::size_t(c)].kind));
 
     // Row by row into the record set as SQLite steps: its columns grow
     // without copying or clearing what they hold, so nothing is gained by

@@ -276,6 +276,12 @@ TEST_P(SqlExec, ValuesBindAsTheyAreWhateverTheirNumberAndLength) {
         EXPECT_EQ(rs->value("n").toLongLong(), low ? nMin : nMax) << what;
         EXPECT_EQ(rs->value("amt").value<Currency>().raw(), low ? -Currency::kMaxRaw : Currency::kMaxRaw) << what;
     }
+    // Typed nulls, as QtSql hands them back, bind NULL.
+    execSql(sql(), insert,
+            {{":rid", 99}, {":n", QVariant(QMetaType::fromType<int>())}, {":amt", QVariant(QMetaType::fromType<qlonglong>())}});
+    rs = read(QStringLiteral("select n, amt from binds where rid = 99"));
+    EXPECT_TRUE(isNull(rs->value("n")));
+    EXPECT_TRUE(isNull(rs->value("amt")));
     if (isPg()) return;
     // One value at two placeholders of one name: bound twice.
     const QString twice = chinese.repeated(8);
