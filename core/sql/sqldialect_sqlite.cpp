@@ -409,11 +409,14 @@ RecordSetPtr readSqliteRows(const native::SqliteStatement& statement, StmtLayout
             layout->money = money;
         }
     }
-    const std::vector<bool>& isMoney = known ? layout->money : money; // read where it is, not copied
+    // The kept fields and money columns are read where they are: a copy of
+    // them (or a write access to the shared list, which copies it) per run
+    // cost more than reading the row.
+    const std::vector<bool>& isMoney = known ? layout->money : money;
     std::vector<Put> puts;
     puts.reserve(std::size_t(ncol));
     for (int c = 0; c < ncol; ++c)
-        puts.push_back(isMoney[std::size_t(c)] ? Put::MoneyRaw : putFor(defs[std::size_t(c)].kind));
+        puts.push_back(isMoney[std::size_t(c)] ? Put::MoneyRaw : putFor(defs.at(c).kind));
 
     // Row by row into the record set as SQLite steps: its columns grow
     // without copying or clearing what they hold, so nothing is gained by
