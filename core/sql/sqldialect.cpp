@@ -186,7 +186,8 @@ struct TranslationKey {
     const SqlDialect* dialect;
     QString text;
     std::size_t hash;
-    TranslationKey(const SqlDialect* d, const QString& sql) : dialect(d), text(sql), hash(sqlimpl::statementHash(sql)) {}
+    TranslationKey(const SqlDialect* d, const QString& sql)
+        : dialect(d), text(sql), hash(sqlimpl::statementHash(sql)) {}
     bool operator==(const TranslationKey& o) const {
         return hash == o.hash && dialect == o.dialect && text == o.text;
     }

@@ -27,8 +27,8 @@
 #include <limits>
 #include <memory>
 #include <optional>
-#include <string_view>
 #include <sqlite3.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>

@@ -236,12 +236,12 @@ TEST_P(SqlExec, ValuesBindAsTheyAreWhateverTheirNumberAndLength) {
         QStringLiteral(""),
         chinese,
         QStringLiteral("😀 ä €"),
-        units({u'a', 0xD800, u'b'}),          // a high surrogate alone
-        units({0xDC00, u'中'}),               // a low surrogate alone
-        units({u'x', 0xD83D}),                // a high surrogate at the end
+        units({u'a', 0xD800, u'b'}),                             // a high surrogate alone
+        units({0xDC00, u'中'}),                                  // a low surrogate alone
+        units({u'x', 0xD83D}),                                   // a high surrogate at the end
         QString(QString(255, QLatin1Char('x')) + QChar(0x4e2d)), // at the length kept side by side
-        QString(257, QChar(0x4e2d)),          // past it
-        chinese.repeated(10),                 // three such in a row fill more than a small buffer
+        QString(257, QChar(0x4e2d)),                             // past it
+        chinese.repeated(10), // three such in a row fill more than a small buffer
         QString(100000, QLatin1Char('y')),
         Null(),
         QVariant(),
@@ -254,7 +254,8 @@ TEST_P(SqlExec, ValuesBindAsTheyAreWhateverTheirNumberAndLength) {
         // In the placeholders' order, and in another.
         const bool low = rid % 4 == 2; // every other pair of rows at the lower limits
         const QVariant n = low ? nMin : nMax;
-        const QVariant amt = QVariant::fromValue(Currency::fromRaw(low ? -Currency::kMaxRaw : Currency::kMaxRaw));
+        const QVariant amt =
+            QVariant::fromValue(Currency::fromRaw(low ? -Currency::kMaxRaw : Currency::kMaxRaw));
         execSql(sql(), insert, {{":rid", ++rid}, {":a", t}, {":b", t}, {":c", t}, {":n", n}, {":amt", amt}});
         execSql(sql(), insert, {{":c", t}, {":amt", amt}, {":b", t}, {":a", t}, {":n", n}, {":rid", ++rid}});
     }
@@ -271,14 +272,18 @@ TEST_P(SqlExec, ValuesBindAsTheyAreWhateverTheirNumberAndLength) {
                 continue;
             }
             EXPECT_FALSE(isNull(rs->value(column))) << what;
-            EXPECT_EQ(rs->value(column).toString(), QString::fromUtf8(t.toString().toUtf8())) << what << column;
+            EXPECT_EQ(rs->value(column).toString(), QString::fromUtf8(t.toString().toUtf8()))
+                << what << column;
         }
         EXPECT_EQ(rs->value("n").toLongLong(), low ? nMin : nMax) << what;
-        EXPECT_EQ(rs->value("amt").value<Currency>().raw(), low ? -Currency::kMaxRaw : Currency::kMaxRaw) << what;
+        EXPECT_EQ(rs->value("amt").value<Currency>().raw(), low ? -Currency::kMaxRaw : Currency::kMaxRaw)
+            << what;
     }
     // Typed nulls, as QtSql hands them back, bind NULL.
     execSql(sql(), insert,
-            {{":rid", 99}, {":n", QVariant(QMetaType::fromType<int>())}, {":amt", QVariant(QMetaType::fromType<qlonglong>())}});
+            {{":rid", 99},
+             {":n", QVariant(QMetaType::fromType<int>())},
+             {":amt", QVariant(QMetaType::fromType<qlonglong>())}});
     rs = read(QStringLiteral("select n, amt from binds where rid = 99"));
     EXPECT_TRUE(isNull(rs->value("n")));
     EXPECT_TRUE(isNull(rs->value("amt")));
