@@ -6,11 +6,11 @@
 #include "core/sql/sqlexec.h"
 
 #include <QCoreApplication>
-#include <QHash>
 #include <QMutex>
 #include <QRecursiveMutex>
 #include <QThread>
 #include <atomic>
+#include <vector>
 
 namespace qv::pool {
 
@@ -20,6 +20,7 @@ namespace {
 constexpr int kMaxIdle = 4;
 
 struct Entry {
+    QString name; // the connection's
     QString connStr;
     bool idle = false;      // closed by its owner
     bool ownerAlive = true; // its Tdpo_connect still exists
@@ -29,7 +30,9 @@ struct Entry {
 
 // Recursive: a rollback run under it reaches checked() through the statement layer.
 QRecursiveMutex mutex;
-QHash<QString, Entry> entries; // by connection name
+// A handful at most: a list looked through costs less than walking a hash's
+// buckets (every operation looks through them twice).
+std::vector<Entry> entries;
 std::atomic<int> uncheckedCount{0};
 quint64 clock = 0;
 bool postRoutineAdded = false;
@@ -53,9 +56,19 @@ void setUnchecked(Entry& e, bool unchecked) {
     uncheckedCount += unchecked ? 1 : -1;
 }
 
+Entry* entryOf(const QString& name) {
+    for (Entry& e : entries)
+        if (e.name == name) return &e;
+    return nullptr;
+}
+
+void erase(const QString& name) {
+    std::erase_if(entries, [&name](const Entry& e) { return e.name == name; });
+}
+
 void drop(const QString& name) {
-    if (auto it = entries.find(name); it != entries.end()) setUnchecked(*it, false);
-    entries.remove(name);
+    if (Entry* e = entryOf(name)) setUnchecked(*e, false);
+    erase(name);
     {
         QSqlDatabase db = QSqlDatabase::database(name, false);
         closeConnection(db);
@@ -69,12 +82,12 @@ void evict() {
         QString oldest;
         quint64 when = 0;
         int idle = 0;
-        for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
-            if (!it->idle || it->ownerAlive) continue;
+        for (const Entry& e : entries) {
+            if (!e.idle || e.ownerAlive) continue;
             ++idle;
-            if (oldest.isEmpty() || it->idleSince < when) {
-                oldest = it.key();
-                when = it->idleSince;
+            if (oldest.isEmpty() || e.idleSince < when) {
+                oldest = e.name;
+                when = e.idleSince;
             }
         }
         if (idle <= kMaxIdle) return;
@@ -90,11 +103,10 @@ QSqlDatabase acquire(const QString& connStr) {
     for (;;) {
         QString best;
         quint64 when = 0;
-        for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
-            if (it->idle && !it->ownerAlive && it->connStr == connStr &&
-                (best.isEmpty() || it->idleSince > when)) {
-                best = it.key();
-                when = it->idleSince;
+        for (const Entry& e : entries) {
+            if (e.idle && !e.ownerAlive && e.connStr == connStr && (best.isEmpty() || e.idleSince > when)) {
+                best = e.name;
+                when = e.idleSince;
             }
         }
         if (best.isEmpty()) return {};
@@ -102,7 +114,7 @@ QSqlDatabase acquire(const QString& connStr) {
         // No probe (a round trip per operation): the first statement shows
         // whether the server still answers, and runOnPooled reconnects then.
         if (db.isOpen() && SqlDialect::of(db).stillCurrent(db)) {
-            Entry& e = entries[best];
+            Entry& e = *entryOf(best);
             e.idle = false;
             e.ownerAlive = true;
             setUnchecked(e, true);
@@ -119,16 +131,15 @@ bool mayBeUnchecked() {
 
 void checked(const QSqlDatabase& db) {
     QMutexLocker lock(&mutex);
-    auto it = entries.find(db.connectionName());
-    if (it != entries.end()) setUnchecked(*it, false);
+    if (Entry* e = entryOf(db.connectionName())) setUnchecked(*e, false);
 }
 
 bool revive(const QSqlDatabase& failed) {
     {
         QMutexLocker lock(&mutex);
-        auto it = entries.find(failed.connectionName());
-        if (it == entries.end() || !it->unchecked) return false;
-        setUnchecked(*it, false);
+        Entry* e = entryOf(failed.connectionName());
+        if (!e || !e->unchecked) return false;
+        setUnchecked(*e, false);
     }
     QSqlDatabase db = failed;
     if (answers(db)) return false; // the statement itself failed
@@ -144,19 +155,20 @@ bool adopt(const QString& connStr, const QSqlDatabase& db) {
         qAddPostRoutine(closeIdle);
         postRoutineAdded = true;
     }
-    entries.insert(db.connectionName(), Entry{connStr});
+    erase(db.connectionName());
+    entries.push_back(Entry{db.connectionName(), connStr});
     return true;
 }
 
 void release(QSqlDatabase& db) {
     QMutexLocker lock(&mutex);
-    auto it = entries.find(db.connectionName());
-    if (it == entries.end()) {
+    Entry* e = entryOf(db.connectionName());
+    if (!e) {
         closeConnection(db);
         return;
     }
-    if (it->idle) return;
-    setUnchecked(*it, false);
+    if (e->idle) return;
+    setUnchecked(*e, false);
     dropDeferredBegin(db);
     bool clean = db.isOpen();
     if (clean && SqlDialect::of(db).inTransaction(db)) {
@@ -170,25 +182,25 @@ void release(QSqlDatabase& db) {
     if (!clean) {
         // No longer fit to be handed on: closed for real, reopened on demand.
         closeConnection(db);
-        entries.erase(it);
+        erase(db.connectionName());
         return;
     }
-    it->idle = true;
-    it->idleSince = ++clock;
+    e->idle = true;
+    e->idleSince = ++clock;
 }
 
 void reopen(QSqlDatabase& db) {
     {
         QMutexLocker lock(&mutex);
-        auto it = entries.find(db.connectionName());
-        if (it != entries.end() && it->idle) {
-            it->idle = false;
+        Entry* e = entryOf(db.connectionName());
+        if (e && e->idle) {
+            e->idle = false;
             if (db.isOpen()) {
-                setUnchecked(*it, true);
+                setUnchecked(*e, true);
                 return;
             }
-            entries.erase(it);
-        } else if (it != entries.end()) {
+            erase(db.connectionName());
+        } else if (e) {
             return; // in use: already open
         }
     }
@@ -197,25 +209,25 @@ void reopen(QSqlDatabase& db) {
 
 bool isOpen(const QSqlDatabase& db) {
     QMutexLocker lock(&mutex);
-    auto it = entries.constFind(db.connectionName());
-    if (it != entries.cend() && it->idle) return false;
+    const Entry* e = entryOf(db.connectionName());
+    if (e && e->idle) return false;
     return db.isOpen();
 }
 
 bool disown(const QString& name) {
     QMutexLocker lock(&mutex);
-    auto it = entries.find(name);
-    if (it == entries.end()) return false;
-    if (!it->idle) {
+    Entry* e = entryOf(name);
+    if (!e) return false;
+    if (!e->idle) {
         // The owner goes without closing: as if closed.
         lock.unlock();
         QSqlDatabase db = QSqlDatabase::database(name, false);
         release(db);
         lock.relock();
-        it = entries.find(name);
-        if (it == entries.end()) return false;
+        e = entryOf(name);
+        if (!e) return false;
     }
-    it->ownerAlive = false;
+    e->ownerAlive = false;
     evict();
     return true;
 }
@@ -223,8 +235,8 @@ bool disown(const QString& name) {
 void closeIdle() {
     QMutexLocker lock(&mutex);
     QStringList idle;
-    for (auto it = entries.cbegin(); it != entries.cend(); ++it)
-        if (it->idle && !it->ownerAlive) idle << it.key();
+    for (const Entry& e : entries)
+        if (e.idle && !e.ownerAlive) idle << e.name;
     for (const QString& name : idle)
         drop(name);
 }

@@ -208,15 +208,19 @@ QVariant bindValue(const QVariant& value, const BindColumn& column) {
     switch (column.kind) {
     case FieldKind::Text:
     case FieldKind::Memo: {
-        QString t = isText(value) ? value.toString() : plainText(value);
-        if (t.isNull()) t = QLatin1String("");
+        // Text, as nearly every value comes, is read where it is: no copy of
+        // it is made to look at it, and the value itself goes on.
+        const bool text = isText(value);
+        const QString made = text ? QString() : plainText(value);
+        const QString& t = text ? *static_cast<const QString*>(value.constData()) : made;
         // A text column gives back what it was given or nothing: bytes that
         // are no UTF-8 text would come back altered, and the server cuts a
         // text at a zero character while reporting success.
-        if (!storableAsText(value)) refuseAsText(column);
+        if (text ? t.contains(QChar(0)) : !storableAsText(value)) refuseAsText(column);
         if (column.size > 0 && t.size() > column.size && characterCount(t) > column.size)
             throw DbError(QStringLiteral("[%1]的值不能超过%2个字符").arg(labelOf(column)).arg(column.size));
-        return QVariant(t);
+        if (t.isNull()) return QVariant(QString(QLatin1String("")));
+        return text ? value : QVariant(t);
     }
     case FieldKind::SmallInt:
     case FieldKind::Integer:

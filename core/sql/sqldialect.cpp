@@ -2,6 +2,7 @@
 
 #include "core/records/variant.h"
 #include "core/sql/dberror.h"
+#include "core/sql/sqlexec_p.h"
 #include "core/sql/sqltokens.h"
 #include "core/text/textorder.h"
 
@@ -178,12 +179,29 @@ QString tenThousandths(const QString& amount) {
 } // namespace
 
 namespace {
+// A text as the cache knows it: its hash reads the text's head and tail only
+// (core/sql/sqlexec_p.h), since the texts are long and hashing them whole cost
+// more than the rest of a look-up.
+struct TranslationKey {
+    const SqlDialect* dialect;
+    QString text;
+    std::size_t hash;
+    TranslationKey(const SqlDialect* d, const QString& sql)
+        : dialect(d), text(sql), hash(sqlimpl::statementHash(sql)) {}
+    bool operator==(const TranslationKey& o) const {
+        return hash == o.hash && dialect == o.dialect && text == o.text;
+    }
+};
+std::size_t qHash(const TranslationKey& k, std::size_t seed = 0) {
+    return k.hash ^ seed;
+}
+
 // Translations already made, by dialect and text: an operation's statements
 // are the same few texts again and again.
 struct TranslationCache {
     static constexpr qsizetype kMax = 1024;
     QMutex mutex;
-    QHash<std::pair<const SqlDialect*, QString>, QString> texts;
+    QHash<TranslationKey, QString> texts;
     // The last few texts asked for, known by their shared character data
     // (allocated, counted data only): a text held here cannot change, so the
     // same data is the same text, and an operation's statements (made once
@@ -217,7 +235,7 @@ QString SqlDialect::translate(const QString& sql) const {
         QMutexLocker lock(&cache.mutex);
         if (const QString* known = cache.recentFor(this, sql)) return *known;
     }
-    const auto key = std::make_pair(this, sql);
+    const TranslationKey key(this, sql);
     {
         QMutexLocker lock(&cache.mutex);
         const auto found = cache.texts.constFind(key);

@@ -8,6 +8,7 @@
 #include "core/sql/sqlitemoney.h"
 #include "core/sql/sqlnative.h"
 #include "core/sql/sqltokens.h"
+#include "core/text/ascii.h"
 #include "core/text/textorder.h"
 
 #include <QFile>
@@ -16,7 +17,9 @@
 #include <QMutex>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QStringTokenizer>
 #include <QUrl>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -25,6 +28,7 @@
 #include <memory>
 #include <optional>
 #include <sqlite3.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -54,6 +58,28 @@ bool onlyBlanks(const char* tail) {
     return true;
 }
 
+// The letters a statement begins with (after blanks), lower-cased: ASCII
+// letters only, at most kMax. Telling a statement's kind by this one word
+// spares a case-blind comparison of its head with every word in question.
+struct LeadingWord {
+    static constexpr int kMax = 9;
+    char letters[kMax + 1] = {};
+    qsizetype end = 0; // where the word ends in the text
+    explicit LeadingWord(QStringView sql) {
+        while (end < sql.size() && sql[end].isSpace())
+            ++end;
+        for (int n = 0; n < kMax && end < sql.size(); ++n, ++end) {
+            const char16_t c = asciiLower(sql[end].unicode());
+            if (c < u'a' || c > u'z') break;
+            letters[n] = char(c);
+        }
+    }
+    bool startsWith(const char* word) const {
+        return letters[0] == word[0] && std::strncmp(letters, word, std::strlen(word)) == 0;
+    }
+    bool is(const char* word) const { return letters[0] == word[0] && std::strcmp(letters, word) == 0; }
+};
+
 // What a kept statement's runs share: its placeholders' names, and the
 // fields of its rows while the compiled form they were read from stands.
 struct StmtLayout {
@@ -76,10 +102,72 @@ struct StmtLayout {
     }
 };
 
+// A text's UTF-8 as QString::toUtf8 makes it (a lone surrogate becomes '?'),
+// written at `out`, which has room for three bytes a unit; the end.
+char* putUtf8(char* out, QStringView text) {
+    const char16_t* p = text.utf16();
+    const char16_t* const end = p + text.size();
+    while (p < end) {
+        const char16_t u = *p++;
+        if (u < 0x80) {
+            *out++ = char(u);
+        } else if (u < 0x800) {
+            *out++ = char(0xc0 | (u >> 6));
+            *out++ = char(0x80 | (u & 0x3f));
+        } else if (!QChar::isSurrogate(u)) {
+            *out++ = char(0xe0 | (u >> 12));
+            *out++ = char(0x80 | ((u >> 6) & 0x3f));
+            *out++ = char(0x80 | (u & 0x3f));
+        } else if (QChar::isHighSurrogate(u) && p < end && QChar::isLowSurrogate(*p)) {
+            const char32_t c = QChar::surrogateToUcs4(u, *p++);
+            *out++ = char(0xf0 | (c >> 18));
+            *out++ = char(0x80 | ((c >> 12) & 0x3f));
+            *out++ = char(0x80 | ((c >> 6) & 0x3f));
+            *out++ = char(0x80 | (c & 0x3f));
+        } else {
+            *out++ = '?';
+        }
+    }
+    return out;
+}
+
 // The bytes of the texts bound to a statement, held until its run ends: the
-// statement reads them where they are instead of copying each. A statement
-// kept for later has its values cleared before they go.
-using BoundTexts = std::vector<QByteArray>;
+// statement reads them where they are instead of copying each. Short texts
+// (nearly all) go side by side into one buffer, sized before the first is
+// bound and never grown, since bound bytes must not move: an allocation per
+// text was a good part of a save's cost. A long text goes through Qt's
+// encoder, quicker per character, into an array of its own, as does one the
+// buffer has no room left for (a value bound at two placeholders).
+class BoundTexts {
+public:
+    static constexpr qsizetype kShortText = 256;
+    void makeRoom(const SqlParams& params) {
+        qsizetype room = 0;
+        for (const SqlParam& p : params)
+            if (p.value.metaType().id() == QMetaType::QString) {
+                const qsizetype n = static_cast<const QString*>(p.value.constData())->size();
+                if (n <= kShortText) room += 3 * n;
+            }
+        shared_.resize(room);
+    }
+    std::string_view add(QStringView text) {
+        if (text.size() <= kShortText && used_ + 3 * text.size() <= shared_.size()) {
+            char* from = shared_.data() + used_;
+            char* end = putUtf8(from, text);
+            used_ = end - shared_.data();
+            return {from, std::size_t(end - from)};
+        }
+        own_.push_back(text.toUtf8());
+        return {own_.back().constData(), std::size_t(own_.back().size())};
+    }
+    void keep(QByteArray bytes) { own_.push_back(std::move(bytes)); }
+    const QByteArray& last() const { return own_.back(); }
+
+private:
+    QVarLengthArray<char, 512> shared_;
+    qsizetype used_ = 0;
+    std::vector<QByteArray> own_; // moving one keeps its bytes where they are
+};
 
 void bindOne(sqlite3* h, sqlite3_stmt* st, int i, const QVariant& value, BoundTexts& texts);
 
@@ -87,7 +175,7 @@ void bindSqlite(sqlite3* h, sqlite3_stmt* st, const SqlParams& params, BoundText
                 StmtLayout* layout = nullptr) {
     const int count = sqlite3_bind_parameter_count(st);
     if (count == 0) return;
-    texts.reserve(std::size_t(count));
+    texts.makeRoom(params);
     if (layout) {
         if (!layout->namesRead) layout->readNames(st);
         if (layout->named && paramsInOrder(params, layout->names)) {
@@ -104,9 +192,25 @@ void bindSqlite(sqlite3* h, sqlite3_stmt* st, const SqlParams& params, BoundText
 }
 
 void bindOne(sqlite3* h, sqlite3_stmt* st, int i, const QVariant& value, BoundTexts& texts) {
-    if (value.metaType() == QMetaType::fromType<Currency>()) {
+    const QMetaType type = value.metaType();
+    if (type == QMetaType::fromType<Currency>()) {
         // Money columns hold ten-thousandths (core/sql/sqlitemoney.h).
         if (sqlite3_bind_int64(st, i, value.value<Currency>().raw()) != SQLITE_OK) throwSqlite(h);
+        return;
+    }
+    if (type.id() == QMetaType::QString) {
+        // Empty text is text, never NULL: the pointer bound is never null.
+        const std::string_view bytes = texts.add(*static_cast<const QString*>(value.constData()));
+        if (sqlite3_bind_text(st, i, bytes.empty() ? "" : bytes.data(), int(bytes.size()), SQLITE_STATIC) !=
+            SQLITE_OK)
+            throwSqlite(h);
+        return;
+    }
+    if ((type.id() == QMetaType::Int || type.id() == QMetaType::LongLong) && !value.isNull()) {
+        // Keys and counts, the commonest values after texts, without the general conversion.
+        const qint64 n = type.id() == QMetaType::Int ? *static_cast<const int*>(value.constData())
+                                                     : *static_cast<const qint64*>(value.constData());
+        if (sqlite3_bind_int64(st, i, n) != SQLITE_OK) throwSqlite(h);
         return;
     }
     NativeValue v = toNative(value);
@@ -122,8 +226,8 @@ void bindOne(sqlite3* h, sqlite3_stmt* st, int i, const QVariant& value, BoundTe
         rc = sqlite3_bind_double(st, i, v.d);
         break;
     case NativeValue::Text:
-        texts.push_back(std::move(v.bytes));
-        rc = sqlite3_bind_text(st, i, texts.back().constData(), int(texts.back().size()), SQLITE_STATIC);
+        texts.keep(std::move(v.bytes));
+        rc = sqlite3_bind_text(st, i, texts.last().constData(), int(texts.last().size()), SQLITE_STATIC);
         break;
     case NativeValue::Blob:
         rc = sqlite3_bind_blob(st, i, v.bytes.constData(), int(v.bytes.size()), SQLITE_TRANSIENT);
@@ -270,10 +374,7 @@ RecordSetPtr readSqliteRows(const native::SqliteStatement& statement, StmtLayout
     const bool known = layout && layout->prepares == prepares && layout->defs.size() == ncol;
     FieldDefs defs;
     std::vector<bool> money; // columns of ten-thousandths
-    if (known) {
-        defs = layout->defs;
-        money = layout->money;
-    }
+    if (known) defs = layout->defs;
     bool fixed = true; // every kind from the declared types
     for (int c = known ? ncol : 0; c < ncol; ++c) {
         DeclInfo info = kindFromDecl(sqlite3_column_decltype(st, c));
@@ -308,10 +409,14 @@ RecordSetPtr readSqliteRows(const native::SqliteStatement& statement, StmtLayout
             layout->money = money;
         }
     }
+    // The kept fields and money columns are read where they are: a copy of
+    // them (or a write access to the shared list, which copies it) per run
+    // cost more than reading the row.
+    const std::vector<bool>& isMoney = known ? layout->money : money;
     std::vector<Put> puts;
     puts.reserve(std::size_t(ncol));
     for (int c = 0; c < ncol; ++c)
-        puts.push_back(money[std::size_t(c)] ? Put::MoneyRaw : putFor(defs[std::size_t(c)].kind));
+        puts.push_back(isMoney[std::size_t(c)] ? Put::MoneyRaw : putFor(defs.at(c).kind));
 
     // Row by row into the record set as SQLite steps: its columns grow
     // without copying or clearing what they hold, so nothing is gained by
@@ -359,19 +464,12 @@ struct KeptStmt {
 };
 
 // A statement's text with its hash, computed once for the run's finding the
-// statement and keeping it. The hash reads the text's length, head and tail
-// only: the texts run again are long and differ near their start, and equal
-// hashes are told apart by the whole text.
+// statement and keeping it.
 struct StmtKey {
     QString text;
     std::size_t hash;
-    explicit StmtKey(const QString& sql) : text(sql), hash(headAndTailHash(sql)) {}
+    explicit StmtKey(const QString& sql) : text(sql), hash(statementHash(sql)) {}
     bool operator==(const StmtKey& o) const { return hash == o.hash && text == o.text; }
-    static std::size_t headAndTailHash(QStringView sql) {
-        constexpr qsizetype kPart = 48;
-        if (sql.size() <= 2 * kPart) return qHash(sql);
-        return qHashMulti(0, sql.size(), sql.first(kPart), sql.last(kPart));
-    }
 };
 struct StmtKeyHash {
     std::size_t operator()(const StmtKey& k) const { return k.hash; }
@@ -434,10 +532,10 @@ public:
     // The statements of reading and writing rows, and those of the
     // transaction: never a session or schema statement.
     static bool worthKeeping(const QString& sql) {
-        const QStringView head = QStringView(sql).trimmed().left(9);
+        const LeadingWord head(sql);
         for (const char* word : {"select", "insert", "update", "delete", "with", "begin", "commit", "end",
                                  "rollback", "savepoint", "release"})
-            if (head.startsWith(QLatin1String(word), Qt::CaseInsensitive)) return true;
+            if (head.startsWith(word)) return true;
         return false;
     }
 
@@ -740,23 +838,21 @@ namespace {
 // The statements of a text that only controls the transaction (begin,
 // commit, rollback, savepoints and their release or rollback), which the
 // statement cache keeps compiled; nothing for any other text.
-std::optional<QList<QStringView>> transactionControl(const QString& sql) {
+std::optional<QVarLengthArray<QStringView, 2>> transactionControl(const QString& sql) {
     if (sql.size() > 200) return std::nullopt;
     for (const QChar c : sql)
         if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('-') ||
             c == QLatin1Char('/') || c == QLatin1Char('['))
             return std::nullopt;
-    QList<QStringView> parts;
-    for (QStringView part : QStringView(sql).split(QLatin1Char(';'))) {
+    QVarLengthArray<QStringView, 2> parts;
+    for (QStringView part : QStringView(sql).tokenize(QLatin1Char(';'))) {
         part = part.trimmed();
         if (part.isEmpty()) continue;
+        const LeadingWord word(part);
+        if (word.end < part.size() && !part[word.end].isSpace()) return std::nullopt;
         bool control = false;
-        for (const char* word : {"begin", "commit", "end", "rollback", "savepoint", "release"}) {
-            const QLatin1String w(word);
-            if (part.startsWith(w, Qt::CaseInsensitive) &&
-                (part.size() == w.size() || part[w.size()].isSpace()))
-                control = true;
-        }
+        for (const char* w : {"begin", "commit", "end", "rollback", "savepoint", "release"})
+            control = control || word.is(w);
         if (!control) return std::nullopt;
         parts.append(part);
     }
@@ -768,9 +864,10 @@ std::optional<QList<QStringView>> transactionControl(const QString& sql) {
 qint64 SqliteDialect::runScript(const QSqlDatabase& db, const QString& sql) const {
     sqlite3* h = handle(db);
     if (const auto control = transactionControl(sql)) {
-        // They change no rows.
+        // They change no rows. A text of one statement runs as it stands,
+        // without a copy of it.
         for (const QStringView part : *control)
-            runSqlite(h, part.toString(), {});
+            runSqlite(h, part.size() == sql.size() ? sql : part.toString(), {});
         return 0;
     }
     const QByteArray text = sql.toUtf8();

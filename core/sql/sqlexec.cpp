@@ -392,6 +392,15 @@ bool paramsInOrder(const SqlParams& params, const QStringList& names) {
     return true;
 }
 
+std::size_t statementHash(QStringView sql) {
+    // Seeded: Qt takes its quick hash (the processor's AES steps) only with
+    // a seed, and a much slower one without.
+    constexpr std::size_t kSeed = 0x9e3779b97f4a7c15;
+    constexpr qsizetype kPart = 48;
+    if (sql.size() <= 2 * kPart) return qHash(sql, kSeed);
+    return qHash(sql.first(kPart), kSeed) ^ qHash(sql.last(kPart), kSeed + std::size_t(sql.size()));
+}
+
 namespace {
 // True when every name is ASCII and no two are the same ignoring case: the
 // common result, told without building a table of lowered names.

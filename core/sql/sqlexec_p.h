@@ -53,6 +53,11 @@ private:
 // lookup.
 bool paramsInOrder(const SqlParams& params, const QStringList& names);
 
+// A hash of a statement's text that reads its length, head and tail only:
+// the texts run again are long and differ near their start, and equal hashes
+// are told apart by the whole text.
+std::size_t statementHash(QStringView sql);
+
 // Field names must be unique (ignoring case) in a record set; a repeated
 // column name ("a.rid, b.rid") gets a number.
 void makeUnique(FieldDefs& defs);

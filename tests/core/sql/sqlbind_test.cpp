@@ -79,4 +79,10 @@ TEST(Binder, TextColumnsRefuseWhatTheyCannotKeep) {
                 EXPECT_EQ(e.message(), QStringLiteral("[内容]的值含有不能作为文本保存的字符"));
             }
         }
+    // A column's size counts characters, a pair of surrogates as one.
+    const BindColumn two{"c", "内容", FieldKind::Text, 2};
+    EXPECT_EQ(bindValue(QStringLiteral("😀😀"), two), QVariant(QStringLiteral("😀😀")));
+    EXPECT_EQ(bindValue(12, two), QVariant(QStringLiteral("12")));
+    for (const QVariant& v : {QVariant(QStringLiteral("合同号")), QVariant(123)})
+        EXPECT_THROW(bindValue(v, two), DbError) << v.toString().toStdString();
 }

@@ -221,6 +221,82 @@ TEST_P(SqlExec, TextsRunAgainKeepTheirMeaning) {
     }
 }
 
+// Every text reaches the database as the UTF-8 Qt makes of it (a lone
+// surrogate as '?'), however the values are given and however many and long
+// they are; numbers and money at their limits beside them.
+TEST_P(SqlExec, ValuesBindAsTheyAreWhateverTheirNumberAndLength) {
+    exec("create table binds (rid int not null primary key, a text, b text, c text, n bigint, amt money)");
+    const auto units = [](std::initializer_list<char16_t> u) {
+        return QString(reinterpret_cast<const QChar*>(std::data(u)), qsizetype(u.size()));
+    };
+    const QString chinese = QStringLiteral("北京华夏恒通科技发展有限公司");
+    const QVariant texts[] = {
+        QStringLiteral("abc"),
+        QString(),
+        QStringLiteral(""),
+        chinese,
+        QStringLiteral("😀 ä €"),
+        units({u'a', 0xD800, u'b'}),                             // a high surrogate alone
+        units({0xDC00, u'中'}),                                  // a low surrogate alone
+        units({u'x', 0xD83D}),                                   // a high surrogate at the end
+        QString(QString(255, QLatin1Char('x')) + QChar(0x4e2d)), // at the length kept side by side
+        QString(257, QChar(0x4e2d)),                             // past it
+        chinese.repeated(10), // three such in a row fill more than a small buffer
+        QString(100000, QLatin1Char('y')),
+        Null(),
+        QVariant(),
+    };
+    const qint64 nMax = std::numeric_limits<qint64>::max(), nMin = std::numeric_limits<qint64>::min();
+    const QString insert =
+        QStringLiteral("insert into binds (rid, a, b, c, n, amt) values (:rid, :a, :b, :c, :n, :amt)");
+    int rid = 0;
+    for (const QVariant& t : texts) {
+        // In the placeholders' order, and in another.
+        const bool low = rid % 4 == 2; // every other pair of rows at the lower limits
+        const QVariant n = low ? nMin : nMax;
+        const QVariant amt =
+            QVariant::fromValue(Currency::fromRaw(low ? -Currency::kMaxRaw : Currency::kMaxRaw));
+        execSql(sql(), insert, {{":rid", ++rid}, {":a", t}, {":b", t}, {":c", t}, {":n", n}, {":amt", amt}});
+        execSql(sql(), insert, {{":c", t}, {":amt", amt}, {":b", t}, {":a", t}, {":n", n}, {":rid", ++rid}});
+    }
+    RecordSetPtr rs = read(QStringLiteral("select * from binds order by rid"));
+    ASSERT_EQ(rs->recordCount(), rid);
+    for (rs->first(); !rs->eof(); rs->next()) {
+        const int at = rs->value("rid").toInt();
+        const QVariant& t = texts[(at - 1) / 2];
+        const bool low = (at - 1) / 2 % 2 == 1;
+        const std::string what = "row " + std::to_string(at);
+        for (const char* column : {"a", "b", "c"}) {
+            if (isEmptyValue(t)) {
+                EXPECT_TRUE(isNull(rs->value(column))) << what;
+                continue;
+            }
+            EXPECT_FALSE(isNull(rs->value(column))) << what;
+            EXPECT_EQ(rs->value(column).toString(), QString::fromUtf8(t.toString().toUtf8()))
+                << what << column;
+        }
+        EXPECT_EQ(rs->value("n").toLongLong(), low ? nMin : nMax) << what;
+        EXPECT_EQ(rs->value("amt").value<Currency>().raw(), low ? -Currency::kMaxRaw : Currency::kMaxRaw)
+            << what;
+    }
+    // Typed nulls, as QtSql hands them back, bind NULL.
+    execSql(sql(), insert,
+            {{":rid", 99},
+             {":n", QVariant(QMetaType::fromType<int>())},
+             {":amt", QVariant(QMetaType::fromType<qlonglong>())}});
+    rs = read(QStringLiteral("select n, amt from binds where rid = 99"));
+    EXPECT_TRUE(isNull(rs->value("n")));
+    EXPECT_TRUE(isNull(rs->value("amt")));
+    if (isPg()) return;
+    // One value at two placeholders of one name: bound twice.
+    const QString twice = chinese.repeated(8);
+    execSql(sql(), QStringLiteral("insert into binds (rid, a, b) values (:rid, :t, $t)"),
+            {{":rid", 100}, {":t", twice}});
+    rs = read(QStringLiteral("select a, b from binds where rid = 100"));
+    EXPECT_EQ(rs->value("a").toString(), twice);
+    EXPECT_EQ(rs->value("b").toString(), twice);
+}
+
 TEST_P(SqlExec, ExpressionColumnsGetAKindFromTheirValues) {
     exec("insert into kinds (rid, amt) values (1, 10.5), (2, 2.25)");
     RecordSetPtr rs = read(QStringLiteral("select count(*) as n, max(a.rid) as top, a.rid, b.rid "
