@@ -215,7 +215,8 @@ void TQvParameters::adopt(RecordSetPtr rs) {
 }
 
 qv::FieldDefs TQvParameters::fieldDefs() {
-    return {
+    // Made once and shared: every bag starts from these.
+    static const qv::FieldDefs defs{
         {ParamName, FieldKind::Text, NameBytes},
         {ParamString, FieldKind::Text, LongTextBytes - 1},
         {ParamInteger, FieldKind::Integer},
@@ -225,6 +226,7 @@ qv::FieldDefs TQvParameters::fieldDefs() {
         {ParamBlob, FieldKind::Blob},
         {ParamMemo, FieldKind::Memo},
     };
+    return defs;
 }
 
 int TQvParameters::find(const QString& key) const {

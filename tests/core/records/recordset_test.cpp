@@ -256,6 +256,15 @@ TEST(RecordSetFields, NamesIgnoreCaseAndMustBeUnique) {
                  RecordSetError);
     EXPECT_THROW(RecordSet::create({{s("\u212Ap"), FieldKind::Text}, {"Kp", FieldKind::Text}}),
                  RecordSetError);
+    EXPECT_THROW(RecordSet::create({{"kp", FieldKind::Text}, {s("\u212AP"), FieldKind::Text}}),
+                 RecordSetError);
+    // Among many names of one length the one duplicate is found, wherever it lies.
+    FieldDefs wide;
+    for (int i = 0; i < 100; ++i)
+        wide.append({QStringLiteral("f%1").arg(i, 2, 10, QLatin1Char('0')), FieldKind::Integer});
+    EXPECT_NO_THROW(RecordSet::create(wide));
+    wide.append({"F42", FieldKind::Text});
+    EXPECT_THROW(RecordSet::create(wide), RecordSetError);
     const auto distinct = RecordSet::create({{"hname", FieldKind::Text},
                                              {"hcode", FieldKind::Text},
                                              {"h_ame", FieldKind::Text},
