@@ -16,8 +16,8 @@ ByteArena::Span ByteArena::add(const char* bytes, std::size_t len) {
     if (len > std::numeric_limits<std::uint32_t>::max())
         throw RecordSetError(QStringLiteral("Value too large for a record set cell"));
     const bool own = len > LargeValue;
-    const bool fits = !own && current_ >= 0 && blocks_[current_].data.size() - blocks_[current_].used >= len;
-    if (!fits && blocks_.size() >= MaxBlocks)
+    const bool fits = !own && current_ >= 0 && at(current_).data.size() - at(current_).used >= len;
+    if (!fits && count_ >= MaxBlocks)
         throw RecordSetError(QStringLiteral("Too many values for a record set column"));
     // Large values get a block of their own, so small ones keep filling the current block.
     if (own) {
@@ -25,28 +25,36 @@ ByteArena::Span ByteArena::add(const char* bytes, std::size_t len) {
         b.data.resizeUninitialized(len);
         b.used = len;
         std::memcpy(b.data.data(), bytes, len);
-        blocks_.push_back(std::move(b));
-        return spanOf(blocks_.size() - 1, 0, OwnBlock);
+        return spanOf(push(std::move(b)), 0, OwnBlock);
     }
     if (!fits) {
         // Blocks start small, so that the many one-row sets stay small, and double up to BlockSize.
         // The first is below the allocator's large requests (1 KiB and more),
         // each of which first sorts every small block freed before it.
-        const std::size_t last = current_ < 0 ? 0 : blocks_[current_].data.size();
+        const std::size_t last = current_ < 0 ? 0 : at(current_).data.size();
         Block b;
         b.data.resizeUninitialized(std::max(std::min(BlockSize, std::max<std::size_t>(FirstBlock, last * 2)), len));
-        blocks_.push_back(std::move(b));
-        current_ = int(blocks_.size() - 1);
+        current_ = int(push(std::move(b)));
     }
-    Block& b = blocks_[current_];
+    Block& b = at(current_);
     std::memcpy(b.data.data() + b.used, bytes, len);
     const Span s = spanOf(std::size_t(current_), b.used, len);
     b.used += len;
     return s;
 }
 
+std::size_t ByteArena::push(Block&& b) {
+    if (count_ == 0)
+        first_ = std::move(b);
+    else
+        rest_.push_back(std::move(b));
+    return count_++;
+}
+
 void ByteArena::clear() {
-    blocks_.clear();
+    first_ = Block();
+    rest_.clear();
+    count_ = 0;
     current_ = -1;
 }
 
@@ -232,14 +240,15 @@ bool sameName(const QString& a, const QString& b) {
     }
     return true;
 }
-// An ASCII name's letters lowered, hashed (FNV-1a, never 0); 0 for a name beyond ASCII.
-std::uint64_t foldedKey(const QString& name) {
-    std::uint64_t h = 14695981039346656037u;
-    for (const QChar c : name) {
-        if (c.unicode() >= 0x80) return 0;
-        h = (h ^ asciiLower(c.unicode())) * 1099511628211u;
-    }
-    return h | 1;
+// What two names the same ignoring case share: their length and their first,
+// middle and last letters lowered; 0 when one of those letters is beyond
+// ASCII, where the letters may fold onto ASCII ones (the Kelvin sign onto k).
+std::uint64_t nameKey(const QString& name) {
+    const qsizetype n = name.size();
+    const char16_t a = name[0].unicode(), m = name[n / 2].unicode(), z = name[n - 1].unicode();
+    if ((a | m | z) >= 0x80) return 0;
+    return std::uint64_t(n) << 24 | std::uint64_t(asciiLower(a)) << 16 | std::uint64_t(asciiLower(m)) << 8 |
+           asciiLower(z);
 }
 } // namespace
 
@@ -248,19 +257,23 @@ RecordData::RecordData(FieldDefs defs) : defs_(std::move(defs)) {
     // caller's, and a writable access would copy them all.
     const FieldDefs& d = std::as_const(defs_);
     cols_.reserve(std::size_t(d.size()));
-    // Names are compared by a hash of their letters lowered first, so that a
-    // wide table's check is not a call per pair of fields. A name beyond
-    // ASCII has none (0), and is compared with every name: its letters may
-    // fold onto ASCII ones (the Kelvin sign onto k).
+    // Only names with the same key are compared, so that a wide table's check
+    // is not a call per pair of fields; while a name without a key (0) is
+    // there, every pair is.
     QVarLengthArray<std::uint64_t, 64> keys(d.size());
+    bool keyless = false;
     for (int i = 0; i < d.size(); ++i) {
         const QString& name = d[i].name;
         if (name.isEmpty() || ((name.front().isSpace() || name.back().isSpace()) && name.trimmed().isEmpty()))
             throw RecordSetError(QStringLiteral("Field %1 has no name").arg(i + 1));
-        const std::uint64_t key = keys[i] = foldedKey(name);
-        for (int j = 0; j < i; ++j)
-            if ((keys[j] == key || keys[j] == 0 || key == 0) && sameName(d[j].name, name))
+        const std::uint64_t key = keys[i] = nameKey(name);
+        keyless = keyless || key == 0;
+        const std::uint64_t* k = keys.constData();
+        for (int j = 0; j < i; ++j) {
+            if (!keyless) j = int(std::find(k + j, k + i, key) - k);
+            if (j < i && sameName(d[j].name, name))
                 throw RecordSetError(QStringLiteral("Duplicate field name '%1'").arg(name));
+        }
         addColumn(d[i].kind);
     }
     // Lookup fields once every field is there: a key field may come later.
@@ -273,9 +286,7 @@ RecordData::~RecordData() = default;
 // Made in place: a column is a hundred and more bytes of empty arrays, and the
 // rows of a wide table make many.
 void RecordData::addColumn(FieldKind kind) {
-    Column& c = cols_.emplace_back();
-    c.kind = kind;
-    c.storage = storageOf(kind);
+    cols_.emplace_back(kind, storageOf(kind));
 }
 
 void RecordData::bindLookup(int field) {

@@ -47,19 +47,19 @@ public:
     Span add(const char* bytes, std::size_t len);
     std::size_t length(Span s) const {
         const std::size_t len = s.lenField();
-        return len == OwnBlock ? blocks_[s.block()].used : len;
+        return len == OwnBlock ? at(s.block()).used : len;
     }
     std::string_view view(Span s) const {
         const std::size_t len = s.lenField();
         if (len == 0) return {};
-        const Block& b = blocks_[s.block()];
+        const Block& b = at(s.block());
         return {b.data.data() + s.pos(), len == OwnBlock ? b.used : len};
     }
     void clear();
     // The blocks' filled bytes, for scans over a whole column: they also hold
     // the bytes of values since replaced, which no span reaches any more.
-    std::size_t blockCount() const { return blocks_.size(); }
-    std::string_view block(std::size_t i) const { return {blocks_[i].data.data(), blocks_[i].used}; }
+    std::size_t blockCount() const { return count_; }
+    std::string_view block(std::size_t i) const { return {at(i).data.data(), at(i).used}; }
 
 private:
     // The large blocks are mappings of their own, off the heap, so that the
@@ -68,7 +68,17 @@ private:
         PodArray<char> data; // its room is the block's size
         std::size_t used = 0;
     };
-    std::vector<Block> blocks_;
+    Block& at(std::size_t i) { return i == 0 ? first_ : rest_[i - 1]; }
+    const Block& at(std::size_t i) const { return i == 0 ? first_ : rest_[i - 1]; }
+    // Its index returned.
+    std::size_t push(Block&& b);
+
+    // The first block lies in the arena itself: most columns of the small
+    // sets never need a second, and a list of blocks of their own cost each
+    // of them an allocation more.
+    Block first_;
+    std::vector<Block> rest_;
+    std::size_t count_ = 0;
     int current_ = -1; // the block small values go into
 };
 
@@ -78,6 +88,8 @@ class RecordData {
 public:
     enum class Storage : std::uint8_t { I32, I64, F64, U8, Bytes };
     struct Column {
+        // Made member by member: a column is not zeroed as a whole first.
+        Column(FieldKind k, Storage s) : kind(k), storage(s) {}
         FieldKind kind;
         Storage storage;
         // Cells of the column's storage, as many as the rows have room for;
