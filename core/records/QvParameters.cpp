@@ -3,6 +3,7 @@
 #include "core/text/ascii.h"
 #include "core/text/gbk.h"
 
+#include <QStringEncoder>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -145,6 +146,52 @@ QByteArray listToBytes(const QVariantList& list) {
     return bytes;
 }
 
+// Text into a cell as its UTF-8 bytes, encoded on the stack: names and
+// values are mostly short, and a UTF-8 copy of each on the heap cost more
+// than the write itself.
+void storeText(RecordSet& rs, qv::Bookmark b, int field, QStringView text) {
+    // A bag of other kinds, adopted from elsewhere, converts as any cell does;
+    // so does text with surrogates, where the encoder would write U+FFFD for a
+    // lone one and the record set writes '?'.
+    if (!qv::isTextKind(rs.fieldDef(field).kind) ||
+        std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); })) {
+        rs.setCellValue(b, field, text.toString());
+        return;
+    }
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+    QVarLengthArray<char, 256> bytes(utf8.requiredSpace(text.size()));
+    const char* end = utf8.appendToBuffer(bytes.data(), text);
+    rs.setCellText(b, field, std::string_view(bytes.data(), std::size_t(end - bytes.data())));
+}
+
+// A value into the cell of its slot, as SetParam prepared it. The bag's own
+// kinds take the typed writes, which spare the value's conversion through
+// another QVariant; anything else converts as any cell does.
+void storeValue(RecordSet& rs, qv::Bookmark b, int field, Slot slot, const QVariant& value) {
+    const FieldKind kind = rs.fieldDef(field).kind;
+    switch (slot) {
+    case StringSlot:
+    case MemoSlot:
+        return storeText(rs, b, field, value.toString());
+    case IntegerSlot: // within 32 bits: wider numbers came as text
+        if (kind == FieldKind::Integer) return rs.setCellInt(b, field, value.toLongLong());
+        break;
+    case FloatSlot:
+        if (kind == FieldKind::Float) return rs.setCellDouble(b, field, value.toDouble());
+        break;
+    case BooleanSlot:
+        if (kind == FieldKind::Boolean) return rs.setCellBool(b, field, value.toBool());
+        break;
+    case DateTimeSlot:
+        if (kind == FieldKind::Date && value.metaType().id() == QMetaType::QDate)
+            return rs.setCellDate(b, field, value.toDate());
+        break;
+    default:
+        break;
+    }
+    rs.setCellValue(b, field, value);
+}
+
 } // namespace
 
 TQvParameters::TQvParameters() {
@@ -168,7 +215,8 @@ void TQvParameters::adopt(RecordSetPtr rs) {
 }
 
 qv::FieldDefs TQvParameters::fieldDefs() {
-    return {
+    // Made once and shared: every bag starts from these.
+    static const qv::FieldDefs defs{
         {ParamName, FieldKind::Text, NameBytes},
         {ParamString, FieldKind::Text, LongTextBytes - 1},
         {ParamInteger, FieldKind::Integer},
@@ -178,6 +226,7 @@ qv::FieldDefs TQvParameters::fieldDefs() {
         {ParamBlob, FieldKind::Blob},
         {ParamMemo, FieldKind::Memo},
     };
+    return defs;
 }
 
 int TQvParameters::find(const QString& key) const {
@@ -229,8 +278,12 @@ void TQvParameters::SetParam(const QString& name, const QVariant& value) {
         slot = FloatSlot;
     } else if (value.metaType() == QMetaType::fromType<qv::Currency>()) {
         // Money past 15 significant digits would lose cents as a float; it keeps its exact text then.
+        // Below 10^15 ten-thousandths an amount has at most 15 digits, which
+        // a float keeps and shows again: the round trip through text is spared.
         const qv::Currency c = value.value<qv::Currency>();
-        if (qv::Currency::fromString(formatFloat(c.toDouble())) == c)
+        constexpr qint64 FloatExact = Q_INT64_C(1000000000000000);
+        if ((c.raw() > -FloatExact && c.raw() < FloatExact) ||
+            qv::Currency::fromString(formatFloat(c.toDouble())) == c)
             slot = FloatSlot, stored = c.toDouble();
         else
             slot = StringSlot, stored = c.toString();
@@ -262,8 +315,8 @@ void TQvParameters::SetParam(const QString& name, const QVariant& value) {
     if (rs_->recordCount() == 0) rs_->reserveRows(8);
     const qv::Bookmark b = rs_->appendRow();
     try {
-        rs_->setCellValue(b, fields_[NameSlot], key);
-        if (slot >= 0) rs_->setCellValue(b, fields_[slot], stored);
+        storeText(*rs_, b, fields_[NameSlot], key);
+        if (slot >= 0) storeValue(*rs_, b, fields_[slot], Slot(slot), stored);
     } catch (...) {
         if (rs_->gotoBookmark(b)) rs_->deleteRecord();
         throw;

@@ -2,6 +2,8 @@
 #include "core/records/recordlookup.h"
 #include "core/text/ascii.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <limits>
 
@@ -14,8 +16,8 @@ ByteArena::Span ByteArena::add(const char* bytes, std::size_t len) {
     if (len > std::numeric_limits<std::uint32_t>::max())
         throw RecordSetError(QStringLiteral("Value too large for a record set cell"));
     const bool own = len > LargeValue;
-    const bool fits = !own && current_ >= 0 && blocks_[current_].data.size() - blocks_[current_].used >= len;
-    if (!fits && blocks_.size() >= MaxBlocks)
+    const bool fits = !own && current_ >= 0 && at(current_).data.size() - at(current_).used >= len;
+    if (!fits && count_ >= MaxBlocks)
         throw RecordSetError(QStringLiteral("Too many values for a record set column"));
     // Large values get a block of their own, so small ones keep filling the current block.
     if (own) {
@@ -23,26 +25,36 @@ ByteArena::Span ByteArena::add(const char* bytes, std::size_t len) {
         b.data.resizeUninitialized(len);
         b.used = len;
         std::memcpy(b.data.data(), bytes, len);
-        blocks_.push_back(std::move(b));
-        return spanOf(blocks_.size() - 1, 0, OwnBlock);
+        return spanOf(push(std::move(b)), 0, OwnBlock);
     }
     if (!fits) {
         // Blocks start small, so that the many one-row sets stay small, and double up to BlockSize.
-        const std::size_t last = current_ < 0 ? 0 : blocks_[current_].data.size();
+        // The first is below the allocator's large requests (1 KiB and more),
+        // each of which first sorts every small block freed before it.
+        const std::size_t last = current_ < 0 ? 0 : at(current_).data.size();
         Block b;
-        b.data.resizeUninitialized(std::max(std::min(BlockSize, std::max<std::size_t>(1024, last * 2)), len));
-        blocks_.push_back(std::move(b));
-        current_ = int(blocks_.size() - 1);
+        b.data.resizeUninitialized(std::max(std::min(BlockSize, std::max<std::size_t>(FirstBlock, last * 2)), len));
+        current_ = int(push(std::move(b)));
     }
-    Block& b = blocks_[current_];
+    Block& b = at(current_);
     std::memcpy(b.data.data() + b.used, bytes, len);
     const Span s = spanOf(std::size_t(current_), b.used, len);
     b.used += len;
     return s;
 }
 
+std::size_t ByteArena::push(Block&& b) {
+    if (count_ == 0)
+        first_ = std::move(b);
+    else
+        rest_.push_back(std::move(b));
+    return count_++;
+}
+
 void ByteArena::clear() {
-    blocks_.clear();
+    first_ = Block();
+    rest_.clear();
+    count_ = 0;
     current_ = -1;
 }
 
@@ -168,6 +180,21 @@ RecordData::Storage storageOf(FieldKind k) {
     return RecordData::Storage::Bytes;
 }
 
+std::size_t cellBytes(RecordData::Storage s) {
+    switch (s) {
+    case RecordData::Storage::I32:
+        return sizeof(std::int32_t);
+    case RecordData::Storage::U8:
+        return sizeof(std::uint8_t);
+    case RecordData::Storage::I64:
+    case RecordData::Storage::F64:
+    case RecordData::Storage::Bytes:
+        break;
+    }
+    static_assert(sizeof(std::int64_t) == sizeof(double) && sizeof(double) == sizeof(ByteArena::Span));
+    return sizeof(std::int64_t);
+}
+
 } // namespace
 
 // ---- Cells compared ----------------------------------------------------------
@@ -177,13 +204,13 @@ int compareCells(const RecordData& d, int field, std::uint32_t a, std::uint32_t 
     auto cmp = [](auto x, auto y) { return x < y ? -1 : (y < x ? 1 : 0); };
     switch (c.storage) {
     case RecordData::Storage::I32:
-        return cmp(c.i32[a], c.i32[b]);
+        return cmp(c.i32()[a], c.i32()[b]);
     case RecordData::Storage::I64:
-        return cmp(c.i64[a], c.i64[b]);
+        return cmp(c.i64()[a], c.i64()[b]);
     case RecordData::Storage::F64:
-        return cmp(c.f64[a], c.f64[b]);
+        return cmp(c.f64()[a], c.f64()[b]);
     case RecordData::Storage::U8:
-        return cmp(c.u8[a], c.u8[b]);
+        return cmp(c.u8()[a], c.u8()[b]);
     case RecordData::Storage::Bytes: {
         if (c.kind == FieldKind::Blob) {
             const std::string_view x = d.bytes(a, field), y = d.bytes(b, field);
@@ -213,6 +240,16 @@ bool sameName(const QString& a, const QString& b) {
     }
     return true;
 }
+// What two names the same ignoring case share: their length and their first,
+// middle and last letters lowered; 0 when one of those letters is beyond
+// ASCII, where the letters may fold onto ASCII ones (the Kelvin sign onto k).
+std::uint64_t nameKey(const QString& name) {
+    const qsizetype n = name.size();
+    const char16_t a = name[0].unicode(), m = name[n / 2].unicode(), z = name[n - 1].unicode();
+    if ((a | m | z) >= 0x80) return 0;
+    return std::uint64_t(n) << 24 | std::uint64_t(asciiLower(a)) << 16 | std::uint64_t(asciiLower(m)) << 8 |
+           asciiLower(z);
+}
 } // namespace
 
 RecordData::RecordData(FieldDefs defs) : defs_(std::move(defs)) {
@@ -220,13 +257,23 @@ RecordData::RecordData(FieldDefs defs) : defs_(std::move(defs)) {
     // caller's, and a writable access would copy them all.
     const FieldDefs& d = std::as_const(defs_);
     cols_.reserve(std::size_t(d.size()));
+    // Only names with the same key are compared, so that a wide table's check
+    // is not a call per pair of fields; while a name without a key (0) is
+    // there, every pair is.
+    QVarLengthArray<std::uint64_t, 64> keys(d.size());
+    bool keyless = false;
     for (int i = 0; i < d.size(); ++i) {
         const QString& name = d[i].name;
         if (name.isEmpty() || ((name.front().isSpace() || name.back().isSpace()) && name.trimmed().isEmpty()))
             throw RecordSetError(QStringLiteral("Field %1 has no name").arg(i + 1));
-        for (int j = 0; j < i; ++j)
-            if (sameName(d[j].name, name))
+        const std::uint64_t key = keys[i] = nameKey(name);
+        keyless = keyless || key == 0;
+        const std::uint64_t* k = keys.constData();
+        for (int j = 0; j < i; ++j) {
+            if (!keyless) j = int(std::find(k + j, k + i, key) - k);
+            if (j < i && sameName(d[j].name, name))
                 throw RecordSetError(QStringLiteral("Duplicate field name '%1'").arg(name));
+        }
         addColumn(d[i].kind);
     }
     // Lookup fields once every field is there: a key field may come later.
@@ -236,12 +283,10 @@ RecordData::RecordData(FieldDefs defs) : defs_(std::move(defs)) {
 
 RecordData::~RecordData() = default;
 
-// Made in place: a column is a few hundred bytes of empty arrays, and the
+// Made in place: a column is a hundred and more bytes of empty arrays, and the
 // rows of a wide table make many.
 void RecordData::addColumn(FieldKind kind) {
-    Column& c = cols_.emplace_back();
-    c.kind = kind;
-    c.storage = storageOf(kind);
+    cols_.emplace_back(kind, storageOf(kind));
 }
 
 void RecordData::bindLookup(int field) {
@@ -326,23 +371,7 @@ void RecordData::resizeColumns(std::size_t n) {
     for (std::size_t f = 0; f < cols_.size(); ++f) {
         Column& c = cols_[f];
         if (isLookup(int(f))) continue; // nothing stored
-        switch (c.storage) {
-        case Storage::I32:
-            c.i32.resizeUninitialized(n);
-            break;
-        case Storage::I64:
-            c.i64.resizeUninitialized(n);
-            break;
-        case Storage::F64:
-            c.f64.resizeUninitialized(n);
-            break;
-        case Storage::U8:
-            c.u8.resizeUninitialized(n);
-            break;
-        case Storage::Bytes:
-            c.spans.resizeUninitialized(n);
-            break;
-        }
+        c.cells.resizeUninitialized(n * cellBytes(c.storage));
         c.nulls.resize((n + 63) / 64, ~std::uint64_t(0));
     }
     deleted_.resize(n, 0);
@@ -370,11 +399,7 @@ void RecordData::reserve(qsizetype rows) {
 void RecordData::squeeze() {
     resizeColumns(rowCount_);
     for (Column& c : cols_) {
-        c.i32.shrink_to_fit();
-        c.i64.shrink_to_fit();
-        c.f64.shrink_to_fit();
-        c.u8.shrink_to_fit();
-        c.spans.shrink_to_fit();
+        c.cells.shrink_to_fit();
         c.nulls.shrink_to_fit();
     }
     deleted_.shrink_to_fit();
@@ -397,11 +422,7 @@ void RecordData::resetIfEmpty() {
     bookmarkBase_ += rowCount_;
     rowCount_ = 0;
     for (Column& c : cols_) {
-        c.i32.clear();
-        c.i64.clear();
-        c.f64.clear();
-        c.u8.clear();
-        c.spans.clear();
+        c.cells.clear();
         c.nulls.clear();
         c.arena.clear();
         c.liveBytes = c.deadBytes = c.longest = 0;
@@ -413,7 +434,7 @@ void RecordData::resetIfEmpty() {
 void RecordData::releaseBytes(std::uint32_t row, int field) {
     if (isNull(row, field)) return;
     Column& c = cols_[field];
-    const std::size_t len = c.arena.length(c.spans[row]);
+    const std::size_t len = c.arena.length(c.spans()[row]);
     c.liveBytes -= len;
     c.deadBytes += len;
 }
@@ -423,8 +444,8 @@ void RecordData::compactArena(int field) {
     ByteArena fresh;
     for (std::uint32_t r = 0; r < rowCount_; ++r) {
         if (isNull(r, field)) continue;
-        const std::string_view v = c.arena.view(c.spans[r]);
-        c.spans[r] = fresh.add(v.data(), v.size());
+        const std::string_view v = c.arena.view(c.spans()[r]);
+        c.spans()[r] = fresh.add(v.data(), v.size());
     }
     c.arena = std::move(fresh);
     c.deadBytes = 0;
@@ -448,20 +469,20 @@ void RecordData::appendRowsFrom(const RecordData& src, const RowList& rows) {
             setNotNull(row, f);
             switch (c.storage) {
             case Storage::I32:
-                c.i32[row] = sc.i32[r];
+                c.i32()[row] = sc.i32()[r];
                 break;
             case Storage::I64:
-                c.i64[row] = sc.i64[r];
+                c.i64()[row] = sc.i64()[r];
                 break;
             case Storage::F64:
-                c.f64[row] = sc.f64[r];
+                c.f64()[row] = sc.f64()[r];
                 break;
             case Storage::U8:
-                c.u8[row] = sc.u8[r];
+                c.u8()[row] = sc.u8()[r];
                 break;
             case Storage::Bytes: {
-                const std::string_view b = sc.arena.view(sc.spans[r]);
-                c.spans[row] = c.arena.add(b.data(), b.size());
+                const std::string_view b = sc.arena.view(sc.spans()[r]);
+                c.spans()[row] = c.arena.add(b.data(), b.size());
                 c.liveBytes += b.size();
                 c.longest = std::max(c.longest, b.size());
                 break;
@@ -481,7 +502,7 @@ void RecordData::setNull(std::uint32_t row, int field) {
 void RecordData::setBytes(std::uint32_t row, int field, const char* bytes, std::size_t len) {
     Column& c = cols_[field];
     releaseBytes(row, field);
-    c.spans[row] = c.arena.add(bytes, len);
+    c.spans()[row] = c.arena.add(bytes, len);
     c.liveBytes += len;
     c.longest = std::max(c.longest, len);
     setNotNull(row, field);
@@ -489,19 +510,19 @@ void RecordData::setBytes(std::uint32_t row, int field, const char* bytes, std::
 }
 
 void RecordData::setI32(std::uint32_t row, int field, std::int32_t v) {
-    cols_[field].i32[row] = v;
+    cols_[field].i32()[row] = v;
     setNotNull(row, field);
 }
 void RecordData::setI64(std::uint32_t row, int field, std::int64_t v) {
-    cols_[field].i64[row] = v;
+    cols_[field].i64()[row] = v;
     setNotNull(row, field);
 }
 void RecordData::setF64(std::uint32_t row, int field, double v) {
-    cols_[field].f64[row] = v;
+    cols_[field].f64()[row] = v;
     setNotNull(row, field);
 }
 void RecordData::setU8(std::uint32_t row, int field, std::uint8_t v) {
-    cols_[field].u8[row] = v;
+    cols_[field].u8()[row] = v;
     setNotNull(row, field);
 }
 
@@ -577,22 +598,22 @@ QVariant RecordData::value(std::uint32_t row, int field) const {
     case FieldKind::SmallInt:
     case FieldKind::Integer:
     case FieldKind::Word:
-        return QVariant(int(c.i32[row]));
+        return QVariant(int(c.i32()[row]));
     case FieldKind::LargeInt:
-        return QVariant(qlonglong(c.i64[row]));
+        return QVariant(qlonglong(c.i64()[row]));
     case FieldKind::Float:
-        return QVariant(c.f64[row]);
+        return QVariant(c.f64()[row]);
     case FieldKind::Bcd:
     case FieldKind::Currency:
-        return QVariant::fromValue(Currency::fromRaw(c.i64[row]));
+        return QVariant::fromValue(Currency::fromRaw(c.i64()[row]));
     case FieldKind::Boolean:
-        return QVariant(c.u8[row] != 0);
+        return QVariant(c.u8()[row] != 0);
     case FieldKind::Date:
-        return QVariant(QDate::fromJulianDay(c.i32[row]));
+        return QVariant(QDate::fromJulianDay(c.i32()[row]));
     case FieldKind::Time:
-        return QVariant(QTime::fromMSecsSinceStartOfDay(c.i32[row]));
+        return QVariant(QTime::fromMSecsSinceStartOfDay(c.i32()[row]));
     case FieldKind::DateTime:
-        return QVariant(msToDateTime(c.i64[row]));
+        return QVariant(msToDateTime(c.i64()[row]));
     }
     return Null();
 }

@@ -21,6 +21,7 @@ public:
     // that the text of a large read is not written one fresh small page at a
     // time; only its written part is memory.
     static constexpr std::size_t BlockSize = std::size_t(8) << 20;
+    static constexpr std::size_t FirstBlock = 256;
     // Values longer than this get a block of their own.
     static constexpr std::size_t LargeValue = std::size_t(256) << 10;
     static constexpr int LenBits = 22;
@@ -46,19 +47,19 @@ public:
     Span add(const char* bytes, std::size_t len);
     std::size_t length(Span s) const {
         const std::size_t len = s.lenField();
-        return len == OwnBlock ? blocks_[s.block()].used : len;
+        return len == OwnBlock ? at(s.block()).used : len;
     }
     std::string_view view(Span s) const {
         const std::size_t len = s.lenField();
         if (len == 0) return {};
-        const Block& b = blocks_[s.block()];
+        const Block& b = at(s.block());
         return {b.data.data() + s.pos(), len == OwnBlock ? b.used : len};
     }
     void clear();
     // The blocks' filled bytes, for scans over a whole column: they also hold
     // the bytes of values since replaced, which no span reaches any more.
-    std::size_t blockCount() const { return blocks_.size(); }
-    std::string_view block(std::size_t i) const { return {blocks_[i].data.data(), blocks_[i].used}; }
+    std::size_t blockCount() const { return count_; }
+    std::string_view block(std::size_t i) const { return {at(i).data.data(), at(i).used}; }
 
 private:
     // The large blocks are mappings of their own, off the heap, so that the
@@ -67,7 +68,17 @@ private:
         PodArray<char> data; // its room is the block's size
         std::size_t used = 0;
     };
-    std::vector<Block> blocks_;
+    Block& at(std::size_t i) { return i == 0 ? first_ : rest_[i - 1]; }
+    const Block& at(std::size_t i) const { return i == 0 ? first_ : rest_[i - 1]; }
+    // Its index returned.
+    std::size_t push(Block&& b);
+
+    // The first block lies in the arena itself: most columns of the small
+    // sets never need a second, and a list of blocks of their own cost each
+    // of them an allocation more.
+    Block first_;
+    std::vector<Block> rest_;
+    std::size_t count_ = 0;
     int current_ = -1; // the block small values go into
 };
 
@@ -77,15 +88,26 @@ class RecordData {
 public:
     enum class Storage : std::uint8_t { I32, I64, F64, U8, Bytes };
     struct Column {
+        // Made member by member: a column is not zeroed as a whole first.
+        Column(FieldKind k, Storage s) : kind(k), storage(s) {}
         FieldKind kind;
         Storage storage;
         // Cells of the column's storage, as many as the rows have room for;
         // a null cell holds whatever was there (read only after its null bit).
-        PodArray<std::int32_t> i32;
-        PodArray<std::int64_t> i64;
-        PodArray<double> f64;
-        PodArray<std::uint8_t> u8;
-        PodArray<ByteArena::Span> spans;
+        // One array of bytes read as the storage's type: a column holds one
+        // kind of cell, and the narrow sets of every save make and drop
+        // columns by the dozen.
+        PodArray<unsigned char> cells;
+        std::int32_t* i32() { return reinterpret_cast<std::int32_t*>(cells.data()); }
+        const std::int32_t* i32() const { return reinterpret_cast<const std::int32_t*>(cells.data()); }
+        std::int64_t* i64() { return reinterpret_cast<std::int64_t*>(cells.data()); }
+        const std::int64_t* i64() const { return reinterpret_cast<const std::int64_t*>(cells.data()); }
+        double* f64() { return reinterpret_cast<double*>(cells.data()); }
+        const double* f64() const { return reinterpret_cast<const double*>(cells.data()); }
+        std::uint8_t* u8() { return cells.data(); }
+        const std::uint8_t* u8() const { return cells.data(); }
+        ByteArena::Span* spans() { return reinterpret_cast<ByteArena::Span*>(cells.data()); }
+        const ByteArena::Span* spans() const { return reinterpret_cast<const ByteArena::Span*>(cells.data()); }
         ByteArena arena;
         std::size_t liveBytes = 0;
         std::size_t deadBytes = 0;
@@ -134,7 +156,7 @@ public:
     // is: there is nothing to give back, so a read does no more per cell.
     void setBytesOfNull(std::uint32_t row, int field, const char* bytes, std::size_t len) {
         Column& c = cols_[field];
-        c.spans[row] = c.arena.add(bytes, len);
+        c.spans()[row] = c.arena.add(bytes, len);
         c.liveBytes += len;
         if (len > c.longest) c.longest = len;
         setNotNull(row, field);
@@ -147,7 +169,7 @@ public:
     const Column& column(int field) const { return cols_[field]; }
     std::string_view bytes(std::uint32_t row, int field) const {
         const Column& c = cols_[field];
-        return c.arena.view(c.spans[row]);
+        return c.arena.view(c.spans()[row]);
     }
 
     // A value converted to the field's read type (see FieldKind), or qv::Null().

@@ -512,18 +512,18 @@ int CellTest::compareCell(const RecordData& data, std::uint32_t row) const {
     const RecordData::Column& c = data.column(field_);
     auto cmp = [](auto x, auto y) { return x < y ? -1 : (y < x ? 1 : 0); };
     if (useDouble_) {
-        const double x = c.storage == RecordData::Storage::I32 ? double(c.i32[row]) : double(c.i64[row]);
+        const double x = c.storage == RecordData::Storage::I32 ? double(c.i32()[row]) : double(c.i64()[row]);
         return cmp(x, f64_);
     }
     switch (storage_) {
     case RecordData::Storage::I32:
-        return cmp(std::int64_t(c.i32[row]), i64_);
+        return cmp(std::int64_t(c.i32()[row]), i64_);
     case RecordData::Storage::I64:
-        return cmp(c.i64[row], i64_);
+        return cmp(c.i64()[row], i64_);
     case RecordData::Storage::F64:
-        return cmp(c.f64[row], f64_);
+        return cmp(c.f64()[row], f64_);
     case RecordData::Storage::U8:
-        return cmp(std::int64_t(c.u8[row]), i64_);
+        return cmp(std::int64_t(c.u8()[row]), i64_);
     case RecordData::Storage::Bytes: {
         const std::string_view cell = data.bytes(row, field_);
         if (textCell_ && caseInsensitive_) return compareTextNoCase(cell, bytes_);
@@ -553,7 +553,7 @@ void CellTest::select(const RecordData& data, const RowBits& candidates, RowBits
             if (parts_.size() == 1 && !anchorStart_ && !anchorEnd_) return selectInBlocks(c, candidates, passed);
         }
         selectBits(notNull(c, candidates), passed, [&](std::size_t row) {
-            const ByteArena::Span s = c.spans[row];
+            const ByteArena::Span s = c.spans()[row];
             return c.arena.length(s) >= likeBytes_ && matchParts(c.arena.view(s), parts_, anchorStart_, anchorEnd_);
         });
         return;
@@ -588,7 +588,7 @@ void CellTest::selectInBlocks(const RecordData::Column& c, const RowBits& candid
     };
     std::vector<Found> found(c.arena.blockCount());
     selectBits(notNull(c, candidates), passed, [&](std::size_t row) {
-        const ByteArena::Span s = c.spans[row];
+        const ByteArena::Span s = c.spans()[row];
         const std::size_t len = c.arena.length(s);
         if (len < needle.size()) return false;
         const std::size_t pos = s.pos();

@@ -75,7 +75,7 @@ void LookupBinding::rebuild() const {
         for (int i = 0; i < n; ++i) {
             const auto row = std::uint32_t(d.rowOf(set_->bookmarkAt(i)));
             if (d.isNull(row, f)) continue;
-            const std::int64_t k = c.storage == RecordData::Storage::I64 ? c.i64[row] : c.i32[row];
+            const std::int64_t k = c.storage == RecordData::Storage::I64 ? c.i64()[row] : c.i32()[row];
             byInt_.emplace_back(k, row);
         }
         // The first row of a key in view order wins: a stable sort keeps them in it.

@@ -102,7 +102,7 @@ void sortEntries(RowList& rows, const RecordData& d, int field, bool desc, const
 }
 
 template <typename T>
-void sortByValues(RowList& rows, const RecordData& d, int field, bool desc, const PodArray<T>& values) {
+void sortByValues(RowList& rows, const RecordData& d, int field, bool desc, const T* values) {
     sortEntries(
         rows, d, field, desc, [&](std::uint32_t r) { return values[r]; },
         [](T x, T y, std::uint32_t, std::uint32_t) { return x < y ? -1 : (y < x ? 1 : 0); });
@@ -233,13 +233,13 @@ void sortRows(RowList& rows, const RecordData& d, const std::vector<ResolvedSort
         const RecordData::Column& c = d.column(f);
         switch (c.storage) {
         case RecordData::Storage::I32:
-            return sortByValues(rows, d, f, desc, c.i32);
+            return sortByValues(rows, d, f, desc, c.i32());
         case RecordData::Storage::I64:
-            return sortByValues(rows, d, f, desc, c.i64);
+            return sortByValues(rows, d, f, desc, c.i64());
         case RecordData::Storage::F64:
-            return sortByValues(rows, d, f, desc, c.f64);
+            return sortByValues(rows, d, f, desc, c.f64());
         case RecordData::Storage::U8:
-            return sortByValues(rows, d, f, desc, c.u8);
+            return sortByValues(rows, d, f, desc, c.u8());
         case RecordData::Storage::Bytes:
             return sortByText(rows, d, f, desc);
         }

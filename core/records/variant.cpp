@@ -103,13 +103,15 @@ std::optional<Currency> Currency::fromString(const QString& input) {
 }
 
 QString Currency::toString() const {
-    QString s = toString(4);
-    if (s.contains(QLatin1Char('.'))) {
-        while (s.endsWith(QLatin1Char('0')))
-            s.chop(1);
-        if (s.endsWith(QLatin1Char('.'))) s.chop(1);
+    char buf[32];
+    std::size_t n = format(buf, 4);
+    if (raw_ % 10000 != 0) {
+        while (buf[n - 1] == '0')
+            --n;
+    } else {
+        n -= 5; // ".0000"
     }
-    return s;
+    return QString::fromLatin1(buf, qsizetype(n));
 }
 
 std::uint64_t Currency::roundedMagnitude(int decimals) const {
@@ -121,17 +123,31 @@ std::uint64_t Currency::roundedMagnitude(int decimals) const {
     return a / div + (div > 1 && a % div >= div / 2 ? 1 : 0);
 }
 
-QString Currency::toString(int decimals) const {
+// Written into a buffer and made text once: an amount is formatted on every
+// save of a record that holds money, and building it from pieces of text
+// allocated a string per piece.
+std::size_t Currency::format(char* buf, int decimals) const {
     (void)registered;
     decimals = std::clamp(decimals, 0, 4);
     static const std::uint64_t pow10[] = {1, 10, 100, 1000, 10000};
     const std::uint64_t a = roundedMagnitude(decimals);
     const std::uint64_t unit = pow10[decimals];
-    QString s = QString::number(a / unit);
-    if (decimals > 0)
-        s += QLatin1Char('.') + QString::number(a % unit).rightJustified(decimals, QLatin1Char('0'));
-    if (raw_ < 0 && a != 0) s.prepend(QLatin1Char('-'));
-    return s;
+    char* p = buf;
+    if (raw_ < 0 && a != 0) *p++ = '-';
+    p = std::to_chars(p, buf + 24, a / unit).ptr;
+    if (decimals > 0) {
+        *p++ = '.';
+        std::uint64_t frac = a % unit;
+        for (int k = decimals - 1; k >= 0; --k, frac /= 10)
+            p[k] = char('0' + frac % 10);
+        p += decimals;
+    }
+    return std::size_t(p - buf);
+}
+
+QString Currency::toString(int decimals) const {
+    char buf[32];
+    return QString::fromLatin1(buf, qsizetype(format(buf, decimals)));
 }
 
 } // namespace qv

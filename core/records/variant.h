@@ -80,6 +80,9 @@ public:
     constexpr auto operator<=>(const Currency&) const = default;
 
 private:
+    // toString(decimals) into buf (room for 32), its length returned.
+    std::size_t format(char* buf, int decimals) const;
+
     std::int64_t raw_ = 0;
 };
 

@@ -211,6 +211,15 @@ TEST(ByteArenaEdges, EveryValueReadsBackWhereverItLies) {
     EXPECT_EQ(arena.blockCount(), 0u);
     const ByteArena::Span again = arena.add("abc", 3);
     EXPECT_EQ(arena.view(again), "abc");
+
+    // A first value with a block of its own: the small ones after it start the next.
+    ByteArena own;
+    const std::string big = valueOf(1, ByteArena::LargeValue + 1);
+    const ByteArena::Span large = own.add(big.data(), big.size());
+    const ByteArena::Span small = own.add("xy", 2);
+    EXPECT_EQ(own.blockCount(), 2u);
+    EXPECT_EQ(own.view(large), big);
+    EXPECT_EQ(own.view(small), "xy");
 }
 
 TEST(ByteArenaEdges, AValueTooLongForACellIsRefusedBeforeItIsRead) {

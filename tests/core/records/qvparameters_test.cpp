@@ -4,6 +4,9 @@
 #include <QSize>
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <limits>
+
 using namespace qv;
 
 namespace {
@@ -71,6 +74,94 @@ INSTANTIATE_TEST_SUITE_P(
         n.replace(QLatin1Char(' '), QLatin1Char('_')).replace(QLatin1Char('-'), QLatin1Char('_'));
         return n.toStdString();
     });
+
+// The bag writes its own kinds' cells directly; every cell must be what the
+// record set's general conversion of the same value makes of it.
+TEST(Bag, CellsWrittenAreThoseTheGeneralConversionWrites) {
+    struct Case {
+        const char* label;
+        const char* column; // the field it lands in, after "Param"
+        QString name;
+        QVariant value;
+        QVariant stored; // what the entry keeps, when it is not the value itself
+    };
+    const QString longName = QStringLiteral("A_Very_Long_Parameter_Name_Of_40_Bytes__");
+    const QChar high(char16_t(0xD83D)), low(char16_t(0xDE00));
+    const Case cases[] = {
+        {"ascii", "String", "Name", QString("abc"), {}},
+        {"chinese", "String", QStringLiteral("名称"), QStringLiteral("北京华夏恒通科技发展有限公司"), {}},
+        {"long name", "String", longName, QString("x"), {}},
+        {"cut chinese name", "String", QString(16, QChar(0x540D)), QString("x"), {}},
+        {"empty", "String", "e", QString(""), {}},
+        {"char", "String", "c", QChar(0x4E2D), QString(QChar(0x4E2D))},
+        {"surrogate pair", "String", "s", QString(QString("a") + high + low + QString("b")), {}},
+        {"lone surrogates", "String", "s", QString(QString("a") + low + QString("b") + high), {}},
+        {"past the cut", "Memo", "m", QString(200, QChar(0x4E2D)), {}},
+        {"long ascii", "Memo", "m", QString(300, QLatin1Char('q')), {}},
+        {"zero", "Integer", "i", 0, {}},
+        {"int min", "Integer", "i", std::numeric_limits<qint32>::min(), {}},
+        {"int max", "Integer", "i", std::numeric_limits<qint32>::max(), {}},
+        {"uint at 31 bits", "Integer", "i", uint(std::numeric_limits<qint32>::max()), {}},
+        {"past 32 bits", "String", "i", Q_INT64_C(-2147483649), QString("-2147483649")},
+        {"short", "Integer", "i", QVariant::fromValue(short(-5)), {}},
+        {"signed char", "Integer", "i", QVariant::fromValue<signed char>(-3), {}},
+        {"float", "Float", "f", 1.5, {}},
+        {"single", "Float", "f", QVariant::fromValue(0.1f), {}},
+        {"negative zero", "Float", "f", -0.0, {}},
+        {"largest", "Float", "f", std::numeric_limits<double>::max(), {}},
+        {"smallest", "Float", "f", std::numeric_limits<double>::denorm_min(), {}},
+        {"nan", "Float", "f", std::numeric_limits<double>::quiet_NaN(), {}},
+        {"infinity", "Float", "f", -std::numeric_limits<double>::infinity(), {}},
+        {"true", "Boolean", "b", true, {}},
+        {"false", "Boolean", "b", false, {}},
+        {"date", "DateTime", "d", QDate(2024, 1, 31), {}},
+        {"first date", "DateTime", "d", QDate(1, 1, 1), {}},
+        {"date-time", "DateTime", "d", QDateTime(QDate(2024, 1, 31), QTime(13, 45)), {}},
+        {"time", "String", "t", QTime(13, 45, 1), QString("13:45:01")},
+        {"bytes", "Blob", "x", QByteArray("\x00\xff", 2), {}},
+        {"no money", "Float", "money", QVariant::fromValue(Currency()), 0.0},
+        {"money", "Float", "money", QVariant::fromValue(Currency::fromRaw(125000)), 12.5},
+        {"most float digits", "Float", "money", QVariant::fromValue(Currency::fromRaw(Q_INT64_C(999999999999999))),
+         99999999999.9999},
+        {"least float digits", "Float", "money", QVariant::fromValue(Currency::fromRaw(-Q_INT64_C(999999999999999))),
+         -99999999999.9999},
+        {"ten to fifteen", "Float", "money", QVariant::fromValue(Currency::fromRaw(Q_INT64_C(1000000000000000))), 1e11},
+        {"sixteen digits", "String", "money", QVariant::fromValue(Currency::fromRaw(Q_INT64_C(1234567890123456))),
+         QString("123456789012.3456")},
+        {"money limit", "String", "money", QVariant::fromValue(Currency::fromRaw(INT64_MIN)),
+         QString("-922337203685477.5808")},
+    };
+    const FieldDefs defs = TQvParameters::fieldDefs();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TQvParameters bag;
+        bag.SetParam(c.name, c.value);
+        const RecordSetPtr got = recordSetFrom(bag.GetData());
+        ASSERT_EQ(got->recordCount(), 1);
+        const Bookmark g = got->bookmarkAt(0);
+        int field = -1;
+        for (int f = 1; f < got->fieldCount(); ++f)
+            if (!got->cellIsNull(g, f)) field = f;
+        ASSERT_GT(field, 0);
+        EXPECT_EQ(defs[field].name, QStringLiteral("Param") + QLatin1String(c.column));
+
+        const RecordSetPtr want = RecordSet::create(defs);
+        const Bookmark w = want->appendRow();
+        want->setCellValue(w, 0, gbkLeft(c.name.toLower(), 30));
+        want->setCellValue(w, field, c.stored.isValid() ? c.stored : c.value);
+        for (int f = 0; f < defs.size(); ++f) {
+            SCOPED_TRACE(defs[f].name.toStdString());
+            ASSERT_EQ(got->cellIsNull(g, f), want->cellIsNull(w, f));
+            if (isTextKind(defs[f].kind) || defs[f].kind == FieldKind::Blob)
+                EXPECT_EQ(got->cellBytes(g, f), want->cellBytes(w, f));
+            else if (defs[f].kind == FieldKind::Float && !got->cellIsNull(g, f))
+                EXPECT_EQ(std::bit_cast<quint64>(got->cellValue(g, f).toDouble()),
+                          std::bit_cast<quint64>(want->cellValue(w, f).toDouble()));
+            else
+                EXPECT_EQ(got->cellValue(g, f), want->cellValue(w, f));
+        }
+    }
+}
 
 TEST(Bag, NamesIgnoreCaseAndAreCutTo30GbkBytes) {
     TQvParameters bag;

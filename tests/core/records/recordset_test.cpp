@@ -256,6 +256,15 @@ TEST(RecordSetFields, NamesIgnoreCaseAndMustBeUnique) {
                  RecordSetError);
     EXPECT_THROW(RecordSet::create({{s("\u212Ap"), FieldKind::Text}, {"Kp", FieldKind::Text}}),
                  RecordSetError);
+    EXPECT_THROW(RecordSet::create({{"kp", FieldKind::Text}, {s("\u212AP"), FieldKind::Text}}),
+                 RecordSetError);
+    // Among many names of one length the one duplicate is found, wherever it lies.
+    FieldDefs wide;
+    for (int i = 0; i < 100; ++i)
+        wide.append({QStringLiteral("f%1").arg(i, 2, 10, QLatin1Char('0')), FieldKind::Integer});
+    EXPECT_NO_THROW(RecordSet::create(wide));
+    wide.append({"F42", FieldKind::Text});
+    EXPECT_THROW(RecordSet::create(wide), RecordSetError);
     const auto distinct = RecordSet::create({{"hname", FieldKind::Text},
                                              {"hcode", FieldKind::Text},
                                              {"h_ame", FieldKind::Text},
@@ -1007,7 +1016,13 @@ TEST(CurrencyText, LimitsRoundWithoutOverflowAtEveryNumberOfDecimals) {
             EXPECT_EQ(Currency::fromRaw(c.raw).toString(d), QString::fromLatin1(c.text[d]));
         }
     }
-    EXPECT_EQ(Currency::fromRaw(INT64_MAX).toString(), QStringLiteral("922337203685477.5807"));
+    // Without decimals given: the trailing zeros of the four go, and the point with them.
+    const std::pair<std::int64_t, const char*> plain[] = {
+        {INT64_MAX, "922337203685477.5807"}, {INT64_MIN, "-922337203685477.5808"}, {0, "0"}, {125000, "12.5"},
+        {-30000, "-3"}, {-1, "-0.0001"}, {10010, "1.001"}, {1000000000000000000, "100000000000000"},
+    };
+    for (const auto& [raw, text] : plain)
+        EXPECT_EQ(Currency::fromRaw(raw).toString(), QString::fromLatin1(text)) << raw;
 }
 
 } // namespace
