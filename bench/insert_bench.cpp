@@ -199,7 +199,13 @@ void BM_OperationUpdate(benchmark::State& state, bool pg, bool checked) {
         {QStringLiteral("comptype"), QStringLiteral("客户")},
         {QStringLiteral("harea"), QStringLiteral("华北")},
         {QStringLiteral("credit"), QVariant::fromValue(qv::Currency())}};
-    QString held = QStringLiteral(""); // the remark the row holds
+    // The remark the row holds: set here, for a run cut short leaves another.
+    QString held = QStringLiteral("");
+    {
+        Tdpo_connect c(connStr(pg, rows));
+        qv::execSql(c.GetConnection(),
+                    QStringLiteral("update ht_company set remark = '' where rid = %1").arg(rid));
+    }
     int n = 0;
     const CpuSplit from = CpuSplit::now();
     for (auto _ : state) {
