@@ -106,18 +106,48 @@ bool sameKey(std::string_view stored, const QString& key, const QByteArray& utf8
                          : stored == std::string_view(utf8.constData(), std::size_t(utf8.size()));
 }
 
+// The stored names of a bag's rows, read where they lie when the name field
+// is plain text: a read through the record set checks field, bookmark and
+// kind on each cell, and a bag's names are read many times over.
+class StoredNames {
+public:
+    StoredNames(const RecordSet& rs, int field)
+        : rs_(rs), d_(*rs.data()), field_(field),
+          direct_(!d_.isLookup(field) && qv::isTextKind(d_.defs()[field].kind)) {}
+    std::string_view at(qv::Bookmark b) const {
+        const qint64 row = direct_ ? d_.rowOf(b) : -1;
+        if (row < 0) return rs_.cellBytes(b, field_);
+        return d_.isNull(std::uint32_t(row), field_) ? std::string_view()
+                                                     : d_.bytes(std::uint32_t(row), field_);
+    }
+
+private:
+    const RecordSet& rs_;
+    const qv::RecordData& d_;
+    int field_;
+    bool direct_;
+};
+
 // The value of a bag record set's row, as GetParam reads it.
 QVariant readEntry(const RecordSet& rs, const Fields& fields, qv::Bookmark b) {
+    // Cells are read where they lie unless a lookup field needs the record
+    // set's own reads (or the bookmark is bad, which they report).
+    const qv::RecordData& d = *rs.data();
+    const qint64 row = d.rowOf(b);
+    const bool direct = row >= 0 && !d.hasLookups();
+    const auto r = std::uint32_t(row);
+    const auto isNull = [&](int i) { return direct ? d.isNull(r, i) : rs.cellIsNull(b, i); };
+    const auto value = [&](int i) { return direct ? d.value(r, i) : rs.cellValue(b, i); };
     for (const int slot : {StringSlot, IntegerSlot, FloatSlot, DateTimeSlot, BooleanSlot, MemoSlot}) {
         const int i = fields[slot];
-        if (rs.cellIsNull(b, i)) continue;
+        if (isNull(i)) continue;
         // Text is its stored bytes: no value of the cell's own is made first.
         if (qv::isTextKind(rs.fieldDef(i).kind) && !rs.fieldDef(i).isLookup())
-            return QVariant(QString::fromUtf8(rs.cellBytes(b, i)));
-        return QVariant(cellText(rs.cellValue(b, i)));
+            return QVariant(QString::fromUtf8(direct ? d.bytes(r, i) : rs.cellBytes(b, i)));
+        return QVariant(cellText(value(i)));
     }
     const int blob = fields[BlobSlot];
-    if (!rs.cellIsNull(b, blob)) return QVariant(rs.cellValue(b, blob).toByteArray());
+    if (!isNull(blob)) return QVariant(value(blob).toByteArray());
     return QVariant();
 }
 
@@ -238,10 +268,10 @@ int TQvParameters::find(const QString& key) const {
     // Names are compared as the stored bytes: no text is decoded per entry,
     // and an ASCII key (lowered already) is not even encoded.
     const QByteArray utf8 = qv::isAscii(key) ? QByteArray() : key.toUtf8();
-    const int nameField = fields_[NameSlot];
+    const StoredNames names(*rs_, fields_[NameSlot]);
     for (int i = 0; i < rs_->recordCount(); ++i) {
         const qv::Bookmark b = rs_->bookmarkAt(i);
-        if (b != qv::NoBookmark && sameKey(rs_->cellBytes(b, nameField), key, utf8)) return i;
+        if (b != qv::NoBookmark && sameKey(names.at(b), key, utf8)) return i;
     }
     return -1;
 }
@@ -342,45 +372,44 @@ QVariant TQvParameters::ReadParam(const QVariant& bag, const QString& name) {
     // whatever filter or sort the bag's own view has.
     const QString key = keyOf(name);
     const QByteArray utf8 = qv::isAscii(key) ? QByteArray() : key.toUtf8();
+    const StoredNames names(*rs, fields[NameSlot]);
     const qv::RecordData& d = *rs->data();
     for (std::uint32_t r = 0; r < d.rowCount(); ++r) {
         if (d.isDeleted(r)) continue;
         const qv::Bookmark b = d.bookmarkOf(r);
-        if (sameKey(rs->cellBytes(b, fields[NameSlot]), key, utf8)) return readEntry(*rs, fields, b);
+        if (sameKey(names.at(b), key, utf8)) return readEntry(*rs, fields, b);
     }
     return QVariant();
 }
 
 QList<QVariant> TQvParameters::GetParams(const QStringList& names) const {
-    // Each name as find() compares it: an ASCII name short of the cut (as
-    // nearly every name is) is its own key, lowered while compared.
-    QList<QString> keys;
-    QList<QByteArray> utf8;
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        if (names[i].size() <= NameBytes && qv::isAscii(names[i])) continue;
-        if (keys.isEmpty()) keys.resize(names.size()), utf8.resize(names.size());
-        keys[i] = keyOf(names[i]);
-        if (!qv::isAscii(keys[i])) utf8[i] = keys[i].toUtf8();
-    }
-    QList<QVariant> out(names.size());
-    QVarLengthArray<bool, 64> done(names.size(), false);
-    qsizetype open = names.size();
-    const int nameField = fields_[NameSlot];
-    for (int j = 0; j < rs_->recordCount() && open > 0; ++j) {
+    // The entries' names are read once, then each name looked for among
+    // them, most told apart by their length alone; an entry's value is read
+    // once, however many names find it.
+    const StoredNames stored(*rs_, fields_[NameSlot]);
+    QVarLengthArray<qv::Bookmark, 16> rows;
+    QVarLengthArray<std::string_view, 16> entries;
+    for (int j = 0; j < rs_->recordCount(); ++j) {
         const qv::Bookmark b = rs_->bookmarkAt(j);
         if (b == qv::NoBookmark) continue;
-        const std::string_view entry = rs_->cellBytes(b, nameField);
-        bool read = false;
-        QVariant value;
-        for (qsizetype i = 0; i < names.size(); ++i) {
-            if (done[i]) continue;
-            const bool own = keys.isEmpty() || keys[i].isNull();
-            if (!(own ? sameLowered(entry, names[i]) : sameKey(entry, keys[i], utf8[i]))) continue;
-            if (!read) value = readRow(*rs_, fields_, j);
-            read = true;
-            out[i] = value;
-            done[i] = true;
-            --open;
+        rows.append(b);
+        entries.append(stored.at(b));
+    }
+    QVarLengthArray<QVariant, 16> values(rows.size());
+    QVarLengthArray<bool, 16> read(rows.size(), false);
+    QList<QVariant> out(names.size());
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        // An ASCII name short of the cut (as nearly every name is) is its
+        // own key, lowered while compared.
+        const QString& name = names[i];
+        const bool own = name.size() <= NameBytes && qv::isAscii(name);
+        const QString key = own ? QString() : keyOf(name);
+        const QByteArray utf8 = own || qv::isAscii(key) ? QByteArray() : key.toUtf8();
+        for (qsizetype k = 0; k < entries.size(); ++k) {
+            if (!(own ? sameLowered(entries[k], name) : sameKey(entries[k], key, utf8))) continue;
+            if (!read[k]) values[k] = readEntry(*rs_, fields_, rows[k]), read[k] = true;
+            out[i] = values[k];
+            break;
         }
     }
     return out;

@@ -46,6 +46,17 @@ TEST_P(BagValues, ReadBackAsTextFromTheColumnOfTheirKind) {
     EXPECT_EQ(got, c.out) << got.toString().toStdString();
     EXPECT_EQ(columnOf(bag, "value"), QString::fromLatin1(c.column));
     EXPECT_EQ(bag.Count(), 1);
+
+    // A bag with a lookup field among its own has its cells read through the
+    // record set's checked reads rather than where they lie: the same values.
+    const RecordSetPtr looked = RecordSet::create({{"k", FieldKind::Text, 30}, {"v", FieldKind::Text, 30}});
+    const RecordSetPtr withLookup = RecordSet::create(TQvParameters::fieldDefs());
+    withLookup->addLookupField("seen", LookupDef{"ParamName", looked, "k", "v"});
+    TQvParameters checked(toVariant(withLookup));
+    checked.SetParam("Value", c.in);
+    EXPECT_EQ(checked.GetParam("value"), got);
+    EXPECT_EQ(checked.GetParams({"VALUE"}), QList<QVariant>{got});
+    EXPECT_EQ(bag.GetParams({"VALUE"}), QList<QVariant>{got});
 }
 
 const QString Text255 = QString(127, QChar(0x4E2D)) + QLatin1Char('x'); // 254 + 1 GBK bytes
