@@ -185,16 +185,28 @@ QByteArray listToBytes(const QVariantList& list) {
 // values are mostly short, and a UTF-8 copy of each on the heap cost more
 // than the write itself.
 void storeText(RecordSet& rs, qv::Bookmark b, int field, QStringView text) {
-    // A bag of other kinds, adopted from elsewhere, converts as any cell does;
-    // so does text with surrogates, where the encoder would write U+FFFD for a
-    // lone one and the record set writes '?'.
-    if (!qv::isTextKind(rs.fieldDef(field).kind) ||
-        std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); })) {
+    // A bag of other kinds, adopted from elsewhere, converts as any cell does.
+    const bool textCell = qv::isTextKind(rs.fieldDef(field).kind);
+    // ASCII (every name and most values) is its own UTF-8: narrowed as it
+    // is checked, without an encoder.
+    QVarLengthArray<char, 256> bytes(text.size());
+    qsizetype n = 0;
+    while (n < text.size() && text[n].unicode() < 0x80) {
+        bytes[n] = char(text[n].unicode());
+        ++n;
+    }
+    if (textCell && n == text.size()) {
+        rs.setCellText(b, field, std::string_view(bytes.data(), std::size_t(n)));
+        return;
+    }
+    // Text with surrogates converts as any cell does too: the encoder would
+    // write U+FFFD for a lone one where the record set writes '?'.
+    if (!textCell || std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); })) {
         rs.setCellValue(b, field, text.toString());
         return;
     }
     QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
-    QVarLengthArray<char, 256> bytes(utf8.requiredSpace(text.size()));
+    bytes.resize(utf8.requiredSpace(text.size()));
     const char* end = utf8.appendToBuffer(bytes.data(), text);
     rs.setCellText(b, field, std::string_view(bytes.data(), std::size_t(end - bytes.data())));
 }
