@@ -1,5 +1,7 @@
 #include "core/records/QvParameters.h"
 
+#include "core/records/recorddata.h"
+
 #include "core/text/ascii.h"
 #include "core/text/gbk.h"
 
@@ -104,10 +106,8 @@ bool sameKey(std::string_view stored, const QString& key, const QByteArray& utf8
                          : stored == std::string_view(utf8.constData(), std::size_t(utf8.size()));
 }
 
-// The value of the index-th row of a bag record set, as GetParam reads it.
-QVariant readRow(const RecordSet& rs, const Fields& fields, int index) {
-    const qv::Bookmark b = rs.bookmarkAt(index);
-    if (b == qv::NoBookmark) return QVariant();
+// The value of a bag record set's row, as GetParam reads it.
+QVariant readEntry(const RecordSet& rs, const Fields& fields, qv::Bookmark b) {
     for (const int slot : {StringSlot, IntegerSlot, FloatSlot, DateTimeSlot, BooleanSlot, MemoSlot}) {
         const int i = fields[slot];
         if (rs.cellIsNull(b, i)) continue;
@@ -119,6 +119,11 @@ QVariant readRow(const RecordSet& rs, const Fields& fields, int index) {
     const int blob = fields[BlobSlot];
     if (!rs.cellIsNull(b, blob)) return QVariant(rs.cellValue(b, blob).toByteArray());
     return QVariant();
+}
+
+QVariant readRow(const RecordSet& rs, const Fields& fields, int index) {
+    const qv::Bookmark b = rs.bookmarkAt(index);
+    return b == qv::NoBookmark ? QVariant() : readEntry(rs, fields, b);
 }
 
 QString nameAt(const RecordSet& rs, int index, int nameField) {
@@ -326,6 +331,24 @@ void TQvParameters::SetParam(const QString& name, const QVariant& value) {
 QVariant TQvParameters::GetParam(const QString& name) const {
     const int at = find(keyOf(name));
     return at < 0 ? QVariant() : readRow(*rs_, fields_, at);
+}
+
+QVariant TQvParameters::ReadParam(const QVariant& bag, const QString& name) {
+    if (!bag.isValid() || isEmptyText(bag)) return QVariant();
+    const RecordSetPtr rs = qv::recordSetFrom(bag);
+    Fields fields;
+    if (!rs || !bagFields(*rs, fields)) return QVariant();
+    // The rows as a clone would show them: every live row in row order,
+    // whatever filter or sort the bag's own view has.
+    const QString key = keyOf(name);
+    const QByteArray utf8 = qv::isAscii(key) ? QByteArray() : key.toUtf8();
+    const qv::RecordData& d = *rs->data();
+    for (std::uint32_t r = 0; r < d.rowCount(); ++r) {
+        if (d.isDeleted(r)) continue;
+        const qv::Bookmark b = d.bookmarkOf(r);
+        if (sameKey(rs->cellBytes(b, fields[NameSlot]), key, utf8)) return readEntry(*rs, fields, b);
+    }
+    return QVariant();
 }
 
 QList<QVariant> TQvParameters::GetParams(const QStringList& names) const {

@@ -30,6 +30,9 @@ public:
     QVariant GetParam(const QString& name) const;
     // GetParam of each name, the bag's entries passed over once.
     QList<QVariant> GetParams(const QStringList& names) const;
+    // TQvParameters(bag).GetParam(name), read in place: for a caller that
+    // wants one entry of a bag handed in, without copying the bag.
+    static QVariant ReadParam(const QVariant& bag, const QString& name);
 
     // A detached copy of the whole bag as a QVariant holding a record set.
     QVariant GetData() const;

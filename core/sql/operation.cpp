@@ -8,7 +8,7 @@
 namespace qv {
 
 QString bagText(const QVariant& bag, const QString& name) {
-    return TQvParameters(bag).GetParam(name).toString();
+    return TQvParameters::ReadParam(bag, name).toString();
 }
 
 int runGuarded(QString& ErrMsg, const std::function<void()>& action) {

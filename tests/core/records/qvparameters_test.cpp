@@ -20,6 +20,14 @@ QString columnOf(const TQvParameters& bag, const QString& name) {
     return QString();
 }
 
+// The bag's fields reversed, with one more in front.
+FieldDefs reversedBagFields() {
+    FieldDefs reversed{{"extra", FieldKind::Integer}};
+    for (qsizetype i = TQvParameters::fieldDefs().size() - 1; i >= 0; --i)
+        reversed.append(TQvParameters::fieldDefs()[i]);
+    return reversed;
+}
+
 struct ValueCase {
     const char* label;
     QVariant in;
@@ -320,11 +328,7 @@ TEST(Bag, GetParamsReadsEveryNameAsGetParam) {
     TQvParameters made;
     fill(made);
 
-    // Its fields reversed, with one more in front.
-    FieldDefs reversed{{"extra", FieldKind::Integer}};
-    for (qsizetype i = TQvParameters::fieldDefs().size() - 1; i >= 0; --i)
-        reversed.append(TQvParameters::fieldDefs()[i]);
-    TQvParameters adopted(toVariant(RecordSet::create(reversed)));
+    TQvParameters adopted(toVariant(RecordSet::create(reversedBagFields())));
     fill(adopted);
     EXPECT_EQ(recordSetFrom(adopted.GetData())->fieldCount(), 9);
 
@@ -343,4 +347,52 @@ TEST(Bag, GetParamsReadsEveryNameAsGetParam) {
         EXPECT_EQ(bag->ParamValues(1), QVariant(QStringLiteral("华夏")));
     }
     EXPECT_EQ(TQvParameters().GetParams(names), QList<QVariant>(names.size()));
+}
+
+// Reading one entry in place gives what a bag made from the value gives,
+// whatever view the value's record set has: a filter or sort on it, entries
+// replaced (rows deleted underneath), a name twice, fields in another order.
+TEST(Bag, ReadParamReadsAsABagMadeFromTheValue) {
+    const QString longName = QStringLiteral("A_Very_Long_Parameter_Name_Of_40_Bytes__");
+    const QStringList names{
+        "Opr",    "opr",  "HNAME", "absent", longName, longName.left(30), QStringLiteral("名称"),
+        "nulled", "blob", "when",  "twice",  ""};
+    const auto fill = [&](TQvParameters& bag) {
+        bag.SetParam("OPR", 7);
+        bag.SetParam("hName", QStringLiteral("华夏"));
+        bag.SetParam(longName, "long");
+        bag.SetParam("nulled", Null());
+        bag.SetParam("blob", QByteArray("xy"));
+        bag.SetParam("opr", 8); // replaced: its first row is deleted
+        bag.SetParam("when", QDate(2024, 5, 6));
+        bag.SetParam(QStringLiteral("名称"), 1.5);
+        bag.SetParam("twice", "first");
+    };
+    TQvParameters made;
+    fill(made);
+    TQvParameters adopted(toVariant(RecordSet::create(reversedBagFields())));
+    fill(adopted);
+
+    // A second row of the same name behind the first, and a view that hides
+    // the first and shows the rows in reverse.
+    const RecordSetPtr viewed = recordSetFrom(made.GetData());
+    const Bookmark again = viewed->appendRow();
+    viewed->setCellText(again, 0, "twice");
+    viewed->setCellText(again, 1, "second");
+    const RecordSetPtr filtered = viewed->clone();
+    filtered->setFilter("ParamString <> 'first'");
+    filtered->setSort("ParamName DESC");
+
+    const QVariant values[] = {
+        made.GetData(),    adopted.GetData(),
+        toVariant(viewed), toVariant(filtered),
+        QVariant(),        QVariant(QString()),
+        QVariant(42),      toVariant(RecordSet::create({{"ParamName", FieldKind::Text, 30}}))};
+    for (const QVariant& bag : values) {
+        for (const QString& name : names)
+            EXPECT_EQ(TQvParameters::ReadParam(bag, name), TQvParameters(bag).GetParam(name))
+                << name.toStdString() << " in " << bag.typeName();
+    }
+    EXPECT_EQ(TQvParameters::ReadParam(toVariant(filtered), "twice"), QVariant("first"));
+    EXPECT_EQ(TQvParameters::ReadParam(toVariant(filtered), "OPR"), QVariant("8"));
 }
