@@ -100,6 +100,34 @@ struct StmtLayout {
             names.append(name ? bareName(QString::fromUtf8(name)) : QString());
         }
     }
+    // Whether the values come in the placeholders' order. The names of the
+    // last run found in order are held: a run giving the very same texts (a
+    // caller's kept names) needs no comparing of letters. Held, such a text
+    // can neither change nor be freed for another to take its place; a text
+    // the string does not own (a literal, raw data) is compared every time.
+    bool inOrder(const SqlParams& params) {
+        if (params.size() == seen.size()) {
+            qsizetype i = 0;
+            while (i < params.size() && sameText(params[i].name, seen[i]))
+                ++i;
+            if (i == params.size()) return true;
+        }
+        if (!paramsInOrder(params, names)) return false;
+        const bool owned = std::all_of(params.cbegin(), params.cend(),
+                                       [](const SqlParam& p) { return p.name.data_ptr().d != nullptr; });
+        seen.resize(owned ? params.size() : 0);
+        for (qsizetype i = 0; i < seen.size(); ++i)
+            seen[i] = params[i].name;
+        return true;
+    }
+
+private:
+    QStringList seen;
+    static bool sameText(const QString& given, const QString& held) {
+        const auto& a = given.data_ptr();
+        const auto& b = held.data_ptr();
+        return a.d && a.d == b.d && a.ptr == b.ptr && a.size == b.size;
+    }
 };
 
 // A text's UTF-8 as QString::toUtf8 makes it (a lone surrogate becomes '?'),
@@ -178,7 +206,7 @@ void bindSqlite(sqlite3* h, sqlite3_stmt* st, const SqlParams& params, BoundText
     texts.makeRoom(params);
     if (layout) {
         if (!layout->namesRead) layout->readNames(st);
-        if (layout->named && paramsInOrder(params, layout->names)) {
+        if (layout->named && layout->inOrder(params)) {
             for (int i = 1; i <= count; ++i)
                 bindOne(h, st, i, params[i - 1].value, texts);
             return;

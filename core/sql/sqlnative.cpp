@@ -13,7 +13,9 @@ namespace qv::native {
 
 namespace {
 void* handleOf(const QSqlDatabase& db, const char* typeName) {
-    if (!db.isValid() || !db.isOpen()) return nullptr;
+    // An invalid connection's driver is Qt's null driver, never open: the
+    // one test serves for both (asked several times a statement).
+    if (!db.isOpen()) return nullptr;
     const QVariant v = db.driver()->handle();
     if (!v.isValid() || qstrcmp(v.typeName(), typeName) != 0) return nullptr;
     return *static_cast<void* const*>(v.constData());

@@ -178,7 +178,12 @@ public:
             return true;
         }
         if ((n & 1) || quint64(end_ - p_) < n) return false;
-        t = QString(qsizetype(n / 2), Qt::Uninitialized);
+        // A text of its own is filled where it is: the column names of a row
+        // are read one after the other into one.
+        if (t.isDetached() && !t.isNull())
+            t.resize(qsizetype(n / 2));
+        else
+            t = QString(qsizetype(n / 2), Qt::Uninitialized);
         qFromBigEndian<char16_t>(p_, n / 2, t.data());
         p_ += n;
         return true;
@@ -252,15 +257,19 @@ QByteArray packAsRead(const QList<QPair<QString, QVariant>>& values) {
     return bytes;
 }
 
-QList<QPair<QString, QVariant>> unpackAsRead(const QVariant& packed) {
-    QList<QPair<QString, QVariant>> values;
+namespace {
+// The entries in the order packed, each column named by what key makes of
+// the name read (which it may keep, or leave for the next name).
+template <class Key, class KeyOf>
+QList<QPair<Key, QVariant>> readAsRead(const QVariant& packed, KeyOf key) {
+    QList<QPair<Key, QVariant>> values;
     if (packed.metaType().id() != QMetaType::QByteArray) return values;
     const QByteArray bytes = packed.toByteArray();
     AsReadReader in(bytes);
     quint8 version = 0;
     if (!in.byte(version) || version != kAsReadVersion) return values;
+    QString column;
     while (!in.atEnd()) {
-        QString column;
         quint8 tag = 0;
         if (!in.text(column) || !in.byte(tag)) return {};
         QVariant v;
@@ -295,9 +304,18 @@ QList<QPair<QString, QVariant>> unpackAsRead(const QVariant& packed) {
         default:
             return {};
         }
-        values.append({std::move(column), std::move(v)});
+        values.append({key(column), std::move(v)});
     }
     return values;
+}
+} // namespace
+
+QList<QPair<QString, QVariant>> unpackAsRead(const QVariant& packed) {
+    return readAsRead<QString>(packed, [](QString& column) { return std::exchange(column, QString()); });
+}
+
+QList<QPair<int, QVariant>> unpackAsRead(const QVariant& packed, const TableDesc& table) {
+    return readAsRead<int>(packed, [&](const QString& column) { return table.columnIndex(column); });
 }
 
 } // namespace qv

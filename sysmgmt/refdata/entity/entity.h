@@ -57,6 +57,8 @@ struct ColumnDesc {
 // since a bag reads every value back as text and a Null as absent.
 inline constexpr const char* kAsReadEntry = "@asread";
 
+struct TableDesc;
+
 // The values of a row by column as the bag entry kAsReadEntry carries them:
 // Null, whole numbers, floating point and text (money as its exact decimal
 // text) come back as they went in. Unassigned values are left out.
@@ -64,6 +66,9 @@ QByteArray packAsRead(const QList<QPair<QString, QVariant>>& values);
 // The packed values by lower-cased column, in the order packed; empty for
 // anything else.
 QList<QPair<QString, QVariant>> unpackAsRead(const QVariant& packed);
+// The same by the table's column index (-1 for a name it has not), the
+// names read without a text of their own each.
+QList<QPair<int, QVariant>> unpackAsRead(const QVariant& packed, const TableDesc& table);
 
 // How a search compares one column with the search text.
 enum class SearchCompare {

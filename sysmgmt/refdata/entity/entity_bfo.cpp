@@ -146,10 +146,8 @@ int EntityBfo::UpdateValues(int rid, const QList<QVariant>& values, const QVaria
     // Each value is taken to its column: the row's columns outnumber the
     // values a dialog shows, and a table of them by name cost more to build
     // and ask than this.
-    for (auto& [column, value] : unpackAsRead(packedAsRead)) {
-        const int i = desc().columnIndex(column);
+    for (auto& [i, value] : unpackAsRead(packedAsRead, desc()))
         if (i > 0 && dpo_.isSet(i)) dpo_.SetAsRead(i, value);
-    }
     dpo_.Update();
     takeRows(Result);
     return 1;

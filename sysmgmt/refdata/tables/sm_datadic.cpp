@@ -126,12 +126,17 @@ Thwo_sm_datadic_desc::PendingUses Thwo_sm_datadic_desc::CountUsesLater(const QLi
         static const QString text = QString(QLatin1String(
             "update sm_datadic_desc set orderno=coalesce(orderno,0)+:K where datadictype=:T and name=:N "
             "and coalesce(orderno,0)<=:M"));
+        // One statement for every value, its values set in place: a statement
+        // and its named values made per value cost more than the count itself.
+        thread_local const SqlStatement made{text,
+                                             {SqlParam{QStringLiteral("K"), {}}, SqlParam{QStringLiteral("T"), {}},
+                                              SqlParam{QStringLiteral("N"), {}}, SqlParam{QStringLiteral("M"), {}}}};
+        SqlStatement stmt = made;
         todo.removeIf([&](const PendingUses::Use& u) {
-            SqlStatement stmt{text, {}};
-            stmt.bind(QStringLiteral("K"), u.times);
-            stmt.bind(QStringLiteral("T"), u.category);
-            stmt.bind(QStringLiteral("N"), u.bound);
-            stmt.bind(QStringLiteral("M"), qint64(std::numeric_limits<qint32>::max()) - u.times);
+            stmt.params[0].value = u.times;
+            stmt.params[1].value = u.category;
+            stmt.params[2].value = u.bound;
+            stmt.params[3].value = qint64(std::numeric_limits<qint32>::max()) - u.times;
             return entityExecute(connection(), stmt) == 1;
         });
         return pending;

@@ -9,6 +9,7 @@
 #include "tests/support/dbfixture.h"
 
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -295,6 +296,60 @@ TEST_P(SqlExec, ValuesBindAsTheyAreWhateverTheirNumberAndLength) {
     rs = read(QStringLiteral("select a, b from binds where rid = 100"));
     EXPECT_EQ(rs->value("a").toString(), twice);
     EXPECT_EQ(rs->value("b").toString(), twice);
+}
+
+// A caller's kept names given again, run after run, bind each value at its
+// name: the same texts in the same order, the same texts in another order
+// (names of one length), and texts the caller changed in place after a run.
+TEST_P(SqlExec, KeptNamesBindEachValueAtItsNameRunAfterRun) {
+    exec("create table named (rid int not null primary key, a text, b text)");
+    const QString insert = QStringLiteral("insert into named (rid, a, b) values (:rid, :a, :b)");
+    // Made at run time, as a caller's kept texts are (a literal is never held).
+    QString rid = QString::fromLatin1(":rid"), a = QString::fromLatin1(":a"), b = QString::fromLatin1(":b");
+    const QString chinese = QStringLiteral("北京华夏恒通科技发展有限公司");
+    struct Case {
+        const char* what;
+        std::function<SqlParams(const QVariant& x, const QVariant& y)> params; // x belongs at a, y at b
+    };
+    const Case cases[] = {
+        {"in order", [&](const QVariant& x, const QVariant& y) { return SqlParams{{rid, 0}, {a, x}, {b, y}}; }},
+        {"in order again", [&](const QVariant& x, const QVariant& y) { return SqlParams{{rid, 0}, {a, x}, {b, y}}; }},
+        {"other order", [&](const QVariant& x, const QVariant& y) { return SqlParams{{rid, 0}, {b, y}, {a, x}}; }},
+        {"in order once more", [&](const QVariant& x, const QVariant& y) { return SqlParams{{rid, 0}, {a, x}, {b, y}}; }},
+        {"changed in place", [&](const QVariant& x, const QVariant& y) {
+             a.data()[1] = QLatin1Char('b'); // a now names b, and b names a
+             b.data()[1] = QLatin1Char('a');
+             return SqlParams{{rid, 0}, {a, y}, {b, x}};
+         }},
+        {"changed back", [&](const QVariant& x, const QVariant& y) {
+             a.data()[1] = QLatin1Char('a');
+             b.data()[1] = QLatin1Char('b');
+             return SqlParams{{rid, 0}, {a, x}, {b, y}};
+         }},
+    };
+    const QVariant values[][2] = {
+        {QStringLiteral("x"), QStringLiteral("y")},
+        {chinese, QString()},
+        {QString(300, QChar(0x4e2d)), QStringLiteral("")},
+        {Null(), chinese.repeated(10)},
+    };
+    int row = 0;
+    for (const QVariant(&v)[2] : values) {
+        for (const Case& c : cases) {
+            SqlParams params = c.params(v[0], v[1]);
+            params[0].value = ++row;
+            execSql(sql(), insert, params);
+            RecordSetPtr rs = read(QStringLiteral("select a, b from named where rid = :rid"), {{":rid", row}});
+            ASSERT_EQ(rs->recordCount(), 1) << c.what;
+            for (int k = 0; k < 2; ++k) {
+                const QVariant got = rs->value(k);
+                if (isEmptyValue(v[k]))
+                    EXPECT_TRUE(isNull(got)) << c.what << " row " << row << " column " << k;
+                else
+                    EXPECT_EQ(got.toString(), v[k].toString()) << c.what << " row " << row << " column " << k;
+            }
+        }
+    }
 }
 
 TEST_P(SqlExec, ExpressionColumnsGetAKindFromTheirValues) {

@@ -474,6 +474,43 @@ TEST(AsReadValues, StreamLayoutAndDamagedBytes) {
     EXPECT_TRUE(unpacked(QByteArray()).isEmpty());
 }
 
+// The save reads the values by column index, each name into the buffer the
+// one before it used: it must give what the names give, looked up, for long
+// and short names in either order, every kind of value, and damaged bytes.
+TEST(AsReadValues, ByColumnIndexAsByName) {
+    const qv::TableDesc& t = testPartyTable();
+    const QString longText(300, QChar(0x7532));
+    const QList<QList<QPair<QString, QVariant>>> cases{
+        {{QStringLiteral("comptype"), QStringLiteral("ascii")},
+         {QStringLiteral("hname"), QStringLiteral("甲'一")},
+         {QStringLiteral("REMARK"), longText},
+         {QStringLiteral("rid"), qlonglong(std::numeric_limits<qint64>::max())}},
+        {{QStringLiteral("rid"), qlonglong(std::numeric_limits<qint64>::min())},
+         {QStringLiteral("firstpy"), QString()},
+         {QStringLiteral("no_such_column_at_all"), qv::Null()},
+         {QStringLiteral("hcode"), QStringLiteral("")},
+         {QStringLiteral("credit"), QVariant::fromValue(qv::Currency::fromRaw(std::numeric_limits<qint64>::max()))},
+         {QStringLiteral("x"), 1.5},
+         {QStringLiteral("remark"), QByteArray("\0x", 2)}},
+        {{QStringLiteral("中文列"), QStringLiteral("值")}, {QStringLiteral("hname"), QStringLiteral("")}},
+        {}};
+    for (const auto& in : cases) {
+        const QByteArray packed = qv::packAsRead(in);
+        for (qsizetype n = 0; n <= packed.size(); ++n) {
+            const QVariant bytes(packed.left(n));
+            const QList<QPair<QString, QVariant>> byName = qv::unpackAsRead(bytes);
+            const QList<QPair<int, QVariant>> byIndex = qv::unpackAsRead(bytes, t);
+            ASSERT_EQ(byIndex.size(), byName.size()) << n;
+            for (qsizetype i = 0; i < byName.size(); ++i) {
+                EXPECT_EQ(byIndex[i].first, t.columnIndex(byName[i].first)) << n << ' ' << i;
+                EXPECT_EQ(byIndex[i].second, byName[i].second) << n << ' ' << i;
+                EXPECT_EQ(byIndex[i].second.toString().isNull(), byName[i].second.toString().isNull());
+            }
+        }
+    }
+    EXPECT_TRUE(qv::unpackAsRead(QVariant(QStringLiteral("text")), t).isEmpty());
+}
+
 class StaleOrderTest : public RefdataTest {};
 QVTEST_ON_BOTH_DATABASES(StaleOrderTest);
 
