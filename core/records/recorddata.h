@@ -107,7 +107,9 @@ public:
         std::uint8_t* u8() { return cells.data(); }
         const std::uint8_t* u8() const { return cells.data(); }
         ByteArena::Span* spans() { return reinterpret_cast<ByteArena::Span*>(cells.data()); }
-        const ByteArena::Span* spans() const { return reinterpret_cast<const ByteArena::Span*>(cells.data()); }
+        const ByteArena::Span* spans() const {
+            return reinterpret_cast<const ByteArena::Span*>(cells.data());
+        }
         ByteArena arena;
         std::size_t liveBytes = 0;
         std::size_t deadBytes = 0;

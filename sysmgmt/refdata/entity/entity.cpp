@@ -260,8 +260,7 @@ QByteArray packAsRead(const QList<QPair<QString, QVariant>>& values) {
 namespace {
 // The entries in the order packed, each column named by what key makes of
 // the name read (which it may keep, or leave for the next name).
-template <class Key, class KeyOf>
-QList<QPair<Key, QVariant>> readAsRead(const QVariant& packed, KeyOf key) {
+template <class Key, class KeyOf> QList<QPair<Key, QVariant>> readAsRead(const QVariant& packed, KeyOf key) {
     QList<QPair<Key, QVariant>> values;
     if (packed.metaType().id() != QMetaType::QByteArray) return values;
     const QByteArray bytes = packed.toByteArray();

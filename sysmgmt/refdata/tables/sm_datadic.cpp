@@ -128,9 +128,10 @@ Thwo_sm_datadic_desc::PendingUses Thwo_sm_datadic_desc::CountUsesLater(const QLi
             "and coalesce(orderno,0)<=:M"));
         // One statement for every value, its values set in place: a statement
         // and its named values made per value cost more than the count itself.
-        thread_local const SqlStatement made{text,
-                                             {SqlParam{QStringLiteral("K"), {}}, SqlParam{QStringLiteral("T"), {}},
-                                              SqlParam{QStringLiteral("N"), {}}, SqlParam{QStringLiteral("M"), {}}}};
+        thread_local const SqlStatement made{
+            text,
+            {SqlParam{QStringLiteral("K"), {}}, SqlParam{QStringLiteral("T"), {}},
+             SqlParam{QStringLiteral("N"), {}}, SqlParam{QStringLiteral("M"), {}}}};
         SqlStatement stmt = made;
         todo.removeIf([&](const PendingUses::Use& u) {
             stmt.params[0].value = u.times;

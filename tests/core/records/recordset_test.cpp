@@ -1018,8 +1018,14 @@ TEST(CurrencyText, LimitsRoundWithoutOverflowAtEveryNumberOfDecimals) {
     }
     // Without decimals given: the trailing zeros of the four go, and the point with them.
     const std::pair<std::int64_t, const char*> plain[] = {
-        {INT64_MAX, "922337203685477.5807"}, {INT64_MIN, "-922337203685477.5808"}, {0, "0"}, {125000, "12.5"},
-        {-30000, "-3"}, {-1, "-0.0001"}, {10010, "1.001"}, {1000000000000000000, "100000000000000"},
+        {INT64_MAX, "922337203685477.5807"},
+        {INT64_MIN, "-922337203685477.5808"},
+        {0, "0"},
+        {125000, "12.5"},
+        {-30000, "-3"},
+        {-1, "-0.0001"},
+        {10010, "1.001"},
+        {1000000000000000000, "100000000000000"},
     };
     for (const auto& [raw, text] : plain)
         EXPECT_EQ(Currency::fromRaw(raw).toString(), QString::fromLatin1(text)) << raw;

@@ -312,16 +312,30 @@ TEST_P(SqlExec, KeptNamesBindEachValueAtItsNameRunAfterRun) {
         std::function<SqlParams(const QVariant& x, const QVariant& y)> params; // x belongs at a, y at b
     };
     const Case cases[] = {
-        {"in order", [&](const QVariant& x, const QVariant& y) { return SqlParams{{rid, 0}, {a, x}, {b, y}}; }},
-        {"in order again", [&](const QVariant& x, const QVariant& y) { return SqlParams{{rid, 0}, {a, x}, {b, y}}; }},
-        {"other order", [&](const QVariant& x, const QVariant& y) { return SqlParams{{rid, 0}, {b, y}, {a, x}}; }},
-        {"in order once more", [&](const QVariant& x, const QVariant& y) { return SqlParams{{rid, 0}, {a, x}, {b, y}}; }},
-        {"changed in place", [&](const QVariant& x, const QVariant& y) {
+        {"in order",
+         [&](const QVariant& x, const QVariant& y) {
+             return SqlParams{{rid, 0}, {a, x}, {b, y}};
+         }},
+        {"in order again",
+         [&](const QVariant& x, const QVariant& y) {
+             return SqlParams{{rid, 0}, {a, x}, {b, y}};
+         }},
+        {"other order",
+         [&](const QVariant& x, const QVariant& y) {
+             return SqlParams{{rid, 0}, {b, y}, {a, x}};
+         }},
+        {"in order once more",
+         [&](const QVariant& x, const QVariant& y) {
+             return SqlParams{{rid, 0}, {a, x}, {b, y}};
+         }},
+        {"changed in place",
+         [&](const QVariant& x, const QVariant& y) {
              a.data()[1] = QLatin1Char('b'); // a now names b, and b names a
              b.data()[1] = QLatin1Char('a');
              return SqlParams{{rid, 0}, {a, y}, {b, x}};
          }},
-        {"changed back", [&](const QVariant& x, const QVariant& y) {
+        {"changed back",
+         [&](const QVariant& x, const QVariant& y) {
              a.data()[1] = QLatin1Char('a');
              b.data()[1] = QLatin1Char('b');
              return SqlParams{{rid, 0}, {a, x}, {b, y}};
@@ -339,7 +353,8 @@ TEST_P(SqlExec, KeptNamesBindEachValueAtItsNameRunAfterRun) {
             SqlParams params = c.params(v[0], v[1]);
             params[0].value = ++row;
             execSql(sql(), insert, params);
-            RecordSetPtr rs = read(QStringLiteral("select a, b from named where rid = :rid"), {{":rid", row}});
+            RecordSetPtr rs =
+                read(QStringLiteral("select a, b from named where rid = :rid"), {{":rid", row}});
             ASSERT_EQ(rs->recordCount(), 1) << c.what;
             for (int k = 0; k < 2; ++k) {
                 const QVariant got = rs->value(k);
