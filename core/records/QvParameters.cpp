@@ -3,9 +3,9 @@
 #include "core/records/recorddata.h"
 
 #include "core/text/ascii.h"
+#include "core/text/utf8.h"
 #include "core/text/gbk.h"
 
-#include <QStringEncoder>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -186,28 +186,12 @@ QByteArray listToBytes(const QVariantList& list) {
 // than the write itself.
 void storeText(RecordSet& rs, qv::Bookmark b, int field, QStringView text) {
     // A bag of other kinds, adopted from elsewhere, converts as any cell does.
-    const bool textCell = qv::isTextKind(rs.fieldDef(field).kind);
-    // ASCII (every name and most values) is its own UTF-8: narrowed as it
-    // is checked, without an encoder.
-    QVarLengthArray<char, 256> bytes(text.size());
-    qsizetype n = 0;
-    while (n < text.size() && text[n].unicode() < 0x80) {
-        bytes[n] = char(text[n].unicode());
-        ++n;
-    }
-    if (textCell && n == text.size()) {
-        rs.setCellText(b, field, std::string_view(bytes.data(), std::size_t(n)));
-        return;
-    }
-    // Text with surrogates converts as any cell does too: the encoder would
-    // write U+FFFD for a lone one where the record set writes '?'.
-    if (!textCell || std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); })) {
+    if (!qv::isTextKind(rs.fieldDef(field).kind)) {
         rs.setCellValue(b, field, text.toString());
         return;
     }
-    QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
-    bytes.resize(utf8.requiredSpace(text.size()));
-    const char* end = utf8.appendToBuffer(bytes.data(), text);
+    QVarLengthArray<char, 256> bytes(3 * text.size());
+    const char* end = qv::putUtf8(bytes.data(), text);
     rs.setCellText(b, field, std::string_view(bytes.data(), std::size_t(end - bytes.data())));
 }
 
