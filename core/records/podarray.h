@@ -5,7 +5,8 @@
 // and the rest goes back to the system; so a column of a million rows is
 // written once, and a read that grows its columns row by row leaves no holes
 // in the heap behind it. The first few values live
-// in the array itself, so the many one-row results allocate nothing for them.
+// in the array itself (InlineBytes of them), so the many one-row results
+// allocate nothing for them.
 #pragma once
 
 #include <algorithm>
@@ -62,10 +63,9 @@ template <typename T> struct PodAllocator {
 // Physical rows of a record set's data, in some order.
 using RowList = std::vector<std::uint32_t, PodAllocator<std::uint32_t>>;
 
-template <typename T> class PodArray {
+template <typename T, std::size_t InlineBytes = 16> class PodArray {
     static_assert(std::is_trivially_copyable_v<T>, "PodArray holds plain values");
-    static constexpr std::size_t kInlineBytes = 16;
-    static constexpr std::size_t kInline = kInlineBytes / sizeof(T);
+    static constexpr std::size_t kInline = InlineBytes / sizeof(T);
 
 public:
     PodArray() = default;
@@ -171,7 +171,7 @@ private:
         o.cap_ = kInline;
     }
 
-    alignas(std::max_align_t) unsigned char inline_[kInlineBytes];
+    alignas(std::max_align_t) unsigned char inline_[InlineBytes];
     T* data_ = reinterpret_cast<T*>(inline_);
     std::size_t size_ = 0;
     std::size_t cap_ = kInline;

@@ -34,7 +34,9 @@ ByteArena::Span ByteArena::add(const char* bytes, std::size_t len) {
         const std::size_t last = current_ < 0 ? 0 : at(current_).data.size();
         Block b;
         b.data.resizeUninitialized(
-            std::max(std::min(BlockSize, std::max<std::size_t>(FirstBlock, last * 2)), len));
+            current_ < 0 && len <= InlineBlock
+                ? InlineBlock
+                : std::max(std::min(BlockSize, std::max<std::size_t>(FirstBlock, last * 2)), len));
         current_ = int(push(std::move(b)));
     }
     Block& b = at(current_);

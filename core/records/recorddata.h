@@ -22,6 +22,7 @@ public:
     // time; only its written part is memory.
     static constexpr std::size_t BlockSize = std::size_t(8) << 20;
     static constexpr std::size_t FirstBlock = 256;
+    static constexpr std::size_t InlineBlock = 64;
     // Values longer than this get a block of their own.
     static constexpr std::size_t LargeValue = std::size_t(256) << 10;
     static constexpr int LenBits = 22;
@@ -65,7 +66,10 @@ private:
     // The large blocks are mappings of their own, off the heap, so that the
     // heap holes that other work leaves between them are given back.
     struct Block {
-        PodArray<char> data; // its room is the block's size
+        // Its room is the block's size. The first block starts in the room
+        // the array holds itself when the first value fits there: most text
+        // columns of a one-row result or a bag hold less than that in all.
+        PodArray<char, InlineBlock> data;
         std::size_t used = 0;
     };
     Block& at(std::size_t i) { return i == 0 ? first_ : rest_[i - 1]; }
@@ -96,8 +100,9 @@ public:
         // a null cell holds whatever was there (read only after its null bit).
         // One array of bytes read as the storage's type: a column holds one
         // kind of cell, and the narrow sets of every save make and drop
-        // columns by the dozen.
-        PodArray<unsigned char> cells;
+        // columns by the dozen. Room for eight cells lies in the column: a
+        // bag's handful of entries (and its copy) allocates no cells then.
+        PodArray<unsigned char, 8 * sizeof(std::int64_t)> cells;
         std::int32_t* i32() { return reinterpret_cast<std::int32_t*>(cells.data()); }
         const std::int32_t* i32() const { return reinterpret_cast<const std::int32_t*>(cells.data()); }
         std::int64_t* i64() { return reinterpret_cast<std::int64_t*>(cells.data()); }

@@ -7,6 +7,8 @@
 #include <optional>
 
 #include <algorithm>
+#include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -504,6 +506,66 @@ TEST(RecordSetStorage, ColumnsKeepEveryCellWhileTheyGrow) {
     EXPECT_EQ(rs->recordCount(), 0);
     fill(0, 100);
     check(0, 100);
+}
+
+// The small sets keep their first cells and their first bytes of text in the
+// columns themselves: every kind of cell reads back what was written, at the
+// edge of that room and past it, when the set grows out of it, when another
+// field moves the columns, and in a copy.
+TEST(RecordSetStorage, SmallSetsReadBackEveryCellFromTheRoomInTheirColumns) {
+    const QString room(int(ByteArena::InlineBlock), QLatin1Char('x'));
+    // One row's values, as written and as read back (Null(): a null cell).
+    const QVariantList values[] = {
+        {1, qlonglong(1), 0.5, QVariant::fromValue(Currency::fromRaw(1)), true, QStringLiteral("hname"),
+         QStringLiteral("remark"), QByteArray("b")},
+        {std::numeric_limits<int>::max(), std::numeric_limits<qlonglong>::max(), -1e300,
+         QVariant::fromValue(Currency::fromRaw(std::numeric_limits<qint64>::max())), false,
+         s("北京华夏恒通科技发展有限公司第五百分公司"), s("华北"), QByteArray(3, '\0')},
+        {std::numeric_limits<int>::min(), std::numeric_limits<qlonglong>::min(), 0.0,
+         QVariant::fromValue(Currency::fromRaw(std::numeric_limits<qint64>::min())), Null(), QString(""), room,
+         QByteArray(int(ByteArena::InlineBlock), 'y')},
+        {Null(), Null(), Null(), Null(), true, Null(), QString(room + QLatin1Char('x')),
+         QByteArray(int(ByteArena::InlineBlock) + 1, 'z')},
+        {7, qlonglong(-7), 1e-300, QVariant::fromValue(Currency::fromRaw(-123456789)), false,
+         QString(300, QChar(0x4E2D)), Null(), Null()},
+    };
+    const FieldDefs fields{{"i", FieldKind::Integer}, {"l", FieldKind::LargeInt}, {"f", FieldKind::Float},
+                           {"m", FieldKind::Currency}, {"b", FieldKind::Boolean}, {"t", FieldKind::Text},
+                           {"memo", FieldKind::Memo}, {"blob", FieldKind::Blob}};
+    const auto expectRows = [&](const RecordSet& rs, int rows, const char* when) {
+        ASSERT_EQ(rs.recordCount(), rows) << when;
+        for (int r = 0; r < rows; ++r) {
+            const QVariantList& row = values[r % std::size(values)];
+            for (int f = 0; f < fields.size(); ++f) {
+                const QVariant got = rs.cellValue(rs.bookmarkAt(r), f);
+                if (isNull(row[f]))
+                    EXPECT_TRUE(isNull(got)) << when << " row " << r << " field " << f;
+                else
+                    EXPECT_EQ(got, row[f]) << when << " row " << r << " field " << f;
+            }
+        }
+    };
+    // One row (the room of every column), eight (a bag's), nine and seventeen (past it).
+    for (const int rows : {1, 2, 5, 8, 9, 17}) {
+        SCOPED_TRACE(rows);
+        auto rs = RecordSet::create(fields);
+        for (int r = 0; r < rows; ++r) {
+            const Bookmark b = rs->appendRow();
+            const QVariantList& row = values[r % std::size(values)];
+            for (int f = 0; f < fields.size(); ++f)
+                rs->setCellValue(b, f, row[f]);
+        }
+        expectRows(*rs, rows, "written");
+        expectRows(*rs->copy(), rows, "copied");
+        // A field added after the others moves every column to new room.
+        auto keys = RecordSet::create({{"k", FieldKind::Integer}, {"v", FieldKind::Text}});
+        rs->addLookupField(QStringLiteral("seen"), LookupDef{"i", keys, "k", "v"});
+        expectRows(*rs, rows, "moved");
+        const Bookmark first = rs->bookmarkAt(0);
+        rs->setCellValue(first, 6, room);
+        rs->setCellValue(first, 6, values[0][6]);
+        expectRows(*rs, rows, "rewritten");
+    }
 }
 
 // Texts of every size a cell's place can describe come back whole: empty, one
