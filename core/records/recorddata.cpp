@@ -5,6 +5,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 namespace qv {
@@ -253,13 +254,8 @@ std::uint64_t nameKey(const QString& name) {
     return std::uint64_t(n) << 24 | std::uint64_t(asciiLower(a)) << 16 | std::uint64_t(asciiLower(m)) << 8 |
            asciiLower(z);
 }
-} // namespace
-
-RecordData::RecordData(FieldDefs defs) : defs_(std::move(defs)) {
-    // Read through a const view: the definitions are often shared with the
-    // caller's, and a writable access would copy them all.
-    const FieldDefs& d = std::as_const(defs_);
-    cols_.reserve(std::size_t(d.size()));
+// Throws when a field has no name or two names are the same ignoring case.
+void checkNames(const FieldDefs& d) {
     // Only names with the same key are compared, so that a wide table's check
     // is not a call per pair of fields; while a name without a key (0) is
     // there, every pair is.
@@ -277,8 +273,36 @@ RecordData::RecordData(FieldDefs defs) : defs_(std::move(defs)) {
             if (j < i && sameName(d[j].name, name))
                 throw RecordSetError(QStringLiteral("Duplicate field name '%1'").arg(name));
         }
-        addColumn(d[i].kind);
     }
+}
+
+// The sets made over and over (a bag, its copies, a kept statement's rows)
+// share one list of definitions each, whose names were checked when its
+// first set was made. The last few lists checked are held here: a list held
+// cannot change (a write to a shared list copies it) nor be freed and its
+// memory given to another, so the same list at the same place with the same
+// length is one checked already. Lists with lookup fields are not held: they
+// would keep the record sets they look in alive.
+void checkNamesOnce(const FieldDefs& d) {
+    thread_local std::array<FieldDefs, 4> checked;
+    thread_local std::size_t next = 0;
+    for (const FieldDefs& c : checked)
+        if (c.constData() == d.constData() && c.size() == d.size() && !d.isEmpty()) return;
+    checkNames(d);
+    if (std::any_of(d.begin(), d.end(), [](const FieldDef& f) { return f.isLookup(); })) return;
+    checked[next] = d;
+    next = (next + 1) % checked.size();
+}
+} // namespace
+
+RecordData::RecordData(FieldDefs defs) : defs_(std::move(defs)) {
+    // Read through a const view: the definitions are often shared with the
+    // caller's, and a writable access would copy them all.
+    const FieldDefs& d = std::as_const(defs_);
+    checkNamesOnce(d);
+    cols_.reserve(std::size_t(d.size()));
+    for (int i = 0; i < d.size(); ++i)
+        addColumn(d[i].kind);
     // Lookup fields once every field is there: a key field may come later.
     for (int i = 0; i < d.size(); ++i)
         if (d[i].isLookup()) bindLookup(i);

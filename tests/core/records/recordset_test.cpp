@@ -568,6 +568,40 @@ TEST(RecordSetStorage, SmallSetsReadBackEveryCellFromTheRoomInTheirColumns) {
     }
 }
 
+// A list of fields is checked for names whenever a set is made of it, unless
+// it is the very list a set was made of before: a copy changed since, a list
+// made anew, and lists among many others are checked each; a list with a
+// lookup field does not keep its looked-in set alive.
+TEST(RecordSetFields, EveryOtherListOfFieldsIsCheckedForItsNames) {
+    FieldDefs defs{{"id", FieldKind::Integer}, {"name", FieldKind::Text}, {"city", FieldKind::Text}};
+    ASSERT_NO_THROW(RecordSet::create(defs));
+    ASSERT_NO_THROW(RecordSet::create(defs)); // the same list again
+    FieldDefs changed = defs;
+    changed[2].name = QStringLiteral("NAME");
+    EXPECT_THROW(RecordSet::create(changed), RecordSetError);
+    changed[2].name = QStringLiteral(" ");
+    EXPECT_THROW(RecordSet::create(changed), RecordSetError);
+    FieldDefs longer = defs;
+    longer.append({"ID", FieldKind::Text});
+    EXPECT_THROW(RecordSet::create(longer), RecordSetError);
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 6; ++i)
+            ASSERT_NO_THROW(RecordSet::create({{QStringLiteral("f%1").arg(i), FieldKind::Integer}}));
+        EXPECT_THROW(RecordSet::create({{"a", FieldKind::Text}, {"A", FieldKind::Integer}}), RecordSetError);
+        EXPECT_NO_THROW(RecordSet::create(defs));
+    }
+
+    std::weak_ptr<RecordSet> lookedIn;
+    {
+        auto keys = RecordSet::create({{"k", FieldKind::Integer}, {"v", FieldKind::Text}});
+        lookedIn = keys;
+        FieldDefs withLookup = defs;
+        withLookup.append(lookupFieldDef(QStringLiteral("seen"), LookupDef{"id", keys, "k", "v"}));
+        ASSERT_NO_THROW(RecordSet::create(withLookup));
+    }
+    EXPECT_TRUE(lookedIn.expired());
+}
+
 // Texts of every size a cell's place can describe come back whole: empty, one
 // byte, the largest that shares a block, the smallest that gets a block of its
 // own, one longer than a short length can say, and enough mid-sized ones to
