@@ -380,31 +380,37 @@ QVariant TQvParameters::ReadParam(const QVariant& bag, const QString& name) {
 
 QList<QVariant> TQvParameters::GetParams(const QStringList& names) const {
     // The entries' names are read once, then each name looked for among
-    // them, most told apart by their length alone; an entry's value is read
-    // once, however many names find it.
+    // them. Most names asked for (a table's columns) are in no entry, and an
+    // ASCII name as long as no entry is passed by without a comparison. An
+    // entry's value is read once, however many names find it.
     const StoredNames stored(*rs_, fields_[NameSlot]);
     QVarLengthArray<qv::Bookmark, 16> rows;
     QVarLengthArray<std::string_view, 16> entries;
+    std::uint64_t lengths = 0; // bit n: an entry n bytes long; all bits when one is 64 or longer
     for (int j = 0; j < rs_->recordCount(); ++j) {
         const qv::Bookmark b = rs_->bookmarkAt(j);
         if (b == qv::NoBookmark) continue;
         rows.append(b);
         entries.append(stored.at(b));
+        const std::size_t n = entries.back().size();
+        lengths |= n < 64 ? std::uint64_t(1) << n : ~std::uint64_t(0);
     }
-    QVarLengthArray<QVariant, 16> values(rows.size());
-    QVarLengthArray<bool, 16> read(rows.size(), false);
+    QVarLengthArray<qsizetype, 16> readInto(rows.size(), -1); // the name an entry's value went to first
     QList<QVariant> out(names.size());
     for (qsizetype i = 0; i < names.size(); ++i) {
         // An ASCII name short of the cut (as nearly every name is) is its
         // own key, lowered while compared.
         const QString& name = names[i];
         const bool own = name.size() <= NameBytes && qv::isAscii(name);
+        if (own && !((lengths >> name.size()) & 1)) continue;
         const QString key = own ? QString() : keyOf(name);
         const QByteArray utf8 = own || qv::isAscii(key) ? QByteArray() : key.toUtf8();
         for (qsizetype k = 0; k < entries.size(); ++k) {
             if (!(own ? sameLowered(entries[k], name) : sameKey(entries[k], key, utf8))) continue;
-            if (!read[k]) values[k] = readEntry(*rs_, fields_, rows[k]), read[k] = true;
-            out[i] = values[k];
+            if (readInto[k] < 0)
+                out[i] = readEntry(*rs_, fields_, rows[k]), readInto[k] = i;
+            else
+                out[i] = out[readInto[k]];
             break;
         }
     }
