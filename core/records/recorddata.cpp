@@ -55,6 +55,26 @@ std::size_t ByteArena::push(Block&& b) {
     return count_++;
 }
 
+void ByteArena::copyFrom(const ByteArena& o) {
+    if (count_ != 0) clear();
+    for (std::size_t i = 0; i < o.count_; ++i) {
+        const Block& from = o.at(i);
+        Block b;
+        b.data.resizeUninitialized(from.data.size());
+        std::memcpy(b.data.data(), from.data.data(), from.used);
+        b.used = from.used;
+        push(std::move(b));
+    }
+    current_ = o.current_;
+}
+
+std::size_t ByteArena::room() const {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < count_; ++i)
+        n += at(i).data.size();
+    return n;
+}
+
 void ByteArena::clear() {
     first_ = Block();
     rest_.clear();
@@ -478,7 +498,43 @@ void RecordData::compactArena(int field) {
     c.deadBytes = 0;
 }
 
+// Whether rows are every row of src, live and in row order, with no lookup
+// field on either side and little room for bytes in src: rows this set can
+// take column by column as they lie, into no rows of its own. (The bytes of
+// values since replaced go along, so only where there can be few of them.)
+bool RecordData::takesWhole(const RecordData& src, const RowList& rows) const {
+    constexpr std::size_t SmallRoom = std::size_t(64) << 10;
+    if (rowCount_ != 0 || src.liveCount_ != src.rowCount_ || rows.size() != src.rowCount_ || hasLookups() ||
+        src.hasLookups())
+        return false;
+    for (std::uint32_t r = 0; r < src.rowCount_; ++r)
+        if (rows[r] != r) return false;
+    for (int f = 0; f < fieldCount(); ++f)
+        if (cols_[f].storage != src.cols_[f].storage || src.cols_[f].arena.room() > SmallRoom) return false;
+    return true;
+}
+
 void RecordData::appendRowsFrom(const RecordData& src, const RowList& rows) {
+    if (takesWhole(src, rows)) {
+        // A bag handed on (and every small set copied whole) is copied a
+        // column at a time: a cell at a time cost more than making the set.
+        const std::uint32_t n = src.rowCount_;
+        reserve(qsizetype(n));
+        for (int f = 0; f < fieldCount(); ++f) {
+            Column& c = cols_[f];
+            const Column& sc = src.cols_[f];
+            if (n > 0) std::memcpy(c.cells.data(), sc.cells.data(), n * cellBytes(c.storage));
+            // The bits past the last row are null on both sides.
+            std::memcpy(c.nulls.data(), sc.nulls.data(), (n + 63) / 64 * sizeof(std::uint64_t));
+            c.arena.copyFrom(sc.arena);
+            c.liveBytes = sc.liveBytes;
+            c.deadBytes = sc.deadBytes;
+            c.longest = sc.longest;
+        }
+        rowCount_ = liveCount_ = n;
+        ++version_;
+        return;
+    }
     const std::uint32_t base = rowCount_;
     reserve(qsizetype(base) + qsizetype(rows.size()));
     rowCount_ += std::uint32_t(rows.size());

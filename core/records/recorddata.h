@@ -57,6 +57,10 @@ public:
         return {b.data.data() + s.pos(), len == OwnBlock ? b.used : len};
     }
     void clear();
+    // Makes this arena a copy of o: a span of o's is the same value's span here.
+    void copyFrom(const ByteArena& o);
+    // The blocks' room in all.
+    std::size_t room() const;
     // The blocks' filled bytes, for scans over a whole column: they also hold
     // the bytes of values since replaced, which no span reaches any more.
     std::size_t blockCount() const { return count_; }
@@ -216,6 +220,7 @@ private:
         ++version_;
         cols_[field].nulls[row >> 6] &= ~(std::uint64_t(1) << (row & 63));
     }
+    bool takesWhole(const RecordData& src, const RowList& rows) const;
     void releaseBytes(std::uint32_t row, int field);
     void resizeColumns(std::size_t n);
     void compactArena(int field);

@@ -568,6 +568,81 @@ TEST(RecordSetStorage, SmallSetsReadBackEveryCellFromTheRoomInTheirColumns) {
     }
 }
 
+// A copy of every row in row order is taken a column at a time; it holds what
+// a copy taken row by row (of a set with a row deleted) holds: every kind of
+// cell at its limits, empty and null text, Chinese text and texts past the
+// room a column holds itself; a search finds in it what it holds; and it goes
+// on as a set of its own.
+TEST(RecordSetStorage, CopiesTakenWholeHoldWhatCopiesTakenRowByRowHold) {
+    const FieldDefs fields{{"i", FieldKind::Integer}, {"l", FieldKind::LargeInt}, {"f", FieldKind::Float},
+                           {"m", FieldKind::Currency}, {"b", FieldKind::Boolean}, {"d", FieldKind::Date},
+                           {"t", FieldKind::Text},     {"memo", FieldKind::Memo}, {"blob", FieldKind::Blob}};
+    const QVariantList rows[] = {
+        {std::numeric_limits<int>::max(), std::numeric_limits<qlonglong>::min(), -1e300,
+         QVariant::fromValue(Currency::fromRaw(std::numeric_limits<qint64>::max())), true, QDate(1, 1, 1),
+         s("北京华夏恒通科技发展有限公司"), QString(300, QChar(0x6587)), QByteArray(3, '\0')},
+        {Null(), Null(), Null(), Null(), Null(), Null(), Null(), Null(), Null()},
+        {std::numeric_limits<int>::min(), qlonglong(0), 0.25,
+         QVariant::fromValue(Currency::fromRaw(std::numeric_limits<qint64>::min())), false, QDate(9999, 12, 31),
+         QString(""), Null(), QByteArray("b")},
+        {0, std::numeric_limits<qlonglong>::max(), 1e-300, QVariant::fromValue(Currency::fromRaw(-1)), true, Null(),
+         QString(70, QLatin1Char('x')), Null(), Null()},
+    };
+    const auto fill = [&](RecordSet& rs, bool withDeleted) {
+        for (const QVariantList& row : rows) {
+            const Bookmark b = rs.appendRow();
+            for (int f = 0; f < fields.size(); ++f)
+                rs.setCellValue(b, f, row[f]);
+            if (withDeleted && &row == &rows[1]) {
+                rs.setCellValue(rs.appendRow(), 6, QStringLiteral("gone"));
+                rs.setRecNo(rs.recordCount());
+                rs.deleteRecord();
+            }
+        }
+    };
+    const auto expectSame = [&](const RecordSet& a, const RecordSet& b, const char* when) {
+        ASSERT_EQ(a.recordCount(), b.recordCount()) << when;
+        for (int r = 0; r < a.recordCount(); ++r)
+            for (int f = 0; f < fields.size(); ++f) {
+                const QVariant x = a.cellValue(a.bookmarkAt(r), f), y = b.cellValue(b.bookmarkAt(r), f);
+                EXPECT_EQ(isNull(x), isNull(y)) << when << " row " << r << " field " << f;
+                if (!isNull(x)) EXPECT_EQ(x, y) << when << " row " << r << " field " << f;
+            }
+    };
+    auto whole = RecordSet::create(fields);
+    auto byRow = RecordSet::create(fields);
+    fill(*whole, false);
+    fill(*byRow, true);
+    const RecordSetPtr wholeCopy = whole->copy();
+    const RecordSetPtr byRowCopy = byRow->copy();
+    expectSame(*whole, *wholeCopy, "copied whole");
+    expectSame(*byRowCopy, *wholeCopy, "copied row by row");
+    // What a search knows of a column came along too.
+    EXPECT_TRUE(wholeCopy->locate(QStringLiteral("t"), QString(70, QLatin1Char('x'))));
+    EXPECT_EQ(wholeCopy->recNo(), 4);
+    wholeCopy->setFilter(QStringLiteral("t LIKE '*xxxxxxxxxx*'"));
+    EXPECT_EQ(wholeCopy->recordCount(), 1);
+    wholeCopy->setFilter(QString());
+
+    // The copies go on alike, and their sets stay as they were.
+    for (const RecordSetPtr& copy : {wholeCopy, byRowCopy}) {
+        copy->setCellValue(copy->bookmarkAt(0), 6, QStringLiteral("changed"));
+        copy->setCellValue(copy->bookmarkAt(2), 7, s("长文本").repeated(40));
+        const Bookmark b = copy->appendRow();
+        copy->setCellValue(b, 7, QStringLiteral("more"));
+        copy->setCellValue(b, 8, QByteArray(300, 'z'));
+        copy->setCellValue(b, 0, 5);
+    }
+    expectSame(*byRowCopy, *wholeCopy, "written after");
+    expectSame(*whole, *byRow->copy(), "originals");
+    EXPECT_EQ(whole->cellValue(whole->bookmarkAt(0), 6).toString(), s("北京华夏恒通科技发展有限公司"));
+    expectSame(*wholeCopy->copy(), *wholeCopy, "copied again");
+    wholeCopy->deleteAll();
+    EXPECT_EQ(whole->recordCount(), int(std::size(rows)));
+    const RecordSetPtr empty = RecordSet::create(fields)->copy();
+    EXPECT_EQ(empty->recordCount(), 0);
+}
+
 // A list of fields is checked for names whenever a set is made of it, unless
 // it is the very list a set was made of before: a copy changed since, a list
 // made anew, and lists among many others are checked each; a list with a
