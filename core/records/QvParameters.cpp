@@ -186,13 +186,17 @@ QByteArray listToBytes(const QVariantList& list) {
 // than the write itself.
 void storeText(RecordSet& rs, qv::Bookmark b, int field, QStringView text) {
     // A bag of other kinds, adopted from elsewhere, converts as any cell does.
-    if (!qv::isTextKind(rs.fieldDef(field).kind)) {
+    qv::RecordData& d = *rs.data();
+    const qint64 row = d.rowOf(b);
+    if (row < 0 || d.isLookup(field) || !qv::isTextKind(d.defs()[field].kind)) {
         rs.setCellValue(b, field, text.toString());
         return;
     }
     QVarLengthArray<char, 256> bytes(3 * text.size());
     const char* end = qv::putUtf8(bytes.data(), text);
-    rs.setCellText(b, field, std::string_view(bytes.data(), std::size_t(end - bytes.data())));
+    // Into the rows where they lie: the entry's row and field are the bag's
+    // own, so the record set's checks of both on every cell are spared.
+    d.setBytes(std::uint32_t(row), field, bytes.data(), std::size_t(end - bytes.data()));
 }
 
 // A value into the cell of its slot, as SetParam prepared it. The bag's own
@@ -283,7 +287,6 @@ void TQvParameters::SetParam(const QString& name, const QVariant& value) {
         // removal, or an entry without a value
     } else if (id == QMetaType::QString || id == QMetaType::QChar) {
         const QString text = value.toString();
-        stored = text;
         // No character takes more than two GBK bytes per UTF-16 unit: most
         // texts are short enough to need no encoder.
         const bool shortText = text.size() * 2 < LongTextBytes || qv::gbkLength(text) < LongTextBytes;
