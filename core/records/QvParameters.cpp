@@ -57,12 +57,29 @@ const QString* const slotNames[] = {&ParamName,     &ParamString,  &ParamInteger
                                     &ParamDateTime, &ParamBoolean, &ParamBlob,    &ParamMemo};
 using Fields = std::array<int, 8>;
 
+// The fields every bag this program makes starts from, one list shared by all.
+const qv::FieldDefs& bagDefs() {
+    static const qv::FieldDefs defs{
+        {ParamName, FieldKind::Text, NameBytes},
+        {ParamString, FieldKind::Text, LongTextBytes - 1},
+        {ParamInteger, FieldKind::Integer},
+        {ParamFloat, FieldKind::Float},
+        {ParamDateTime, FieldKind::Date},
+        {ParamBoolean, FieldKind::Boolean},
+        {ParamBlob, FieldKind::Blob},
+        {ParamMemo, FieldKind::Memo},
+    };
+    return defs;
+}
+
 // Where the bag's fields are in rs; false when it holds no bag.
 bool bagFields(const RecordSet& rs, Fields& fields) {
-    // A bag this program made holds its fields in this order, spelt so.
+    // A bag this program made holds its fields in this order, spelt so; one
+    // made of the shared list (nearly every bag) needs no name compared.
     const qv::FieldDefs& defs = rs.fieldDefs();
-    bool inOrder = defs.size() == qsizetype(fields.size());
-    for (std::size_t i = 0; inOrder && i < fields.size(); ++i)
+    const bool shared = defs.constData() == bagDefs().constData() && defs.size() == bagDefs().size();
+    bool inOrder = shared || defs.size() == qsizetype(fields.size());
+    for (std::size_t i = 0; !shared && inOrder && i < fields.size(); ++i)
         inOrder = defs[qsizetype(i)].name == *slotNames[i];
     for (std::size_t i = 0; i < fields.size(); ++i) {
         fields[i] = inOrder ? int(i) : rs.fieldIndex(*slotNames[i]);
@@ -195,8 +212,14 @@ void storeText(RecordSet& rs, qv::Bookmark b, int field, QStringView text) {
     QVarLengthArray<char, 256> bytes(3 * text.size());
     const char* end = qv::putUtf8(bytes.data(), text);
     // Into the rows where they lie: the entry's row and field are the bag's
-    // own, so the record set's checks of both on every cell are spared.
-    d.setBytes(std::uint32_t(row), field, bytes.data(), std::size_t(end - bytes.data()));
+    // own, so the record set's checks of both on every cell are spared. The
+    // cells of an entry just added are null, with no bytes to give back.
+    const auto r = std::uint32_t(row);
+    const auto len = std::size_t(end - bytes.data());
+    if (d.isNull(r, field))
+        d.setBytesOfNull(r, field, bytes.data(), len);
+    else
+        d.setBytes(r, field, bytes.data(), len);
 }
 
 // A value into the cell of its slot, as SetParam prepared it. The bag's own
@@ -250,21 +273,11 @@ void TQvParameters::adopt(RecordSetPtr rs) {
 }
 
 qv::FieldDefs TQvParameters::fieldDefs() {
-    // Made once and shared: every bag starts from these.
-    static const qv::FieldDefs defs{
-        {ParamName, FieldKind::Text, NameBytes},
-        {ParamString, FieldKind::Text, LongTextBytes - 1},
-        {ParamInteger, FieldKind::Integer},
-        {ParamFloat, FieldKind::Float},
-        {ParamDateTime, FieldKind::Date},
-        {ParamBoolean, FieldKind::Boolean},
-        {ParamBlob, FieldKind::Blob},
-        {ParamMemo, FieldKind::Memo},
-    };
-    return defs;
+    return bagDefs();
 }
 
 int TQvParameters::find(const QString& key) const {
+    if (rs_->recordCount() == 0) return -1;
     // Names are compared as the stored bytes: no text is decoded per entry,
     // and an ASCII key (lowered already) is not even encoded.
     const QByteArray utf8 = qv::isAscii(key) ? QByteArray() : key.toUtf8();

@@ -321,7 +321,7 @@ TEST(Bag, AddFromMergesEntriesAsText) {
 } // namespace
 
 // The bulk read gives what GetParam gives name by name, in bags of this
-// program's field order and in one whose fields stand in another order.
+// program's field order and in ones whose fields stand in another order.
 TEST(Bag, GetParamsReadsEveryNameAsGetParam) {
     const QString longName = QStringLiteral("A_Very_Long_Parameter_Name_Of_40_Bytes__");
     const QString chinese = QString(16, QChar(0x540D));
@@ -343,8 +343,13 @@ TEST(Bag, GetParamsReadsEveryNameAsGetParam) {
     TQvParameters adopted(toVariant(RecordSet::create(reversedBagFields())));
     fill(adopted);
     EXPECT_EQ(recordSetFrom(adopted.GetData())->fieldCount(), 9);
+    // The bag's eight fields and no more, in another order.
+    FieldDefs eight = reversedBagFields();
+    eight.removeFirst();
+    TQvParameters reordered(toVariant(RecordSet::create(eight)));
+    fill(reordered);
 
-    for (const TQvParameters* bag : {&made, &adopted}) {
+    for (const TQvParameters* bag : {&made, &adopted, &reordered}) {
         const QList<QVariant> values = bag->GetParams(names);
         ASSERT_EQ(values.size(), names.size());
         for (qsizetype i = 0; i < names.size(); ++i)
