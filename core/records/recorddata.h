@@ -6,6 +6,8 @@
 #include "core/records/recordset.h"
 #include "core/records/recordvalues.h"
 
+#include <QVarLengthArray>
+
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -212,8 +214,10 @@ public:
     // Changes with every change of the rows or of a stored value.
     std::uint64_t version() const { return version_; }
 
-    // Views on these rows (every RecordSet that shares them).
-    std::vector<RecordSet*> views;
+    // Views on these rows (every RecordSet that shares them). Room for a
+    // few lies here: most rows have one view, a bag's a clone or two more,
+    // and a list of its own cost each set an allocation.
+    QVarLengthArray<RecordSet*, 4> views;
 
 private:
     void setNotNull(std::uint32_t row, int field) {

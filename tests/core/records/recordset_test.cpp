@@ -606,7 +606,9 @@ TEST(RecordSetStorage, CopiesTakenWholeHoldWhatCopiesTakenRowByRowHold) {
             for (int f = 0; f < fields.size(); ++f) {
                 const QVariant x = a.cellValue(a.bookmarkAt(r), f), y = b.cellValue(b.bookmarkAt(r), f);
                 EXPECT_EQ(isNull(x), isNull(y)) << when << " row " << r << " field " << f;
-                if (!isNull(x)) EXPECT_EQ(x, y) << when << " row " << r << " field " << f;
+                if (!isNull(x)) {
+                    EXPECT_EQ(x, y) << when << " row " << r << " field " << f;
+                }
             }
     };
     auto whole = RecordSet::create(fields);
