@@ -522,16 +522,16 @@ TEST(RecordSetStorage, SmallSetsReadBackEveryCellFromTheRoomInTheirColumns) {
          QVariant::fromValue(Currency::fromRaw(std::numeric_limits<qint64>::max())), false,
          s("北京华夏恒通科技发展有限公司第五百分公司"), s("华北"), QByteArray(3, '\0')},
         {std::numeric_limits<int>::min(), std::numeric_limits<qlonglong>::min(), 0.0,
-         QVariant::fromValue(Currency::fromRaw(std::numeric_limits<qint64>::min())), Null(), QString(""), room,
-         QByteArray(int(ByteArena::InlineBlock), 'y')},
+         QVariant::fromValue(Currency::fromRaw(std::numeric_limits<qint64>::min())), Null(), QString(""),
+         room, QByteArray(int(ByteArena::InlineBlock), 'y')},
         {Null(), Null(), Null(), Null(), true, Null(), QString(room + QLatin1Char('x')),
          QByteArray(int(ByteArena::InlineBlock) + 1, 'z')},
         {7, qlonglong(-7), 1e-300, QVariant::fromValue(Currency::fromRaw(-123456789)), false,
          QString(300, QChar(0x4E2D)), Null(), Null()},
     };
-    const FieldDefs fields{{"i", FieldKind::Integer}, {"l", FieldKind::LargeInt}, {"f", FieldKind::Float},
-                           {"m", FieldKind::Currency}, {"b", FieldKind::Boolean}, {"t", FieldKind::Text},
-                           {"memo", FieldKind::Memo}, {"blob", FieldKind::Blob}};
+    const FieldDefs fields{{"i", FieldKind::Integer},  {"l", FieldKind::LargeInt}, {"f", FieldKind::Float},
+                           {"m", FieldKind::Currency}, {"b", FieldKind::Boolean},  {"t", FieldKind::Text},
+                           {"memo", FieldKind::Memo},  {"blob", FieldKind::Blob}};
     const auto expectRows = [&](const RecordSet& rs, int rows, const char* when) {
         ASSERT_EQ(rs.recordCount(), rows) << when;
         for (int r = 0; r < rows; ++r) {
@@ -574,19 +574,19 @@ TEST(RecordSetStorage, SmallSetsReadBackEveryCellFromTheRoomInTheirColumns) {
 // room a column holds itself; a search finds in it what it holds; and it goes
 // on as a set of its own.
 TEST(RecordSetStorage, CopiesTakenWholeHoldWhatCopiesTakenRowByRowHold) {
-    const FieldDefs fields{{"i", FieldKind::Integer}, {"l", FieldKind::LargeInt}, {"f", FieldKind::Float},
-                           {"m", FieldKind::Currency}, {"b", FieldKind::Boolean}, {"d", FieldKind::Date},
-                           {"t", FieldKind::Text},     {"memo", FieldKind::Memo}, {"blob", FieldKind::Blob}};
+    const FieldDefs fields{{"i", FieldKind::Integer},  {"l", FieldKind::LargeInt}, {"f", FieldKind::Float},
+                           {"m", FieldKind::Currency}, {"b", FieldKind::Boolean},  {"d", FieldKind::Date},
+                           {"t", FieldKind::Text},     {"memo", FieldKind::Memo},  {"blob", FieldKind::Blob}};
     const QVariantList rows[] = {
         {std::numeric_limits<int>::max(), std::numeric_limits<qlonglong>::min(), -1e300,
          QVariant::fromValue(Currency::fromRaw(std::numeric_limits<qint64>::max())), true, QDate(1, 1, 1),
          s("北京华夏恒通科技发展有限公司"), QString(300, QChar(0x6587)), QByteArray(3, '\0')},
         {Null(), Null(), Null(), Null(), Null(), Null(), Null(), Null(), Null()},
         {std::numeric_limits<int>::min(), qlonglong(0), 0.25,
-         QVariant::fromValue(Currency::fromRaw(std::numeric_limits<qint64>::min())), false, QDate(9999, 12, 31),
-         QString(""), Null(), QByteArray("b")},
-        {0, std::numeric_limits<qlonglong>::max(), 1e-300, QVariant::fromValue(Currency::fromRaw(-1)), true, Null(),
-         QString(70, QLatin1Char('x')), Null(), Null()},
+         QVariant::fromValue(Currency::fromRaw(std::numeric_limits<qint64>::min())), false,
+         QDate(9999, 12, 31), QString(""), Null(), QByteArray("b")},
+        {0, std::numeric_limits<qlonglong>::max(), 1e-300, QVariant::fromValue(Currency::fromRaw(-1)), true,
+         Null(), QString(70, QLatin1Char('x')), Null(), Null()},
     };
     const auto fill = [&](RecordSet& rs, bool withDeleted) {
         for (const QVariantList& row : rows) {
