@@ -32,6 +32,18 @@ constexpr int NameBytes = 30;
 constexpr int LongTextBytes = 256; // text this long (GBK bytes) goes to ParamMemo
 
 QString keyOf(const QString& name) {
+    // A short ASCII name (nearly every name) is lowered by its letters and
+    // needs no cut; one already lower-case is its own key. Qt's lowering of
+    // any text cost more than the entry's write.
+    if (name.size() <= NameBytes && qv::isAscii(name)) {
+        const auto upper = std::find_if(name.begin(), name.end(),
+                                        [](QChar c) { return qv::asciiLower(c.unicode()) != c.unicode(); });
+        if (upper == name.end()) return name;
+        QString key = name;
+        for (QChar& c : key)
+            c = QChar(qv::asciiLower(c.unicode()));
+        return key;
+    }
     return qv::gbkLeft(name.toLower(), NameBytes);
 }
 

@@ -205,6 +205,32 @@ TEST(Bag, NamesIgnoreCaseAndAreCutTo30GbkBytes) {
     EXPECT_EQ(bag.GetParam(chinese), QVariant("3"));
 }
 
+// Every name's entry is named as Qt's lowering and the cut to 30 GBK bytes
+// make it, whether it is ASCII, at or past the cut, or beyond ASCII (letters
+// that lower onto ASCII ones among them); the name in any case finds it.
+TEST(Bag, AnEntrysNameIsTheNameLoweredAndCut) {
+    const QString names[] = {"hname",
+                             "HName",
+                             "A_Z@[`{~",
+                             "",
+                             QString(30, QLatin1Char('Q')),
+                             QString(31, QLatin1Char('q')),
+                             QStringLiteral("名称Name"),
+                             QStringLiteral("\u212Aey"),
+                             QStringLiteral("\u00C4BC"),
+                             QStringLiteral("\u0130x"),
+                             QString(29, QLatin1Char('A')) + QStringLiteral("\u00C4")};
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        TQvParameters bag;
+        bag.SetParam(name, 1);
+        EXPECT_EQ(bag.ParamNames(0), gbkLeft(name.toLower(), 30));
+        EXPECT_EQ(bag.GetParam(name.toUpper()), bag.GetParam(name));
+        EXPECT_EQ(bag.GetParam(name), QVariant("1"));
+        EXPECT_EQ(TQvParameters::ReadParam(bag.GetData(), name), QVariant("1"));
+    }
+}
+
 TEST(Bag, UnassignedRemovesNullKeepsAnEntryAndSettingAgainMovesToTheEnd) {
     TQvParameters bag;
     bag.SetParam("a", 1);
