@@ -171,7 +171,8 @@ QVariant readEntry(const RecordSet& rs, const Fields& fields, qv::Bookmark b) {
         const int i = fields[slot];
         if (isNull(i)) continue;
         // Text is its stored bytes: no value of the cell's own is made first.
-        if (qv::isTextKind(rs.fieldDef(i).kind) && !rs.fieldDef(i).isLookup())
+        const qv::FieldDef& def = rs.fieldDef(i);
+        if (qv::isTextKind(def.kind) && !def.isLookup())
             return QVariant(QString::fromUtf8(direct ? d.bytes(r, i) : rs.cellBytes(b, i)));
         return QVariant(cellText(value(i)));
     }
@@ -305,7 +306,7 @@ void TQvParameters::SetParam(const QString& name, const QVariant& value) {
     // The key is cut the same way for every call, so a long name finds its own entry.
     const QString key = keyOf(name);
     int slot = -1;
-    QVariant stored = value;
+    QVariant converted; // what the entry keeps when it is not the value itself
     const int id = value.metaType().id();
     const bool typedNull = value.isNull() && id != QMetaType::QString && id != QMetaType::QByteArray;
     if (!value.isValid() || qv::isNull(value) || typedNull) {
@@ -326,12 +327,12 @@ void TQvParameters::SetParam(const QString& name, const QVariant& value) {
         if (id == QMetaType::ULongLong || id == QMetaType::ULong || id == QMetaType::UInt) {
             const qulonglong u = value.toULongLong();
             if (u > qulonglong(std::numeric_limits<qint32>::max()))
-                slot = StringSlot, stored = QString::number(u);
+                slot = StringSlot, converted = QString::number(u);
         } else {
             const qlonglong n = value.toLongLong();
             // Beyond 32 bits the digits are kept as text rather than cut.
             if (n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max())
-                slot = StringSlot, stored = QString::number(n);
+                slot = StringSlot, converted = QString::number(n);
         }
     } else if (id == QMetaType::Double || id == QMetaType::Float) {
         slot = FloatSlot;
@@ -343,19 +344,19 @@ void TQvParameters::SetParam(const QString& name, const QVariant& value) {
         constexpr qint64 FloatExact = Q_INT64_C(1000000000000000);
         if ((c.raw() > -FloatExact && c.raw() < FloatExact) ||
             qv::Currency::fromString(formatFloat(c.toDouble())) == c)
-            slot = FloatSlot, stored = c.toDouble();
+            slot = FloatSlot, converted = c.toDouble();
         else
-            slot = StringSlot, stored = c.toString();
+            slot = StringSlot, converted = c.toString();
     } else if (id == QMetaType::QDate || id == QMetaType::QDateTime) {
         slot = DateTimeSlot;
     } else if (id == QMetaType::QTime) {
         slot = StringSlot;
-        stored = value.toTime().toString(QStringLiteral("HH:mm:ss"));
+        converted = value.toTime().toString(QStringLiteral("HH:mm:ss"));
     } else if (id == QMetaType::QByteArray) {
         slot = BlobSlot;
     } else if (id == QMetaType::QVariantList) {
         slot = BlobSlot;
-        stored = listToBytes(value.toList());
+        converted = listToBytes(value.toList());
     } else {
         throw RecordSetError(QStringLiteral("Variant is not an array"));
     }
@@ -375,7 +376,8 @@ void TQvParameters::SetParam(const QString& name, const QVariant& value) {
     const qv::Bookmark b = rs_->appendRow();
     try {
         storeText(*rs_, b, fields_[NameSlot], key);
-        if (slot >= 0) storeValue(*rs_, b, fields_[slot], Slot(slot), stored);
+        if (slot >= 0)
+            storeValue(*rs_, b, fields_[slot], Slot(slot), converted.isValid() ? converted : value);
     } catch (...) {
         if (rs_->gotoBookmark(b)) rs_->deleteRecord();
         throw;
