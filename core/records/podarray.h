@@ -171,7 +171,8 @@ private:
         o.cap_ = kInline;
     }
 
-    alignas(std::max_align_t) unsigned char inline_[InlineBytes];
+    // Aligned for the widest cell a column reads from its bytes (eight).
+    alignas(std::max(alignof(T), alignof(std::uint64_t))) unsigned char inline_[InlineBytes];
     T* data_ = reinterpret_cast<T*>(inline_);
     std::size_t size_ = 0;
     std::size_t cap_ = kInline;
