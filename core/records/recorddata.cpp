@@ -505,12 +505,12 @@ void RecordData::compactArena(int field) {
 bool RecordData::takesWhole(const RecordData& src, const RowList& rows) const {
     constexpr std::size_t SmallRoom = std::size_t(64) << 10;
     if (rowCount_ != 0 || src.liveCount_ != src.rowCount_ || rows.size() != src.rowCount_ || hasLookups() ||
-        src.hasLookups())
+        src.hasLookups() || src.fieldCount() != fieldCount())
         return false;
-    for (std::uint32_t r = 0; r < src.rowCount_; ++r)
-        if (rows[r] != r) return false;
     for (int f = 0; f < fieldCount(); ++f)
         if (cols_[f].storage != src.cols_[f].storage || src.cols_[f].arena.room() > SmallRoom) return false;
+    for (std::uint32_t r = 0; r < src.rowCount_; ++r)
+        if (rows[r] != r) return false;
     return true;
 }
 
