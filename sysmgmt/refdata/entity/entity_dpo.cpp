@@ -47,11 +47,19 @@ struct TableTexts {
     // own work on it, and was hashed again by the translation's cache, which
     // knows a kept text by its characters' address. Under the texts' lock.
     mutable QHash<std::pair<const SqlDialect*, QByteArray>, QString> updates;
+    // The description's columns these were made from, shared with it.
+    QList<ColumnDesc> describedColumns;
 
     bool madeFrom(const TableDesc& d) const {
-        // Asked on every statement: a name copied from the description
-        // shares its characters while neither changed, and is told equal
-        // without comparing them.
+        // Asked on every statement. A list or text copied from the
+        // description shares its items with it, and a change to either gives
+        // the changed one items of its own: sharing them still, they are the
+        // same, told without comparing a column.
+        if (describedColumns.constData() == d.columns.constData() &&
+            describedColumns.size() == d.columns.size() && altKey.constData() == d.altKey.constData() &&
+            altKey.size() == d.altKey.size() && table.constData() == d.table.constData() &&
+            table.size() == d.table.size() && keepsOrderno == d.insertKeepsOrderno)
+            return true;
         const auto same = [](const QString& a, const QString& b) {
             return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
         };
@@ -154,7 +162,12 @@ void EntityDpo::FillEmpty() {
 
 void EntityDpo::NullToEmpty() {
     for (int i = 1; i < int(values_.size()); ++i) {
-        if (!values_[i].isValid() || !textOf(values_[i]).isEmpty()) continue;
+        const QVariant& v = values_[i];
+        if (!v.isValid()) continue;
+        // Text, as nearly every value comes, is looked at where it is: its
+        // text made for the question cost more than the rest of the loop.
+        const bool text = v.metaType().id() == QMetaType::QString;
+        if (!(text ? static_cast<const QString*>(v.constData())->isEmpty() : textOf(v).isEmpty())) continue;
         values_[i] = emptyValueOf(desc_.column(i));
     }
 }
@@ -235,6 +248,7 @@ std::shared_ptr<const TableTexts> EntityDpo::tableTexts() const {
     t->table = desc_.table;
     t->altKey = desc_.altKey;
     t->keepsOrderno = desc_.insertKeepsOrderno;
+    t->describedColumns = desc_.columns;
     QStringList values;
     for (int i = 0; i < int(desc_.columns.size()); ++i) {
         const ColumnDesc& c = desc_.column(i);
@@ -329,9 +343,12 @@ QString EntityDpo::selectFrom() const {
 }
 
 SqlStatement EntityDpo::rowSelect() const {
-    const std::shared_ptr<const TableTexts> t = tableTexts();
-    SqlStatement stmt{t->rowSelect, {}};
-    stmt.bind(t->params[0], columnValueForBinding(desc_.column(0), values_[0]));
+    return rowSelect(*tableTexts(), columnValueForBinding(desc_.column(0), values_[0]));
+}
+
+SqlStatement EntityDpo::rowSelect(const TableTexts& t, const QVariant& rid) const {
+    SqlStatement stmt{t.rowSelect, {}};
+    stmt.bind(t.params[0], rid);
     return stmt;
 }
 
@@ -360,7 +377,7 @@ int EntityDpo::execute(const SqlStatement& stmt) {
     return entityExecute(conn_, stmt);
 }
 
-int EntityDpo::writeAndReread(const SqlStatement& stmt) {
+int EntityDpo::writeAndReread(const SqlStatement& stmt, const TableTexts& t, const QVariant& rid) {
     if (SqlDialect::of(conn_).prefersReturning()) {
         if (!companion_) return select(stmt)->recordCount();
         sql_ = stmt.text;
@@ -374,7 +391,7 @@ int EntityDpo::writeAndReread(const SqlStatement& stmt) {
     const int written = execute(stmt);
     // Not written: reading the row would make it look written.
     if (written != 1) return written;
-    return select(rowSelect())->recordCount();
+    return select(rowSelect(t, rid))->recordCount();
 }
 
 bool EntityDpo::rowExists() {
@@ -554,9 +571,9 @@ void EntityDpo::update(bool runKeyTest) {
         if (bound == boundEmptyValue(desc_.column(column))) return false;
         return writtenValue(column) == bound;
     };
+    const std::shared_ptr<const TableTexts> t = tableTexts();
     bool keySet = false, keyChanged = false;
-    for (const QString& k : desc_.altKey) {
-        const int i = idx(k);
+    for (const int i : t->keyColumns) {
         keySet = keySet || isSet(i);
         keyChanged = keyChanged || (isSet(i) && !unchangedSinceRead(i));
     }
@@ -581,7 +598,6 @@ void EntityDpo::update(bool runKeyTest) {
         written[i] = isSet(i) && !unchangedSinceRead(i);
         anyChanged = anyChanged || written[i];
     }
-    const std::shared_ptr<const TableTexts> t = tableTexts();
     QByteArray shape(qsizetype(values_.size()), '\0');
     qsizetype binds = 1;
     bool anyWritten = false;
@@ -603,14 +619,15 @@ void EntityDpo::update(bool runKeyTest) {
     upd.params.reserve(binds);
     for (int i = 1; i < int(values_.size()); ++i)
         if (shape.at(i) & kWritten) upd.bind(t->params[i], writtenValue(i));
-    upd.bind(t->params[0], columnValueForBinding(desc_.column(0), values_[0]));
+    const QVariant rid = columnValueForBinding(desc_.column(0), values_[0]);
+    upd.bind(t->params[0], rid);
     bool compared = false;
     for (int i = 1; i < int(values_.size()); ++i) {
         if (!(shape.at(i) & kCompared)) continue;
         upd.bind(t->readParams[i], boundAsRead(i));
         compared = true;
     }
-    const int n = writeAndReread(upd);
+    const int n = writeAndReread(upd, *t, rid);
     if (n < 1) {
         if (compared && rowExists()) throw RowConflict(ErrRowChanged, msg::updateChanged(desc_.label()));
         throw RowConflict(ErrRowGone, msg::updateNone(desc_.label()));

@@ -108,6 +108,7 @@ private:
     std::shared_ptr<const TableTexts> tableTexts() const;
     SqlStatement keyTest() const;
     SqlStatement rowSelect() const;
+    SqlStatement rowSelect(const TableTexts& texts, const QVariant& rid) const;
     QString updateText(const TableTexts& texts, const QByteArray& shape) const;
     SqlStatement akSelect() const;
     QString selectFrom() const;
@@ -122,8 +123,8 @@ private:
     // Runs an update of the row (ending in RETURNING where the database
     // prefers it: see updateText) and makes the row as it now stands the
     // result: the row returned, else the row read again once one row was
-    // written. The number of rows.
-    int writeAndReread(const SqlStatement& stmt);
+    // written (by the row select of `texts` with `rid` as bound). The number of rows.
+    int writeAndReread(const SqlStatement& stmt, const TableTexts& texts, const QVariant& rid);
     void insertReadingBack();
     SqlStatement insertStatement(const TableTexts& texts, const QString& text) const;
     void takeInsertedRow(const RecordSetPtr& rows);

@@ -478,7 +478,16 @@ TEST(AsReadValues, StreamLayoutAndDamagedBytes) {
 // one before it used: it must give what the names give, looked up, for long
 // and short names in either order, every kind of value, and damaged bytes.
 TEST(AsReadValues, ByColumnIndexAsByName) {
-    const qv::TableDesc& t = testPartyTable();
+    // Names of one length told apart by their last letter, one spelt with a
+    // capital (found only ignoring case) and one not ASCII.
+    const qv::TableDesc mixed = [] {
+        qv::TableDesc d(QStringLiteral("t_mixed"), QStringLiteral("混合"));
+        d.text(QStringLiteral("cannex"), QStringLiteral("甲"), 10)
+            .text(QStringLiteral("canNew"), QStringLiteral("乙"), 10)
+            .text(QStringLiteral("名称"), QStringLiteral("丙"), 10)
+            .text(QStringLiteral("hname"), QStringLiteral("丁"), 10);
+        return d;
+    }();
     const QString longText(300, QChar(0x7532));
     const QList<QList<QPair<QString, QVariant>>> cases{
         {{QStringLiteral("comptype"), QStringLiteral("ascii")},
@@ -494,22 +503,30 @@ TEST(AsReadValues, ByColumnIndexAsByName) {
          {QStringLiteral("x"), 1.5},
          {QStringLiteral("remark"), QByteArray("\0x", 2)}},
         {{QStringLiteral("中文列"), QStringLiteral("值")}, {QStringLiteral("hname"), QStringLiteral("")}},
+        {{QStringLiteral("canNew"), QStringLiteral("新")},
+         {QStringLiteral("名称"), QStringLiteral("名")},
+         {QStringLiteral("cannex"), QStringLiteral("x")},
+         {QStringLiteral("名"), QStringLiteral("短")},
+         {QStringLiteral("cannew"), QStringLiteral("n")}},
         {}};
-    for (const auto& in : cases) {
-        const QByteArray packed = qv::packAsRead(in);
-        for (qsizetype n = 0; n <= packed.size(); ++n) {
-            const QVariant bytes(packed.left(n));
-            const QList<QPair<QString, QVariant>> byName = qv::unpackAsRead(bytes);
-            const QList<QPair<int, QVariant>> byIndex = qv::unpackAsRead(bytes, t);
-            ASSERT_EQ(byIndex.size(), byName.size()) << n;
-            for (qsizetype i = 0; i < byName.size(); ++i) {
-                EXPECT_EQ(byIndex[i].first, t.columnIndex(byName[i].first)) << n << ' ' << i;
-                EXPECT_EQ(byIndex[i].second, byName[i].second) << n << ' ' << i;
-                EXPECT_EQ(byIndex[i].second.toString().isNull(), byName[i].second.toString().isNull());
+    for (const qv::TableDesc* table : {&testPartyTable(), &mixed}) {
+        const qv::TableDesc& t = *table;
+        for (const auto& in : cases) {
+            const QByteArray packed = qv::packAsRead(in);
+            for (qsizetype n = 0; n <= packed.size(); ++n) {
+                const QVariant bytes(packed.left(n));
+                const QList<QPair<QString, QVariant>> byName = qv::unpackAsRead(bytes);
+                const QList<QPair<int, QVariant>> byIndex = qv::unpackAsRead(bytes, t);
+                ASSERT_EQ(byIndex.size(), byName.size()) << n;
+                for (qsizetype i = 0; i < byName.size(); ++i) {
+                    EXPECT_EQ(byIndex[i].first, t.columnIndex(byName[i].first)) << n << ' ' << i;
+                    EXPECT_EQ(byIndex[i].second, byName[i].second) << n << ' ' << i;
+                    EXPECT_EQ(byIndex[i].second.toString().isNull(), byName[i].second.toString().isNull());
+                }
             }
         }
     }
-    EXPECT_TRUE(qv::unpackAsRead(QVariant(QStringLiteral("text")), t).isEmpty());
+    EXPECT_TRUE(qv::unpackAsRead(QVariant(QStringLiteral("text")), testPartyTable()).isEmpty());
 }
 
 class StaleOrderTest : public RefdataTest {};
