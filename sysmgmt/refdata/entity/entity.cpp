@@ -214,6 +214,11 @@ private:
 };
 } // namespace
 
+const QString& asReadEntry() {
+    static const QString key = QString::fromLatin1(kAsReadEntry);
+    return key;
+}
+
 QByteArray packAsRead(const QList<QPair<QString, QVariant>>& values) {
     QByteArray bytes;
     bytes.reserve(1 + values.size() * 48);

@@ -188,6 +188,10 @@ QVariant EntityDpo::GetColumnList() const {
     return desc_.columnList();
 }
 
+QStringList EntityDpo::columnNames() const {
+    return tableTexts()->columns;
+}
+
 // ---- checks ------------------------------------------------------------------
 
 void EntityDpo::ChkPk(const QString& op) const {
@@ -566,9 +570,24 @@ void EntityDpo::update(bool runKeyTest) {
         return *r;
     };
     const auto unchangedSinceRead = [&](int column) {
-        if (isEmptyValue(asRead_.at(column)) || isEmptyValue(values_.at(column))) return false;
+        const QVariant& value = values_.at(column);
+        if (isEmptyValue(asRead_.at(column)) || isEmptyValue(value)) return false;
         const QVariant& bound = boundAsRead(column);
-        if (bound == boundEmptyValue(desc_.column(column))) return false;
+        const ColumnDesc& c = desc_.column(column);
+        // A text saved as it was read is told so by the two texts: its value
+        // for writing would be the text itself (the text as read holds no
+        // zero character), so it is made only where the column may be too
+        // short for it, which the writing refuses. The value made only to be
+        // compared cost as much as the rest of the save's own checks.
+        if (c.kind == ColumnKind::Text && bound.metaType().id() == QMetaType::QString &&
+            value.metaType().id() == QMetaType::QString) {
+            const QString& read = *static_cast<const QString*>(bound.constData());
+            if (read.isEmpty()) return false;
+            if ((c.size <= 0 || read.size() <= c.size) &&
+                read == *static_cast<const QString*>(value.constData()))
+                return true;
+        }
+        if (bound == boundEmptyValue(c)) return false;
         return writtenValue(column) == bound;
     };
     const std::shared_ptr<const TableTexts> t = tableTexts();

@@ -58,6 +58,8 @@ public:
 
     // ---- settings and results ----------------------------------------------
     QVariant GetColumnList() const;
+    // Every column's name, in the table's order.
+    QStringList columnNames() const;
     QVariant GetSortStr() const { return sort_; }
     void SetSortStr(const QVariant& value) { sort_ = value.toString(); }
     void SetBlurStr(const QString& text) { blur_ = text; }

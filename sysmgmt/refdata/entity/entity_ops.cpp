@@ -61,6 +61,7 @@ QList<DictionaryUse> dictionaryUses(const QList<DictColumn>& columns, const QVar
 QList<DictionaryUse> dictionaryUses(const QList<DictColumn>& columns, const TableDesc& t,
                                     const QList<QVariant>& values, const QVariant& Values) {
     QList<DictionaryUse> uses;
+    uses.reserve(columns.size());
     for (const DictColumn& d : columns) {
         const int i = t.columnIndex(d.column);
         if (i < 0) return dictionaryUses(columns, Values);
@@ -134,7 +135,7 @@ int Update(const TableDesc& t, const QVariant& Env, int rid, const QVariant& Val
         Thwo_sm_datadic_desc::PendingUses pending =
             dic.CountUsesLater(dictionaryUses(t.dictColumns, t, values, Values));
         if (pending.count) row.dpo().SendWithWrite(*pending.count);
-        row.UpdateValues(rid, values, bag.GetParam(QLatin1String(kAsReadEntry)), ErrMsg, Result);
+        row.UpdateValues(rid, values, bag.GetParam(asReadEntry()), ErrMsg, Result);
         dic.FinishUses(Env, pending, row.dpo().companionRows(), ErrCode);
     });
 }

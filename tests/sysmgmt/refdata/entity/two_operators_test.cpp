@@ -69,6 +69,29 @@ protected:
     QString remark() {
         return scalar(QStringLiteral("select remark from ht_company where rid=1")).toString();
     }
+    // Triggers on single columns that note each update writing them.
+    void noteWrites(std::initializer_list<const char*> columns) {
+        exec(QStringLiteral("create table written_cols (col varchar(20))"));
+        if (isPg())
+            exec(QStringLiteral("create function note_written() returns trigger language plpgsql as "
+                                "'begin insert into written_cols values (TG_ARGV[0]); return new; end'"));
+        for (const char* col : columns)
+            exec((isPg()
+                      ? QStringLiteral("create trigger written_%1 after update of %1 on ht_company for each "
+                                       "row execute function note_written('%1')")
+                      : QStringLiteral("create trigger written_%1 after update of %1 on ht_company begin "
+                                       "insert into written_cols values ('%1'); end"))
+                     .arg(QLatin1String(col)));
+    }
+    // The columns written since last asked, in order of their names.
+    QString takeWritten() {
+        QStringList cols;
+        const qv::RecordSetPtr rs = query(QStringLiteral("select col from written_cols order by col"));
+        for (rs->first(); !rs->eof(); rs->next())
+            cols << rs->value(0).toString();
+        exec(QStringLiteral("delete from written_cols"));
+        return cols.join(QLatin1Char(' '));
+    }
 };
 QVTEST_ON_BOTH_DATABASES(TwoOperatorsTest);
 
@@ -219,28 +242,7 @@ TEST_P(TwoOperatorsTest, ASaveTestsTheNameItChangesAndCountsEveryValue) {
 // (the row is written only while it still holds it), unless the save
 // changes nothing at all. Triggers on single columns tell what was written.
 TEST_P(TwoOperatorsTest, ASaveWritesOnlyTheColumnsItChanges) {
-    exec(QStringLiteral("create table written_cols (col varchar(20))"));
-    if (isPg()) {
-        exec(QStringLiteral("create function note_written() returns trigger language plpgsql as "
-                            "'begin insert into written_cols values (TG_ARGV[0]); return new; end'"));
-        for (const char* col : {"hname", "remark"})
-            exec(QStringLiteral("create trigger written_%1 after update of %1 on ht_company for each row "
-                                "execute function note_written('%1')")
-                     .arg(QLatin1String(col)));
-    } else {
-        for (const char* col : {"hname", "remark"})
-            exec(QStringLiteral("create trigger written_%1 after update of %1 on ht_company begin "
-                                "insert into written_cols values ('%1'); end")
-                     .arg(QLatin1String(col)));
-    }
-    const auto takeWritten = [&] {
-        QStringList cols;
-        const qv::RecordSetPtr rs = query(QStringLiteral("select col from written_cols order by col"));
-        for (rs->first(); !rs->eof(); rs->next())
-            cols << rs->value(0).toString();
-        exec(QStringLiteral("delete from written_cols"));
-        return cols.join(QLatin1Char(' '));
-    };
+    noteWrites({"hname", "remark"});
     const struct {
         const char *hname, *remark;        // saved
         const char *readName, *readRemark; // as read
@@ -271,6 +273,93 @@ TEST_P(TwoOperatorsTest, ASaveWritesOnlyTheColumnsItChanges) {
         } else {
             EXPECT_EQ(o.msg, kChanged);
         }
+    }
+}
+
+// Whether a column saved as it was read is left out of the update, and
+// which value is refused, is what its value for writing and its value as
+// read as bound tell, for text (compared where it lies) as for any other
+// value: ASCII and Chinese text, empty, Null, numbers and money at their
+// limits, text at and past the column's length (counted in characters, a
+// pair of surrogates one), text the column cannot hold.
+TEST_P(TwoOperatorsTest, AColumnSavedAsReadIsLeftOutAsItsBoundValuesTell) {
+    noteWrites({"remark"});
+    const qv::TableDesc& t = testPartyTable();
+    const qv::ColumnDesc& c = t.column(t.columnIndex(QStringLiteral("remark")));
+    const QString cut(c.size, QChar(u'长')), past(c.size + 1, QChar(u'长'));
+    QString pairs;
+    for (int i = 0; i < c.size; ++i)
+        pairs += QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString zero = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+    const struct {
+        QVariant read, saved;
+    } cases[] = {
+        {QStringLiteral("abc"), QStringLiteral("abc")},
+        {QStringLiteral("abc"), QStringLiteral("abd")},
+        {QStringLiteral("abc"), QStringLiteral("ab")},
+        {QStringLiteral("甲乙"), QStringLiteral("甲乙")},
+        {QStringLiteral("甲乙"), QStringLiteral("甲丙")},
+        {QStringLiteral(""), QStringLiteral("")},
+        {QString(), QStringLiteral("")},
+        {qv::Null(), QStringLiteral("x")},
+        {QStringLiteral(""), QStringLiteral("x")},
+        {QStringLiteral("5"), 5},
+        {qlonglong(std::numeric_limits<qint64>::max()), QStringLiteral("9223372036854775807")},
+        {1.5, QStringLiteral("1.5")},
+        {QVariant::fromValue(qv::Currency::fromRaw(-std::numeric_limits<qint64>::max())),
+         QStringLiteral("-922337203685477.5807")},
+        {cut, cut},
+        {past, past},
+        {QStringLiteral("x"), past},
+        {pairs, pairs},
+        {zero, zero},
+        {QStringLiteral("a"), zero},
+    };
+    const auto general = [&](const QVariant& read, const QVariant& saved, bool& written) -> QString {
+        try {
+            const QVariant bound =
+                qv::columnValueForBinding(c, qv::isEmptyValue(read) ? QVariant(QStringLiteral("")) : read);
+            written = qv::isEmptyValue(read) || qv::isEmptyValue(saved) ||
+                      bound == qv::columnValueForBinding(c, QStringLiteral("")) ||
+                      !(qv::columnValueForWriting(c, saved) == bound);
+            if (written) qv::columnValueForWriting(c, saved);
+            return QString();
+        } catch (const qv::DbError& e) {
+            return e.message();
+        }
+    };
+    int n = 0;
+    for (const auto& [read, saved] : cases) {
+        SCOPED_TRACE(read.toString().left(8).toStdString() + " / " + saved.toString().left(8).toStdString());
+        // Another column changes each time, so that a column left out is not
+        // written for the save changing nothing.
+        const QString code = QStringLiteral("C%1").arg(++n);
+        const QVariant values =
+            withAsRead({{"remark", saved}, {"hcode", code}},
+                       {{QStringLiteral("remark"), read}, {QStringLiteral("hcode"), QString()}});
+        // The values as the save takes them from the bag.
+        const TQvParameters given(values);
+        const QVariant asRead =
+            qv::unpackAsRead(given.GetParam(QLatin1String(qv::kAsReadEntry))).value(0).second;
+        const QVariant value = given.GetParam(QStringLiteral("remark"));
+        ASSERT_TRUE(value.isValid());
+        bool written = false;
+        const QString refusal = general(asRead, value, written);
+        if (refusal.isEmpty()) {
+            exec(QStringLiteral("update ht_company set remark=:r where rid=1"),
+                 {{QStringLiteral("r"), qv::isNull(asRead) ? asRead : qv::columnValueForBinding(c, asRead)}});
+            takeWritten();
+        }
+        Out o;
+        const int r = update(values, o);
+        if (!refusal.isEmpty()) {
+            EXPECT_EQ(r, 0);
+            EXPECT_EQ(o.msg, refusal);
+            continue;
+        }
+        EXPECT_EQ(r, 1) << o.msg.toStdString();
+        EXPECT_EQ(takeWritten(), written ? QStringLiteral("remark") : QString());
+        exec(QStringLiteral("update ht_company set hcode=null where rid=1"));
     }
 }
 
