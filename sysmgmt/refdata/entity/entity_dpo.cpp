@@ -586,6 +586,16 @@ void EntityDpo::update(bool runKeyTest) {
             if ((c.size <= 0 || read.size() <= c.size) &&
                 read == *static_cast<const QString*>(value.constData()))
                 return true;
+        } else if (const QVariant& read = asRead_.at(column);
+                   read.metaType().id() == QMetaType::QString &&
+                   value.metaType().id() == QMetaType::QString &&
+                   *static_cast<const QString*>(read.constData()) ==
+                       *static_cast<const QString*>(value.constData())) {
+            // A value of another kind saved as the text it was read as (a bag
+            // hands every value as text) is written as the value its reading
+            // bound: made of the same text for the same column, it is the
+            // same, and money's text is parsed once instead of twice.
+            writing[std::size_t(column)] = bound;
         }
         if (bound == boundEmptyValue(c)) return false;
         return writtenValue(column) == bound;

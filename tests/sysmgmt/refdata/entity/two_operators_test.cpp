@@ -283,44 +283,62 @@ TEST_P(TwoOperatorsTest, ASaveWritesOnlyTheColumnsItChanges) {
 // limits, text at and past the column's length (counted in characters, a
 // pair of surrogates one), text the column cannot hold.
 TEST_P(TwoOperatorsTest, AColumnSavedAsReadIsLeftOutAsItsBoundValuesTell) {
-    noteWrites({"remark"});
+    noteWrites({"credit", "remark"});
     const qv::TableDesc& t = testPartyTable();
-    const qv::ColumnDesc& c = t.column(t.columnIndex(QStringLiteral("remark")));
-    const QString cut(c.size, QChar(u'长')), past(c.size + 1, QChar(u'长'));
+    const int size = t.column(t.columnIndex(QStringLiteral("remark"))).size;
+    const QString cut(size, QChar(u'长')), past(size + 1, QChar(u'长'));
     QString pairs;
-    for (int i = 0; i < c.size; ++i)
+    for (int i = 0; i < size; ++i)
         pairs += QString::fromUtf8("\xF0\x9F\x98\x80");
     const QString zero = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+    const QString most = QStringLiteral("922337203685477.5807");
     const struct {
+        const char* column;
         QVariant read, saved;
     } cases[] = {
-        {QStringLiteral("abc"), QStringLiteral("abc")},
-        {QStringLiteral("abc"), QStringLiteral("abd")},
-        {QStringLiteral("abc"), QStringLiteral("ab")},
-        {QStringLiteral("甲乙"), QStringLiteral("甲乙")},
-        {QStringLiteral("甲乙"), QStringLiteral("甲丙")},
-        {QStringLiteral(""), QStringLiteral("")},
-        {QString(), QStringLiteral("")},
-        {qv::Null(), QStringLiteral("x")},
-        {QStringLiteral(""), QStringLiteral("x")},
-        {QStringLiteral("5"), 5},
-        {qlonglong(std::numeric_limits<qint64>::max()), QStringLiteral("9223372036854775807")},
-        {1.5, QStringLiteral("1.5")},
-        {QVariant::fromValue(qv::Currency::fromRaw(-std::numeric_limits<qint64>::max())),
-         QStringLiteral("-922337203685477.5807")},
-        {cut, cut},
-        {past, past},
-        {QStringLiteral("x"), past},
-        {pairs, pairs},
-        {zero, zero},
-        {QStringLiteral("a"), zero},
+        {"remark", QStringLiteral("abc"), QStringLiteral("abc")},
+        {"remark", QStringLiteral("abc"), QStringLiteral("abd")},
+        {"remark", QStringLiteral("abc"), QStringLiteral("ab")},
+        {"remark", QStringLiteral("甲乙"), QStringLiteral("甲乙")},
+        {"remark", QStringLiteral("甲乙"), QStringLiteral("甲丙")},
+        {"remark", QStringLiteral(""), QStringLiteral("")},
+        {"remark", QString(), QStringLiteral("")},
+        {"remark", qv::Null(), QStringLiteral("x")},
+        {"remark", QStringLiteral(""), QStringLiteral("x")},
+        {"remark", QStringLiteral("5"), 5},
+        {"remark", qlonglong(std::numeric_limits<qint64>::max()), QStringLiteral("9223372036854775807")},
+        {"remark", 1.5, QStringLiteral("1.5")},
+        {"remark", QVariant::fromValue(qv::Currency::fromRaw(-std::numeric_limits<qint64>::max())),
+         QString(QLatin1Char('-') + most)},
+        {"remark", cut, cut},
+        {"remark", past, past},
+        {"remark", QStringLiteral("x"), past},
+        {"remark", pairs, pairs},
+        {"remark", zero, zero},
+        {"remark", QStringLiteral("a"), zero},
+        {"credit", QStringLiteral("0"), QStringLiteral("0")},
+        {"credit", QStringLiteral("12.5"), QStringLiteral("12.5")},
+        {"credit", QStringLiteral("12.5"), QStringLiteral("12.50")},
+        {"credit", QStringLiteral(" 12.5"), QStringLiteral("12.5")},
+        {"credit", QStringLiteral("12.5"), QStringLiteral("13")},
+        {"credit", QStringLiteral("12.5"), QStringLiteral("13.5")},
+        {"credit", QStringLiteral("1,000"), QStringLiteral("1,000")},
+        {"credit", most, most},
+        {"credit", QVariant::fromValue(qv::Currency::fromRaw(std::numeric_limits<qint64>::max())), most},
+        {"credit", QString(QLatin1Char('-') + most), QString(QLatin1Char('-') + most)},
+        {"credit", QStringLiteral("5"), 5},
+        {"credit", qv::Null(), QStringLiteral("0")},
+        {"credit", QStringLiteral("abc"), QStringLiteral("abc")},
+        {"credit", QStringLiteral("1"), QStringLiteral("abc")},
+        {"credit", QStringLiteral("922337203685478"), QStringLiteral("922337203685478")},
     };
-    const auto general = [&](const QVariant& read, const QVariant& saved, bool& written) -> QString {
+    const auto general = [&](const qv::ColumnDesc& c, const QVariant& read, const QVariant& saved,
+                             bool& written) -> QString {
         try {
-            const QVariant bound =
-                qv::columnValueForBinding(c, qv::isEmptyValue(read) ? QVariant(QStringLiteral("")) : read);
+            const QVariant empty = qv::isNumericColumn(c.kind) ? QVariant(0) : QVariant(QStringLiteral(""));
+            const QVariant bound = qv::columnValueForBinding(c, qv::isEmptyValue(read) ? empty : read);
             written = qv::isEmptyValue(read) || qv::isEmptyValue(saved) ||
-                      bound == qv::columnValueForBinding(c, QStringLiteral("")) ||
+                      bound == qv::columnValueForBinding(c, empty) ||
                       !(qv::columnValueForWriting(c, saved) == bound);
             if (written) qv::columnValueForWriting(c, saved);
             return QString();
@@ -329,36 +347,45 @@ TEST_P(TwoOperatorsTest, AColumnSavedAsReadIsLeftOutAsItsBoundValuesTell) {
         }
     };
     int n = 0;
-    for (const auto& [read, saved] : cases) {
-        SCOPED_TRACE(read.toString().left(8).toStdString() + " / " + saved.toString().left(8).toStdString());
+    for (const auto& [name, read, saved] : cases) {
+        const QString column = QLatin1String(name);
+        SCOPED_TRACE(column.toStdString() + ' ' + read.toString().left(8).toStdString() + " / " +
+                     saved.toString().left(8).toStdString());
+        const qv::ColumnDesc& c = t.column(t.columnIndex(column));
         // Another column changes each time, so that a column left out is not
         // written for the save changing nothing.
         const QString code = QStringLiteral("C%1").arg(++n);
-        const QVariant values =
-            withAsRead({{"remark", saved}, {"hcode", code}},
-                       {{QStringLiteral("remark"), read}, {QStringLiteral("hcode"), QString()}});
+        TQvParameters given;
+        given.SetParam(column, saved);
+        given.SetParam(QStringLiteral("hcode"), code);
+        given.SetParam(QLatin1String(qv::kAsReadEntry),
+                       qv::packAsRead({{column, read}, {QStringLiteral("hcode"), QString()}}));
         // The values as the save takes them from the bag.
-        const TQvParameters given(values);
         const QVariant asRead =
             qv::unpackAsRead(given.GetParam(QLatin1String(qv::kAsReadEntry))).value(0).second;
-        const QVariant value = given.GetParam(QStringLiteral("remark"));
+        const QVariant value = given.GetParam(column);
         ASSERT_TRUE(value.isValid());
         bool written = false;
-        const QString refusal = general(asRead, value, written);
+        const QString refusal = general(c, asRead, value, written);
         if (refusal.isEmpty()) {
-            exec(QStringLiteral("update ht_company set remark=:r where rid=1"),
-                 {{QStringLiteral("r"), qv::isNull(asRead) ? asRead : qv::columnValueForBinding(c, asRead)}});
+            exec(QStringLiteral("update ht_company set %1=:v where rid=1").arg(column),
+                 {{QStringLiteral("v"), qv::isNull(asRead) ? asRead : qv::columnValueForBinding(c, asRead)}});
             takeWritten();
         }
         Out o;
-        const int r = update(values, o);
+        const int r = update(given.GetData(), o);
         if (!refusal.isEmpty()) {
             EXPECT_EQ(r, 0);
             EXPECT_EQ(o.msg, refusal);
             continue;
         }
-        EXPECT_EQ(r, 1) << o.msg.toStdString();
-        EXPECT_EQ(takeWritten(), written ? QStringLiteral("remark") : QString());
+        ASSERT_EQ(r, 1) << o.msg.toStdString();
+        EXPECT_EQ(takeWritten(), written ? column : QString());
+        if (written) {
+            const qv::RecordSetPtr row = rows(o.result);
+            row->first();
+            EXPECT_EQ(row->value(column), qv::columnValueForWriting(c, value));
+        }
         exec(QStringLiteral("update ht_company set hcode=null where rid=1"));
     }
 }
