@@ -49,6 +49,9 @@ struct TableTexts {
     mutable QHash<std::pair<const SqlDialect*, QByteArray>, QString> updates;
     // The description's columns these were made from, shared with it.
     QList<ColumnDesc> describedColumns;
+    // Its dictionary columns, shared with it, and the index of each.
+    QList<DictColumn> dictColumns;
+    QList<int> dictIndexes;
 
     bool madeFrom(const TableDesc& d) const {
         // Asked on every statement. A list or text copied from the
@@ -192,6 +195,21 @@ QStringList EntityDpo::columnNames() const {
     return tableTexts()->columns;
 }
 
+QList<int> EntityDpo::columnIndexes(const QList<DictColumn>& columns) const {
+    // The description's own list, as every save passes it, still shares its
+    // items with the texts' copy while neither changed: its indexes were
+    // found once, where a search by name per column and save cost as much as
+    // reading the bag's values for them.
+    const std::shared_ptr<const TableTexts> t = tableTexts();
+    if (t->dictColumns.constData() == columns.constData() && t->dictColumns.size() == columns.size())
+        return t->dictIndexes;
+    QList<int> indexes;
+    indexes.reserve(columns.size());
+    for (const DictColumn& d : columns)
+        indexes.append(desc_.columnIndex(d.column));
+    return indexes;
+}
+
 // ---- checks ------------------------------------------------------------------
 
 void EntityDpo::ChkPk(const QString& op) const {
@@ -253,6 +271,9 @@ std::shared_ptr<const TableTexts> EntityDpo::tableTexts() const {
     t->altKey = desc_.altKey;
     t->keepsOrderno = desc_.insertKeepsOrderno;
     t->describedColumns = desc_.columns;
+    t->dictColumns = desc_.dictColumns;
+    for (const DictColumn& d : desc_.dictColumns)
+        t->dictIndexes.append(desc_.columnIndex(d.column));
     QStringList values;
     for (int i = 0; i < int(desc_.columns.size()); ++i) {
         const ColumnDesc& c = desc_.column(i);

@@ -60,6 +60,8 @@ public:
     QVariant GetColumnList() const;
     // Every column's name, in the table's order.
     QStringList columnNames() const;
+    // The index of each dictionary column's column (-1 where the table has none).
+    QList<int> columnIndexes(const QList<DictColumn>& columns) const;
     QVariant GetSortStr() const { return sort_; }
     void SetSortStr(const QVariant& value) { sort_ = value.toString(); }
     void SetBlurStr(const QString& text) { blur_ = text; }

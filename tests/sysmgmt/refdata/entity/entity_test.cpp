@@ -500,6 +500,52 @@ TEST_P(EntityTest, DeleteMatchingRows) {
     EXPECT_EQ(count(QStringLiteral("sm_subsystem")), 1);
 }
 
+// The values a save counts in the dictionary follow the table's dictionary
+// columns when they change between saves, given anew or changed in place.
+TEST_P(EntityTest, DictionaryColumnsFollowAChangedDescription) {
+    static qv::TableDesc table = party();
+    table = party();
+    const auto uses = [&](const char* category, const char* value) {
+        const QVariant v =
+            scalar(QStringLiteral("select orderno from sm_datadic_desc where datadictype='%1' and "
+                                  "name='%2'")
+                       .arg(QString::fromUtf8(category), QString::fromUtf8(value)));
+        return v.isValid() ? v.toInt() : -1;
+    };
+    const QVariant values = bag({{"hname", QStringLiteral("HT1")},
+                                 {"firstpy", QStringLiteral("p")},
+                                 {"comptype", QStringLiteral("c")}});
+    Out o;
+    ASSERT_EQ(qv::entity::Insert(table, env(), values, o.code, o.msg, o.result), 1) << o.msg.toStdString();
+    const int rid = ridOf(o);
+    // Counts after the insert, then after a save of the same values following
+    // each change: 拼音 and 单位类型 of p and of c (-1: unknown).
+    const struct {
+        std::function<void()> change;
+        int pinyinP, typeP, pinyinC, typeC;
+    } saves[] = {
+        {[] {}, 0, -1, -1, 0},
+        // The same number of columns, each taking the other's category.
+        {[] {
+             table.dictColumns = {{QStringLiteral("comptype"), QStringLiteral("拼音")},
+                                  {QStringLiteral("firstpy"), QStringLiteral("单位类型")}};
+         },
+         0, 0, 0, 0},
+        {[] { table.dictColumns[0].column = QStringLiteral("firstpy"); }, 1, 1, 0, 0},
+    };
+    for (const auto& save : saves) {
+        SCOPED_TRACE(save.pinyinP);
+        save.change();
+        if (&save != saves)
+            ASSERT_EQ(qv::entity::Update(table, env(), rid, values, o.code, o.msg, o.result), 1)
+                << o.msg.toStdString();
+        EXPECT_EQ(uses("拼音", "p"), save.pinyinP);
+        EXPECT_EQ(uses("单位类型", "p"), save.typeP);
+        EXPECT_EQ(uses("拼音", "c"), save.pinyinC);
+        EXPECT_EQ(uses("单位类型", "c"), save.typeC);
+    }
+}
+
 // One imported row: a new key inserts, a known key updates every column
 // (absent ones emptied), several matches write nothing.
 TEST_P(EntityTest, ImportInsertsOrUpdatesByAlternateKey) {
