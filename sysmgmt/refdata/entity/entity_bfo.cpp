@@ -145,7 +145,7 @@ int EntityBfo::UpdateValues(int rid, const QList<QVariant>& values, const QVaria
     // values a dialog shows, and a table of them by name cost more to build
     // and ask than this.
     for (auto& [i, value] : unpackAsRead(packedAsRead, desc()))
-        if (i > 0 && dpo_.isSet(i)) dpo_.SetAsRead(i, value);
+        if (i > 0 && dpo_.isSet(i)) dpo_.SetAsRead(i, std::move(value));
     dpo_.Update();
     takeRows(Result);
     return 1;

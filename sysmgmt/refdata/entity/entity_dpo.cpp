@@ -9,7 +9,9 @@
 
 #include <QHash>
 #include <QMutex>
+#include <QVarLengthArray>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <optional>
@@ -574,15 +576,18 @@ void EntityDpo::update(bool runKeyTest) {
     // Each column's value as written and its value as read as bound are made
     // once, where they were first needed (so a value the column cannot hold
     // is refused at the same step as ever).
-    std::vector<std::optional<QVariant>> writing(values_.size()), readBound(values_.size());
+    // On the stack for a table of usual width: the heap's round trips for
+    // them cost a save more than filling them.
+    QVarLengthArray<std::optional<QVariant>, 32> writing(qsizetype(values_.size())),
+        readBound(qsizetype(values_.size()));
     const auto writtenValue = [&](int column) -> const QVariant& {
-        std::optional<QVariant>& w = writing[std::size_t(column)];
+        std::optional<QVariant>& w = writing[column];
         if (!w) w = columnValueForWriting(desc_.column(column), values_.at(column));
         return *w;
     };
     // The lists show Null as the column's empty value, and so compare it.
     const auto boundAsRead = [&](int column) -> const QVariant& {
-        std::optional<QVariant>& r = readBound[std::size_t(column)];
+        std::optional<QVariant>& r = readBound[column];
         if (!r) {
             const ColumnDesc& c = desc_.column(column);
             const QVariant& read = asRead_.at(column);
@@ -616,7 +621,7 @@ void EntityDpo::update(bool runKeyTest) {
             // hands every value as text) is written as the value its reading
             // bound: made of the same text for the same column, it is the
             // same, and money's text is parsed once instead of twice.
-            writing[std::size_t(column)] = bound;
+            writing[column] = bound;
         }
         if (bound == boundEmptyValue(c)) return false;
         return writtenValue(column) == bound;
@@ -642,7 +647,8 @@ void EntityDpo::update(bool runKeyTest) {
     // leaving it changes nothing, and the embedded database then rewrites no
     // index over it. A save that changes nothing still writes every column,
     // so that it still reaches the row.
-    std::vector<bool> written(values_.size());
+    QVarLengthArray<bool, 32> written(qsizetype(values_.size()));
+    std::fill(written.begin(), written.end(), false);
     bool anyChanged = false;
     for (int i = 1; i < int(values_.size()); ++i) {
         written[i] = isSet(i) && !unchangedSinceRead(i);

@@ -18,6 +18,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace qv {
@@ -47,7 +48,7 @@ public:
     // writes only while the row still holds it, in the update's own statement,
     // and refuses as changed otherwise. Unassigned: not compared. Clear
     // forgets them.
-    void SetAsRead(int column, const QVariant& value) { asRead_.at(column) = value; }
+    void SetAsRead(int column, QVariant value) { asRead_.at(column) = std::move(value); }
 
     // ---- checks (op is the operation word of the message) ------------------
     void ChkPk(const QString& op) const;
