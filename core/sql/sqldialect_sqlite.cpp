@@ -22,6 +22,7 @@
 #include <QUrl>
 #include <QVarLengthArray>
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -230,7 +231,10 @@ void bindOne(sqlite3* h, sqlite3_stmt* st, int i, const QVariant& value, BoundTe
         rc = sqlite3_bind_text(st, i, texts.last().constData(), int(texts.last().size()), SQLITE_STATIC);
         break;
     case NativeValue::Blob:
-        rc = sqlite3_bind_blob(st, i, v.bytes.constData(), int(v.bytes.size()), SQLITE_TRANSIENT);
+        // Held till the run ends, as texts are: a kept statement keeps no
+        // copy of a document between its runs.
+        texts.keep(std::move(v.bytes));
+        rc = sqlite3_bind_blob(st, i, texts.last().constData(), int(texts.last().size()), SQLITE_STATIC);
         break;
     }
     if (rc != SQLITE_OK) throwSqlite(h);
@@ -466,7 +470,10 @@ struct KeptStmt {
 // A statement's text with its hash, computed once for the run's finding the
 // statement and keeping it.
 struct StmtKey {
-    QString text;
+    // A caller's string of the same text may take the place of the one kept
+    // (equal texts have equal hashes), so that the caller's next runs find the
+    // statement by the string itself (see SqliteStatementCache::takeSame).
+    mutable QString text;
     std::size_t hash;
     explicit StmtKey(const QString& sql) : text(sql), hash(statementHash(sql)) {}
     bool operator==(const StmtKey& o) const { return hash == o.hash && text == o.text; }
@@ -476,58 +483,91 @@ struct StmtKeyHash {
 };
 
 class SqliteStatementCache {
+    using Kept = std::unordered_map<StmtKey, KeptStmt, StmtKeyHash>;
+
 public:
+    using Entry = Kept::value_type;
+    // The kept statement whose text is the very string given: the string
+    // data of its key, which a caller that keeps its texts passes again and
+    // again. Found without hashing the text or comparing it with the kept
+    // one, each a good part of a short statement's run; nullptr when no
+    // statement is known by this string, or the one known is running. The
+    // key holds the data it is told by, so that data can neither change nor
+    // be freed for another text to take its place; a text the string does
+    // not own (a literal, raw data) is never found so.
+    Entry* takeSame(sqlite3* h, const QString& sql) {
+        const auto& given = sql.data_ptr();
+        if (!given.d) return nullptr;
+        QMutexLocker lock(&mutex_);
+        Conn* conn = connOf(h);
+        if (!conn) return nullptr;
+        Entry* e = conn->byString[slotOf(given.ptr)];
+        if (!e || e->second.busy) return nullptr;
+        const auto& held = e->first.text.data_ptr();
+        if (held.d != given.d || held.ptr != given.ptr || held.size != given.size) return nullptr;
+        e->second.busy = true;
+        return e;
+    }
     // The kept statement of the text, marked busy till it is given back or
     // dropped; nullptr when none is kept, or the kept one is running.
-    KeptStmt* take(sqlite3* h, const StmtKey& sql) {
+    Entry* take(sqlite3* h, const StmtKey& sql) {
         QMutexLocker lock(&mutex_);
-        const auto conn = conns_.find(h);
-        if (conn == conns_.end()) return nullptr;
-        const auto it = conn->second.find(sql);
-        if (it == conn->second.end() || it->second.busy) return nullptr;
+        Conn* conn = connOf(h);
+        if (!conn) return nullptr;
+        const auto it = conn->kept.find(sql);
+        if (it == conn->kept.end() || it->second.busy) return nullptr;
         it->second.busy = true;
-        return &it->second;
+        knowByString(*conn, *it, sql.text);
+        return &*it;
     }
-    // A taken statement after a sound run: reset, its values cleared, for the next.
+    // A taken statement after a sound run: reset for the next. Its values
+    // stay bound, unread: every run binds each placeholder again before its
+    // first step, and every value is bound where it is (SQLITE_STATIC), so
+    // clearing them would only cost a pass over them.
     void giveBack(KeptStmt* kept) {
-        kept->st.reset();
+        sqlite3_reset(kept->st.get());
         QMutexLocker lock(&mutex_);
         kept->busy = false;
     }
     // A taken statement after a failed run: finalised, and no longer kept.
-    void drop(sqlite3* h, const StmtKey& sql) {
+    void drop(sqlite3* h, Entry* taken) {
         native::SqliteStatement st; // finalised outside the lock
         QMutexLocker lock(&mutex_);
-        const auto conn = conns_.find(h);
-        if (conn == conns_.end()) return;
-        const auto it = conn->second.find(sql);
-        if (it == conn->second.end()) return;
+        Conn* conn = connOf(h);
+        if (!conn) return;
+        const auto it = conn->kept.find(taken->first);
+        if (it == conn->kept.end()) return;
+        for (Entry*& e : conn->byString)
+            if (e == &*it) e = nullptr;
         st = std::move(it->second.st);
-        conn->second.erase(it);
+        conn->kept.erase(it);
     }
     // A statement compiled for a sound run: kept for the next run of its
     // text while there is room and none is kept yet, else finalised.
     void keep(sqlite3* h, const StmtKey& sql, KeptStmt kept) {
-        kept.st.reset();
+        sqlite3_reset(kept.st.get());
         QMutexLocker lock(&mutex_);
-        Kept& all = conns_[h];
-        if (all.size() < kMaxStatements) {
-            const auto [it, added] = all.try_emplace(sql);
+        Conn& conn = conns_[h];
+        if (conn.kept.size() < kMaxStatements) {
+            const auto [it, added] = conn.kept.try_emplace(sql);
             if (added) {
                 it->second = std::move(kept);
                 it->second.busy = false;
+                knowByString(conn, *it, sql.text);
                 return;
             }
         }
         // Not kept: finalised once the lock is given up.
     }
     void forget(sqlite3* h) {
-        Kept kept; // finalised outside the lock
+        Conn conn; // finalised outside the lock
         QMutexLocker lock(&mutex_);
-        const auto conn = conns_.find(h);
-        if (conn == conns_.end()) return;
-        kept = std::move(conn->second);
-        conns_.erase(conn);
+        const auto it = conns_.find(h);
+        if (it == conns_.end()) return;
+        conn = std::move(it->second);
+        conns_.erase(it);
+        lastHandle_ = nullptr;
+        lastConn_ = nullptr;
     }
     // The statements of reading and writing rows, and those of the
     // transaction: never a session or schema statement.
@@ -541,9 +581,39 @@ public:
 
 private:
     static constexpr std::size_t kMaxStatements = 128;
-    using Kept = std::unordered_map<StmtKey, KeptStmt, StmtKeyHash>;
+    // Statements known by their string, by where its characters lie: a slot
+    // taken by another string is only a statement not found so.
+    static constexpr std::size_t kByString = 32;
+    struct Conn {
+        Kept kept;
+        std::array<Entry*, kByString> byString{};
+    };
+    static std::size_t slotOf(const char16_t* chars) {
+        const auto at = reinterpret_cast<std::uintptr_t>(chars);
+        return ((at >> 4) ^ (at >> 10)) % kByString;
+    }
+    // The caller's string is held as the key's text from now on (when it
+    // owns its characters), and the statement found by it.
+    static void knowByString(Conn& conn, Entry& e, const QString& sql) {
+        const auto& given = sql.data_ptr();
+        if (!given.d) return;
+        if (e.first.text.data_ptr().d != given.d) e.first.text = sql;
+        conn.byString[slotOf(given.ptr)] = &e;
+    }
+    // Asked for the same connection statement after statement: the last one
+    // found is tried first.
+    Conn* connOf(sqlite3* h) {
+        if (h == lastHandle_) return lastConn_;
+        const auto it = conns_.find(h);
+        if (it == conns_.end()) return nullptr;
+        lastHandle_ = h;
+        lastConn_ = &it->second;
+        return lastConn_;
+    }
     QMutex mutex_;
-    std::unordered_map<sqlite3*, Kept> conns_;
+    std::unordered_map<sqlite3*, Conn> conns_;
+    sqlite3* lastHandle_ = nullptr;
+    Conn* lastConn_ = nullptr;
 };
 
 SqliteStatementCache& sqliteStatements() {
@@ -555,17 +625,17 @@ SqliteStatementCache& sqliteStatements() {
 // that ended without a failure, finalised otherwise.
 struct CachedStmt {
     sqlite3* h;
-    std::optional<StmtKey> key; // set for a statement worth keeping
-    KeptStmt* taken = nullptr;  // the cache's own, when it had one
-    KeptStmt own;               // compiled for this run
+    std::optional<StmtKey> key;                   // set for a statement worth keeping, found by its text
+    SqliteStatementCache::Entry* taken = nullptr; // the cache's own, when it had one
+    KeptStmt own;                                 // compiled for this run
     bool ok = false;
-    KeptStmt& stmt() { return taken ? *taken : own; }
+    KeptStmt& stmt() { return taken ? taken->second : own; }
     ~CachedStmt() {
         if (taken) {
             if (ok)
-                sqliteStatements().giveBack(taken);
+                sqliteStatements().giveBack(&taken->second);
             else
-                sqliteStatements().drop(h, *key);
+                sqliteStatements().drop(h, taken);
             return;
         }
         if (own.st && key && ok) sqliteStatements().keep(h, *key, std::move(own));
@@ -582,12 +652,12 @@ bool changesTables(QStringView sql) {
 }
 
 SqlOutcome runSqlite(sqlite3* h, const QString& sql, const SqlParams& params) {
-    CachedStmt g{h, std::nullopt, nullptr, {}};
-    if (SqliteStatementCache::worthKeeping(sql)) {
+    CachedStmt g{h, std::nullopt, sqliteStatements().takeSame(h, sql), {}};
+    if (!g.taken && SqliteStatementCache::worthKeeping(sql)) {
         g.key.emplace(sql);
         g.taken = sqliteStatements().take(h, *g.key);
     }
-    const bool keep = g.key.has_value();
+    const bool keep = g.taken || g.key;
     SqlOutcome out;
     KeptStmt& s = g.stmt();
     if (!s.st) {

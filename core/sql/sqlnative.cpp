@@ -66,11 +66,6 @@ bool SqliteStatement::step() const {
     return false;
 }
 
-void SqliteStatement::reset() const {
-    sqlite3_reset(st_);
-    sqlite3_clear_bindings(st_);
-}
-
 QString SqliteStatement::text(int c) const {
     return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st_, c)),
                              sqlite3_column_bytes(st_, c));

@@ -48,8 +48,6 @@ public:
 
     // One step: true with a row to read, false at the end.
     bool step() const;
-    // Back to its start with no value bound, ready for the next run.
-    void reset() const;
     // Column c of the current row as text.
     QString text(int c) const;
 
