@@ -34,6 +34,7 @@ void openConnection(QSqlDatabase& db) {
     const SqlDialect& dialect = SqlDialect::of(db);
     dialect.checkBeforeOpen(db);
     if (!db.open()) throw DbError(dialect.openFailure(db, openFailureText(db)));
+    native::knowSqliteHandle(db);
     try {
         dialect.prepareSession(db);
         checkLoggedInDatabase(db);
@@ -53,6 +54,7 @@ void openConnection(QSqlDatabase& db) {
 void closeConnection(QSqlDatabase& db) {
     if (!db.isOpen()) return;
     SqlDialect::of(db).beforeClose(db);
+    native::forgetSqliteHandle(db);
     db.close();
 }
 
