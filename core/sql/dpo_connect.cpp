@@ -97,6 +97,13 @@ Tdpo_connect* sharedFor(const QString& connStr) {
     return nullptr;
 }
 
+// Made once, owning their characters unlike literals: the kept statement of
+// such a text is found by the string itself.
+const QString& commitText() {
+    static const QString text = QString::fromLatin1("COMMIT");
+    return text;
+}
+
 QString savepointName(int level) {
     return QStringLiteral("qv_level%1").arg(level);
 }
@@ -220,7 +227,7 @@ void Tdpo_connect::CommitTrans() {
     try {
         // A transaction the server has failed would end as a rollback.
         if (dialect_->transactionFailed(db_)) throw qv::DbError(QStringLiteral("事务已经失败, 没有提交"));
-        qv::execBatch(db_, QStringLiteral("COMMIT"));
+        qv::execBatch(db_, qv::commitText());
     } catch (...) {
         // A COMMIT that fails may leave the transaction open.
         if (InTransaction()) {

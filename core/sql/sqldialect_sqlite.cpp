@@ -716,7 +716,10 @@ QString SqliteDialect::beginSql(TxMode mode) const {
     // A deferred BEGIN that later writes fails at once with "database is
     // locked" when another connection wrote in between, whatever the busy
     // timeout; IMMEDIATE takes the write lock first and waits for it.
-    return mode == TxMode::Write ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
+    // Texts made once that own their characters, unlike literals: the kept
+    // statement of such a text is found by the string itself.
+    static const QString write = QString::fromLatin1("BEGIN IMMEDIATE"), read = QString::fromLatin1("BEGIN");
+    return mode == TxMode::Write ? write : read;
 }
 
 QString SqliteDialect::keyLockSql(const QStringList&) const {
