@@ -82,6 +82,10 @@ struct LeadingWord {
     bool is(const char* word) const { return letters[0] == word[0] && std::strcmp(letters, word) == 0; }
 };
 
+// How a column's cells go into the record set. MoneyRaw: a column of the
+// program's money type, whose cells are whole ten-thousandths already.
+enum class Put : std::uint8_t { Text, Int32, Int64, Bool, Float, Money, MoneyRaw, Parsed, Blob };
+
 // What a kept statement's runs share: its placeholders' names, and the
 // fields of its rows while the compiled form they were read from stands.
 struct StmtLayout {
@@ -90,7 +94,7 @@ struct StmtLayout {
     QStringList names;  // bare, lower-cased, by position
     int prepares = -1;  // SQLite's count of recompilations the fields hold for
     FieldDefs defs;
-    std::vector<bool> money;
+    std::vector<Put> puts; // how each field's cells are read
     void readNames(sqlite3_stmt* st) {
         namesRead = true;
         named = true;
@@ -207,8 +211,10 @@ void bindOne(sqlite3* h, sqlite3_stmt* st, int i, const QVariant& value, BoundTe
             throwSqlite(h);
         return;
     }
-    if ((type.id() == QMetaType::Int || type.id() == QMetaType::LongLong) && !value.isNull()) {
-        // Keys and counts, the commonest values after texts, without the general conversion.
+    if ((type.id() == QMetaType::Int || type.id() == QMetaType::LongLong) && !value.data_ptr().is_null) {
+        // Keys and counts, the commonest values after texts, without the
+        // general conversion (nor a call to tell a typed null: for a number
+        // isNull() is the flag read here).
         const qint64 n = type.id() == QMetaType::Int ? *static_cast<const int*>(value.constData())
                                                      : *static_cast<const qint64*>(value.constData());
         if (sqlite3_bind_int64(st, i, n) != SQLITE_OK) throwSqlite(h);
@@ -239,10 +245,6 @@ void bindOne(sqlite3* h, sqlite3_stmt* st, int i, const QVariant& value, BoundTe
     }
     if (rc != SQLITE_OK) throwSqlite(h);
 }
-
-// How a column's cells go into the record set. MoneyRaw: a column of the
-// program's money type, whose cells are whole ten-thousandths already.
-enum class Put : std::uint8_t { Text, Int32, Int64, Bool, Float, Money, MoneyRaw, Parsed, Blob };
 
 Put putFor(FieldKind k) {
     switch (k) {
@@ -405,22 +407,22 @@ RecordSetPtr readSqliteRows(const native::SqliteStatement& statement, StmtLayout
         d.name = QString::fromUtf8(sqlite3_column_name(st, c));
         defs.push_back(d);
     }
+    std::vector<Put> puts;
     if (!known) {
         makeUnique(defs);
+        puts.reserve(std::size_t(ncol));
+        for (int c = 0; c < ncol; ++c)
+            puts.push_back(money[std::size_t(c)] ? Put::MoneyRaw : putFor(defs.at(c).kind));
         if (layout && fixed) {
             layout->prepares = prepares;
             layout->defs = defs;
-            layout->money = money;
+            layout->puts = puts;
         }
     }
-    // The kept fields and money columns are read where they are: a copy of
-    // them (or a write access to the shared list, which copies it) per run
-    // cost more than reading the row.
-    const std::vector<bool>& isMoney = known ? layout->money : money;
-    std::vector<Put> puts;
-    puts.reserve(std::size_t(ncol));
-    for (int c = 0; c < ncol; ++c)
-        puts.push_back(isMoney[std::size_t(c)] ? Put::MoneyRaw : putFor(defs.at(c).kind));
+    // The kept fields and the ways their cells are read are used where they
+    // are: a copy of them (or a write access to the shared list, which copies
+    // it) per run cost more than reading the row.
+    const std::vector<Put>& putsOfRun = known ? layout->puts : puts;
 
     // Row by row into the record set as SQLite steps: its columns grow
     // without copying or clearing what they hold, so nothing is gained by
@@ -430,7 +432,7 @@ RecordSetPtr readSqliteRows(const native::SqliteStatement& statement, StmtLayout
     RecordData& d = *r.data();
     while (row) {
         const Bookmark b = r.appendRowUnshown();
-        putRow(r, d, b, d.rowCount() - 1, st, puts);
+        putRow(r, d, b, d.rowCount() - 1, st, putsOfRun);
         row = statement.step();
     }
     r.showUnshownRows();
