@@ -322,6 +322,42 @@ TEST(EmbeddedDatabase, StatementsReachTheFileTheConnectionHasOpenNow) {
     }
 }
 
+// An operation reaches the database its Env bag names at the time: the same
+// bag again, the bag with its entry changed in place (through a bag sharing its
+// rows), and other bags, each made after the last went.
+TEST(EmbeddedDatabase, AnOperationReachesTheDatabaseItsBagNamesNow) {
+    QTemporaryDir dir;
+    const QString three = newDatabase(dir.path() + QStringLiteral("/three.db"), 3);
+    const QString five = newDatabase(dir.path() + QStringLiteral("/five.db"), 5);
+    const auto rows = [](const QVariant& env) {
+        QString msg;
+        QVariant result;
+        EXPECT_EQ(
+            runOperation(env, msg, result, TxMode::Read,
+                         [](Tdpo_connect& c) { return scalar(c, QStringLiteral("select count(*) from t")); }),
+            1)
+            << msg.toStdString();
+        return result.toLongLong();
+    };
+    const auto envOf = [](const QString& cs) {
+        TQvParameters bag;
+        bag.SetParam(QStringLiteral("DBconnStr"), cs);
+        return bag.GetData();
+    };
+    const QVariant env = envOf(three);
+    EXPECT_EQ(rows(env), 3);
+    EXPECT_EQ(rows(env), 3);
+    TQvParameters sharing;
+    sharing.SetData(env);
+    sharing.SetParam(QStringLiteral("DBconnStr"), five);
+    EXPECT_EQ(rows(env), 5);
+    sharing.SetParam(QStringLiteral("DBconnStr"), three);
+    EXPECT_EQ(rows(env), 3);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(rows(envOf(i % 2 ? three : five)), i % 2 ? 3 : 5) << i;
+    closeIdleConnections();
+}
+
 // Another program on the same file: the sqlite3 client, a process of its own.
 // Its output, or nullopt (with the reason in `why`) when it cannot run.
 std::optional<QString> otherProgram(const QString& path, const QString& sql, QString* why = nullptr) {
