@@ -230,13 +230,13 @@ void checkSearchText(const QString& text) {
 
 QVariant bindValue(const QVariant& value, const BindColumn& column) {
     if (!value.isValid() || isNull(value)) return Null();
-    if (!isText(value) && value.isNull()) return Null();
+    const bool text = isText(value);
+    if (!text && value.isNull()) return Null();
     switch (column.kind) {
     case FieldKind::Text:
     case FieldKind::Memo: {
         // Text, as nearly every value comes, is read where it is: no copy of
         // it is made to look at it, and the value itself goes on.
-        const bool text = isText(value);
         const QString made = text ? QString() : plainText(value);
         const QString& t = text ? *static_cast<const QString*>(value.constData()) : made;
         // A text column gives back what it was given or nothing: bytes that
