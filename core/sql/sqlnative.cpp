@@ -36,17 +36,23 @@ struct KnownHandle {
     QMetaObject::Connection gone; // the driver's destruction
 };
 QBasicMutex knownMutex;
-std::vector<KnownHandle> knownHandles; // a handful: the pool's and those in use
+// A handful: the pool's and those in use. Never destroyed, since a driver may
+// go at exit after this file's objects.
+std::vector<KnownHandle>& knownHandles() {
+    static auto* known = new std::vector<KnownHandle>;
+    return *known;
+}
 
 void forgetDriver(const QSqlDriver* driver) {
     QMetaObject::Connection gone;
     {
         const QMutexLocker lock(&knownMutex);
-        const auto it = std::find_if(knownHandles.begin(), knownHandles.end(),
+        std::vector<KnownHandle>& known = knownHandles();
+        const auto it = std::find_if(known.begin(), known.end(),
                                      [driver](const KnownHandle& k) { return k.driver == driver; });
-        if (it == knownHandles.end()) return;
+        if (it == known.end()) return;
         gone = it->gone;
-        knownHandles.erase(it);
+        known.erase(it);
     }
     QObject::disconnect(gone);
 }
@@ -57,7 +63,7 @@ sqlite3* sqliteHandle(const QSqlDatabase& db) {
     {
         const QSqlDriver* driver = db.driver();
         const QMutexLocker lock(&knownMutex);
-        for (const KnownHandle& k : knownHandles)
+        for (const KnownHandle& k : knownHandles())
             if (k.driver == driver) return k.handle;
     }
     return static_cast<sqlite3*>(handleOf(db, "sqlite3*"));
@@ -71,7 +77,7 @@ void knowSqliteHandle(const QSqlDatabase& db) {
     const QMetaObject::Connection gone =
         QObject::connect(driver, &QObject::destroyed, [driver] { forgetDriver(driver); });
     const QMutexLocker lock(&knownMutex);
-    knownHandles.push_back(KnownHandle{driver, h, gone});
+    knownHandles().push_back(KnownHandle{driver, h, gone});
 }
 
 void forgetSqliteHandle(const QSqlDatabase& db) {
