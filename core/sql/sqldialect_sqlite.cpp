@@ -936,13 +936,47 @@ std::optional<QVarLengthArray<QStringView, 2>> transactionControl(const QString&
 }
 } // namespace
 
+namespace {
+// The strings last found to be one transaction-control statement as they
+// stand (a transaction's own texts, sent every operation), known then by the
+// string itself as kept statements are: held, so that their characters can
+// neither change nor become another text's.
+class KnownControl {
+public:
+    bool has(const QString& sql) const {
+        const auto& given = sql.data_ptr();
+        if (!given.d) return false;
+        for (const QString& s : held_) {
+            const auto& k = s.data_ptr();
+            if (k.d == given.d && k.ptr == given.ptr && k.size == given.size) return true;
+        }
+        return false;
+    }
+    void add(const QString& sql) {
+        if (!sql.data_ptr().d) return;
+        held_[next_] = sql;
+        next_ = (next_ + 1) % held_.size();
+    }
+
+private:
+    std::array<QString, 4> held_;
+    std::size_t next_ = 0;
+};
+} // namespace
+
 qint64 SqliteDialect::runScript(const QSqlDatabase& db, const QString& sql) const {
     sqlite3* h = handle(db);
+    thread_local KnownControl known;
+    if (known.has(sql)) {
+        runSqlite(h, sql, {});
+        return 0;
+    }
     if (const auto control = transactionControl(sql)) {
         // They change no rows. A text of one statement runs as it stands,
         // without a copy of it.
         for (const QStringView part : *control)
             runSqlite(h, part.size() == sql.size() ? sql : part.toString(), {});
+        if (control->size() == 1 && control->front().size() == sql.size()) known.add(sql);
         return 0;
     }
     const QByteArray text = sql.toUtf8();

@@ -285,6 +285,28 @@ TEST_P(SqlExec, AStatementFoundByItsStringRunsAsItsText) {
     }
 }
 
+// A script runs as the statements it holds, also where a string that was one
+// transaction-control statement lay before (texts of one length, so that one
+// may well take the other's place).
+TEST_P(SqlExec, AScriptRunsAsItsStatementsWhereAControlStatementLay) {
+    exec("create table script (rid int not null primary key)");
+    const QString insert = QStringLiteral("insert into script values (%1);insert into script values (%2)");
+    for (int round = 0; round < 8; ++round) {
+        const QString statements = insert.arg(2 * round).arg(2 * round + 1);
+        {
+            const QString name = QStringLiteral("s").repeated(statements.size() - 10);
+            const QString savepoint = QStringLiteral("SAVEPOINT ") + name;
+            ASSERT_EQ(savepoint.size(), statements.size());
+            execBatch(sql(), savepoint);
+            execBatch(sql(), QStringLiteral("RELEASE SAVEPOINT ") + name);
+            execBatch(sql(), savepoint);
+            execBatch(sql(), QStringLiteral("RELEASE SAVEPOINT ") + name);
+        }
+        execBatch(sql(), QString(statements));
+    }
+    EXPECT_EQ(read(QStringLiteral("select count(*) from script"))->value(0).toInt(), 16);
+}
+
 // Every text reaches the database as the UTF-8 Qt makes of it (a lone
 // surrogate as '?'), however the values are given and however many and long
 // they are; numbers and money at their limits beside them.
