@@ -100,7 +100,8 @@ QVariant floatValue(const QVariant& v, const BindColumn& column) {
 // An amount's text with no blank, separator or character beyond ASCII (as
 // amounts nearly always come) read where it is: Currency::fromString's
 // trimming, removal of separators and conversion would each copy it and
-// leave it as it is.
+// leave it as it is. Nothing for any other text (fromString reads it); else
+// the amount read, or none when the text is no amount.
 std::optional<std::optional<Currency>> plainAmount(const QString& t) {
     constexpr qsizetype kMax = 64;
     if (t.isEmpty() || t.size() > kMax) return std::nullopt;

@@ -297,10 +297,12 @@ TEST_P(SqlExec, AScriptRunsAsItsStatementsWhereAControlStatementLay) {
             const QString name = QStringLiteral("s").repeated(statements.size() - 10);
             const QString savepoint = QStringLiteral("SAVEPOINT ") + name;
             ASSERT_EQ(savepoint.size(), statements.size());
-            execBatch(sql(), savepoint);
-            execBatch(sql(), QStringLiteral("RELEASE SAVEPOINT ") + name);
-            execBatch(sql(), savepoint);
-            execBatch(sql(), QStringLiteral("RELEASE SAVEPOINT ") + name);
+            conn->BeginTrans();
+            for (int twice = 0; twice < 2; ++twice) {
+                execBatch(sql(), savepoint);
+                execBatch(sql(), QStringLiteral("RELEASE SAVEPOINT ") + name);
+            }
+            conn->CommitTrans();
         }
         execBatch(sql(), QString(statements));
     }
