@@ -22,6 +22,10 @@ constexpr int kMaxIdle = 4;
 struct Entry {
     QString name; // the connection's
     QString connStr;
+    // Handed on as it is: looking a connection up by its name takes Qt's
+    // lock of every connection and a hash of the names. Let go of before the
+    // connection is removed.
+    QSqlDatabase db;
     bool idle = false;      // closed by its owner
     bool ownerAlive = true; // its Tdpo_connect still exists
     quint64 idleSince = 0;  // order of going idle, for evicting the oldest
@@ -101,27 +105,23 @@ QSqlDatabase acquire(const QString& connStr) {
     if (!onUiThread()) return {};
     QMutexLocker lock(&mutex);
     for (;;) {
-        QString best;
-        quint64 when = 0;
-        for (const Entry& e : entries) {
-            if (e.idle && !e.ownerAlive && e.connStr == connStr && (best.isEmpty() || e.idleSince > when)) {
-                best = e.name;
-                when = e.idleSince;
-            }
-        }
-        if (best.isEmpty()) return {};
-        QSqlDatabase db = QSqlDatabase::database(best, false);
+        Entry* best = nullptr;
+        for (Entry& e : entries)
+            if (e.idle && !e.ownerAlive && e.connStr == connStr && (!best || e.idleSince > best->idleSince))
+                best = &e;
+        if (!best) return {};
+        QSqlDatabase db = best->db;
         // No probe (a round trip per operation): the first statement shows
         // whether the server still answers, and runOnPooled reconnects then.
         if (db.isOpen() && SqlDialect::of(db).stillCurrent(db)) {
-            Entry& e = *entryOf(best);
-            e.idle = false;
-            e.ownerAlive = true;
-            setUnchecked(e, true);
+            best->idle = false;
+            best->ownerAlive = true;
+            setUnchecked(*best, true);
             return db;
         }
         db = QSqlDatabase();
-        drop(best);
+        const QString name = best->name; // the entry goes with the connection
+        drop(name);
     }
 }
 
@@ -156,7 +156,7 @@ bool adopt(const QString& connStr, const QSqlDatabase& db) {
         postRoutineAdded = true;
     }
     erase(db.connectionName());
-    entries.push_back(Entry{db.connectionName(), connStr});
+    entries.push_back(Entry{db.connectionName(), connStr, db});
     return true;
 }
 
@@ -220,8 +220,8 @@ bool disown(const QString& name) {
     if (!e) return false;
     if (!e->idle) {
         // The owner goes without closing: as if closed.
+        QSqlDatabase db = e->db;
         lock.unlock();
-        QSqlDatabase db = QSqlDatabase::database(name, false);
         release(db);
         lock.relock();
         e = entryOf(name);

@@ -34,6 +34,7 @@ void openConnection(QSqlDatabase& db) {
     const SqlDialect& dialect = SqlDialect::of(db);
     dialect.checkBeforeOpen(db);
     if (!db.open()) throw DbError(dialect.openFailure(db, openFailureText(db)));
+    native::knowSqliteHandle(db);
     try {
         dialect.prepareSession(db);
         checkLoggedInDatabase(db);
@@ -53,6 +54,7 @@ void openConnection(QSqlDatabase& db) {
 void closeConnection(QSqlDatabase& db) {
     if (!db.isOpen()) return;
     SqlDialect::of(db).beforeClose(db);
+    native::forgetSqliteHandle(db);
     db.close();
 }
 
@@ -93,6 +95,13 @@ Tdpo_connect* sharedFor(const QString& connStr) {
     for (auto it = sharedConnections.rbegin(); it != sharedConnections.rend(); ++it)
         if (it->connStr == connStr) return it->conn;
     return nullptr;
+}
+
+// Made once, owning their characters unlike literals: the kept statement of
+// such a text is found by the string itself.
+const QString& commitText() {
+    static const QString text = QString::fromLatin1("COMMIT");
+    return text;
 }
 
 QString savepointName(int level) {
@@ -218,7 +227,7 @@ void Tdpo_connect::CommitTrans() {
     try {
         // A transaction the server has failed would end as a rollback.
         if (dialect_->transactionFailed(db_)) throw qv::DbError(QStringLiteral("事务已经失败, 没有提交"));
-        qv::execBatch(db_, QStringLiteral("COMMIT"));
+        qv::execBatch(db_, qv::commitText());
     } catch (...) {
         // A COMMIT that fails may leave the transaction open.
         if (InTransaction()) {

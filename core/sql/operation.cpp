@@ -1,6 +1,8 @@
 #include "core/sql/operation.h"
 
 #include "core/records/QvParameters.h"
+#include "core/records/recorddata.h"
+#include "core/records/recordset.h"
 #include "core/sql/dberror.h"
 #include "core/sql/dbguard.h"
 #include "core/utl_public.h"
@@ -24,10 +26,28 @@ int runGuarded(QString& ErrMsg, const std::function<void()>& action) {
 }
 
 namespace {
+// The connection string of the last Env bag an operation of this thread was
+// given, told by the bag's rows and their version: every operation is given
+// the same bag, and looking an entry up in it cost a good part of the
+// operation's own work. The rows are held, so that no other rows can take
+// their place while they are known.
+struct LastConnStr {
+    std::shared_ptr<RecordData> rows;
+    std::uint64_t version = 0;
+    QString connStr;
+};
+
 QString clearedConnStr(const QVariant& Env, QString& ErrMsg, QVariant& Result) {
     ErrMsg.clear();
     Result = QVariant();
-    return bagText(Env, QStringLiteral("DBconnStr"));
+    thread_local LastConnStr last;
+    const RecordSetPtr bag = recordSetFrom(Env);
+    if (!bag) return bagText(Env, QStringLiteral("DBconnStr"));
+    const std::shared_ptr<RecordData>& rows = bag->data();
+    const std::uint64_t version = rows->version();
+    if (rows != last.rows || version != last.version)
+        last = LastConnStr{rows, version, bagText(Env, QStringLiteral("DBconnStr"))};
+    return last.connStr;
 }
 } // namespace
 

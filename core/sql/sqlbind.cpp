@@ -4,6 +4,8 @@
 
 #include <QLocale>
 #include <cmath>
+#include <optional>
+#include <string_view>
 
 namespace qv {
 
@@ -54,6 +56,10 @@ QString plainText(const QVariant& v) {
 }
 
 QVariant integerValue(const QVariant& v, const BindColumn& column) {
+    // A key or a count as it comes, without the general conversion.
+    if (v.metaType().id() == QMetaType::Int)
+        return QVariant(qlonglong(*static_cast<const int*>(v.constData())));
+    if (v.metaType().id() == QMetaType::LongLong) return v;
     if (isText(v)) {
         const QString t = v.toString().trimmed();
         if (t.isEmpty()) return QVariant(qlonglong(0));
@@ -91,9 +97,30 @@ QVariant floatValue(const QVariant& v, const BindColumn& column) {
     return QVariant(d);
 }
 
+// An amount's text with no blank, separator or character beyond ASCII (as
+// amounts nearly always come) read where it is: Currency::fromString's
+// trimming, removal of separators and conversion would each copy it and
+// leave it as it is. Nothing for any other text (fromString reads it); else
+// the amount read, or none when the text is no amount.
+std::optional<std::optional<Currency>> plainAmount(const QString& t) {
+    constexpr qsizetype kMax = 64;
+    if (t.isEmpty() || t.size() > kMax) return std::nullopt;
+    char ascii[kMax];
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const char16_t c = t[i].unicode();
+        if (c <= u' ' || c > u'~' || c == u',') return std::nullopt;
+        ascii[i] = char(c);
+    }
+    return Currency::fromAscii(std::string_view(ascii, std::size_t(t.size())));
+}
+
 QVariant currencyValue(const QVariant& v, const BindColumn& column) {
     if (v.metaType() == QMetaType::fromType<Currency>()) return v;
     if (isText(v)) {
+        if (const auto plain = plainAmount(*static_cast<const QString*>(v.constData()))) {
+            if (!*plain) refuse(column, v.toString(), "金额");
+            return QVariant::fromValue(**plain);
+        }
         const QString t = v.toString().trimmed();
         if (t.isEmpty()) return QVariant::fromValue(Currency());
         const std::optional<Currency> c = Currency::fromString(t);
@@ -204,13 +231,13 @@ void checkSearchText(const QString& text) {
 
 QVariant bindValue(const QVariant& value, const BindColumn& column) {
     if (!value.isValid() || isNull(value)) return Null();
-    if (!isText(value) && value.isNull()) return Null();
+    const bool text = isText(value);
+    if (!text && value.isNull()) return Null();
     switch (column.kind) {
     case FieldKind::Text:
     case FieldKind::Memo: {
         // Text, as nearly every value comes, is read where it is: no copy of
         // it is made to look at it, and the value itself goes on.
-        const bool text = isText(value);
         const QString made = text ? QString() : plainText(value);
         const QString& t = text ? *static_cast<const QString*>(value.constData()) : made;
         // A text column gives back what it was given or nothing: bytes that

@@ -22,6 +22,7 @@
 #include <QUrl>
 #include <QVarLengthArray>
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -81,6 +82,10 @@ struct LeadingWord {
     bool is(const char* word) const { return letters[0] == word[0] && std::strcmp(letters, word) == 0; }
 };
 
+// How a column's cells go into the record set. MoneyRaw: a column of the
+// program's money type, whose cells are whole ten-thousandths already.
+enum class Put : std::uint8_t { Text, Int32, Int64, Bool, Float, Money, MoneyRaw, Parsed, Blob };
+
 // What a kept statement's runs share: its placeholders' names, and the
 // fields of its rows while the compiled form they were read from stands.
 struct StmtLayout {
@@ -89,7 +94,7 @@ struct StmtLayout {
     QStringList names;  // bare, lower-cased, by position
     int prepares = -1;  // SQLite's count of recompilations the fields hold for
     FieldDefs defs;
-    std::vector<bool> money;
+    std::vector<Put> puts; // how each field's cells are read
     void readNames(sqlite3_stmt* st) {
         namesRead = true;
         named = true;
@@ -206,8 +211,10 @@ void bindOne(sqlite3* h, sqlite3_stmt* st, int i, const QVariant& value, BoundTe
             throwSqlite(h);
         return;
     }
-    if ((type.id() == QMetaType::Int || type.id() == QMetaType::LongLong) && !value.isNull()) {
-        // Keys and counts, the commonest values after texts, without the general conversion.
+    if ((type.id() == QMetaType::Int || type.id() == QMetaType::LongLong) && !value.data_ptr().is_null) {
+        // Keys and counts, the commonest values after texts, without the
+        // general conversion (nor a call to tell a typed null: for a number
+        // isNull() is the flag read here).
         const qint64 n = type.id() == QMetaType::Int ? *static_cast<const int*>(value.constData())
                                                      : *static_cast<const qint64*>(value.constData());
         if (sqlite3_bind_int64(st, i, n) != SQLITE_OK) throwSqlite(h);
@@ -230,15 +237,14 @@ void bindOne(sqlite3* h, sqlite3_stmt* st, int i, const QVariant& value, BoundTe
         rc = sqlite3_bind_text(st, i, texts.last().constData(), int(texts.last().size()), SQLITE_STATIC);
         break;
     case NativeValue::Blob:
-        rc = sqlite3_bind_blob(st, i, v.bytes.constData(), int(v.bytes.size()), SQLITE_TRANSIENT);
+        // Held till the run ends, as texts are: a kept statement keeps no
+        // copy of a document between its runs.
+        texts.keep(std::move(v.bytes));
+        rc = sqlite3_bind_blob(st, i, texts.last().constData(), int(texts.last().size()), SQLITE_STATIC);
         break;
     }
     if (rc != SQLITE_OK) throwSqlite(h);
 }
-
-// How a column's cells go into the record set. MoneyRaw: a column of the
-// program's money type, whose cells are whole ten-thousandths already.
-enum class Put : std::uint8_t { Text, Int32, Int64, Bool, Float, Money, MoneyRaw, Parsed, Blob };
 
 Put putFor(FieldKind k) {
     switch (k) {
@@ -401,22 +407,22 @@ RecordSetPtr readSqliteRows(const native::SqliteStatement& statement, StmtLayout
         d.name = QString::fromUtf8(sqlite3_column_name(st, c));
         defs.push_back(d);
     }
+    std::vector<Put> puts;
     if (!known) {
         makeUnique(defs);
+        puts.reserve(std::size_t(ncol));
+        for (int c = 0; c < ncol; ++c)
+            puts.push_back(money[std::size_t(c)] ? Put::MoneyRaw : putFor(defs.at(c).kind));
         if (layout && fixed) {
             layout->prepares = prepares;
             layout->defs = defs;
-            layout->money = money;
+            layout->puts = puts;
         }
     }
-    // The kept fields and money columns are read where they are: a copy of
-    // them (or a write access to the shared list, which copies it) per run
-    // cost more than reading the row.
-    const std::vector<bool>& isMoney = known ? layout->money : money;
-    std::vector<Put> puts;
-    puts.reserve(std::size_t(ncol));
-    for (int c = 0; c < ncol; ++c)
-        puts.push_back(isMoney[std::size_t(c)] ? Put::MoneyRaw : putFor(defs.at(c).kind));
+    // The kept fields and the ways their cells are read are used where they
+    // are: a copy of them (or a write access to the shared list, which copies
+    // it) per run cost more than reading the row.
+    const std::vector<Put>& putsOfRun = known ? layout->puts : puts;
 
     // Row by row into the record set as SQLite steps: its columns grow
     // without copying or clearing what they hold, so nothing is gained by
@@ -426,7 +432,7 @@ RecordSetPtr readSqliteRows(const native::SqliteStatement& statement, StmtLayout
     RecordData& d = *r.data();
     while (row) {
         const Bookmark b = r.appendRowUnshown();
-        putRow(r, d, b, d.rowCount() - 1, st, puts);
+        putRow(r, d, b, d.rowCount() - 1, st, putsOfRun);
         row = statement.step();
     }
     r.showUnshownRows();
@@ -466,7 +472,10 @@ struct KeptStmt {
 // A statement's text with its hash, computed once for the run's finding the
 // statement and keeping it.
 struct StmtKey {
-    QString text;
+    // A caller's string of the same text may take the place of the one kept
+    // (equal texts have equal hashes), so that the caller's next runs find the
+    // statement by the string itself (see SqliteStatementCache::takeSame).
+    mutable QString text;
     std::size_t hash;
     explicit StmtKey(const QString& sql) : text(sql), hash(statementHash(sql)) {}
     bool operator==(const StmtKey& o) const { return hash == o.hash && text == o.text; }
@@ -476,58 +485,91 @@ struct StmtKeyHash {
 };
 
 class SqliteStatementCache {
+    using Kept = std::unordered_map<StmtKey, KeptStmt, StmtKeyHash>;
+
 public:
+    using Entry = Kept::value_type;
+    // The kept statement whose text is the very string given: the string
+    // data of its key, which a caller that keeps its texts passes again and
+    // again. Found without hashing the text or comparing it with the kept
+    // one, each a good part of a short statement's run; nullptr when no
+    // statement is known by this string, or the one known is running. The
+    // key holds the data it is told by, so that data can neither change nor
+    // be freed for another text to take its place; a text the string does
+    // not own (a literal, raw data) is never found so.
+    Entry* takeSame(sqlite3* h, const QString& sql) {
+        const auto& given = sql.data_ptr();
+        if (!given.d) return nullptr;
+        QMutexLocker lock(&mutex_);
+        Conn* conn = connOf(h);
+        if (!conn) return nullptr;
+        Entry* e = conn->byString[slotOf(given.ptr)];
+        if (!e || e->second.busy) return nullptr;
+        const auto& held = e->first.text.data_ptr();
+        if (held.d != given.d || held.ptr != given.ptr || held.size != given.size) return nullptr;
+        e->second.busy = true;
+        return e;
+    }
     // The kept statement of the text, marked busy till it is given back or
     // dropped; nullptr when none is kept, or the kept one is running.
-    KeptStmt* take(sqlite3* h, const StmtKey& sql) {
+    Entry* take(sqlite3* h, const StmtKey& sql) {
         QMutexLocker lock(&mutex_);
-        const auto conn = conns_.find(h);
-        if (conn == conns_.end()) return nullptr;
-        const auto it = conn->second.find(sql);
-        if (it == conn->second.end() || it->second.busy) return nullptr;
+        Conn* conn = connOf(h);
+        if (!conn) return nullptr;
+        const auto it = conn->kept.find(sql);
+        if (it == conn->kept.end() || it->second.busy) return nullptr;
         it->second.busy = true;
-        return &it->second;
+        knowByString(*conn, *it, sql.text);
+        return &*it;
     }
-    // A taken statement after a sound run: reset, its values cleared, for the next.
+    // A taken statement after a sound run: reset for the next. Its values
+    // stay bound, unread: every run binds each placeholder again before its
+    // first step, and every value is bound where it is (SQLITE_STATIC), so
+    // clearing them would only cost a pass over them.
     void giveBack(KeptStmt* kept) {
-        kept->st.reset();
+        sqlite3_reset(kept->st.get());
         QMutexLocker lock(&mutex_);
         kept->busy = false;
     }
     // A taken statement after a failed run: finalised, and no longer kept.
-    void drop(sqlite3* h, const StmtKey& sql) {
+    void drop(sqlite3* h, Entry* taken) {
         native::SqliteStatement st; // finalised outside the lock
         QMutexLocker lock(&mutex_);
-        const auto conn = conns_.find(h);
-        if (conn == conns_.end()) return;
-        const auto it = conn->second.find(sql);
-        if (it == conn->second.end()) return;
+        Conn* conn = connOf(h);
+        if (!conn) return;
+        const auto it = conn->kept.find(taken->first);
+        if (it == conn->kept.end()) return;
+        for (Entry*& e : conn->byString)
+            if (e == &*it) e = nullptr;
         st = std::move(it->second.st);
-        conn->second.erase(it);
+        conn->kept.erase(it);
     }
     // A statement compiled for a sound run: kept for the next run of its
     // text while there is room and none is kept yet, else finalised.
     void keep(sqlite3* h, const StmtKey& sql, KeptStmt kept) {
-        kept.st.reset();
+        sqlite3_reset(kept.st.get());
         QMutexLocker lock(&mutex_);
-        Kept& all = conns_[h];
-        if (all.size() < kMaxStatements) {
-            const auto [it, added] = all.try_emplace(sql);
+        Conn& conn = conns_[h];
+        if (conn.kept.size() < kMaxStatements) {
+            const auto [it, added] = conn.kept.try_emplace(sql);
             if (added) {
                 it->second = std::move(kept);
                 it->second.busy = false;
+                knowByString(conn, *it, sql.text);
                 return;
             }
         }
         // Not kept: finalised once the lock is given up.
     }
     void forget(sqlite3* h) {
-        Kept kept; // finalised outside the lock
+        Conn conn; // finalised outside the lock
         QMutexLocker lock(&mutex_);
-        const auto conn = conns_.find(h);
-        if (conn == conns_.end()) return;
-        kept = std::move(conn->second);
-        conns_.erase(conn);
+        const auto it = conns_.find(h);
+        if (it == conns_.end()) return;
+        conn = std::move(it->second);
+        conns_.erase(it);
+        lastHandle_ = nullptr;
+        lastConn_ = nullptr;
     }
     // The statements of reading and writing rows, and those of the
     // transaction: never a session or schema statement.
@@ -541,9 +583,39 @@ public:
 
 private:
     static constexpr std::size_t kMaxStatements = 128;
-    using Kept = std::unordered_map<StmtKey, KeptStmt, StmtKeyHash>;
+    // Statements known by their string, by where its characters lie: a slot
+    // taken by another string is only a statement not found so.
+    static constexpr std::size_t kByString = 32;
+    struct Conn {
+        Kept kept;
+        std::array<Entry*, kByString> byString{};
+    };
+    static std::size_t slotOf(const char16_t* chars) {
+        const auto at = reinterpret_cast<std::uintptr_t>(chars);
+        return ((at >> 4) ^ (at >> 10)) % kByString;
+    }
+    // The caller's string is held as the key's text from now on (when it
+    // owns its characters), and the statement found by it.
+    static void knowByString(Conn& conn, Entry& e, const QString& sql) {
+        const auto& given = sql.data_ptr();
+        if (!given.d) return;
+        if (e.first.text.data_ptr().d != given.d) e.first.text = sql;
+        conn.byString[slotOf(given.ptr)] = &e;
+    }
+    // Asked for the same connection statement after statement: the last one
+    // found is tried first.
+    Conn* connOf(sqlite3* h) {
+        if (h == lastHandle_) return lastConn_;
+        const auto it = conns_.find(h);
+        if (it == conns_.end()) return nullptr;
+        lastHandle_ = h;
+        lastConn_ = &it->second;
+        return lastConn_;
+    }
     QMutex mutex_;
-    std::unordered_map<sqlite3*, Kept> conns_;
+    std::unordered_map<sqlite3*, Conn> conns_;
+    sqlite3* lastHandle_ = nullptr;
+    Conn* lastConn_ = nullptr;
 };
 
 SqliteStatementCache& sqliteStatements() {
@@ -555,17 +627,17 @@ SqliteStatementCache& sqliteStatements() {
 // that ended without a failure, finalised otherwise.
 struct CachedStmt {
     sqlite3* h;
-    std::optional<StmtKey> key; // set for a statement worth keeping
-    KeptStmt* taken = nullptr;  // the cache's own, when it had one
-    KeptStmt own;               // compiled for this run
+    std::optional<StmtKey> key;                   // set for a statement worth keeping, found by its text
+    SqliteStatementCache::Entry* taken = nullptr; // the cache's own, when it had one
+    KeptStmt own;                                 // compiled for this run
     bool ok = false;
-    KeptStmt& stmt() { return taken ? *taken : own; }
+    KeptStmt& stmt() { return taken ? taken->second : own; }
     ~CachedStmt() {
         if (taken) {
             if (ok)
-                sqliteStatements().giveBack(taken);
+                sqliteStatements().giveBack(&taken->second);
             else
-                sqliteStatements().drop(h, *key);
+                sqliteStatements().drop(h, taken);
             return;
         }
         if (own.st && key && ok) sqliteStatements().keep(h, *key, std::move(own));
@@ -582,12 +654,12 @@ bool changesTables(QStringView sql) {
 }
 
 SqlOutcome runSqlite(sqlite3* h, const QString& sql, const SqlParams& params) {
-    CachedStmt g{h, std::nullopt, nullptr, {}};
-    if (SqliteStatementCache::worthKeeping(sql)) {
+    CachedStmt g{h, std::nullopt, sqliteStatements().takeSame(h, sql), {}};
+    if (!g.taken && SqliteStatementCache::worthKeeping(sql)) {
         g.key.emplace(sql);
         g.taken = sqliteStatements().take(h, *g.key);
     }
-    const bool keep = g.key.has_value();
+    const bool keep = g.taken || g.key;
     SqlOutcome out;
     KeptStmt& s = g.stmt();
     if (!s.st) {
@@ -646,7 +718,10 @@ QString SqliteDialect::beginSql(TxMode mode) const {
     // A deferred BEGIN that later writes fails at once with "database is
     // locked" when another connection wrote in between, whatever the busy
     // timeout; IMMEDIATE takes the write lock first and waits for it.
-    return mode == TxMode::Write ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
+    // Texts made once that own their characters, unlike literals: the kept
+    // statement of such a text is found by the string itself.
+    static const QString write = QString::fromLatin1("BEGIN IMMEDIATE"), read = QString::fromLatin1("BEGIN");
+    return mode == TxMode::Write ? write : read;
 }
 
 QString SqliteDialect::keyLockSql(const QStringList&) const {
@@ -861,13 +936,47 @@ std::optional<QVarLengthArray<QStringView, 2>> transactionControl(const QString&
 }
 } // namespace
 
+namespace {
+// The strings last found to be one transaction-control statement as they
+// stand (a transaction's own texts, sent every operation), known then by the
+// string itself as kept statements are: held, so that their characters can
+// neither change nor become another text's.
+class KnownControl {
+public:
+    bool has(const QString& sql) const {
+        const auto& given = sql.data_ptr();
+        if (!given.d) return false;
+        for (const QString& s : held_) {
+            const auto& k = s.data_ptr();
+            if (k.d == given.d && k.ptr == given.ptr && k.size == given.size) return true;
+        }
+        return false;
+    }
+    void add(const QString& sql) {
+        if (!sql.data_ptr().d) return;
+        held_[next_] = sql;
+        next_ = (next_ + 1) % held_.size();
+    }
+
+private:
+    std::array<QString, 4> held_;
+    std::size_t next_ = 0;
+};
+} // namespace
+
 qint64 SqliteDialect::runScript(const QSqlDatabase& db, const QString& sql) const {
     sqlite3* h = handle(db);
+    thread_local KnownControl known;
+    if (known.has(sql)) {
+        runSqlite(h, sql, {});
+        return 0;
+    }
     if (const auto control = transactionControl(sql)) {
         // They change no rows. A text of one statement runs as it stands,
         // without a copy of it.
         for (const QStringView part : *control)
             runSqlite(h, part.size() == sql.size() ? sql : part.toString(), {});
+        if (control->size() == 1 && control->front().size() == sql.size()) known.add(sql);
         return 0;
     }
     const QByteArray text = sql.toUtf8();

@@ -14,6 +14,7 @@
 #include <QVarLengthArray>
 #include <malloc.h>
 
+#include <atomic>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -48,9 +49,18 @@ struct Deferred {
 };
 QMutex deferredMutex;
 QHash<QString, Deferred> deferred;
+// Whether anything is kept back, for asking without the lock before every
+// statement (on the embedded database nothing ever is). A connection's own
+// entries are made and ended on its thread, so that thread never misses them.
+std::atomic<bool> anyDeferred{false};
+
+void noteDeferred() {
+    anyDeferred.store(!deferred.isEmpty(), std::memory_order_relaxed);
+}
 
 // The statements kept back.
 QStringList deferredOf(const QSqlDatabase& db) {
+    if (!anyDeferred.load(std::memory_order_relaxed)) return {};
     QMutexLocker lock(&deferredMutex);
     if (deferred.isEmpty()) return {};
     const auto it = deferred.constFind(db.connectionName());
@@ -66,6 +76,7 @@ void deferBegin(const QSqlDatabase& db, const QString& beginSql) {
     }
     QMutexLocker lock(&deferredMutex);
     deferred.insert(db.connectionName(), Deferred{{beginSql}, true});
+    noteDeferred();
 }
 
 void deferStatement(const QSqlDatabase& db, const QString& sql) {
@@ -75,9 +86,11 @@ void deferStatement(const QSqlDatabase& db, const QString& sql) {
     }
     QMutexLocker lock(&deferredMutex);
     deferred[db.connectionName()].statements.append(sql);
+    noteDeferred();
 }
 
 bool undeferLast(const QSqlDatabase& db, const QString& sql) {
+    if (!anyDeferred.load(std::memory_order_relaxed)) return false;
     QMutexLocker lock(&deferredMutex);
     if (deferred.isEmpty()) return false;
     const auto it = deferred.find(db.connectionName());
@@ -85,10 +98,12 @@ bool undeferLast(const QSqlDatabase& db, const QString& sql) {
     if (it->opens && it->statements.size() == 1) return false; // a BEGIN stays
     it->statements.removeLast();
     if (it->statements.isEmpty()) deferred.erase(it);
+    noteDeferred();
     return true;
 }
 
 bool beginDeferred(const QSqlDatabase& db) {
+    if (!anyDeferred.load(std::memory_order_relaxed)) return false;
     QMutexLocker lock(&deferredMutex);
     if (deferred.isEmpty()) return false;
     const auto it = deferred.constFind(db.connectionName());
@@ -96,12 +111,14 @@ bool beginDeferred(const QSqlDatabase& db) {
 }
 
 bool dropDeferredBegin(const QSqlDatabase& db) {
+    if (!anyDeferred.load(std::memory_order_relaxed)) return false;
     QMutexLocker lock(&deferredMutex);
     if (deferred.isEmpty()) return false;
     const auto it = deferred.find(db.connectionName());
     if (it == deferred.end()) return false;
     const bool opens = it->opens;
     deferred.erase(it);
+    noteDeferred();
     return opens;
 }
 

@@ -3,11 +3,14 @@
 #include "core/sql/dbcause.h"
 #include "core/text/textorder.h"
 
+#include <QMutex>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QVariant>
+#include <algorithm>
 #include <sqlite3.h>
 #include <utility>
+#include <vector>
 
 namespace qv::native {
 
@@ -20,10 +23,65 @@ void* handleOf(const QSqlDatabase& db, const char* typeName) {
     if (!v.isValid() || qstrcmp(v.typeName(), typeName) != 0) return nullptr;
     return *static_cast<void* const*>(v.constData());
 }
+
+// The handles of the embedded connections open now that the program opened
+// itself, by their driver: asking a driver for its handle makes a QVariant and
+// compares type names, and an operation asks a dozen times. A driver's handle
+// is only replaced by closing and opening it again, which the program does
+// through openConnection and closeConnection alone; a driver that goes takes
+// its entry with it.
+struct KnownHandle {
+    const QSqlDriver* driver;
+    sqlite3* handle;
+    QMetaObject::Connection gone; // the driver's destruction
+};
+QBasicMutex knownMutex;
+// A handful: the pool's and those in use. Never destroyed, since a driver may
+// go at exit after this file's objects.
+std::vector<KnownHandle>& knownHandles() {
+    static auto* known = new std::vector<KnownHandle>;
+    return *known;
+}
+
+void forgetDriver(const QSqlDriver* driver) {
+    QMetaObject::Connection gone;
+    {
+        const QMutexLocker lock(&knownMutex);
+        std::vector<KnownHandle>& known = knownHandles();
+        const auto it = std::find_if(known.begin(), known.end(),
+                                     [driver](const KnownHandle& k) { return k.driver == driver; });
+        if (it == known.end()) return;
+        gone = it->gone;
+        known.erase(it);
+    }
+    QObject::disconnect(gone);
+}
 } // namespace
 
 sqlite3* sqliteHandle(const QSqlDatabase& db) {
+    if (!db.isOpen()) return nullptr;
+    {
+        const QSqlDriver* driver = db.driver();
+        const QMutexLocker lock(&knownMutex);
+        for (const KnownHandle& k : knownHandles())
+            if (k.driver == driver) return k.handle;
+    }
     return static_cast<sqlite3*>(handleOf(db, "sqlite3*"));
+}
+
+void knowSqliteHandle(const QSqlDatabase& db) {
+    sqlite3* h = static_cast<sqlite3*>(handleOf(db, "sqlite3*"));
+    if (!h) return;
+    const QSqlDriver* driver = db.driver();
+    forgetDriver(driver);
+    const QMetaObject::Connection gone =
+        QObject::connect(driver, &QObject::destroyed, [driver] { forgetDriver(driver); });
+    const QMutexLocker lock(&knownMutex);
+    knownHandles().push_back(KnownHandle{driver, h, gone});
+}
+
+void forgetSqliteHandle(const QSqlDatabase& db) {
+    forgetDriver(db.driver());
 }
 
 pg_conn* pgHandle(const QSqlDatabase& db) {
@@ -64,11 +122,6 @@ bool SqliteStatement::step() const {
     if (rc == SQLITE_ROW) return true;
     if (rc != SQLITE_DONE) throw sqliteError(sqlite3_db_handle(st_));
     return false;
-}
-
-void SqliteStatement::reset() const {
-    sqlite3_reset(st_);
-    sqlite3_clear_bindings(st_);
 }
 
 QString SqliteStatement::text(int c) const {

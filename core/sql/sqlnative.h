@@ -16,6 +16,13 @@ namespace qv::native {
 
 // The connection's sqlite3 handle; nullptr when it is no open SQLite connection.
 sqlite3* sqliteHandle(const QSqlDatabase& db);
+// The handle of a connection just opened, known from now on until
+// forgetSqliteHandle (before the connection closes) or until its driver goes:
+// found then without asking the driver (see openConnection and
+// closeConnection, the only places that open and close the program's
+// connections).
+void knowSqliteHandle(const QSqlDatabase& db);
+void forgetSqliteHandle(const QSqlDatabase& db);
 // The connection's libpq handle; throws DbError when it is no open PostgreSQL
 // connection.
 pg_conn* pgHandle(const QSqlDatabase& db);
@@ -48,8 +55,6 @@ public:
 
     // One step: true with a row to read, false at the end.
     bool step() const;
-    // Back to its start with no value bound, ready for the next run.
-    void reset() const;
     // Column c of the current row as text.
     QString text(int c) const;
 

@@ -171,22 +171,29 @@ public:
         return true;
     }
     bool text(QString& t) {
+        QByteArrayView units;
+        if (!text(units)) return false;
+        t = textOf(units);
+        return true;
+    }
+    // The text as it lies: its UTF-16 units big-endian, a null view for a null text.
+    bool text(QByteArrayView& units) {
         quint32 n = 0;
         if (!u32(n)) return false;
         if (n == 0xFFFFFFFFu) {
-            t = QString();
+            units = QByteArrayView();
             return true;
         }
         if ((n & 1) || quint64(end_ - p_) < n) return false;
-        // A text of its own is filled where it is: the column names of a row
-        // are read one after the other into one.
-        if (t.isDetached() && !t.isNull())
-            t.resize(qsizetype(n / 2));
-        else
-            t = QString(qsizetype(n / 2), Qt::Uninitialized);
-        qFromBigEndian<char16_t>(p_, n / 2, t.data());
+        units = QByteArrayView(p_, qsizetype(n));
         p_ += n;
         return true;
+    }
+    static QString textOf(QByteArrayView units) {
+        if (units.isNull()) return QString();
+        QString t(units.size() / 2, Qt::Uninitialized);
+        qFromBigEndian<char16_t>(units.data(), units.size() / 2, t.data());
+        return t;
     }
     bool bytes(QByteArray& b) {
         quint32 n = 0;
@@ -206,6 +213,11 @@ private:
     const char* end_;
 };
 } // namespace
+
+const QString& asReadEntry() {
+    static const QString key = QString::fromLatin1(kAsReadEntry);
+    return key;
+}
 
 QByteArray packAsRead(const QList<QPair<QString, QVariant>>& values) {
     QByteArray bytes;
@@ -259,15 +271,17 @@ QByteArray packAsRead(const QList<QPair<QString, QVariant>>& values) {
 
 namespace {
 // The entries in the order packed, each column named by what key makes of
-// the name read (which it may keep, or leave for the next name).
-template <class Key, class KeyOf> QList<QPair<Key, QVariant>> readAsRead(const QVariant& packed, KeyOf key) {
+// the name's units as they lie (big-endian UTF-16).
+template <class Key, class KeyOf>
+QList<QPair<Key, QVariant>> readAsRead(const QVariant& packed, KeyOf key, qsizetype expected = 0) {
     QList<QPair<Key, QVariant>> values;
     if (packed.metaType().id() != QMetaType::QByteArray) return values;
     const QByteArray bytes = packed.toByteArray();
     AsReadReader in(bytes);
     quint8 version = 0;
     if (!in.byte(version) || version != kAsReadVersion) return values;
-    QString column;
+    values.reserve(expected);
+    QByteArrayView column;
     while (!in.atEnd()) {
         quint8 tag = 0;
         if (!in.text(column) || !in.byte(tag)) return {};
@@ -310,11 +324,26 @@ template <class Key, class KeyOf> QList<QPair<Key, QVariant>> readAsRead(const Q
 } // namespace
 
 QList<QPair<QString, QVariant>> unpackAsRead(const QVariant& packed) {
-    return readAsRead<QString>(packed, [](QString& column) { return std::exchange(column, QString()); });
+    return readAsRead<QString>(packed, [](QByteArrayView column) { return AsReadReader::textOf(column); });
 }
 
 QList<QPair<int, QVariant>> unpackAsRead(const QVariant& packed, const TableDesc& table) {
-    return readAsRead<int>(packed, [&](const QString& column) { return table.columnIndex(column); });
+    // A name is looked for as it lies, as packed it is spelt as the column
+    // nearly always: a text made of each name, and the search for it, cost
+    // more than the rest of reading the row.
+    const auto index = [&](QByteArrayView units) {
+        const qsizetype n = units.size() / 2;
+        for (int i = 0; i < table.columns.size(); ++i) {
+            const QString& name = table.columns.at(i).name;
+            if (name.size() != n) continue;
+            qsizetype k = 0;
+            while (k < n && qFromBigEndian<char16_t>(units.data() + 2 * k) == name.at(k).unicode())
+                ++k;
+            if (k == n) return i;
+        }
+        return table.columnIndex(AsReadReader::textOf(units));
+    };
+    return readAsRead<int>(packed, index, table.columns.size());
 }
 
 } // namespace qv

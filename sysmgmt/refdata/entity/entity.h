@@ -56,6 +56,8 @@ struct ColumnDesc {
 // the row no longer holds them (someone changed it since). Packed as bytes,
 // since a bag reads every value back as text and a Null as absent.
 inline constexpr const char* kAsReadEntry = "@asread";
+// kAsReadEntry as the bag's key, made once.
+const QString& asReadEntry();
 
 struct TableDesc;
 

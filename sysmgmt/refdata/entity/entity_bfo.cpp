@@ -30,11 +30,9 @@ void EntityBfo::takeRows(QVariant& Result) const {
 }
 
 QList<QVariant> EntityBfo::columnValues(const TQvParameters& bag, int from) const {
-    QStringList names;
-    names.reserve(desc().columns.size() - from);
-    for (int i = from; i < desc().columns.size(); ++i)
-        names.append(desc().column(i).name);
-    return bag.GetParams(names);
+    // The names the table's texts keep: a list made per save cost a tenth of the read.
+    const QStringList names = dpo_.columnNames();
+    return bag.GetParams(from == 0 ? names : names.mid(from));
 }
 
 void EntityBfo::setFromBag(const TQvParameters& bag, int from) {
@@ -130,7 +128,7 @@ int EntityBfo::Query(const QVariant&, int rid, int&, QString& ErrMsg, QVariant& 
 int EntityBfo::Update(const QVariant&, int rid, const QVariant& Values, int&, QString& ErrMsg,
                       QVariant& Result) {
     const TQvParameters bag = bagOf(Values);
-    return UpdateValues(rid, columnValues(bag), bag.GetParam(QLatin1String(kAsReadEntry)), ErrMsg, Result);
+    return UpdateValues(rid, columnValues(bag), bag.GetParam(asReadEntry()), ErrMsg, Result);
 }
 
 int EntityBfo::UpdateValues(int rid, const QList<QVariant>& values, const QVariant& packedAsRead,
@@ -147,7 +145,7 @@ int EntityBfo::UpdateValues(int rid, const QList<QVariant>& values, const QVaria
     // values a dialog shows, and a table of them by name cost more to build
     // and ask than this.
     for (auto& [i, value] : unpackAsRead(packedAsRead, desc()))
-        if (i > 0 && dpo_.isSet(i)) dpo_.SetAsRead(i, value);
+        if (i > 0 && dpo_.isSet(i)) dpo_.SetAsRead(i, std::move(value));
     dpo_.Update();
     takeRows(Result);
     return 1;

@@ -19,14 +19,31 @@ FieldKind columnFieldKind(ColumnKind kind) {
     }
 }
 
+namespace {
+
+// Text for a text column, as nearly every value of a save comes, that binds
+// as it stands: it holds no zero character and is short enough for `size`
+// (0: any length). A column made for each such value, to be given the value
+// back, cost more than the save's use of it.
+bool bindsAsItStands(const ColumnDesc& c, const QVariant& value, int size) {
+    if (c.kind != ColumnKind::Text || value.metaType().id() != QMetaType::QString) return false;
+    const QString& t = *static_cast<const QString*>(value.constData());
+    return !t.isNull() && (size <= 0 || t.size() <= size) && !t.contains(QChar(0));
+}
+
+} // namespace
+
 QVariant columnValueForBinding(const ColumnDesc& c, const QVariant& value) {
+    if (bindsAsItStands(c, value, 0)) return value;
     return bindValue(value,
                      BindColumn{c.name, c.label.isEmpty() ? c.name : c.label, columnFieldKind(c.kind)});
 }
 
 QVariant columnValueForWriting(const ColumnDesc& c, const QVariant& value) {
-    return bindValue(value, BindColumn{c.name, c.label.isEmpty() ? c.name : c.label, columnFieldKind(c.kind),
-                                       c.kind == ColumnKind::Text ? c.size : 0});
+    const int size = c.kind == ColumnKind::Text ? c.size : 0;
+    if (bindsAsItStands(c, value, size)) return value;
+    return bindValue(value,
+                     BindColumn{c.name, c.label.isEmpty() ? c.name : c.label, columnFieldKind(c.kind), size});
 }
 
 RecordSetPtr entitySelect(const QSqlDatabase& conn, const SqlStatement& stmt) {

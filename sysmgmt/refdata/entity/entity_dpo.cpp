@@ -9,7 +9,9 @@
 
 #include <QHash>
 #include <QMutex>
+#include <QVarLengthArray>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <optional>
@@ -47,11 +49,22 @@ struct TableTexts {
     // own work on it, and was hashed again by the translation's cache, which
     // knows a kept text by its characters' address. Under the texts' lock.
     mutable QHash<std::pair<const SqlDialect*, QByteArray>, QString> updates;
+    // The description's columns these were made from, shared with it.
+    QList<ColumnDesc> describedColumns;
+    // Its dictionary columns, shared with it, and the index of each.
+    QList<DictColumn> dictColumns;
+    QList<int> dictIndexes;
 
     bool madeFrom(const TableDesc& d) const {
-        // Asked on every statement: a name copied from the description
-        // shares its characters while neither changed, and is told equal
-        // without comparing them.
+        // Asked on every statement. A list or text copied from the
+        // description shares its items with it, and a change to either gives
+        // the changed one items of its own: sharing them still, they are the
+        // same, told without comparing a column.
+        if (describedColumns.constData() == d.columns.constData() &&
+            describedColumns.size() == d.columns.size() && altKey.constData() == d.altKey.constData() &&
+            altKey.size() == d.altKey.size() && table.constData() == d.table.constData() &&
+            table.size() == d.table.size() && keepsOrderno == d.insertKeepsOrderno)
+            return true;
         const auto same = [](const QString& a, const QString& b) {
             return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
         };
@@ -154,7 +167,12 @@ void EntityDpo::FillEmpty() {
 
 void EntityDpo::NullToEmpty() {
     for (int i = 1; i < int(values_.size()); ++i) {
-        if (!values_[i].isValid() || !textOf(values_[i]).isEmpty()) continue;
+        const QVariant& v = values_[i];
+        if (!v.isValid()) continue;
+        // Text, as nearly every value comes, is looked at where it is: its
+        // text made for the question cost more than the rest of the loop.
+        const bool text = v.metaType().id() == QMetaType::QString;
+        if (!(text ? static_cast<const QString*>(v.constData())->isEmpty() : textOf(v).isEmpty())) continue;
         values_[i] = emptyValueOf(desc_.column(i));
     }
 }
@@ -173,6 +191,25 @@ QVariant EntityDpo::Get(const QString& column) const {
 
 QVariant EntityDpo::GetColumnList() const {
     return desc_.columnList();
+}
+
+QStringList EntityDpo::columnNames() const {
+    return tableTexts()->columns;
+}
+
+QList<int> EntityDpo::columnIndexes(const QList<DictColumn>& columns) const {
+    // The description's own list, as every save passes it, still shares its
+    // items with the texts' copy while neither changed: its indexes were
+    // found once, where a search by name per column and save cost as much as
+    // reading the bag's values for them.
+    const std::shared_ptr<const TableTexts> t = tableTexts();
+    if (t->dictColumns.constData() == columns.constData() && t->dictColumns.size() == columns.size())
+        return t->dictIndexes;
+    QList<int> indexes;
+    indexes.reserve(columns.size());
+    for (const DictColumn& d : columns)
+        indexes.append(desc_.columnIndex(d.column));
+    return indexes;
 }
 
 // ---- checks ------------------------------------------------------------------
@@ -235,6 +272,10 @@ std::shared_ptr<const TableTexts> EntityDpo::tableTexts() const {
     t->table = desc_.table;
     t->altKey = desc_.altKey;
     t->keepsOrderno = desc_.insertKeepsOrderno;
+    t->describedColumns = desc_.columns;
+    t->dictColumns = desc_.dictColumns;
+    for (const DictColumn& d : desc_.dictColumns)
+        t->dictIndexes.append(desc_.columnIndex(d.column));
     QStringList values;
     for (int i = 0; i < int(desc_.columns.size()); ++i) {
         const ColumnDesc& c = desc_.column(i);
@@ -329,9 +370,12 @@ QString EntityDpo::selectFrom() const {
 }
 
 SqlStatement EntityDpo::rowSelect() const {
-    const std::shared_ptr<const TableTexts> t = tableTexts();
-    SqlStatement stmt{t->rowSelect, {}};
-    stmt.bind(t->params[0], columnValueForBinding(desc_.column(0), values_[0]));
+    return rowSelect(*tableTexts(), columnValueForBinding(desc_.column(0), values_[0]));
+}
+
+SqlStatement EntityDpo::rowSelect(const TableTexts& t, const QVariant& rid) const {
+    SqlStatement stmt{t.rowSelect, {}};
+    stmt.bind(t.params[0], rid);
     return stmt;
 }
 
@@ -360,7 +404,7 @@ int EntityDpo::execute(const SqlStatement& stmt) {
     return entityExecute(conn_, stmt);
 }
 
-int EntityDpo::writeAndReread(const SqlStatement& stmt) {
+int EntityDpo::writeAndReread(const SqlStatement& stmt, const TableTexts& t, const QVariant& rid) {
     if (SqlDialect::of(conn_).prefersReturning()) {
         if (!companion_) return select(stmt)->recordCount();
         sql_ = stmt.text;
@@ -374,7 +418,7 @@ int EntityDpo::writeAndReread(const SqlStatement& stmt) {
     const int written = execute(stmt);
     // Not written: reading the row would make it look written.
     if (written != 1) return written;
-    return select(rowSelect())->recordCount();
+    return select(rowSelect(t, rid))->recordCount();
 }
 
 bool EntityDpo::rowExists() {
@@ -532,15 +576,18 @@ void EntityDpo::update(bool runKeyTest) {
     // Each column's value as written and its value as read as bound are made
     // once, where they were first needed (so a value the column cannot hold
     // is refused at the same step as ever).
-    std::vector<std::optional<QVariant>> writing(values_.size()), readBound(values_.size());
+    // On the stack for a table of usual width: the heap's round trips for
+    // them cost a save more than filling them.
+    QVarLengthArray<std::optional<QVariant>, 32> writing(qsizetype(values_.size())),
+        readBound(qsizetype(values_.size()));
     const auto writtenValue = [&](int column) -> const QVariant& {
-        std::optional<QVariant>& w = writing[std::size_t(column)];
+        std::optional<QVariant>& w = writing[column];
         if (!w) w = columnValueForWriting(desc_.column(column), values_.at(column));
         return *w;
     };
     // The lists show Null as the column's empty value, and so compare it.
     const auto boundAsRead = [&](int column) -> const QVariant& {
-        std::optional<QVariant>& r = readBound[std::size_t(column)];
+        std::optional<QVariant>& r = readBound[column];
         if (!r) {
             const ColumnDesc& c = desc_.column(column);
             const QVariant& read = asRead_.at(column);
@@ -549,14 +596,39 @@ void EntityDpo::update(bool runKeyTest) {
         return *r;
     };
     const auto unchangedSinceRead = [&](int column) {
-        if (isEmptyValue(asRead_.at(column)) || isEmptyValue(values_.at(column))) return false;
+        const QVariant& value = values_.at(column);
+        if (isEmptyValue(asRead_.at(column)) || isEmptyValue(value)) return false;
         const QVariant& bound = boundAsRead(column);
-        if (bound == boundEmptyValue(desc_.column(column))) return false;
+        const ColumnDesc& c = desc_.column(column);
+        // A text saved as it was read is told so by the two texts: its value
+        // for writing would be the text itself (the text as read holds no
+        // zero character), so it is made only where the column may be too
+        // short for it, which the writing refuses. The value made only to be
+        // compared cost as much as the rest of the save's own checks.
+        if (c.kind == ColumnKind::Text && bound.metaType().id() == QMetaType::QString &&
+            value.metaType().id() == QMetaType::QString) {
+            const QString& read = *static_cast<const QString*>(bound.constData());
+            if (read.isEmpty()) return false;
+            if ((c.size <= 0 || read.size() <= c.size) &&
+                read == *static_cast<const QString*>(value.constData()))
+                return true;
+        } else if (const QVariant& read = asRead_.at(column);
+                   read.metaType().id() == QMetaType::QString &&
+                   value.metaType().id() == QMetaType::QString &&
+                   *static_cast<const QString*>(read.constData()) ==
+                       *static_cast<const QString*>(value.constData())) {
+            // A value of another kind saved as the text it was read as (a bag
+            // hands every value as text) is written as the value its reading
+            // bound: made of the same text for the same column, it is the
+            // same, and money's text is parsed once instead of twice.
+            writing[column] = bound;
+        }
+        if (bound == boundEmptyValue(c)) return false;
         return writtenValue(column) == bound;
     };
+    const std::shared_ptr<const TableTexts> t = tableTexts();
     bool keySet = false, keyChanged = false;
-    for (const QString& k : desc_.altKey) {
-        const int i = idx(k);
+    for (const int i : t->keyColumns) {
         keySet = keySet || isSet(i);
         keyChanged = keyChanged || (isSet(i) && !unchangedSinceRead(i));
     }
@@ -575,13 +647,13 @@ void EntityDpo::update(bool runKeyTest) {
     // leaving it changes nothing, and the embedded database then rewrites no
     // index over it. A save that changes nothing still writes every column,
     // so that it still reaches the row.
-    std::vector<bool> written(values_.size());
+    QVarLengthArray<bool, 32> written(qsizetype(values_.size()));
+    std::fill(written.begin(), written.end(), false);
     bool anyChanged = false;
     for (int i = 1; i < int(values_.size()); ++i) {
         written[i] = isSet(i) && !unchangedSinceRead(i);
         anyChanged = anyChanged || written[i];
     }
-    const std::shared_ptr<const TableTexts> t = tableTexts();
     QByteArray shape(qsizetype(values_.size()), '\0');
     qsizetype binds = 1;
     bool anyWritten = false;
@@ -603,14 +675,15 @@ void EntityDpo::update(bool runKeyTest) {
     upd.params.reserve(binds);
     for (int i = 1; i < int(values_.size()); ++i)
         if (shape.at(i) & kWritten) upd.bind(t->params[i], writtenValue(i));
-    upd.bind(t->params[0], columnValueForBinding(desc_.column(0), values_[0]));
+    const QVariant rid = columnValueForBinding(desc_.column(0), values_[0]);
+    upd.bind(t->params[0], rid);
     bool compared = false;
     for (int i = 1; i < int(values_.size()); ++i) {
         if (!(shape.at(i) & kCompared)) continue;
         upd.bind(t->readParams[i], boundAsRead(i));
         compared = true;
     }
-    const int n = writeAndReread(upd);
+    const int n = writeAndReread(upd, *t, rid);
     if (n < 1) {
         if (compared && rowExists()) throw RowConflict(ErrRowChanged, msg::updateChanged(desc_.label()));
         throw RowConflict(ErrRowGone, msg::updateNone(desc_.label()));

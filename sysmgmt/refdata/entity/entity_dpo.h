@@ -18,6 +18,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace qv {
@@ -47,7 +48,7 @@ public:
     // writes only while the row still holds it, in the update's own statement,
     // and refuses as changed otherwise. Unassigned: not compared. Clear
     // forgets them.
-    void SetAsRead(int column, const QVariant& value) { asRead_.at(column) = value; }
+    void SetAsRead(int column, QVariant value) { asRead_.at(column) = std::move(value); }
 
     // ---- checks (op is the operation word of the message) ------------------
     void ChkPk(const QString& op) const;
@@ -58,6 +59,10 @@ public:
 
     // ---- settings and results ----------------------------------------------
     QVariant GetColumnList() const;
+    // Every column's name, in the table's order.
+    QStringList columnNames() const;
+    // The index of each dictionary column's column (-1 where the table has none).
+    QList<int> columnIndexes(const QList<DictColumn>& columns) const;
     QVariant GetSortStr() const { return sort_; }
     void SetSortStr(const QVariant& value) { sort_ = value.toString(); }
     void SetBlurStr(const QString& text) { blur_ = text; }
@@ -108,6 +113,7 @@ private:
     std::shared_ptr<const TableTexts> tableTexts() const;
     SqlStatement keyTest() const;
     SqlStatement rowSelect() const;
+    SqlStatement rowSelect(const TableTexts& texts, const QVariant& rid) const;
     QString updateText(const TableTexts& texts, const QByteArray& shape) const;
     SqlStatement akSelect() const;
     QString selectFrom() const;
@@ -122,8 +128,8 @@ private:
     // Runs an update of the row (ending in RETURNING where the database
     // prefers it: see updateText) and makes the row as it now stands the
     // result: the row returned, else the row read again once one row was
-    // written. The number of rows.
-    int writeAndReread(const SqlStatement& stmt);
+    // written (by the row select of `texts` with `rid` as bound). The number of rows.
+    int writeAndReread(const SqlStatement& stmt, const TableTexts& texts, const QVariant& rid);
     void insertReadingBack();
     SqlStatement insertStatement(const TableTexts& texts, const QString& text) const;
     void takeInsertedRow(const RecordSetPtr& rows);

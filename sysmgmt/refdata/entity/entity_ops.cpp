@@ -57,15 +57,17 @@ QList<DictionaryUse> dictionaryUses(const QList<DictColumn>& columns, const QVar
 }
 
 // The same from the row's values as columnValues read them, where every
-// registered column is a column of the table.
-QList<DictionaryUse> dictionaryUses(const QList<DictColumn>& columns, const TableDesc& t,
+// registered column is a column of the row's table.
+QList<DictionaryUse> dictionaryUses(const QList<DictColumn>& columns, const EntityDpo& row,
                                     const QList<QVariant>& values, const QVariant& Values) {
     QList<DictionaryUse> uses;
-    for (const DictColumn& d : columns) {
-        const int i = t.columnIndex(d.column);
+    uses.reserve(columns.size());
+    const QList<int> indexes = row.columnIndexes(columns);
+    for (qsizetype k = 0; k < columns.size(); ++k) {
+        const int i = indexes[k];
         if (i < 0) return dictionaryUses(columns, Values);
         const QVariant& v = values[i];
-        if (v.isValid() && !v.toString().isEmpty()) uses.append(DictionaryUse{d.category, v});
+        if (v.isValid() && !v.toString().isEmpty()) uses.append(DictionaryUse{columns[k].category, v});
     }
     return uses;
 }
@@ -109,7 +111,7 @@ int Insert(const TableDesc& t, const QVariant& Env, const QVariant& Values, int&
         EntityBfo row(t, db);
         // The bag is read once, for the row and for the dictionary.
         const QList<QVariant> values = row.columnValues(TQvParameters(Values));
-        const QList<DictionaryUse> uses = dictionaryUses(t.dictColumns, t, values, Values);
+        const QList<DictionaryUse> uses = dictionaryUses(t.dictColumns, row.dpo(), values, Values);
         Thwo_sm_datadic_desc dic(db);
         lockForWrite(dic, uses, row);
         // The known values are counted in the insert's own round trip.
@@ -132,9 +134,9 @@ int Update(const TableDesc& t, const QVariant& Env, int rid, const QVariant& Val
         // The known values are counted in the update's own round trip.
         Thwo_sm_datadic_desc dic(db);
         Thwo_sm_datadic_desc::PendingUses pending =
-            dic.CountUsesLater(dictionaryUses(t.dictColumns, t, values, Values));
+            dic.CountUsesLater(dictionaryUses(t.dictColumns, row.dpo(), values, Values));
         if (pending.count) row.dpo().SendWithWrite(*pending.count);
-        row.UpdateValues(rid, values, bag.GetParam(QLatin1String(kAsReadEntry)), ErrMsg, Result);
+        row.UpdateValues(rid, values, bag.GetParam(asReadEntry()), ErrMsg, Result);
         dic.FinishUses(Env, pending, row.dpo().companionRows(), ErrCode);
     });
 }

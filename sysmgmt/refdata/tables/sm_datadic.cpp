@@ -101,6 +101,7 @@ Thwo_sm_datadic_desc::PendingUses Thwo_sm_datadic_desc::CountUsesLater(const QLi
     // Each value once, with the number of times it is used here.
     PendingUses pending;
     QList<PendingUses::Use>& todo = pending.todo;
+    todo.reserve(uses.size());
     const ColumnDesc& categoryColumn = desc().column(desc().columnIndex(QStringLiteral("datadictype")));
     const ColumnDesc& nameColumn = desc().column(desc().columnIndex(QStringLiteral("name")));
     for (const DictionaryUse& u : uses) {
@@ -127,12 +128,12 @@ Thwo_sm_datadic_desc::PendingUses Thwo_sm_datadic_desc::CountUsesLater(const QLi
             "update sm_datadic_desc set orderno=coalesce(orderno,0)+:K where datadictype=:T and name=:N "
             "and coalesce(orderno,0)<=:M"));
         // One statement for every value, its values set in place: a statement
-        // and its named values made per value cost more than the count itself.
-        thread_local const SqlStatement made{
-            text,
-            {SqlParam{QStringLiteral("K"), {}}, SqlParam{QStringLiteral("T"), {}},
-             SqlParam{QStringLiteral("N"), {}}, SqlParam{QStringLiteral("M"), {}}}};
-        SqlStatement stmt = made;
+        // and its named values made per value (or copied per save) cost more
+        // than the count itself. It keeps the last values counted.
+        thread_local SqlStatement stmt{text,
+                                       {SqlParam{QStringLiteral("K"), {}}, SqlParam{QStringLiteral("T"), {}},
+                                        SqlParam{QStringLiteral("N"), {}},
+                                        SqlParam{QStringLiteral("M"), {}}}};
         todo.removeIf([&](const PendingUses::Use& u) {
             stmt.params[0].value = u.times;
             stmt.params[1].value = u.category;

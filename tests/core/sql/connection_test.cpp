@@ -8,6 +8,7 @@
 #include "core/sql/dpo_connect.h"
 #include "core/sql/dpo_execsql.h"
 #include "core/sql/operation.h"
+#include "core/sql/sqldialect.h"
 #include "core/sql/sqlexec.h"
 #include "core/sql/sqlnative.h"
 #include "core/sql/utl_sql.h"
@@ -271,6 +272,90 @@ TEST(EmbeddedDatabase, AKeptConnectionNeverOutlivesItsFile) {
     QFile::remove(path + QStringLiteral("-wal"));
     QFile::remove(path + QStringLiteral("-shm"));
     EXPECT_THROW(count(), DbError);
+}
+
+// A connection's statements reach the file it has open now: after it was
+// closed and opened on another file (the old handle kept alive here by a
+// statement of its own, so that the new one cannot take its place), and for
+// connections made after one went without being closed by the program (Qt
+// closing it as it removes it), however their drivers are made and opened.
+TEST(EmbeddedDatabase, StatementsReachTheFileTheConnectionHasOpenNow) {
+    QTemporaryDir dir;
+    const QString three = newDatabase(dir.path() + QStringLiteral("/three.db"), 3);
+    const QString five = newDatabase(dir.path() + QStringLiteral("/five.db"), 5);
+    const auto rows = [](const QSqlDatabase& db) {
+        return readSql(db, QStringLiteral("select count(*) from t"))->value(0).toInt();
+    };
+    const QString name = QStringLiteral("reopened");
+    sqlite3* old = nullptr;
+    sqlite3_stmt* holding = nullptr;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        applyConnectionParams(parseConnectionString(three), db);
+        openConnection(db);
+        EXPECT_EQ(rows(db), 3);
+        old = native::sqliteHandle(db);
+        ASSERT_EQ(sqlite3_prepare_v2(old, "select 1", -1, &holding, nullptr), SQLITE_OK);
+        closeConnection(db);
+        applyConnectionParams(parseConnectionString(five), db);
+        openConnection(db);
+        ASSERT_NE(native::sqliteHandle(db), old);
+        EXPECT_EQ(rows(db), 5);
+        SqlDialect::of(db).beforeClose(db);
+    }
+    QSqlDatabase::removeDatabase(name);
+    sqlite3_finalize(holding);
+    sqlite3_close(old);
+    for (int i = 0; i < 4; ++i) {
+        const QString other = name + QString::number(i);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), other);
+            applyConnectionParams(parseConnectionString(i % 2 ? three : five), db);
+            if (i < 2)
+                ASSERT_TRUE(db.open()); // as a tool opens one, without the program's steps
+            else
+                openConnection(db);
+            EXPECT_EQ(rows(db), i % 2 ? 3 : 5) << i;
+            SqlDialect::of(db).beforeClose(db);
+        }
+        QSqlDatabase::removeDatabase(other);
+    }
+}
+
+// An operation reaches the database its Env bag names at the time: the same
+// bag again, the bag with its entry changed in place (through a bag sharing its
+// rows), and other bags, each made after the last went.
+TEST(EmbeddedDatabase, AnOperationReachesTheDatabaseItsBagNamesNow) {
+    QTemporaryDir dir;
+    const QString three = newDatabase(dir.path() + QStringLiteral("/three.db"), 3);
+    const QString five = newDatabase(dir.path() + QStringLiteral("/five.db"), 5);
+    const auto rows = [](const QVariant& env) {
+        QString msg;
+        QVariant result;
+        EXPECT_EQ(
+            runOperation(env, msg, result, TxMode::Read,
+                         [](Tdpo_connect& c) { return scalar(c, QStringLiteral("select count(*) from t")); }),
+            1)
+            << msg.toStdString();
+        return result.toLongLong();
+    };
+    const auto envOf = [](const QString& cs) {
+        TQvParameters bag;
+        bag.SetParam(QStringLiteral("DBconnStr"), cs);
+        return bag.GetData();
+    };
+    const QVariant env = envOf(three);
+    EXPECT_EQ(rows(env), 3);
+    EXPECT_EQ(rows(env), 3);
+    TQvParameters sharing;
+    sharing.SetData(env);
+    sharing.SetParam(QStringLiteral("DBconnStr"), five);
+    EXPECT_EQ(rows(env), 5);
+    sharing.SetParam(QStringLiteral("DBconnStr"), three);
+    EXPECT_EQ(rows(env), 3);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(rows(envOf(i % 2 ? three : five)), i % 2 ? 3 : 5) << i;
+    closeIdleConnections();
 }
 
 // Another program on the same file: the sqlite3 client, a process of its own.

@@ -2,6 +2,8 @@
 #include "core/sql/sqlbind.h"
 
 #include <gtest/gtest.h>
+#include <limits>
+#include <optional>
 
 using namespace qv;
 
@@ -44,6 +46,59 @@ TEST(Binder, ValuesBecomeWhatTheColumnTakes) {
         EXPECT_EQ(got, c.out) << fieldKindName(c.kind).toStdString() << " " << c.in.toString().toStdString();
         if (c.out.metaType().id() == QMetaType::QString) {
             EXPECT_FALSE(got.toString().isNull());
+        }
+    }
+}
+
+// An amount's text binds the amount Currency::fromString reads, or is refused
+// where that reads none: plain texts and those with blanks, separators and
+// characters beyond ASCII alike; keys and counts bind as themselves.
+TEST(Binder, AmountsAndNumbersBindAsTheirTextsRead) {
+    const QString texts[] = {
+        QStringLiteral("0"),
+        QStringLiteral("12.5"),
+        QStringLiteral("-0.00005"),
+        QStringLiteral("+7"),
+        QStringLiteral(".5"),
+        QStringLiteral("12.34565"),
+        QStringLiteral("922337203685477.5807"),
+        QStringLiteral("-922337203685477.5807"),
+        QStringLiteral("922337203685477.5808"),
+        QStringLiteral("1e3"),
+        QStringLiteral("2.5E-2"),
+        QStringLiteral("00012.3400"),
+        QStringLiteral(" 12 "),
+        QStringLiteral("1,234.5"),
+        QStringLiteral("\t3\n"),
+        QStringLiteral("１２"),
+        QStringLiteral("12元"),
+        QStringLiteral("abc"),
+        QStringLiteral("-"),
+        QStringLiteral("1.2.3"),
+        QString(70, QLatin1Char('1')),
+        QString(60, QLatin1Char('0')) + QStringLiteral("1.5"),
+    };
+    for (const QString& t : texts) {
+        const std::optional<Currency> read = Currency::fromString(t);
+        try {
+            const QVariant got = bindValue(t, {"amt", "金额", FieldKind::Currency});
+            ASSERT_TRUE(read) << t.toStdString() << " taken as "
+                              << got.value<Currency>().toString().toStdString();
+            EXPECT_EQ(got.value<Currency>(), *read) << t.toStdString();
+        } catch (const DbError&) {
+            EXPECT_FALSE(read) << t.toStdString();
+        }
+    }
+    for (const qlonglong n : {qlonglong(0), qlonglong(-1), qlonglong(std::numeric_limits<int>::max()),
+                              qlonglong(std::numeric_limits<int>::min()),
+                              std::numeric_limits<qlonglong>::max(), std::numeric_limits<qlonglong>::min()}) {
+        const QVariant in = n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max()
+                                ? QVariant(int(n))
+                                : QVariant(n);
+        for (const QVariant& v : {in, QVariant(n)}) {
+            const QVariant got = bindValue(v, {"n", "数量", FieldKind::LargeInt});
+            EXPECT_EQ(got.metaType(), QMetaType::fromType<qlonglong>());
+            EXPECT_EQ(got.toLongLong(), n);
         }
     }
 }

@@ -222,6 +222,93 @@ TEST_P(SqlExec, TextsRunAgainKeepTheirMeaning) {
     }
 }
 
+// A statement run again is found by the caller's own string where the caller
+// keeps it, else by its text: both give what the text says, with every kind of
+// value, and a string whose characters lie where a kept text's lay is its own
+// text.
+TEST_P(SqlExec, AStatementFoundByItsStringRunsAsItsText) {
+    exec("create table found (rid int not null primary key, a text, n bigint, amt money)");
+    const auto insertText = [] {
+        return QString::fromLatin1("insert into found (rid, a, n, amt) values (:rid, :a, :n, :amt)");
+    };
+    const QString kept = insertText(); // a caller's kept text, made at run time
+    const QString chinese = QStringLiteral("北京华夏恒通科技发展有限公司");
+    const qint64 nMax = std::numeric_limits<qint64>::max(), nMin = std::numeric_limits<qint64>::min();
+    const struct {
+        QVariant text, n, amt;
+    } values[] = {
+        {QStringLiteral("abc"), nMax, QVariant::fromValue(Currency::fromRaw(Currency::kMaxRaw))},
+        {chinese, nMin, QVariant::fromValue(Currency::fromRaw(-Currency::kMaxRaw))},
+        {QString(), 0, QVariant::fromValue(Currency::fromRaw(1))},
+        {Null(), Null(), Null()},
+        {QString(300, QChar(0x4e2d)), -1, QVariant::fromValue(Currency::fromRaw(-125000))},
+    };
+    int rid = 0;
+    for (const auto& v : values) {
+        // The kept string, a copy made anew, the kept string again and a literal.
+        const QString copy = insertText();
+        for (const QString* text : {&kept, &copy, &kept})
+            execSql(sql(), *text, {{":rid", ++rid}, {":a", v.text}, {":n", v.n}, {":amt", v.amt}});
+        execSql(sql(), QStringLiteral("insert into found (rid, a, n, amt) values (:rid, :a, :n, :amt)"),
+                {{":rid", ++rid}, {":a", v.text}, {":n", v.n}, {":amt", v.amt}});
+    }
+    const RecordSetPtr rs = read(QStringLiteral("select * from found order by rid"));
+    ASSERT_EQ(rs->recordCount(), rid);
+    for (rs->first(); !rs->eof(); rs->next()) {
+        const int at = rs->value("rid").toInt();
+        const auto& v = values[(at - 1) / 4];
+        const std::string what = "row " + std::to_string(at);
+        if (isEmptyValue(v.text))
+            EXPECT_TRUE(isNull(rs->value("a"))) << what;
+        else
+            EXPECT_EQ(rs->value("a").toString(), v.text.toString()) << what;
+        EXPECT_EQ(isNull(rs->value("n")), isNull(v.n)) << what;
+        EXPECT_EQ(rs->value("n").toLongLong(), v.n.toLongLong()) << what;
+        EXPECT_EQ(isNull(rs->value("amt")), isNull(v.amt)) << what;
+        EXPECT_EQ(rs->value("amt").value<Currency>(), v.amt.value<Currency>()) << what;
+    }
+    // Strings that go and come: the text of each string run now, wherever its
+    // characters lie (texts of one length, so that a new one may well take
+    // the place of one let go).
+    const auto select = [](QChar which) {
+        return QString::fromLatin1("select '%1' as v from found where rid = :rid").arg(which);
+    };
+    for (int round = 0; round < 8; ++round) {
+        {
+            const QString first = select(QLatin1Char('A')), again = select(QLatin1Char('A'));
+            for (const QString* text : {&first, &again, &first})
+                EXPECT_EQ(readSql(sql(), *text, {{":rid", 1}})->value(0).toString(), QStringLiteral("A"));
+        }
+        const QChar which(u'B' + round);
+        const QString other = select(which);
+        EXPECT_EQ(readSql(sql(), other, {{":rid", 1}})->value(0).toString(), QString(which)) << round;
+    }
+}
+
+// A script runs as the statements it holds, also where a string that was one
+// transaction-control statement lay before (texts of one length, so that one
+// may well take the other's place).
+TEST_P(SqlExec, AScriptRunsAsItsStatementsWhereAControlStatementLay) {
+    exec("create table script (rid int not null primary key)");
+    const QString insert = QStringLiteral("insert into script values (%1);insert into script values (%2)");
+    for (int round = 0; round < 8; ++round) {
+        const QString statements = insert.arg(2 * round).arg(2 * round + 1);
+        {
+            const QString name = QStringLiteral("s").repeated(statements.size() - 10);
+            const QString savepoint = QStringLiteral("SAVEPOINT ") + name;
+            ASSERT_EQ(savepoint.size(), statements.size());
+            conn->BeginTrans();
+            for (int twice = 0; twice < 2; ++twice) {
+                execBatch(sql(), savepoint);
+                execBatch(sql(), QStringLiteral("RELEASE SAVEPOINT ") + name);
+            }
+            conn->CommitTrans();
+        }
+        execBatch(sql(), QString(statements));
+    }
+    EXPECT_EQ(read(QStringLiteral("select count(*) from script"))->value(0).toInt(), 16);
+}
+
 // Every text reaches the database as the UTF-8 Qt makes of it (a lone
 // surrogate as '?'), however the values are given and however many and long
 // they are; numbers and money at their limits beside them.

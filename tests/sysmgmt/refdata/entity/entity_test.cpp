@@ -4,6 +4,7 @@
 #include "tests/sysmgmt/refdata/refdata_fixture.h"
 
 #include "core/sql/dberror.h"
+#include "core/sql/sqlbind.h"
 #include "core/ui/services.h"
 #include "sysmgmt/refdata/entity/entity_bfo.h"
 #include "sysmgmt/refdata/entity/entity_dpo.h"
@@ -17,6 +18,7 @@
 #include "sysmgmt/refdata/tables/sm_sysctrl.h"
 
 #include <functional>
+#include <limits>
 
 using namespace rdtest;
 using qv::entity::runWriting;
@@ -47,6 +49,70 @@ int ridOf(const Out& o) {
 
 class EntityTest : public RefdataTest {};
 QVTEST_ON_BOTH_DATABASES(EntityTest);
+
+// A column's value for binding and for writing is what the statement
+// layer's binding of its kind and length makes of the value, refusals
+// included, for text passed on as it stands as for every other value.
+TEST(ColumnValues, AsTheStatementLayerBindsThem) {
+    const QString pair = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QList<qv::ColumnDesc> columns{
+        {QStringLiteral("name"), QStringLiteral("名称"), qv::ColumnKind::Text, 5},
+        {QStringLiteral("memo"), QString(), qv::ColumnKind::Text, 0},
+        {QStringLiteral("amt"), QStringLiteral("金额"), qv::ColumnKind::Money},
+        {QStringLiteral("qty"), QStringLiteral("数量"), qv::ColumnKind::Integer},
+        {QStringLiteral("rate"), QStringLiteral("比率"), qv::ColumnKind::Float},
+        {QStringLiteral("rid"), QString(), qv::ColumnKind::Key},
+    };
+    const QList<QVariant> values{
+        QStringLiteral("abc"),
+        QStringLiteral(""),
+        QString(),
+        QVariant(QMetaType::fromType<QString>()),
+        QStringLiteral("甲乙丙丁戊"),
+        QStringLiteral("甲乙丙丁戊己"),
+        QString(pair + pair + pair + pair + pair),
+        QString(pair + pair + pair + pair + pair + pair),
+        QString(QStringLiteral("a") + QChar(0) + QStringLiteral("b")),
+        QString(QStringLiteral("abcdef") + QChar(0)),
+        QStringLiteral(" 12.5 "),
+        QStringLiteral("922337203685477.5807"),
+        QStringLiteral("9223372036854775807"),
+        5,
+        qlonglong(std::numeric_limits<qint64>::min()),
+        1.5,
+        QVariant::fromValue(qv::Currency::fromRaw(std::numeric_limits<qint64>::max())),
+        QByteArray("abc"),
+        qv::Null(),
+        QVariant(),
+    };
+    const auto outcome = [](const std::function<QVariant()>& bind) -> std::pair<QVariant, QString> {
+        try {
+            return {bind(), QString()};
+        } catch (const qv::DbError& e) {
+            return {QVariant(), e.message()};
+        }
+    };
+    for (const qv::ColumnDesc& c : columns) {
+        for (const QVariant& v : values) {
+            SCOPED_TRACE(c.name.toStdString() + " " + v.toString().toStdString());
+            const QString label = c.label.isEmpty() ? c.name : c.label;
+            const qv::FieldKind kind = qv::columnFieldKind(c.kind);
+            for (const bool writing : {false, true}) {
+                const int size = writing && c.kind == qv::ColumnKind::Text ? c.size : 0;
+                const auto [want, refusal] = outcome([&] {
+                    return qv::bindValue(v, {c.name, label, kind, size});
+                });
+                const auto [got, gotRefusal] = outcome([&] {
+                    return writing ? qv::columnValueForWriting(c, v) : qv::columnValueForBinding(c, v);
+                });
+                EXPECT_EQ(gotRefusal, refusal) << writing;
+                EXPECT_EQ(got.metaType(), want.metaType()) << writing;
+                EXPECT_EQ(got, want) << writing;
+                EXPECT_EQ(got.toString().isNull(), want.toString().isNull()) << writing;
+            }
+        }
+    }
+}
 
 // Every refusal comes back from its operation as 0 with the template's text,
 // naming the table by caption and name; ErrCode passes through untouched.
@@ -432,6 +498,52 @@ TEST_P(EntityTest, DeleteMatchingRows) {
     EXPECT_EQ(count(QStringLiteral("sm_subsystem")), 3);
     ASSERT_EQ(deleteWhere(5), 1);
     EXPECT_EQ(count(QStringLiteral("sm_subsystem")), 1);
+}
+
+// The values a save counts in the dictionary follow the table's dictionary
+// columns when they change between saves, given anew or changed in place.
+TEST_P(EntityTest, DictionaryColumnsFollowAChangedDescription) {
+    static qv::TableDesc table = party();
+    table = party();
+    const auto uses = [&](const char* category, const char* value) {
+        const QVariant v =
+            scalar(QStringLiteral("select orderno from sm_datadic_desc where datadictype='%1' and "
+                                  "name='%2'")
+                       .arg(QString::fromUtf8(category), QString::fromUtf8(value)));
+        return v.isValid() ? v.toInt() : -1;
+    };
+    const QVariant values = bag({{"hname", QStringLiteral("HT1")},
+                                 {"firstpy", QStringLiteral("p")},
+                                 {"comptype", QStringLiteral("c")}});
+    Out o;
+    ASSERT_EQ(qv::entity::Insert(table, env(), values, o.code, o.msg, o.result), 1) << o.msg.toStdString();
+    const int rid = ridOf(o);
+    // Counts after the insert, then after a save of the same values following
+    // each change: 拼音 and 单位类型 of p and of c (-1: unknown).
+    const struct {
+        std::function<void()> change;
+        int pinyinP, typeP, pinyinC, typeC;
+    } saves[] = {
+        {[] {}, 0, -1, -1, 0},
+        // The same number of columns, each taking the other's category.
+        {[] {
+             table.dictColumns = {{QStringLiteral("comptype"), QStringLiteral("拼音")},
+                                  {QStringLiteral("firstpy"), QStringLiteral("单位类型")}};
+         },
+         0, 0, 0, 0},
+        {[] { table.dictColumns[0].column = QStringLiteral("firstpy"); }, 1, 1, 0, 0},
+    };
+    for (const auto& save : saves) {
+        SCOPED_TRACE(save.pinyinP);
+        save.change();
+        if (&save != saves)
+            ASSERT_EQ(qv::entity::Update(table, env(), rid, values, o.code, o.msg, o.result), 1)
+                << o.msg.toStdString();
+        EXPECT_EQ(uses("拼音", "p"), save.pinyinP);
+        EXPECT_EQ(uses("单位类型", "p"), save.typeP);
+        EXPECT_EQ(uses("拼音", "c"), save.pinyinC);
+        EXPECT_EQ(uses("单位类型", "c"), save.typeC);
+    }
 }
 
 // One imported row: a new key inserts, a known key updates every column

@@ -69,6 +69,29 @@ protected:
     QString remark() {
         return scalar(QStringLiteral("select remark from ht_company where rid=1")).toString();
     }
+    // Triggers on single columns that note each update writing them.
+    void noteWrites(std::initializer_list<const char*> columns) {
+        exec(QStringLiteral("create table written_cols (col varchar(20))"));
+        if (isPg())
+            exec(QStringLiteral("create function note_written() returns trigger language plpgsql as "
+                                "'begin insert into written_cols values (TG_ARGV[0]); return new; end'"));
+        for (const char* col : columns)
+            exec((isPg()
+                      ? QStringLiteral("create trigger written_%1 after update of %1 on ht_company for each "
+                                       "row execute function note_written('%1')")
+                      : QStringLiteral("create trigger written_%1 after update of %1 on ht_company begin "
+                                       "insert into written_cols values ('%1'); end"))
+                     .arg(QLatin1String(col)));
+    }
+    // The columns written since last asked, in order of their names.
+    QString takeWritten() {
+        QStringList cols;
+        const qv::RecordSetPtr rs = query(QStringLiteral("select col from written_cols order by col"));
+        for (rs->first(); !rs->eof(); rs->next())
+            cols << rs->value(0).toString();
+        exec(QStringLiteral("delete from written_cols"));
+        return cols.join(QLatin1Char(' '));
+    }
 };
 QVTEST_ON_BOTH_DATABASES(TwoOperatorsTest);
 
@@ -219,28 +242,7 @@ TEST_P(TwoOperatorsTest, ASaveTestsTheNameItChangesAndCountsEveryValue) {
 // (the row is written only while it still holds it), unless the save
 // changes nothing at all. Triggers on single columns tell what was written.
 TEST_P(TwoOperatorsTest, ASaveWritesOnlyTheColumnsItChanges) {
-    exec(QStringLiteral("create table written_cols (col varchar(20))"));
-    if (isPg()) {
-        exec(QStringLiteral("create function note_written() returns trigger language plpgsql as "
-                            "'begin insert into written_cols values (TG_ARGV[0]); return new; end'"));
-        for (const char* col : {"hname", "remark"})
-            exec(QStringLiteral("create trigger written_%1 after update of %1 on ht_company for each row "
-                                "execute function note_written('%1')")
-                     .arg(QLatin1String(col)));
-    } else {
-        for (const char* col : {"hname", "remark"})
-            exec(QStringLiteral("create trigger written_%1 after update of %1 on ht_company begin "
-                                "insert into written_cols values ('%1'); end")
-                     .arg(QLatin1String(col)));
-    }
-    const auto takeWritten = [&] {
-        QStringList cols;
-        const qv::RecordSetPtr rs = query(QStringLiteral("select col from written_cols order by col"));
-        for (rs->first(); !rs->eof(); rs->next())
-            cols << rs->value(0).toString();
-        exec(QStringLiteral("delete from written_cols"));
-        return cols.join(QLatin1Char(' '));
-    };
+    noteWrites({"hname", "remark"});
     const struct {
         const char *hname, *remark;        // saved
         const char *readName, *readRemark; // as read
@@ -271,6 +273,120 @@ TEST_P(TwoOperatorsTest, ASaveWritesOnlyTheColumnsItChanges) {
         } else {
             EXPECT_EQ(o.msg, kChanged);
         }
+    }
+}
+
+// Whether a column saved as it was read is left out of the update, and
+// which value is refused, is what its value for writing and its value as
+// read as bound tell, for text (compared where it lies) as for any other
+// value: ASCII and Chinese text, empty, Null, numbers and money at their
+// limits, text at and past the column's length (counted in characters, a
+// pair of surrogates one), text the column cannot hold.
+TEST_P(TwoOperatorsTest, AColumnSavedAsReadIsLeftOutAsItsBoundValuesTell) {
+    noteWrites({"credit", "remark"});
+    const qv::TableDesc& t = testPartyTable();
+    const int size = t.column(t.columnIndex(QStringLiteral("remark"))).size;
+    const QString cut(size, QChar(u'长')), past(size + 1, QChar(u'长'));
+    QString pairs;
+    for (int i = 0; i < size; ++i)
+        pairs += QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString zero = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+    const QString most = QStringLiteral("922337203685477.5807");
+    const struct {
+        const char* column;
+        QVariant read, saved;
+    } cases[] = {
+        {"remark", QStringLiteral("abc"), QStringLiteral("abc")},
+        {"remark", QStringLiteral("abc"), QStringLiteral("abd")},
+        {"remark", QStringLiteral("abc"), QStringLiteral("ab")},
+        {"remark", QStringLiteral("甲乙"), QStringLiteral("甲乙")},
+        {"remark", QStringLiteral("甲乙"), QStringLiteral("甲丙")},
+        {"remark", QStringLiteral(""), QStringLiteral("")},
+        {"remark", QString(), QStringLiteral("")},
+        {"remark", qv::Null(), QStringLiteral("x")},
+        {"remark", QStringLiteral(""), QStringLiteral("x")},
+        {"remark", QStringLiteral("5"), 5},
+        {"remark", qlonglong(std::numeric_limits<qint64>::max()), QStringLiteral("9223372036854775807")},
+        {"remark", 1.5, QStringLiteral("1.5")},
+        {"remark", QVariant::fromValue(qv::Currency::fromRaw(-std::numeric_limits<qint64>::max())),
+         QString(QLatin1Char('-') + most)},
+        {"remark", cut, cut},
+        {"remark", past, past},
+        {"remark", QStringLiteral("x"), past},
+        {"remark", pairs, pairs},
+        {"remark", zero, zero},
+        {"remark", QStringLiteral("a"), zero},
+        {"credit", QStringLiteral("0"), QStringLiteral("0")},
+        {"credit", QStringLiteral("12.5"), QStringLiteral("12.5")},
+        {"credit", QStringLiteral("12.5"), QStringLiteral("12.50")},
+        {"credit", QStringLiteral(" 12.5"), QStringLiteral("12.5")},
+        {"credit", QStringLiteral("12.5"), QStringLiteral("13")},
+        {"credit", QStringLiteral("12.5"), QStringLiteral("13.5")},
+        {"credit", QStringLiteral("1,000"), QStringLiteral("1,000")},
+        {"credit", most, most},
+        {"credit", QVariant::fromValue(qv::Currency::fromRaw(std::numeric_limits<qint64>::max())), most},
+        {"credit", QString(QLatin1Char('-') + most), QString(QLatin1Char('-') + most)},
+        {"credit", QStringLiteral("5"), 5},
+        {"credit", qv::Null(), QStringLiteral("0")},
+        {"credit", QStringLiteral("abc"), QStringLiteral("abc")},
+        {"credit", QStringLiteral("1"), QStringLiteral("abc")},
+        {"credit", QStringLiteral("922337203685478"), QStringLiteral("922337203685478")},
+    };
+    const auto general = [&](const qv::ColumnDesc& c, const QVariant& read, const QVariant& saved,
+                             bool& written) -> QString {
+        try {
+            const QVariant empty = qv::isNumericColumn(c.kind) ? QVariant(0) : QVariant(QStringLiteral(""));
+            const QVariant bound = qv::columnValueForBinding(c, qv::isEmptyValue(read) ? empty : read);
+            written = qv::isEmptyValue(read) || qv::isEmptyValue(saved) ||
+                      bound == qv::columnValueForBinding(c, empty) ||
+                      !(qv::columnValueForWriting(c, saved) == bound);
+            if (written) qv::columnValueForWriting(c, saved);
+            return QString();
+        } catch (const qv::DbError& e) {
+            return e.message();
+        }
+    };
+    int n = 0;
+    for (const auto& [name, read, saved] : cases) {
+        const QString column = QLatin1String(name);
+        SCOPED_TRACE(column.toStdString() + ' ' + read.toString().left(8).toStdString() + " / " +
+                     saved.toString().left(8).toStdString());
+        const qv::ColumnDesc& c = t.column(t.columnIndex(column));
+        // Another column changes each time, so that a column left out is not
+        // written for the save changing nothing.
+        const QString code = QStringLiteral("C%1").arg(++n);
+        TQvParameters given;
+        given.SetParam(column, saved);
+        given.SetParam(QStringLiteral("hcode"), code);
+        given.SetParam(QLatin1String(qv::kAsReadEntry),
+                       qv::packAsRead({{column, read}, {QStringLiteral("hcode"), QString()}}));
+        // The values as the save takes them from the bag.
+        const QVariant asRead =
+            qv::unpackAsRead(given.GetParam(QLatin1String(qv::kAsReadEntry))).value(0).second;
+        const QVariant value = given.GetParam(column);
+        ASSERT_TRUE(value.isValid());
+        bool written = false;
+        const QString refusal = general(c, asRead, value, written);
+        if (refusal.isEmpty()) {
+            exec(QStringLiteral("update ht_company set %1=:v where rid=1").arg(column),
+                 {{QStringLiteral("v"), qv::isNull(asRead) ? asRead : qv::columnValueForBinding(c, asRead)}});
+            takeWritten();
+        }
+        Out o;
+        const int r = update(given.GetData(), o);
+        if (!refusal.isEmpty()) {
+            EXPECT_EQ(r, 0);
+            EXPECT_EQ(o.msg, refusal);
+            continue;
+        }
+        ASSERT_EQ(r, 1) << o.msg.toStdString();
+        EXPECT_EQ(takeWritten(), written ? column : QString());
+        if (written) {
+            const qv::RecordSetPtr row = rows(o.result);
+            row->first();
+            EXPECT_EQ(row->value(column), qv::columnValueForWriting(c, value));
+        }
+        exec(QStringLiteral("update ht_company set hcode=null where rid=1"));
     }
 }
 
@@ -478,7 +594,16 @@ TEST(AsReadValues, StreamLayoutAndDamagedBytes) {
 // one before it used: it must give what the names give, looked up, for long
 // and short names in either order, every kind of value, and damaged bytes.
 TEST(AsReadValues, ByColumnIndexAsByName) {
-    const qv::TableDesc& t = testPartyTable();
+    // Names of one length told apart by their last letter, one spelt with a
+    // capital (found only ignoring case) and one not ASCII.
+    const qv::TableDesc mixed = [] {
+        qv::TableDesc d(QStringLiteral("t_mixed"), QStringLiteral("混合"));
+        d.text(QStringLiteral("cannex"), QStringLiteral("甲"), 10)
+            .text(QStringLiteral("canNew"), QStringLiteral("乙"), 10)
+            .text(QStringLiteral("名称"), QStringLiteral("丙"), 10)
+            .text(QStringLiteral("hname"), QStringLiteral("丁"), 10);
+        return d;
+    }();
     const QString longText(300, QChar(0x7532));
     const QList<QList<QPair<QString, QVariant>>> cases{
         {{QStringLiteral("comptype"), QStringLiteral("ascii")},
@@ -494,22 +619,30 @@ TEST(AsReadValues, ByColumnIndexAsByName) {
          {QStringLiteral("x"), 1.5},
          {QStringLiteral("remark"), QByteArray("\0x", 2)}},
         {{QStringLiteral("中文列"), QStringLiteral("值")}, {QStringLiteral("hname"), QStringLiteral("")}},
+        {{QStringLiteral("canNew"), QStringLiteral("新")},
+         {QStringLiteral("名称"), QStringLiteral("名")},
+         {QStringLiteral("cannex"), QStringLiteral("x")},
+         {QStringLiteral("名"), QStringLiteral("短")},
+         {QStringLiteral("cannew"), QStringLiteral("n")}},
         {}};
-    for (const auto& in : cases) {
-        const QByteArray packed = qv::packAsRead(in);
-        for (qsizetype n = 0; n <= packed.size(); ++n) {
-            const QVariant bytes(packed.left(n));
-            const QList<QPair<QString, QVariant>> byName = qv::unpackAsRead(bytes);
-            const QList<QPair<int, QVariant>> byIndex = qv::unpackAsRead(bytes, t);
-            ASSERT_EQ(byIndex.size(), byName.size()) << n;
-            for (qsizetype i = 0; i < byName.size(); ++i) {
-                EXPECT_EQ(byIndex[i].first, t.columnIndex(byName[i].first)) << n << ' ' << i;
-                EXPECT_EQ(byIndex[i].second, byName[i].second) << n << ' ' << i;
-                EXPECT_EQ(byIndex[i].second.toString().isNull(), byName[i].second.toString().isNull());
+    for (const qv::TableDesc* table : {&testPartyTable(), &mixed}) {
+        const qv::TableDesc& t = *table;
+        for (const auto& in : cases) {
+            const QByteArray packed = qv::packAsRead(in);
+            for (qsizetype n = 0; n <= packed.size(); ++n) {
+                const QVariant bytes(packed.left(n));
+                const QList<QPair<QString, QVariant>> byName = qv::unpackAsRead(bytes);
+                const QList<QPair<int, QVariant>> byIndex = qv::unpackAsRead(bytes, t);
+                ASSERT_EQ(byIndex.size(), byName.size()) << n;
+                for (qsizetype i = 0; i < byName.size(); ++i) {
+                    EXPECT_EQ(byIndex[i].first, t.columnIndex(byName[i].first)) << n << ' ' << i;
+                    EXPECT_EQ(byIndex[i].second, byName[i].second) << n << ' ' << i;
+                    EXPECT_EQ(byIndex[i].second.toString().isNull(), byName[i].second.toString().isNull());
+                }
             }
         }
     }
-    EXPECT_TRUE(qv::unpackAsRead(QVariant(QStringLiteral("text")), t).isEmpty());
+    EXPECT_TRUE(qv::unpackAsRead(QVariant(QStringLiteral("text")), testPartyTable()).isEmpty());
 }
 
 class StaleOrderTest : public RefdataTest {};
