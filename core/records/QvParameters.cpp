@@ -1,4 +1,5 @@
 #include "core/records/QvParameters.h"
+#include "core/records/shareditems.h"
 
 #include "core/records/recorddata.h"
 
@@ -89,7 +90,7 @@ bool bagFields(const RecordSet& rs, Fields& fields) {
     // A bag this program made holds its fields in this order, spelt so; one
     // made of the shared list (nearly every bag) needs no name compared.
     const qv::FieldDefs& defs = rs.fieldDefs();
-    const bool shared = defs.constData() == bagDefs().constData() && defs.size() == bagDefs().size();
+    const bool shared = qv::sharesItems(defs, bagDefs());
     bool inOrder = shared || defs.size() == qsizetype(fields.size());
     for (std::size_t i = 0; !shared && inOrder && i < fields.size(); ++i)
         inOrder = defs[qsizetype(i)].name == *slotNames[i];

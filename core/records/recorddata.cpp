@@ -1,5 +1,6 @@
 #include "core/records/recorddata.h"
 #include "core/records/recordlookup.h"
+#include "core/records/shareditems.h"
 #include "core/text/ascii.h"
 
 #include <QVarLengthArray>
@@ -307,7 +308,7 @@ void checkNamesOnce(const FieldDefs& d) {
     thread_local std::array<FieldDefs, 4> checked;
     thread_local std::size_t next = 0;
     for (const FieldDefs& c : checked)
-        if (c.constData() == d.constData() && c.size() == d.size() && !d.isEmpty()) return;
+        if (sharesItems(c, d) && !d.isEmpty()) return;
     checkNames(d);
     if (std::any_of(d.begin(), d.end(), [](const FieldDef& f) { return f.isLookup(); })) return;
     checked[next] = d;

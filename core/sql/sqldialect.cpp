@@ -1,4 +1,5 @@
 #include "core/sql/sqldialect.h"
+#include "core/records/shareditems.h"
 
 #include "core/records/variant.h"
 #include "core/sql/dberror.h"
@@ -214,9 +215,7 @@ struct TranslationCache {
     unsigned next = 0;
     const QString* recentFor(const SqlDialect* d, const QString& sql) const {
         for (const Recent& r : recent)
-            if (r.dialect == d && r.in.size() == sql.size() && r.in.constData() == sql.constData() &&
-                sql.capacity() > 0)
-                return &r.out;
+            if (r.dialect == d && sharesItems(r.in, sql) && sql.capacity() > 0) return &r.out;
         return nullptr;
     }
     void remember(const SqlDialect* d, const QString& sql, const QString& out) {

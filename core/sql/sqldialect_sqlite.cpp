@@ -1,4 +1,5 @@
 #include "core/records/recorddata.h"
+#include "core/records/shareditems.h"
 #include "core/sql/connstr.h"
 #include "core/sql/dbcause.h"
 #include "core/sql/dberror.h"
@@ -498,15 +499,12 @@ public:
     // be freed for another text to take its place; a text the string does
     // not own (a literal, raw data) is never found so.
     Entry* takeSame(sqlite3* h, const QString& sql) {
-        const auto& given = sql.data_ptr();
-        if (!given.d) return nullptr;
+        if (!sql.data_ptr().d) return nullptr;
         QMutexLocker lock(&mutex_);
         Conn* conn = connOf(h);
         if (!conn) return nullptr;
-        Entry* e = conn->byString[slotOf(given.ptr)];
-        if (!e || e->second.busy) return nullptr;
-        const auto& held = e->first.text.data_ptr();
-        if (held.d != given.d || held.ptr != given.ptr || held.size != given.size) return nullptr;
+        Entry* e = conn->byString[slotOf(sql.data_ptr().ptr)];
+        if (!e || e->second.busy || !heldSame(e->first.text, sql)) return nullptr;
         e->second.busy = true;
         return e;
     }
@@ -944,13 +942,7 @@ namespace {
 class KnownControl {
 public:
     bool has(const QString& sql) const {
-        const auto& given = sql.data_ptr();
-        if (!given.d) return false;
-        for (const QString& s : held_) {
-            const auto& k = s.data_ptr();
-            if (k.d == given.d && k.ptr == given.ptr && k.size == given.size) return true;
-        }
-        return false;
+        return std::any_of(held_.begin(), held_.end(), [&](const QString& s) { return heldSame(s, sql); });
     }
     void add(const QString& sql) {
         if (!sql.data_ptr().d) return;

@@ -1,4 +1,5 @@
 #include "sysmgmt/refdata/entity/entity_dpo.h"
+#include "core/records/shareditems.h"
 
 #include "core/records/variant.h"
 #include "core/sql/dberror.h"
@@ -60,14 +61,10 @@ struct TableTexts {
         // description shares its items with it, and a change to either gives
         // the changed one items of its own: sharing them still, they are the
         // same, told without comparing a column.
-        if (describedColumns.constData() == d.columns.constData() &&
-            describedColumns.size() == d.columns.size() && altKey.constData() == d.altKey.constData() &&
-            altKey.size() == d.altKey.size() && table.constData() == d.table.constData() &&
-            table.size() == d.table.size() && keepsOrderno == d.insertKeepsOrderno)
+        if (sharesItems(describedColumns, d.columns) && sharesItems(altKey, d.altKey) &&
+            sharesItems(table, d.table) && keepsOrderno == d.insertKeepsOrderno)
             return true;
-        const auto same = [](const QString& a, const QString& b) {
-            return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
-        };
+        const auto same = [](const QString& a, const QString& b) { return sharesItems(a, b) || a == b; };
         if (!same(table, d.table) || keepsOrderno != d.insertKeepsOrderno || altKey != d.altKey ||
             columns.size() != d.columns.size())
             return false;
@@ -203,8 +200,7 @@ QList<int> EntityDpo::columnIndexes(const QList<DictColumn>& columns) const {
     // found once, where a search by name per column and save cost as much as
     // reading the bag's values for them.
     const std::shared_ptr<const TableTexts> t = tableTexts();
-    if (t->dictColumns.constData() == columns.constData() && t->dictColumns.size() == columns.size())
-        return t->dictIndexes;
+    if (sharesItems(t->dictColumns, columns)) return t->dictIndexes;
     QList<int> indexes;
     indexes.reserve(columns.size());
     for (const DictColumn& d : columns)

@@ -398,23 +398,17 @@ TEST_P(SqlExec, KeptNamesBindEachValueAtItsNameRunAfterRun) {
         const char* what;
         std::function<SqlParams(const QVariant& x, const QVariant& y)> params; // x belongs at a, y at b
     };
+    const auto inOrder = [&](const QVariant& x, const QVariant& y) {
+        return SqlParams{{rid, 0}, {a, x}, {b, y}};
+    };
     const Case cases[] = {
-        {"in order",
-         [&](const QVariant& x, const QVariant& y) {
-             return SqlParams{{rid, 0}, {a, x}, {b, y}};
-         }},
-        {"in order again",
-         [&](const QVariant& x, const QVariant& y) {
-             return SqlParams{{rid, 0}, {a, x}, {b, y}};
-         }},
+        {"in order", inOrder},
+        {"in order again", inOrder},
         {"other order",
          [&](const QVariant& x, const QVariant& y) {
              return SqlParams{{rid, 0}, {b, y}, {a, x}};
          }},
-        {"in order once more",
-         [&](const QVariant& x, const QVariant& y) {
-             return SqlParams{{rid, 0}, {a, x}, {b, y}};
-         }},
+        {"in order once more", inOrder},
         {"changed in place",
          [&](const QVariant& x, const QVariant& y) {
              a.data()[1] = QLatin1Char('b'); // a now names b, and b names a
