@@ -78,7 +78,19 @@ QString UsedServerSource::Origin() const {
 }
 
 void UsedServerSource::Start() {
-    for (const QString& name : loadUsedServers(folder_)) emit Found(name);
+    // The server the file's login names now was used before too, also when
+    // no login was saved through the window (the upgrade wrote it, or a hand).
+    QStringList names;
+    try {
+        const DesktopSettings settings = readDesktopSettings(folder_);
+        if (settings.databaseKind() == 0 && !settings.nameOrIp.trimmed().isEmpty())
+            names << settings.nameOrIp.trimmed();
+    } catch (const std::exception&) {
+        // A file that cannot be read names no server.
+    }
+    for (const QString& name : loadUsedServers(folder_))
+        if (!names.contains(name, Qt::CaseInsensitive)) names << name;
+    for (const QString& name : names) emit Found(name);
     emit Finished();
 }
 

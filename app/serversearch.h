@@ -1,10 +1,10 @@
 // 查找服务器: the computers the settings window can offer for its server
 // field. Each place that knows of servers is a source that answers on its own
-// time, so that none keeps the window waiting: the servers a login was saved
-// for, the PostgreSQL servers that announce themselves on the local network
-// (zeroconf, through avahi-browse where it is installed and its daemon runs),
-// and the names of the system's hosts file. A source that is not there gives
-// no names.
+// time, so that none keeps the window waiting: the server the settings file
+// logs in to and those a login was saved for, the PostgreSQL servers that
+// announce themselves on the local network (zeroconf, through avahi-browse
+// where it is installed and its daemon runs), and the names of the system's
+// hosts file. A source that is not there gives no names.
 #pragma once
 
 #include <QDialog>
@@ -48,7 +48,8 @@ signals:
 
 using ServerSources = std::vector<std::unique_ptr<ServerSource>>;
 
-// The servers of the settings file ("使用过").
+// The servers of the settings file ("使用过"): the one its login names now
+// (when it selects the server database), then the saved ones.
 class UsedServerSource : public ServerSource {
 public:
     explicit UsedServerSource(QString programFolder);

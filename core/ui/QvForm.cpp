@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QHideEvent>
+#include <QScreen>
 
 TQvForm::TQvForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -111,6 +112,24 @@ void SetFrameButtons(QWidget* window, Qt::WindowFlags hints, bool centre) {
         sub->move(qMax(0, (r.width() - sub->width()) / 2), qMax(0, (r.height() - sub->height()) / 2));
     }
     if (visible) frame->show();
+}
+
+void CentreOnScreen(QWidget* window) {
+    auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+    QWidget* frame = sub ? static_cast<QWidget*>(sub) : window;
+    const QScreen* screen = frame->screen();
+    if (!screen || frame->isMaximized() || frame->isMinimized()) return;
+    const QSize size = sub ? sub->size() : frame->frameGeometry().size();
+    const QPoint topLeft = screen->availableGeometry().center() - QPoint(size.width() / 2, size.height() / 2);
+    QWidget* area = sub ? sub->parentWidget() : nullptr;
+    if (!area) {
+        frame->move(topLeft);
+        return;
+    }
+    const QPoint at = area->mapFromGlobal(topLeft);
+    const QRect inside = area->rect();
+    sub->move(qBound(0, at.x(), qMax(0, inside.width() - size.width())),
+              qBound(0, at.y(), qMax(0, inside.height() - size.height())));
 }
 
 } // namespace qv

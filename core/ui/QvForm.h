@@ -87,4 +87,8 @@ QVariant copyBag(const QVariant& bag);
 // work area when it sits in one; centred there when asked.
 void SetFrameButtons(QWidget* window, Qt::WindowFlags hints, bool centre = false);
 
+// Places a window's frame with its centre on the centre of its screen; a frame
+// in the main window's work area stays wholly inside the area.
+void CentreOnScreen(QWidget* window);
+
 } // namespace qv

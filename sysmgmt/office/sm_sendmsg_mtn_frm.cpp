@@ -9,6 +9,7 @@
 #include "ui_sm_sendmsg_mtn.h"
 
 #include <QKeyEvent>
+#include <QTimer>
 Tfrm_sm_sendmsg_mtn::Tfrm_sm_sendmsg_mtn(QWidget* parent)
     : TQvForm(parent), ui_(std::make_unique<Ui::Tfrm_sm_sendmsg_mtn>()) {
     ui_->setupUi(this);
@@ -64,6 +65,22 @@ void Tfrm_sm_sendmsg_mtn::Chk_allClick() {
 
 void Tfrm_sm_sendmsg_mtn::btn_exitClick() {
     close();
+}
+
+void Tfrm_sm_sendmsg_mtn::showEvent(QShowEvent* e) {
+    TQvForm::showEvent(e);
+    if (placed_) return;
+    placed_ = true;
+    // The work area gives the window its own size only after showing it:
+    // until the opening is over, every new size is centred again.
+    opening_ = true;
+    qv::CentreOnScreen(this);
+    QTimer::singleShot(0, this, [this] { opening_ = false; });
+}
+
+void Tfrm_sm_sendmsg_mtn::resizeEvent(QResizeEvent* e) {
+    TQvForm::resizeEvent(e);
+    if (opening_) qv::CentreOnScreen(this);
 }
 
 void Tfrm_sm_sendmsg_mtn::keyPressEvent(QKeyEvent* e) {

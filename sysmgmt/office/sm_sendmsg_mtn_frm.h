@@ -45,6 +45,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     std::unique_ptr<Ui::Tfrm_sm_sendmsg_mtn> ui_;
@@ -53,4 +55,6 @@ private:
     TQvParameters send_;
     std::unique_ptr<Tcio_sm_opr> cio_opr_;
     std::unique_ptr<Tcio_sm_events_notify> cio_notify_;
+    bool placed_ = false;
+    bool opening_ = false;
 };

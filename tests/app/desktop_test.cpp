@@ -597,4 +597,32 @@ TEST_F(DesktopTest, NewMessagesAreAnnouncedAndTheNoteOpensTheReminderList) {
     EXPECT_TRUE(note->isHidden());
 }
 
+// The new-message window comes up centred on the screen, wherever the work
+// area lies on it, and wholly inside the area.
+TEST_F(DesktopTest, TheNewMessageWindowOpensCentredOnTheScreen) {
+    RegisterOfficeWindows();
+    Tfrm_DeskTop* main = login();
+    ASSERT_NE(main, nullptr);
+    main->N_CloseAllClick();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The main window short of the screen's foot: the area's centre lies above the screen's.
+    const QRect screen = main->screen()->availableGeometry();
+    main->setGeometry(QRect(screen.topLeft(), QSize(screen.width(), screen.height() - 100)));
+    QApplication::processEvents();
+    TQvForm* form = main->OpenProgram(QStringLiteral("新信息"), QStringLiteral("frm_sm_sendmsg_mtn"), QVariant(),
+                                      QString(), false, true);
+    ASSERT_NE(form, nullptr);
+    auto* frame = qobject_cast<QMdiSubWindow*>(form->parentWidget());
+    ASSERT_NE(frame, nullptr);
+    QMdiArea* area = main->MdiArea();
+    const QRect onScreen(area->viewport()->mapToGlobal(frame->pos()), frame->size());
+    const QPoint screenCentre = screen.center();
+    const QPoint areaCentre = area->viewport()->mapToGlobal(area->viewport()->rect().center());
+    ASSERT_GT((areaCentre - screenCentre).manhattanLength(), 20) << "the area is not centred on the screen";
+    EXPECT_LE((onScreen.center() - screenCentre).manhattanLength(), 2)
+        << onScreen.center().x() << "," << onScreen.center().y() << " on a screen centred at " << screenCentre.x()
+        << "," << screenCentre.y();
+    EXPECT_TRUE(area->viewport()->rect().contains(frame->geometry()));
+}
+
 } // namespace

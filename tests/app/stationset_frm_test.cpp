@@ -373,6 +373,39 @@ TEST_F(StationWindow, SavedServersAreOfferedAgain) {
     EXPECT_EQ(found, (QStringList{"127.0.0.1:1", "127.0.0.2:1"}));
 }
 
+// The server the settings file logs in to now is offered first, also when no
+// login was saved through the window (the upgrade or a hand wrote the file),
+// and once; a file that selects the embedded database names no server.
+TEST_F(StationWindow, TheServerOfTheSettingsFileIsOfferedToo) {
+    struct Case {
+        const char* what;
+        const char* station; // the [Station] lines
+        const char* used;    // [Station] UsedServers, none when null
+        QStringList found;
+    };
+    const std::vector<Case> cases = {
+        {"written by the upgrade", "dbtype=2\nnameorip=pg.example:5433\n", nullptr, {"pg.example:5433"}},
+        {"beside the saved ones, once", "dbtype=2\nnameorip= PG.example:5433 \n", "a.local;pg.example:5433",
+         {"PG.example:5433", "a.local"}},
+        {"the embedded database", "dbtype=1\nnameorip=pg.example\n", "a.local", {"a.local"}},
+        {"no server named", "dbtype=2\nnameorip=\n", nullptr, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile file(qv::desktopIniPath(folder()));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QByteArray text = QByteArray("[Station]\n") + c.station;
+        if (c.used) text += QByteArray("UsedServers=") + c.used + '\n';
+        file.write(text);
+        file.close();
+        qv::UsedServerSource used(folder());
+        QStringList found;
+        QObject::connect(&used, &qv::ServerSource::Found, [&](const QString& n) { found << n; });
+        used.Start();
+        EXPECT_EQ(found, c.found);
+    }
+}
+
 // The names of a hosts file and of avahi-browse's output.
 TEST(ServerSources, HostsFileAndZeroconfNames) {
     EXPECT_EQ(qv::HostsFileSource::Names(QStringLiteral("127.0.0.1\tlocalhost\n"

@@ -479,7 +479,8 @@ TEST_P(TwoOperatorsTest, EachSaveWritesAndComparesItsOwnColumns) {
 
 // The update's text follows its table's description when that changes
 // between saves: a text column become a number compares as a number ("007"
-// as 7), which the text's comparison would refuse as changed.
+// as 7), which the text's comparison would refuse as changed. Each save
+// writes its value into its own row and column, and nothing else.
 TEST(UpdateTexts, FollowAChangedDescription) {
     qvtest::TempDatabase db(Backend::Sqlite);
     static qv::TableDesc table = testPartyTable();
@@ -487,17 +488,29 @@ TEST(UpdateTexts, FollowAChangedDescription) {
     for (const QString& sql : qv::createTableStatements(table, qv::SqlDialect::of(c.GetConnection())))
         qv::execSql(c.GetConnection(), sql);
     qv::execSql(c.GetConnection(),
-                QStringLiteral("insert into ht_company(rid,orderno,hname,hcode) values(1,1,'a','007')"));
+                QStringLiteral("insert into ht_company(rid,orderno,hname,hcode,remark) values(1,1,'a','007','old')"));
+    qv::execSql(c.GetConnection(),
+                QStringLiteral("insert into ht_company(rid,orderno,hname,hcode,remark) values(2,2,'b','007','old')"));
+    const auto row = [&](int rid) {
+        const qv::RecordSetPtr r = qv::readSql(
+            c.GetConnection(),
+            QStringLiteral("select hname, hcode, remark from ht_company where rid=%1").arg(rid));
+        return QStringList{r->value(0).toString(), r->value(1).toString(), r->value(2).toString()};
+    };
     const int hcode = table.columnIndex(QStringLiteral("hcode"));
     for (const qv::ColumnKind kind : {qv::ColumnKind::Text, qv::ColumnKind::Integer}) {
-        SCOPED_TRACE(int(kind));
+        const QString remark = QStringLiteral("r%1").arg(int(kind));
+        SCOPED_TRACE(remark.toStdString());
         table.columns[hcode].kind = kind;
         qv::EntityDpo dpo(table, c.GetConnection());
         dpo.Clear();
         dpo.Set(0, 1);
-        dpo.Set(QStringLiteral("remark"), QStringLiteral("r"));
+        dpo.Set(QStringLiteral("remark"), remark);
         dpo.SetAsRead(hcode, QStringLiteral("007"));
-        EXPECT_NO_THROW(dpo.Update());
+        ASSERT_NO_THROW(dpo.Update());
+        EXPECT_EQ(dpo.GetRecordset()->recordCount(), 1);
+        EXPECT_EQ(row(1), (QStringList{QStringLiteral("a"), QStringLiteral("007"), remark}));
+        EXPECT_EQ(row(2), (QStringList{QStringLiteral("b"), QStringLiteral("007"), QStringLiteral("old")}));
     }
 }
 
