@@ -107,16 +107,12 @@ using Column = std::pair<QString, std::int64_t (*)(const Sums&)>;
 
 const std::vector<Column>& ardtlColumns() {
     static const std::vector<Column> c = {
-        {QStringLiteral("ht_pact_productmoney"), [](const Sums& s) { return s.account.split().due[0]; }},
-        {QStringLiteral("ht_pact_mountmoney"), [](const Sums& s) { return s.account.split().due[1]; }},
-        {QStringLiteral("ht_pact_othermoney"), [](const Sums& s) { return s.account.split().due[2]; }},
-        {QStringLiteral("ht_pact_armoney"), [](const Sums& s) { return s.account.split().dueTotal(); }},
-        {QStringLiteral("ht_pact_varmoney"), [](const Sums& s) { return s.account.split().notYetDue; }},
-        {QStringLiteral("ht_pact_armoneysum"),
-         [](const Sums& s) {
-             const DueAccount::Split d = s.account.split();
-             return d.dueTotal() + d.notYetDue;
-         }},
+        {QStringLiteral("ht_pact_productmoney"), [](const Sums& s) { return s.account.owed(0); }},
+        {QStringLiteral("ht_pact_mountmoney"), [](const Sums& s) { return s.account.owed(1); }},
+        {QStringLiteral("ht_pact_othermoney"), [](const Sums& s) { return s.account.owed(2); }},
+        {QStringLiteral("ht_pact_armoney"), [](const Sums& s) { return s.account.owedTotal(); }},
+        {QStringLiteral("ht_pact_varmoney"), [](const Sums& s) { return s.account.later; }},
+        {QStringLiteral("ht_pact_armoneysum"), [](const Sums& s) { return s.account.owedTotal() + s.account.later; }},
         {QStringLiteral("ht_pactfeeinc_eproductvoc"), [](const Sums& s) { return s.v1; }},
         {QStringLiteral("ht_pactfeeinc_vproductvoc"), [](const Sums& s) { return s.t[0] - s.v1; }},
         {QStringLiteral("ht_pactfeeinc_esetupvoc"), [](const Sums& s) { return s.v2; }},
@@ -127,10 +123,9 @@ const std::vector<Column>& ardtlColumns() {
 
 const std::vector<Column>& arapdtlColumns() {
     static const std::vector<Column> c = {
-        {QStringLiteral("ht_pact_armoney"), [](const Sums& s) { return splitDue(s.ar, s.art - s.ar, s.rc).due; }},
-        {QStringLiteral("ht_pact_apmoney"), [](const Sums& s) { return splitDue(s.ap, s.apt - s.ap, s.pd).due; }},
-        {QStringLiteral("ht_pact_validmoney"),
-         [](const Sums& s) { return splitDue(s.ar, s.art - s.ar, s.rc).due - splitDue(s.ap, s.apt - s.ap, s.pd).due; }},
+        {QStringLiteral("ht_pact_armoney"), [](const Sums& s) { return s.ar - s.rc; }},
+        {QStringLiteral("ht_pact_apmoney"), [](const Sums& s) { return s.ap - s.pd; }},
+        {QStringLiteral("ht_pact_validmoney"), [](const Sums& s) { return (s.ar - s.rc) - (s.ap - s.pd); }},
         {QStringLiteral("ht_pactfeeinc_eproductvoc"), [](const Sums& s) { return s.fv1; }},
         {QStringLiteral("ht_pactfeeinc_vproductvoc"), [](const Sums& s) { return s.p1 - s.fv1; }},
         {QStringLiteral("ht_pactfeeinc_esetupvoc"), [](const Sums& s) { return s.fv2; }},

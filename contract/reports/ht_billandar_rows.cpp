@@ -5,7 +5,6 @@
 #include "core/sql/operation.h"
 #include "core/sql/sqlexec.h"
 #include "core/ui/services.h"
-#include "report/report_layout.h"
 
 using namespace qv;
 using namespace qv::rpt;
@@ -108,9 +107,7 @@ Currency ht_billandar_arrears(const QVariant& Env, int rid, const QDate& today) 
         account.addReceipt(received->value(0), unitsOf(received->value(1)), received->value(2), date);
     // Signed, so that the statement shows an overpayment; the letter alone
     // never states a negative debt (ht_billandar_variables).
-    std::int64_t arrears = 0;
-    for (int g = 0; g < 3; ++g) arrears += account.due[g] - account.received[g];
-    return Currency::fromRaw(arrears);
+    return Currency::fromRaw(account.owedTotal());
 }
 
 Currency ht_billandar_arrears(const QVariant& Env, int rid) {
@@ -118,7 +115,7 @@ Currency ht_billandar_arrears(const QVariant& Env, int rid) {
 }
 
 QString ht_billandar_arrears_text(Currency arrears) {
-    return report::FormatReportNumber(arrears, report::NumberFormat::Grouped2, false);
+    return arrears.toString(2);
 }
 
 QString ht_billandar_caption(const QString& statementCaption, const QString& arrearsText) {

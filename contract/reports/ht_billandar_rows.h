@@ -34,8 +34,9 @@ qv::Currency ht_billandar_arrears(const QVariant& Env, int rid, const QDate& tod
 // The same up to the clock service's today.
 qv::Currency ht_billandar_arrears(const QVariant& Env, int rid);
 
-// The arrears as the caption and the letter show them: the letter's table's
-// money format, two decimals with the thousands grouped.
+// The arrears as the caption and the letter show them: two decimals rounded
+// half away from zero, no thousands separator, a leading minus for an
+// overpayment ("1234.50", "-100.00").
 QString ht_billandar_arrears_text(qv::Currency arrears);
 // The tab caption once the arrears are known.
 QString ht_billandar_caption(const QString& statementCaption, const QString& arrearsText);

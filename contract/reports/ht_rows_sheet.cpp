@@ -52,12 +52,6 @@ bool textAbove(const QVariant& a, const QString& b) {
     return !isEmptyValue(a) && codePointLess(b, a.toString());
 }
 
-DueSplit splitDue(std::int64_t dueByDate, std::int64_t dueLater, std::int64_t received) {
-    const std::int64_t owed = dueByDate - received;
-    if (owed >= 0) return {owed, dueLater};
-    return {0, dueLater + owed};
-}
-
 int typeGroup(const QVariant& type) {
     if (isEmptyValue(type)) return -1;
     const QString t = type.toString();
@@ -71,24 +65,13 @@ void DueAccount::addReceivable(const QVariant& type, std::int64_t amount, const 
     if (textAtMost(tdate, date)) {
         if (g >= 0) due[g] += amount;
     } else if (textAbove(tdate, date)) {
-        (g >= 0 ? later[g] : laterUntyped) += amount;
+        later += amount;
     }
 }
 
 void DueAccount::addReceipt(const QVariant& type, std::int64_t amount, const QVariant& tdate, const QString& date) {
     const int g = typeGroup(type);
     if (g >= 0 && textAtMost(tdate, date)) received[g] += amount;
-}
-
-DueAccount::Split DueAccount::split() const {
-    Split out;
-    out.notYetDue = laterUntyped;
-    for (int g = 0; g < 3; ++g) {
-        const DueSplit s = splitDue(due[g], later[g], received[g]);
-        out.due[g] = s.due;
-        out.notYetDue += s.notYetDue;
-    }
-    return out;
 }
 
 RecordSetPtr reportQuery(const QVariant& Env, const QString& sql) {

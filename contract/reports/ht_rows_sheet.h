@@ -34,16 +34,6 @@ bool codePointLess(const QString& a, const QString& b);
 bool textAtMost(const QVariant& a, const QString& b);
 bool textAbove(const QVariant& a, const QString& b);
 
-// What a contract still owes of its receivables by a date, and what falls due
-// later. Receipts settle what is due; beyond that they are an advance, which
-// lowers what is not yet due. What is due is never negative, and the two
-// together are always the receivables less the receipts.
-struct DueSplit {
-    std::int64_t due = 0;
-    std::int64_t notYetDue = 0;
-};
-DueSplit splitDue(std::int64_t dueByDate, std::int64_t dueLater, std::int64_t received);
-
 // The type group of a receivable or receipt: 0 equipment (a type beginning
 // with "设备"), 1 installation ("安装"), 2 any other type, -1 without a type.
 int typeGroup(const QVariant& type);
@@ -53,18 +43,17 @@ int typeGroup(const QVariant& type);
 // a receipt counts when dated up to the date; a row without a date counts in
 // neither.
 struct DueAccount {
-    std::int64_t due[3] = {}, later[3] = {}, received[3] = {};
-    std::int64_t laterUntyped = 0; // receivables without a type, due after the date
+    std::int64_t due[3] = {}, received[3] = {};
+    std::int64_t later = 0; // receivables due after the date, with a type or without
     void addReceivable(const QVariant& type, std::int64_t amount, const QVariant& tdate, const QString& date);
     void addReceipt(const QVariant& type, std::int64_t amount, const QVariant& tdate, const QString& date);
 
-    // Each group settled on its own (splitDue), what is not yet due summed.
-    struct Split {
-        std::int64_t due[3] = {};
-        std::int64_t notYetDue = 0;
-        std::int64_t dueTotal() const { return due[0] + due[1] + due[2]; }
-    };
-    Split split() const;
+    // What is due of a type group less what was received of it. Negative when
+    // the customer paid more than was due: a balance in the customer's favour
+    // the operator reads as such, left where it arose, not set against what
+    // falls due later.
+    std::int64_t owed(int group) const { return due[group] - received[group]; }
+    std::int64_t owedTotal() const { return owed(0) + owed(1) + owed(2); }
 };
 
 // Runs a report's SELECT through the generic query with the window's bag: the

@@ -77,12 +77,22 @@ TEST_P(BillandarRowsTest, Statement) {
           {"", "", "", "", "", "￥1400"}},
          13,
          "-600.00"},
-        {"arrears of 1234.5 show two decimals, grouped as the letter's table; a receivable without a type "
+        {"arrears of 1234.5 show two decimals without a thousands separator; a receivable without a type "
          "counts in no category",
          {{'R', "设备款", "1234.5", "2007-01-26"}, {'R', nullptr, "99", "2007-01-01"}},
          {{"设备款", "", "1234.5", "", "", "验收:"}},
          13,
-         "1,234.50"},
+         "1234.50"},
+        {"half a cent rounds away from zero",
+         {{'R', "设备款", "1000.005", "2007-01-26"}},
+         {{"设备款", "", "1000.005", "", "", "验收:"}},
+         13,
+         "1000.01"},
+        {"an overpayment of 1000.005 rounds away from zero too, its sign kept",
+         {{'R', "设备款", "100", "2007-01-01"}, {'r', "设备款", "1100.005", "2007-01-02"}},
+         {{"设备款", "", "100", "2007-01-02", "1100.005", "验收:"}},
+         13,
+         "-1000.01"},
         {"the statement's arrears are what was due less what was received, whatever the type: an installation "
          "advance lowers them",
          {{'R', "设备款", "500", "2007-01-10"}, {'R', "安装款", "1000", "2017-01-01"}, {'r', "安装款", "300", "2007-01-20"}},
@@ -131,12 +141,12 @@ TEST_P(BillandarRowsTest, LetterTexts) {
     fake->clock = QDateTime(kToday, QTime(23, 59));
     const QString arrears = ht_billandar_arrears_text(ht_billandar_arrears(env(), pact));
     EXPECT_EQ(ht_billandar_caption(got->caption, arrears),
-              QStringLiteral("往来对账及催款 - 合同编号: HT-1  累积欠款: 1,234.50 "));
+              QStringLiteral("往来对账及催款 - 合同编号: HT-1  累积欠款: 1234.50 "));
     EXPECT_EQ(ht_billandar_ticked_caption(QStringLiteral("HT-1")),
               QStringLiteral("往来对账及催款 - 合同编号: HT-1  "));
     const BillandarVariables v = ht_billandar_variables(got->customerName, arrears, kToday);
     EXPECT_EQ(v.begDate, QStringLiteral("东方公司"));
-    EXPECT_EQ(v.endDate, QStringLiteral("1,234.50"));
+    EXPECT_EQ(v.endDate, QStringLiteral("1234.50"));
     EXPECT_EQ(v.operatorName, QStringLiteral("2007年 1月 26日"));
     EXPECT_EQ(v.companyName, QString());
     // The letter states no negative debt; the caption keeps the sign.

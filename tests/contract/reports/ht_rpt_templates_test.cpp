@@ -300,7 +300,8 @@ void expectSheetColumnsHoldTheAmounts(const LaidOutReport& report) {
 
 // With the largest amount on every side, every box of the three contract
 // reports holds its figure whole: on the page it fits, in the PDF's text it
-// reads in full, and the letter's sentence writes it as its table does.
+// reads in full, and the letter's sentence and arrears line write it in two
+// decimals without a thousands separator.
 TEST_P(RptTemplatesTest, LargestAmountFitsEveryBox) {
     exec(QStringLiteral("update ht_pact set tmoney=:t where rid=:r"),
          {{"t", QVariant::fromValue(*qv::Currency::fromString(QString::fromLatin1(kLargest)))}, {"r", pact}});
@@ -332,14 +333,14 @@ TEST_P(RptTemplatesTest, LargestAmountFitsEveryBox) {
     ASSERT_TRUE(statement);
     const QDate today(2007, 12, 31);
     const QString arrears = ht_billandar_arrears_text(ht_billandar_arrears(fileEnv(), pact, today));
-    EXPECT_EQ(arrears, QStringLiteral("999,999,999,999.99"));
+    EXPECT_EQ(arrears, QStringLiteral("999999999999.99"));
     const BillandarVariables v = ht_billandar_variables(statement->customerName, arrears, today);
     report.BegDate = v.begDate;
     report.EndDate = v.endDate;
     report.OperatorName = v.operatorName;
     const QString letter = print(report, QStringLiteral("往来对账及催款"), QStringLiteral("ht_billandar"),
                                  statement->rows, 1);
-    expectTexts(letter, {"尚欠我公司款项共计人民币999,999,999,999.99元", "累积欠款:￥999,999,999,999.99",
+    expectTexts(letter, {"尚欠我公司款项共计人民币999999999999.99元", "累积欠款:￥999999999999.99",
                          "999,999,999,999.99", "1,000,000,000,000.00", "0.01", "￥999999999999.98"});
     ReportVariables vars;
     vars.begDate = v.begDate;

@@ -329,7 +329,8 @@ TEST_P(ReportWindowsTest, ReceiptsAndPaymentsOverview) {
 TEST_P(ReportWindowsTest, ReceivableDetailLists) {
     write({{'R', "设备费", "1000", "2007-01-10"}, {'R', "安装费", "500", "2007-03-01"}, {'r', "设备费", "400", "2007-01-20"},
            {'P', "设备款", "800", "2007-01-05", "0", 1}, {'p', "设备款", "300", "2007-01-06", "0", 1},
-           {'R', "其它", "1000", "2007-01-05", "0", 1}, {'r', "其它", "200", "2007-01-06", "0", 1}});
+           {'R', "其它", "1000", "2007-01-05", "0", 1}, {'r', "其它", "200", "2007-01-06", "0", 1},
+           {'r', "其它", "900", "2007-01-07", "0", 1}});
     const int closed = addPact(QStringLiteral("HT-C"));
     exec(QStringLiteral("update ht_pact set vocstate='关闭' where rid=:r"), {{"r", closed}});
     {
@@ -357,6 +358,11 @@ TEST_P(ReportWindowsTest, ReceivableDetailLists) {
         QStringList first;
         for (const char* t : {"到期应收|设备款", "到期应收|安装款", "到期应收|其它款", "到期应收|小计", "未到期应收", "应收合计"}) first << value(t, 1);
         EXPECT_EQ(first, (QStringList{"￥600.00", "￥0.00", "￥0.00", "￥600.00", "￥500.00", "￥1,100.00"})) << rows[1].join('|').toStdString();
+        // HT-2 received 100 more than was due: its due column reads the signed
+        // balance, and nothing is taken from what is not yet due.
+        QStringList second;
+        for (const char* t : {"到期应收|其它款", "到期应收|小计", "未到期应收", "应收合计"}) second << value(t, 2);
+        EXPECT_EQ(second, (QStringList{"-￥100.00", "-￥100.00", "￥0.00", "-￥100.00"})) << rows[2].join('|').toStdString();
         // 打印 previews the list as it stands, titled with the date of its amounts.
         w->btn_print->click();
         EXPECT_EQ(ui_->dialogTitles, QStringList{QStringLiteral("应收待收明细表 (截至 2007-02-01)")});
@@ -378,9 +384,9 @@ TEST_P(ReportWindowsTest, ReceivableDetailLists) {
         ASSERT_EQ(rows.size(), 2);
         const QStringList titles = rows[0];
         auto value = [&](const char* title) { return rows[1].value(titles.indexOf(QString::fromUtf8(title))); };
-        EXPECT_EQ(value("到期未结|应收"), QStringLiteral("￥800.00")) << titles.join('|').toStdString();
+        EXPECT_EQ(value("到期未结|应收"), QStringLiteral("-￥100.00")) << titles.join('|').toStdString();
         EXPECT_EQ(value("到期未结|应付"), QStringLiteral("￥500.00"));
-        EXPECT_EQ(value("到期未结|差额"), QStringLiteral("￥300.00"));
+        EXPECT_EQ(value("到期未结|差额"), QStringLiteral("-￥600.00"));
     }
 }
 
@@ -487,21 +493,23 @@ TEST_P(ReportWindowsTest, StatementOfAccount) {
     const int customer = addCompany(QStringLiteral("乙方公司"));
     exec(QStringLiteral("update ht_pact set salecomp=:c, tmoney=:t"),
          {{"c", customer}, {"t", QVariant::fromValue(qv::Currency::fromRaw(10000000))}});
-    write({{'R', "设备款", "1000", "2025-01-10"}, {'r', "设备款", "400", "2025-01-11"},
+    write({{'R', "设备款", "1634.5", "2025-01-10"}, {'r', "设备款", "400", "2025-01-11"},
            {'R', "安装款", "300", "2025-02-01"}, {'R', "设备款", "50", "2025-01-01", "0", 1}});
     const auto w = open<Tfrm_ht_billandar_rpt>();
     EXPECT_EQ(w->grd_ht_pact->toolTip(), QStringLiteral("单击任一合同，查询对账信息."));
     moveTo(*w, QStringLiteral("HT-1"));
-    EXPECT_EQ(w->pgc_result->tabText(0), QStringLiteral("往来对账及催款 - 合同编号: HT-1  累积欠款: 600.00 "));
+    // The arrears in two decimals, no thousands separator, in the tab and in the letter.
+    EXPECT_EQ(w->pgc_result->tabText(0), QStringLiteral("往来对账及催款 - 合同编号: HT-1  累积欠款: 1234.50 "));
     EXPECT_EQ(w->CustomerName, QStringLiteral("乙方公司"));
-    EXPECT_EQ(w->ArrearsText, QStringLiteral("600.00"));
+    EXPECT_EQ(w->ArrearsText, QStringLiteral("1234.50"));
     const QList<QStringList> rows = csv(w->grd_ht_billandar);
     ASSERT_EQ(rows.size(), 14);
     EXPECT_EQ(column(rows, 5).mid(0, 4), (QStringList{"验收:", "", "应收合计:", "￥600"}));
 
     printFromPreview(w->btn_print);
     const QString text = printedText(0);
-    for (const char* e : {"致:乙方公司", "截至2025年1月12日", "人民币600.00元", "1,000.00", "300.00", "400.00"})
+    for (const char* e : {"致:乙方公司", "截至2025年1月12日", "人民币1234.50元", "累积欠款:￥1234.50", "1,634.50",
+                          "300.00", "400.00"})
         EXPECT_TRUE(text.contains(folded(QString::fromUtf8(e)))) << e << "\n" << text.toStdString();
 
     tick(*w, QStringLiteral("HT-1"));
@@ -519,16 +527,17 @@ TEST_P(ReportWindowsTest, DunningLetterNeverClaimsANegativeDebt) {
     const int customer = addCompany(QStringLiteral("乙方公司"));
     exec(QStringLiteral("update ht_pact set salecomp=:c, tmoney=:t"),
          {{"c", customer}, {"t", QVariant::fromValue(qv::Currency::fromRaw(10000000))}});
-    write({{'R', "设备款", "1000", "2035-01-12"}, {'r', "设备款", "600", "2025-01-12"}});
+    write({{'R', "设备款", "1000", "2035-01-12"}, {'r', "设备款", "1100", "2025-01-12"}});
     const auto w = open<Tfrm_ht_billandar_rpt>();
     moveTo(*w, QStringLiteral("HT-1"));
-    EXPECT_EQ(w->pgc_result->tabText(0), QStringLiteral("往来对账及催款 - 合同编号: HT-1  累积欠款: -600.00 "));
-    EXPECT_EQ(w->ArrearsText, QStringLiteral("-600.00"));
+    EXPECT_EQ(w->pgc_result->tabText(0), QStringLiteral("往来对账及催款 - 合同编号: HT-1  累积欠款: -1100.00 "));
+    EXPECT_EQ(w->ArrearsText, QStringLiteral("-1100.00"));
     printFromPreview(w->btn_print);
     const QString text = printedText(0);
-    for (const char* e : {"人民币0.00元", "累积欠款:￥0.00", "应收合计:", "￥400", "600.00"})
+    for (const char* e : {"人民币0.00元", "累积欠款:￥0.00", "应收合计:", "￥-100", "1,100.00"})
         EXPECT_TRUE(text.contains(folded(QString::fromUtf8(e)))) << e << "\n" << text.toStdString();
-    EXPECT_FALSE(text.contains(QStringLiteral("-600"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("-1100"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("-1,100"))) << text.toStdString();
 }
 
 // The largest amount the dialogs take, as a contract's amount and as a
