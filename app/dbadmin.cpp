@@ -790,6 +790,8 @@ void dumpServerDatabase(const QString& connStr, const QString& file) {
     if (!p.isServer()) throw DbError(QStringLiteral("不是PostgreSQL数据库的连接"));
     removeLeftoverParts(file);
     const QString temp = partFileBeside(file);
+    // pg_dump writes into the file it finds, and keeps its permissions.
+    createOwnerOnlyFile(temp);
     QStringList args{QStringLiteral("--format=custom"), QStringLiteral("--file=") + temp};
     args << connectionArgs(p, p.database);
     const ToolRun run = runTool(QStringLiteral("pg_dump"), args, p.password);
@@ -973,6 +975,7 @@ void restoreEmbeddedDatabase(const QString& backupFile, const QString& target, c
                                 DbCause::Busy);
             }
         }
+        shareWithGroupOf(temp, target);
         if (!replaceFile(temp, target))
             throw DbError(QStringLiteral("无法替换数据库文件，未还原: ") + QDir::toNativeSeparators(target));
     } catch (...) {

@@ -1,8 +1,11 @@
 #include "app/programrun.h"
 
 #include "app/Desktop.h"
+#include "core/files/gl_defines.h"
+#include "core/sql/connstr.h"
 #include "core/sql/dberror.h"
 #include "core/sql/dbguard.h"
+#include "core/sql/sqlitebackup.h"
 #include "core/utl_public.h"
 
 #include <QApplication>
@@ -55,6 +58,14 @@ bool TProgramRun::start() {
     if (!g_DeskTop->InitializeSession()) {
         exitCode_ = 1; // its box has said why
         return false;
+    }
+    if (gl_defines.DatabaseKind != qv::KindServer) {
+        // A job killed in an earlier run (of this or an earlier version) may
+        // have left a whole copy of the database beside it; and a file an
+        // earlier version made readable to everyone becomes its owner's.
+        const QString file = g_DeskTop->EmbeddedDatabaseFile();
+        qv::removeLeftoverParts(file);
+        qv::keepFromOthers(file);
     }
     if (!g_DeskTop->LoginLoop()) return false;
     // A colleague's restore replaced the database under the run: the

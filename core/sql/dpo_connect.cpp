@@ -6,6 +6,7 @@
 #include "core/sql/dberror.h"
 #include "core/sql/dbguard.h"
 #include "core/sql/sqlexec.h"
+#include "core/sql/sqlitebackup.h"
 #include "core/sql/sqlnative.h"
 
 #include <QAtomicInteger>
@@ -61,8 +62,10 @@ void closeConnection(QSqlDatabase& db) {
 void createEmbeddedDatabase(const QString& connStr) {
     const ConnectionParams p = parseConnectionString(connStr);
     if (!p.isEmbedded()) throw DbError(QStringLiteral("连接字符串不是嵌入式数据库"));
-    const QByteArray path = QFileInfo(p.filePath).absoluteFilePath().toUtf8();
+    const QString file = QFileInfo(p.filePath).absoluteFilePath();
+    const QByteArray path = file.toUtf8();
     sqlite3* h = nullptr;
+    createOwnerOnlyFile(file);
     const int rc = native::openSqlite(path.constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     std::optional<DbFailure> error;
     if (rc != SQLITE_OK) {

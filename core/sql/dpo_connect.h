@@ -68,7 +68,8 @@ void closeConnection(QSqlDatabase& db);
 // an idle connection holds its database open.
 void closeIdleConnections();
 // Creates the embedded database file of a connection string when it does not
-// exist yet (the console's table step); the folder must exist.
+// exist yet (the console's table step), its owner's only; the folder must
+// exist.
 void createEmbeddedDatabase(const QString& connStr);
 
 // A transaction a caller holds open across several operations on one

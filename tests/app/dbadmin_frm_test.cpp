@@ -154,6 +154,7 @@ protected:
 };
 
 TEST_F(DbAdminWindowTest, BackupWindowWritesADatedCopyAndKeepsItsSettingsOnlyWhenBothFieldsHoldText) {
+    const qvtest::UsualUmask umask;
     auto w = window<Tfrm_sm_backup_mtn>();
     EXPECT_EQ(QDir::fromNativeSeparators(w->ui->edt_backupdir->text()), program_ + QStringLiteral("/Databasebak"));
     EXPECT_EQ(w->ui->edt_backupfile->text(), QStringLiteral("kelstationdb"));
@@ -164,6 +165,8 @@ TEST_F(DbAdminWindowTest, BackupWindowWritesADatedCopyAndKeepsItsSettingsOnlyWhe
     ASSERT_TRUE(QFileInfo::exists(file)) << fake_->lastText().toStdString();
     EXPECT_EQ(fake_->lastText(), QStringLiteral("备份成功！备份数据库文件名:") + QDir::toNativeSeparators(file));
     EXPECT_TRUE(qv::isProgramSqliteFile(file, scripts()));
+    // Every operator's password cipher and every contract: the owner's only.
+    EXPECT_EQ(qvtest::modeOf(file), 0600);
 
     // A folder that cannot be made: the warning and the failure, nothing written.
     QFile blocker(dir_.filePath(QStringLiteral("blocker")));
@@ -279,11 +282,13 @@ TEST_F(DbAdminWindowTest, RestoreWindowChecksFileAndQuestionBeforeAnythingChange
 }
 
 TEST_F(DbAdminWindowTest, BackupToNamesTheFileAndRefusesUnreadableSourcesAndReadOnlyTargets) {
+    const qvtest::UsualUmask umask;
     auto w = window<Tfrm_sm_restore_mtn>();
     fake_->fileAnswers = {dir_.filePath(QStringLiteral("copy"))};
     w->BackupTo(QStringLiteral("sqlite"));
     const QString file = dir_.filePath(QStringLiteral("copy.AAccess"));
     EXPECT_TRUE(qv::isProgramSqliteFile(file, scripts()));
+    EXPECT_EQ(qvtest::modeOf(file), 0600);
     EXPECT_EQ(fake_->lastText(), QStringLiteral("备份完成,文件已经保存为") + QDir::toNativeSeparators(file));
     EXPECT_EQ(fake_->fileRequests.last().filter, QStringLiteral("SQLite备份文件 (*.AAccess)"));
 
@@ -710,6 +715,7 @@ namespace {
 // that fails shows the tool's message and leaves no file.
 TEST_F(DbAdminWindowTest, BackupWindowOnTheServerWritesADumpOrNothing) {
     QVTEST_REQUIRE_PG();
+    const qvtest::UsualUmask umask;
     gl_defines.DatabaseKind = qv::KindServer;
     const QString database = qvtest::createPgDatabase(QStringLiteral("qvbkw"));
     const auto connStr = [](const QString& db) {
@@ -747,6 +753,8 @@ TEST_F(DbAdminWindowTest, BackupWindowOnTheServerWritesADumpOrNothing) {
         w.ui->btn_backup->click();
         const QString file = folder + QStringLiteral("/2025-01-12/kelstationdb(2025-01-12_14-05-09).ASQL");
         EXPECT_EQ(QFileInfo::exists(file), c.written);
+        // The dump holds the data as the embedded file does: its owner's only.
+        if (c.written) EXPECT_EQ(qvtest::modeOf(file), 0600);
         ASSERT_EQ(fake_->messages.size(), 1);
         if (c.written) {
             EXPECT_EQ(fake_->lastText(), QStringLiteral("备份成功！备份数据库文件名:") + QDir::toNativeSeparators(file));

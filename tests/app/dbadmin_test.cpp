@@ -25,6 +25,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace qvtest;
 
@@ -822,6 +824,39 @@ TEST(EmbeddedRestore, LeftoversOfKilledJobsGoWithTheNextRun) {
     qv::restoreEmbeddedDatabase(backup, target, scriptFolder());
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral(".qvipact*")}, QDir::Files | QDir::Hidden),
               QStringList());
+}
+
+// The restored file holds every operator's password cipher and every
+// contract: its owner's only, whatever the file it replaces let others do (an
+// earlier version made it readable to all). A file its group may write is
+// shared on purpose, and the restored one is shared with that group too.
+TEST(EmbeddedRestore, TheRestoredFileIsItsOwnersAndAGroupsThatWroteTheOldOne) {
+    const qvtest::UsualUmask umask;
+    QTemporaryDir dir;
+    const QString target = liveCopy(dir);
+    const QByteArray path = QFile::encodeName(target);
+    const QString backup = dir.filePath(QStringLiteral("b.AAccess"));
+    qv::backupSqliteDatabase(target, backup);
+    const gid_t mine = ::getegid();
+    // A group this user is not in by default: root may give a file any group.
+    const gid_t shared = ::geteuid() == 0 ? gid_t(65534) : mine;
+    struct Case {
+        int before;
+        gid_t group;
+        int after;
+    };
+    for (const Case c : {Case{0600, mine, 0600}, Case{0644, mine, 0600}, Case{0664, mine, 0660},
+                         Case{0660, shared, 0660}, Case{0640, shared, 0600}}) {
+        SCOPED_TRACE(QString::number(c.before, 8).toStdString() + " group " + std::to_string(c.group));
+        ASSERT_EQ(::chown(path.constData(), uid_t(-1), c.group), 0);
+        ASSERT_EQ(::chmod(path.constData(), mode_t(c.before)), 0);
+        qv::restoreEmbeddedDatabase(backup, target, scriptFolder());
+        qv::closeIdleConnections();
+        EXPECT_EQ(qvtest::modeOf(target), c.after);
+        struct stat st;
+        ASSERT_EQ(::stat(path.constData(), &st), 0);
+        if (c.after & 0060) EXPECT_EQ(st.st_gid, c.group);
+    }
 }
 
 // A restore (and a backup) killed at many points while it writes its copy

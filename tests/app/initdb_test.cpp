@@ -24,12 +24,15 @@ QStringList inidbEntries(const QString& folder) {
 
 // The build's step: made once, then left alone.
 TEST(ShippedDatabase, MadeWhenAbsentAndLeftAloneWhenPresent) {
+    const UsualUmask umask;
     QTemporaryDir folder;
     copyShippedFolder(QStringLiteral("Console/InitData"), folder.path());
     QStringList messages;
     ASSERT_EQ(qv::createShippedDatabase(folder.path(), messages), qv::ShippedDatabase::Created)
         << messages.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(inidbEntries(folder.path()), QStringList{QStringLiteral("qvipact.db")});
+    // Every operator's password cipher and every contract: the owner's only.
+    EXPECT_EQ(modeOf(databaseOf(folder.path())), 0600);
     const QString connStr = qv::makeConnectionString(qv::KindEmbedded, folder.path(), QString(), QString(),
                                                      QString(), QStringLiteral("qvipact"));
     EXPECT_EQ(describeTables(connStr).size(), 34);

@@ -3,10 +3,13 @@
 #include "tests/app/startup_fixture.h"
 
 #include "app/Desktop.h"
+#include "app/dbadmin.h"
 #include "core/files/desktop_settings.h"
 #include "core/records/recordset.h"
 #include "core/sql/connstr.h"
 #include "core/sql/sqlexec.h"
+#include "core/sql/sqlitebackup.h"
+#include "core/sql/tablescript.h"
 #include "core/utl_public.h"
 
 #include <QApplication>
@@ -360,6 +363,90 @@ TEST_F(StartupTest, ABackupFolderThatCannotBeMadeIsReportedAndTheExitGoesOn) {
               QStringLiteral("备份文件夹") + program_ + QStringLiteral("/blocked/bak/2025-01-12/不存在！"));
     EXPECT_EQ(fake_->messages[1].icon, qv::MsgIcon::Warning);
     EXPECT_TRUE(iniText().contains(QStringLiteral("LastLoginUser=admin")));
+}
+
+// The embedded database holds every operator's password cipher and every
+// contract. A file an earlier version made readable to all is its owner's
+// from the start on, and so are the journals SQLite makes beside it while the
+// program runs, and the exit copy.
+TEST_F(StartupTest, TheDatabaseItsJournalsAndTheExitCopyAreTheirOwnersOnly) {
+    const qvtest::UsualUmask umask;
+    writeIni(QStringLiteral("[Station]\ndbtype=1\n"));
+    const QString live = program_ + QStringLiteral("/Console/inidb/qvipact.db");
+    ASSERT_TRUE(QFile::setPermissions(live, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                                QFile::ReadOther));
+    TProgramRun run(setup());
+    answers << qvtest::LoginAnswer{QStringLiteral("admin"), QString()};
+    ASSERT_TRUE(run.Start());
+    EXPECT_EQ(qvtest::modeOf(live), 0600);
+    EXPECT_EQ(qvtest::modeOf(live + QStringLiteral("-wal")), 0600);
+    EXPECT_EQ(qvtest::modeOf(live + QStringLiteral("-shm")), 0600);
+    EXPECT_TRUE(run.MainWindow()->close());
+    EXPECT_EQ(
+        qvtest::modeOf(program_ + QStringLiteral("/Databasebak/2025-01-12/qvipact(2025-01-12_14-05-09).AAccess")),
+        0600);
+}
+
+// What killed jobs left beside the embedded database file goes with a
+// restore, a backup and a start: under this version's names and under those
+// earlier versions gave them (a restore of those left a copy with two dots in
+// front), each with its journals. The files of a job whose process still runs
+// (a second program on the same folder, in the middle of a restore) stay, and
+// so does every name no version made.
+TEST_F(StartupTest, LeftoversOfKilledJobsOfEveryVersionGoWithARestoreABackupAndAStart) {
+    writeIni(QStringLiteral("[Station]\ndbtype=1\n"));
+    const QString inidb = program_ + QStringLiteral("/Console/inidb/");
+    const QString live = inidb + QStringLiteral("qvipact.db");
+    const QString backup = dir_.path() + QStringLiteral("/b.AAccess");
+    qv::backupSqliteDatabase(live, backup);
+    // A process number no process has, and this process's own.
+    const QString dead = QStringLiteral("2147480000");
+    const QString alive = QString::number(QCoreApplication::applicationPid());
+    const QString id32 = QStringLiteral("0123456789abcdef0123456789abcdef");
+    QStringList gone;
+    for (const QString& part : QStringList{".qvipact.db." + dead + "-0123456789ab.part", ".qvipact.db.0123456789ab.part",
+                                           ".qvipact.db." + id32 + ".part",
+                                           "..qvipact.db." + dead + "-0123456789ab.part." + dead + "-456789abcdef.part",
+                                           "..qvipact.db.0123456789ab.part." + id32 + ".part"})
+        for (const char* journal : {"", "-journal", "-wal", "-shm"})
+            gone << part + QLatin1String(journal);
+    QStringList kept = {
+        "..qvipact.db." + alive + "-0123456789ab.part." + alive + "-456789abcdef.part",
+        "..qvipact.db." + alive + "-0123456789ab.part." + alive + "-456789abcdef.part-journal",
+        ".qvipact.db." + alive + "-fedcba987654.part-wal",
+        "..qvipact.db." + dead + "-0123456789ab.part.2147480001-456789abcdef.part",
+        "...qvipact.db." + dead + "-0123456789ab.part." + dead + "-456789abcdef.part",
+        "..qvipact.db." + dead + "-0123456789ab.part",
+        ".qvipact.db." + dead + "-0123456789AB.part",
+        ".qvipact.db." + dead + "-0123456789ab.part.bak",
+        ".qvipact.db." + dead + "-0123456789ab.part-wal2",
+        ".qvipact.db.notes.part",
+        ".qvipact.db.bak." + dead + "-0123456789ab.part",
+    };
+    kept.sort();
+    const std::vector<std::pair<const char*, std::function<void()>>> jobs = {
+        {"restore",
+         [&] {
+             qv::restoreEmbeddedDatabase(backup, live,
+                                         program_ + QStringLiteral("/Console/") + QLatin1String(qv::kCreateSqlFolder));
+         }},
+        {"backup", [&] { qv::backupSqliteDatabase(live, dir_.path() + QStringLiteral("/c.AAccess")); }},
+        // Up to the login, which is left.
+        {"start", [&] { EXPECT_FALSE(TProgramRun(setup()).Start()); }},
+    };
+    for (const auto& [what, job] : jobs) {
+        SCOPED_TRACE(what);
+        for (const QString& name : gone + kept) {
+            QFile f(inidb + name);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("left");
+        }
+        job();
+        qv::closeIdleConnections();
+        QStringList left = QDir(inidb).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
+        left.sort();
+        EXPECT_EQ(left.join(QLatin1Char('\n')).toStdString(), kept.join(QLatin1Char('\n')).toStdString());
+    }
 }
 
 // On the server database: the login from the settings' server section, and

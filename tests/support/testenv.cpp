@@ -9,6 +9,7 @@
 #include <QUuid>
 #include <stdexcept>
 #include <sys/fsuid.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qvtest {
@@ -65,6 +66,17 @@ AsNobody::AsNobody() {
 
 AsNobody::~AsNobody() {
     if (active_) setfsuid(0);
+}
+
+int modeOf(const QString& file) {
+    struct stat st;
+    return ::lstat(QFile::encodeName(file).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+UsualUmask::UsualUmask() : before_(::umask(022)) {}
+
+UsualUmask::~UsualUmask() {
+    ::umask(mode_t(before_));
 }
 
 } // namespace qvtest

@@ -34,6 +34,23 @@ private:
     bool active_ = false;
 };
 
+// The permission bits of a file (0644 for rw-r--r--), without following a
+// symbolic link; -1 when there is none.
+int modeOf(const QString& file);
+
+// While it lives, files are made under the usual umask 022: a file made
+// without permissions of its own is readable by every user.
+class UsualUmask {
+public:
+    UsualUmask();
+    ~UsualUmask();
+    UsualUmask(const UsualUmask&) = delete;
+    UsualUmask& operator=(const UsualUmask&) = delete;
+
+private:
+    unsigned before_;
+};
+
 } // namespace qvtest
 
 // Skips the current test when no PostgreSQL cluster runs.
