@@ -7,7 +7,6 @@
 #include "core/sql/sqlitemoney.h"
 #include "core/sql/sqlnative.h"
 #include "core/sql/sqltokens.h"
-
 #include "core/ui/services.h"
 
 #include <QByteArray>
@@ -131,7 +130,7 @@ std::optional<std::int64_t> tenThousandthsOf(const Decimal& v) {
 // the amount typed as 0.00015 is the double 0.000149999999999999986…, and
 // is 0.0002. Below ten thousand million that text has fifteen significant
 // digits, the digits every double keeps, so that the noise of a sum of
-// doubles beyond them (1.00005 arriving as 1.0000499999999997) does not
+// doubles beyond them (1.00005 arriving as 1.0000499999999999) does not
 // decide a half; it is the text PostgreSQL casts a float8 to numeric through,
 // so both databases make the same amount of such a double. From ten thousand
 // million on, fifteen digits stop short of the fifth decimal (PostgreSQL
@@ -337,11 +336,13 @@ QString summaryOf(const QString& file, qint64 rounded, qint64 emptied) {
 // changed without its line.
 qint64 appendToList(const QString& path, const QString& file, const Conversion& c) {
     QFile list(path);
+    const auto refused = [&](const QString& why) {
+        return DbError(QStringLiteral("无法写入金额转换记录 ") + path + QStringLiteral(" (") + why + QLatin1Char(')'));
+    };
     // It holds amounts and names of the database: its owner's only, as the
     // database is.
     if (!list.open(QIODevice::WriteOnly | QIODevice::Append, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        throw DbError(QStringLiteral("无法写入金额转换记录 ") + path + QStringLiteral(" (") + list.errorString() +
-                      QLatin1Char(')'));
+        throw refused(list.errorString());
     const qint64 before = list.size();
     QString text = services().now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QLatin1Char(' ') +
                    summaryOf(file, c.rounded, c.emptied) + QStringLiteral("\n表\trid\t列\t原值\t转换后\n");
@@ -353,7 +354,7 @@ qint64 appendToList(const QString& path, const QString& file, const Conversion& 
     if (list.write(bytes) != bytes.size() || !list.flush()) {
         const QString why = list.errorString();
         list.resize(before);
-        throw DbError(QStringLiteral("无法写入金额转换记录 ") + path + QStringLiteral(" (") + why + QLatin1Char(')'));
+        throw refused(why);
     }
     return before;
 }
