@@ -654,7 +654,9 @@ void Tfrm_DeskTop::N_DBChgClick() {
     Tfrm_chgdb upgrade(desk_, this);
     upgrade.Init();
     if ((ExecUpgrade ? ExecUpgrade(upgrade) : upgrade.exec()) != QDialog::Accepted) return;
-    ShowInfo(QStringLiteral("数据库升级完毕."), MB_ICONINFORMATION);
+    const QString notes = upgrade.Notes();
+    ShowInfo(QStringLiteral("数据库升级完毕.") + (notes.isEmpty() ? QString() : QLatin1Char('\n') + notes),
+             MB_ICONINFORMATION);
     // The login rebuilds the menus and the tree: not while the event that
     // opened the upgrade (a menu entry, a tree node) is still being handled.
     LoginAgainLater();

@@ -74,7 +74,8 @@ public:
     void N_SurportClick();
     void N_AboutClick();
     // The upgrade to the server database (job "frm_chgdb"): modal; unless it
-    // was cancelled, "数据库升级完毕." and the login again.
+    // was cancelled, "数据库升级完毕." (with what the upgrade tells beyond it)
+    // and the login again.
     void N_DBChgClick();
     // Closes every program window and runs the login loop again on the run's
     // database; leaving the login dialog ends the program.

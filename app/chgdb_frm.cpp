@@ -160,10 +160,9 @@ bool Tfrm_chgdb::CopyDatabase(const QString& ConnStr) {
     const QString source =
         qv::parseConnectionString(desk_->GlobalParams.GetParam(QStringLiteral("DBConnStr")).toString()).filePath;
     try {
-        qv::upgradeEmbeddedToServer(source, ConnStr,
-                                    desk_->ProgramFolder + QStringLiteral("Console/") +
-                                        QLatin1String(qv::kCreateSqlFolder),
-                                    progress);
+        notes_ = qv::upgradeSummaryText(qv::upgradeEmbeddedToServer(
+            source, ConnStr, desk_->ProgramFolder + QStringLiteral("Console/") + QLatin1String(qv::kCreateSqlFolder),
+            progress));
     } catch (const std::exception& e) {
         stb_status[1]->clear();
         cursor.release();

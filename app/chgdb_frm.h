@@ -59,6 +59,9 @@ public:
     // False, with the reason shown, when the login does not reach the server.
     bool TestLogin(const QString& ConnStr);
     bool CopyDatabase(const QString& ConnStr);
+    // What the end of an upgrade that went through tells beyond its end (the
+    // amounts that went over as empty); empty when nothing.
+    QString Notes() const { return notes_; }
 
     // Shows the login dialog; replaceable so that tests answer it.
     std::function<int(Tfrm_ConfigDB&)> ExecConfigDB;
@@ -76,6 +79,7 @@ private:
 
     TQvDeskTop* desk_;
     QString kind_;
+    QString notes_;
     // The login dialog's answer of the last try, so that a try that did not
     // reach the server is not typed again in full.
     struct TypedLogin {

@@ -211,9 +211,11 @@ QString failureText(const QString& table, const QString& rid, const QString& col
     return text + QStringLiteral(": ") + message;
 }
 
-// Copies one table through COPY … FROM STDIN; returns the rows sent.
+// Copies one table through COPY … FROM STDIN; returns the rows sent. A
+// money cell that reads as empty goes as Null and is added to `emptied`.
 qint64 copyTable(const SqliteFile& source, pg_conn* pg, const QString& table, const QStringList& sourceColumns,
-                 const QList<ServerColumn>& serverCols, qint64 total, const UpgradeProgress& progress) {
+                 const QList<ServerColumn>& serverCols, qint64 total, const UpgradeProgress& progress,
+                 QStringList& emptied) {
     // Columns by name; the server's own spelling goes into the COPY list.
     QList<Target> targets;
     QStringList serverNames;
@@ -288,11 +290,17 @@ qint64 copyTable(const SqliteFile& source, pg_conn* pg, const QString& table, co
                 continue;
             }
             if (money[size_t(c)]) {
-                if (const std::optional<std::int64_t> raw = sqlitemoney::cellRaw(sqlite3_column_value(st, c)))
+                // A cell the conversion of an earlier version's file kept as
+                // it stood (text, bytes) reads as empty in every window: so it
+                // arrives, instead of stopping the upgrade at a row no window
+                // shows.
+                if (const std::optional<std::int64_t> raw = sqlitemoney::cellRaw(sqlite3_column_value(st, c))) {
                     appendAmount(buffer, *raw);
-                else
-                    localError =
-                        failureText(table, ridText(), sourceColumns[c], QStringLiteral("不是有效的金额"));
+                } else {
+                    buffer += "\\N";
+                    emptied << QStringLiteral("表 ") + table + QStringLiteral(", 记录 rid=") + ridText() +
+                                   QStringLiteral(", 列 ") + sourceColumns[c];
+                }
                 continue;
             }
             if (type == SQLITE_FLOAT && targets[c] != Target::Text) {
@@ -652,8 +660,19 @@ QString serverLoginFailure(const QString& connStr) {
     }
 }
 
-void upgradeEmbeddedToServer(const QString& sqliteFile, const QString& serverConnStr,
-                             const QString& scriptFolder, const UpgradeProgress& progress) {
+QString upgradeSummaryText(const UpgradeSummary& summary) {
+    const QStringList& cells = summary.emptiedAmounts;
+    if (cells.isEmpty()) return QString();
+    // The first few by name: a file of many would give a box no screen holds.
+    constexpr qsizetype shown = 10;
+    QString text = QStringLiteral("%1 个金额不是有效的金额, 已作为空值升级: ").arg(cells.size()) +
+                   cells.mid(0, shown).join(QStringLiteral("; "));
+    if (cells.size() > shown) text += QStringLiteral(" 等");
+    return text;
+}
+
+UpgradeSummary upgradeEmbeddedToServer(const QString& sqliteFile, const QString& serverConnStr,
+                                       const QString& scriptFolder, const UpgradeProgress& progress) {
     const ConnectionParams target = parseConnectionString(serverConnStr);
     if (!target.isServer() || target.database.isEmpty())
         throw DbError(QStringLiteral("连接字符串没有指定PostgreSQL数据库"));
@@ -689,6 +708,7 @@ void upgradeEmbeddedToServer(const QString& sqliteFile, const QString& serverCon
                                               QLatin1String(kUnfinishedUpgrade) + QLatin1Char('\''));
     }
 
+    UpgradeSummary summary;
     try {
         Tdpo_connect conn(serverConnStr);
         const QSqlDatabase db = conn.GetConnection();
@@ -719,7 +739,8 @@ void upgradeEmbeddedToServer(const QString& sqliteFile, const QString& serverCon
                                               QStringLiteral("PostgreSQL的表结构中没有这个表")));
                 const qint64 total = sqliteCount(source, table);
                 counts << total;
-                copyTable(source, pg, table, sqliteColumns(source, table), *found, total, progress);
+                copyTable(source, pg, table, sqliteColumns(source, table), *found, total, progress,
+                          summary.emptiedAmounts);
             }
             current.clear();
             for (const QString& s : later)
@@ -739,6 +760,7 @@ void upgradeEmbeddedToServer(const QString& sqliteFile, const QString& serverCon
                 execBatch(db, QStringLiteral("COMMENT ON DATABASE ") + quoteIdent(target.database) +
                                   QStringLiteral(" IS NULL"));
             conn.CommitTrans();
+            return summary;
         } catch (const DbError& e) {
             // The driver's own text of a statement that failed outside the
             // copy (the connection ended, the server refused): the program's

@@ -44,6 +44,16 @@ struct UpgradeProgress {
     std::function<void(qint64 rows, qint64 total)> onRows;
 };
 
+// What an upgrade that went through has to tell beyond its end: the money
+// cells of the file that held no amount (the text or bytes an earlier
+// version's file kept, which read as empty), each as "表 t, 记录 rid=r, 列 c",
+// which went over as Null.
+struct UpgradeSummary {
+    QStringList emptiedAmounts;
+};
+// The words the upgrade's end adds about them; empty when there are none.
+QString upgradeSummaryText(const UpgradeSummary& summary);
+
 // Moves every table of the embedded database file into the server database
 // that serverConnStr names. The database is created when missing (marked as
 // unfinished until its rows are in, so that the leftover of an upgrade that
@@ -56,8 +66,9 @@ struct UpgradeProgress {
 // file has and the scripts lack stops the upgrade. It commits only when every
 // table holds as many rows as the file. A failure rolls back, drops a
 // database it created, and throws in the program's words naming the table,
-// and the rid and column where a row's values were refused.
-void upgradeEmbeddedToServer(const QString& sqliteFile, const QString& serverConnStr,
+// and the rid and column where a row's values were refused. A money cell
+// that reads as empty goes over as Null, and is named in the summary.
+UpgradeSummary upgradeEmbeddedToServer(const QString& sqliteFile, const QString& serverConnStr,
                              const QString& scriptFolder, const UpgradeProgress& progress = {});
 
 // ---- backup and restore ----------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "core/sql/connstr.h"
 #include "core/sql/dbguard.h"
 #include "core/sql/schemaupdate.h"
+#include "core/sql/schemaupdate_money.h"
 #include "core/sql/sqlitebackup.h"
 #include "core/sql/tablescript.h"
 #include "core/utl_public.h"
@@ -127,6 +128,9 @@ void TQvDeskTop::SetDefaultParameters() {
 bool TQvDeskTop::ShowLoginDialog() {
     Tfrm_login dialog;
     FillLoginNames(dialog);
+    // Reading the names opened the database first: a file of an earlier
+    // version was converted then.
+    TellMoneyConversions();
     // Within a run the operator who was working is offered: whoever left the
     // program last may be anyone.
     if (!WorkingOperator.isEmpty())
@@ -151,6 +155,11 @@ void TQvDeskTop::FillLoginNames(Tfrm_login& Dialog) {
     if (!rows) return;
     for (rows->first(); !rows->eof(); rows->next())
         Dialog.edt_name->Items()->Add(rows->value(QStringLiteral("Code")).toString());
+}
+
+void TQvDeskTop::TellMoneyConversions() {
+    for (const qv::sqlitemoney::MoneyConversion& c : qv::sqlitemoney::takeMoneyConversions())
+        ShowInfo(qv::sqlitemoney::moneyConversionText(c), MB_ICONINFORMATION);
 }
 
 bool TQvDeskTop::LoginLoop() {

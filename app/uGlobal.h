@@ -107,6 +107,9 @@ public:
     // list that cannot be read raises.
     bool ShowLoginDialog();
     void FillLoginNames(Tfrm_login& Dialog);
+    // Tells the operator, once, what the conversion of an earlier version's
+    // amounts did to the amounts that were none of four decimals.
+    void TellMoneyConversions();
     bool ConnectFacades();
     // The login loop: the dialog until a login succeeds; False when the
     // operator left the dialog. Within a run (after a restore, a replaced

@@ -597,7 +597,7 @@ void Tfrm_ht_pact_mtn::grd_ht_pact_SetEdit() {
     if (grd_ht_pact->IsViewEmpty())
         dialog_->RowToFields({});
     else
-        dialog_->RowToFields([this](const QString& name) { return grd_ht_pact->GetFieldValue(name); });
+        dialog_->RowToFields([this](const QString& name) { return TQvEditDialog::RowValue(*grd_ht_pact->Data(), name); });
     const QDate today = qv::services().now().date();
     auto dateDefault = [this](const char* column, const QDate& date) {
         const qv::FormField* f = dialog_->Field(QString::fromLatin1(column));

@@ -42,6 +42,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QUuid>
+#include <sqlite3.h>
 
 namespace {
 
@@ -60,6 +61,18 @@ protected:
         StartupTest::TearDown();
     }
 
+    // The upgrade window as the operator goes through it: 确定, then the
+    // login as postgres on this machine.
+    static int upgradeAsPostgres(Tfrm_chgdb& w) {
+        w.ExecConfigDB = [](Tfrm_ConfigDB& d) {
+            d.ui->rb_default->setChecked(true);
+            d.ui->edt_name->setText(QStringLiteral("postgres"));
+            d.ui->btn_OK->click();
+            return d.result();
+        };
+        w.ui->btn_ok->click();
+        return w.result();
+    }
     // The table scripts of the program folder.
     QString scripts() const { return program_ + QStringLiteral("/Console/InitData/Sql/CreateSql/"); }
     QVariant bag() const {
@@ -828,16 +841,7 @@ TEST_F(DbAdminWindowTest, TheUpgradeFromTheMenuEndsLoggedInOnTheServerAndGoesOn)
     ASSERT_TRUE(run_->Start());
     Tfrm_DeskTop* main = run_->MainWindow();
     qputenv("PGPORT", QByteArray::number(qvtest::pgPort()));
-    main->ExecUpgrade = [](Tfrm_chgdb& w) {
-        w.ExecConfigDB = [](Tfrm_ConfigDB& d) {
-            d.ui->rb_default->setChecked(true);
-            d.ui->edt_name->setText(QStringLiteral("postgres"));
-            d.ui->btn_OK->click();
-            return d.result();
-        };
-        w.ui->btn_ok->click();
-        return w.result();
-    };
+    main->ExecUpgrade = upgradeAsPostgres;
     TQvMenuItem* entry = nullptr;
     for (TQvMenuItem* item : main->findChildren<TQvMenuItem*>())
         if (item->JobName() == QLatin1String("frm_chgdb")) entry = item;
@@ -874,6 +878,84 @@ TEST_F(DbAdminWindowTest, TheUpgradeFromTheMenuEndsLoggedInOnTheServerAndGoesOn)
         if (auto* form = qobject_cast<TQvForm*>(w->widget()))
             companyOpen = companyOpen || form->ClassName() == QLatin1String("Tfrm_ht_company_mtn");
     EXPECT_TRUE(companyOpen);
+    run_.reset();
+    qv::closeIdleConnections();
+    qvtest::dropPgDatabase(database);
+}
+
+// The embedded file as an earlier version left it: the credit limits of the
+// counterparties hold the amounts themselves, 甲一's with the binary noise of
+// a sum of doubles, 乙二's a text another program wrote.
+void makeEarlierVersionsFile(const QString& file) {
+    const auto run = [&](std::initializer_list<const char*> statements) {
+        sqlite3* h = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &h), SQLITE_OK);
+        for (const char* sql : statements)
+            EXPECT_EQ(sqlite3_exec(h, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql << ": " << sqlite3_errmsg(h);
+        sqlite3_close(h);
+    };
+    run({"PRAGMA writable_schema = ON",
+         "UPDATE sqlite_master SET sql = replace(sql, 'money_e4', 'numeric(19,4)') WHERE name = 'ht_company'",
+         "PRAGMA writable_schema = OFF"});
+    run({"DELETE FROM ht_company",
+         "INSERT INTO ht_company (rid, orderno, hname, credit) VALUES (1, 1, '甲一', 1234.5600000000002), "
+         "(2, 2, '乙二', 'abc')"});
+}
+
+// A program folder whose database an earlier version left: the first start
+// converts its amounts and tells the operator once how many were rounded and
+// how many read as empty, with the list beside the file; the upgrade takes
+// the text over as an empty amount, and its end says so.
+TEST_F(DbAdminWindowTest, AnEarlierVersionsAmountsAreToldOnceAndTheirTextUpgradesAsEmpty) {
+    QVTEST_REQUIRE_PG();
+    const QString database = QStringLiteral("qvchg_") + QUuid::createUuid().toString(QUuid::Id128).left(16);
+    TDeskTopSetup s = setup();
+    s.DatabaseName = database;
+    const QString file = qv::embeddedDatabasePath(program_, database);
+    ASSERT_TRUE(QFile::copy(dbFile_, file));
+    makeEarlierVersionsFile(file);
+    answers << qvtest::LoginAnswer{QStringLiteral("admin"), QString()}
+            << qvtest::LoginAnswer{QStringLiteral("admin"), QString()};
+    run_ = std::make_unique<TProgramRun>(s);
+    ASSERT_TRUE(run_->Start());
+    const QString list = QFileInfo(file).absolutePath() + QLatin1Char('/') + database + QStringLiteral("_金额转换记录.txt");
+    const QString told = QStringLiteral("数据库文件 ") + file +
+                         QStringLiteral(" 的金额已转换为精确格式: 1 个金额四舍五入到四位小数, 1 个金额超出范围或不是数字, "
+                                        "读作空值.\n明细见 ") +
+                         list;
+    EXPECT_EQ(texts().count(told), 1) << texts().join(QLatin1Char('|')).toStdString();
+    QFile listed(list);
+    ASSERT_TRUE(listed.open(QIODevice::ReadOnly));
+    const QString lines = QString::fromUtf8(listed.readAll());
+    EXPECT_TRUE(lines.contains(QStringLiteral("\nht_company\t1\tcredit\t1234.5600000000002\t1234.5600\n")))
+        << lines.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("\nht_company\t2\tcredit\tabc\t空值 (不是数字, 原样保留)\n")))
+        << lines.toStdString();
+
+    Tfrm_DeskTop* main = run_->MainWindow();
+    qputenv("PGPORT", QByteArray::number(qvtest::pgPort()));
+    main->ExecUpgrade = upgradeAsPostgres;
+    main->N_DBChgClick();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    qunsetenv("PGPORT");
+    EXPECT_TRUE(texts().contains(QStringLiteral(
+        "数据库升级完毕.\n1 个金额不是有效的金额, 已作为空值升级: 表 ht_company, 记录 rid=2, 列 credit")))
+        << texts().join(QLatin1Char('|')).toStdString();
+    // The login after the upgrade tells nothing again.
+    EXPECT_EQ(texts().count(told), 1);
+    ASSERT_EQ(offeredName.size(), 2);
+    EXPECT_EQ(gl_defines.DatabaseKind, qv::KindServer);
+    {
+        Tdpo_connect server(g_DeskTop->GlobalParams.GetParam(QStringLiteral("DBConnStr")).toString());
+        const qv::RecordSetPtr rows = qv::readSql(
+            server.GetConnection(),
+            QStringLiteral("SELECT coalesce(CAST(credit AS varchar), '<null>') FROM ht_company ORDER BY rid"));
+        QStringList credits;
+        for (rows->first(); !rows->eof(); rows->next())
+            credits << rows->value(0).toString();
+        EXPECT_EQ(credits, (QStringList{QStringLiteral("1234.5600"), QStringLiteral("<null>")}));
+    }
     run_.reset();
     qv::closeIdleConnections();
     qvtest::dropPgDatabase(database);

@@ -255,6 +255,48 @@ TEST_F(UpgradeTest, AFailureRollsBackDropsTheNewDatabaseAndNamesTableRidAndColum
     }
 }
 
+// A money cell the conversion of an earlier version's file kept as it stood
+// (a text, bytes: it reads as empty in every window) no longer stops the
+// upgrade: it arrives as Null and the upgrade names it; the amount beside
+// it arrives exactly.
+TEST_F(UpgradeTest, MoneyCellsThatReadAsEmptyArriveAsNullAndAreNamed) {
+    insertValue({{QStringLiteral(":rid"), 1}, {QStringLiteral(":m"), QVariant::fromValue(qv::Currency::fromRaw(125000))}});
+    insertValue({{QStringLiteral(":rid"), 28}, {QStringLiteral(":t"), QStringLiteral("text")}});
+    insertValue({{QStringLiteral(":rid"), 29}, {QStringLiteral(":t"), QStringLiteral("bytes")}});
+    {
+        // Past the program, as the conversion left them.
+        sqlite3* h = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(file_).constData(), &h), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(h, "update zz_values set m = 'abc' where rid = 28; "
+                                  "update zz_values set m = x'00ff' where rid = 29",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(h);
+    }
+    const qv::UpgradeSummary summary = qv::upgradeEmbeddedToServer(file_, serverConnStr(database_), scripts_);
+    EXPECT_EQ(summary.emptiedAmounts, (QStringList{QStringLiteral("表 zz_values, 记录 rid=28, 列 m"),
+                                                   QStringLiteral("表 zz_values, 记录 rid=29, 列 m")}));
+    EXPECT_EQ(qv::upgradeSummaryText(summary),
+              QStringLiteral("2 个金额不是有效的金额, 已作为空值升级: 表 zz_values, 记录 rid=28, 列 m; 表 zz_values, 记录 rid=29, 列 m"));
+    Tdpo_connect conn(serverConnStr(database_));
+    const qv::RecordSetPtr rows = qv::readSql(
+        conn.GetConnection(), QStringLiteral("SELECT rid, coalesce(CAST(m AS varchar), '<null>') FROM zz_values ORDER BY rid"));
+    QStringList got;
+    for (rows->first(); !rows->eof(); rows->next())
+        got << rows->value(0).toString() + QLatin1Char('=') + rows->value(1).toString();
+    EXPECT_EQ(got, (QStringList{QStringLiteral("1=12.5000"), QStringLiteral("28=<null>"), QStringLiteral("29=<null>")}));
+
+    // A file of many such cells: the first ten by name.
+    qv::UpgradeSummary many;
+    for (int rid = 1; rid <= 12; ++rid)
+        many.emptiedAmounts << QStringLiteral("表 t, 记录 rid=%1, 列 m").arg(rid);
+    const QString text = qv::upgradeSummaryText(many);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("12 个金额不是有效的金额, 已作为空值升级: 表 t, 记录 rid=1, 列 m; ")))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("表 t, 记录 rid=10, 列 m 等"))) << text.toStdString();
+    EXPECT_TRUE(qv::upgradeSummaryText({}).isEmpty());
+}
+
 // A connection the server ends while the rows flow names the table and the
 // cause in the program's words, not a row that is not at fault.
 TEST_F(UpgradeTest, AConnectionEndedDuringTheCopyNamesTheTableAndTheCauseNotARow) {

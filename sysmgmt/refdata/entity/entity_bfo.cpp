@@ -140,12 +140,13 @@ int EntityBfo::UpdateValues(int rid, const QList<QVariant>& values, const QVaria
     for (int i = 1; i < desc().columns.size(); ++i)
         if (values[i].isValid()) dpo_.Set(i, values[i]);
     if (desc().updateNullToEmpty) dpo_.NullToEmpty();
-    // The columns written are compared with the row as the operator read it.
+    // The row is compared with the values the operator read, also in a
+    // column the update leaves as it is (a field left empty as it was read).
     // Each value is taken to its column: the row's columns outnumber the
     // values a dialog shows, and a table of them by name cost more to build
     // and ask than this.
     for (auto& [i, value] : unpackAsRead(packedAsRead, desc()))
-        if (i > 0 && dpo_.isSet(i)) dpo_.SetAsRead(i, std::move(value));
+        if (i > 0) dpo_.SetAsRead(i, std::move(value));
     dpo_.Update();
     takeRows(Result);
     return 1;

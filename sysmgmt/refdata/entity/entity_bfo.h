@@ -41,8 +41,8 @@ public:
     int Locate(const QVariant& Env, int rid, int& ErrCode, QString& ErrMsg, QVariant& Result);
     int Query(const QVariant& Env, int rid, int& ErrCode, QString& ErrMsg, QVariant& Result);
     // Values' entry kAsReadEntry (a bag by column) holds the row as the
-    // operator read it: the update is refused as changed when a column it
-    // writes no longer holds that value.
+    // operator read it: the update is refused as changed when a column of it
+    // (written or not) no longer holds that value.
     int Update(const QVariant& Env, int rid, const QVariant& Values, int& ErrCode, QString& ErrMsg,
                QVariant& Result);
     // Update with every column's value as columnValues reads them (the key's

@@ -4,9 +4,11 @@
 #include "controls/QvFloatEdit.h"
 #include "controls/QvLookUpEdit.h"
 #include "controls/QvMemoryCombo.h"
+#include "core/records/recordset.h"
 #include "core/records/variant.h"
 #include "core/sql/dbguard.h"
 #include "core/utl_public.h"
+#include "grid/dbgridqvdata.h"
 #include "sysmgmt/refdata/entity/entity.h"
 #include "sysmgmt/refdata/tables/ufo_datadic.h"
 
@@ -141,9 +143,20 @@ void TQvEditDialog::FieldsToBag(TQvParameters& bag, bool forUpdate) const {
     for (const qv::FormField& f : fields_) {
         QVariant value = f.Value();
         const QVariant filled = f.Control()->property(kFilledValue);
-        if (filled.isValid() && filled == value)
-            for (const auto& [column, read] : asRead_)
-                if (column == f.Column() && !qv::isEmptyValue(read)) value = read;
+        const QVariant* read = nullptr;
+        for (const auto& [column, v] : asRead_)
+            if (column == f.Column()) read = &v;
+        if (read && filled == value) {
+            if (filled.isValid() && !qv::isEmptyValue(*read)) {
+                value = *read;
+            } else if (!filled.isValid() && qv::isEmptyValue(*read) && forUpdate) {
+                // Empty as the row was (Null): left out of the update. As
+                // the empty text it would store the column's empty value
+                // (an amount 0.0000) in place of what the operator did not
+                // touch. The update still compares it with the row (AddAsRead).
+                continue;
+            }
+        }
         bag.SetParam(f.Column(), value);
         if (forUpdate && !bag.GetParam(f.Column()).isValid()) bag.SetParam(f.Column(), QString(QLatin1String("")));
     }
@@ -163,6 +176,15 @@ void TQvEditDialog::RowToFields(const std::function<QVariant(const QString& grid
         f.Control()->setProperty(kFilledValue, f.Value());
     }
     FieldsFilled();
+}
+
+QVariant TQvEditDialog::RowValue(TDBGridQvData& grid, const QString& gridField) {
+    QVariant value = grid.GetFieldValue(gridField);
+    if (value.metaType() != QMetaType::fromType<qv::Currency>()) return value;
+    const qv::RecordSetPtr rows = grid.GetRecordset();
+    const int f = rows ? rows->fieldIndex(gridField) : -1;
+    if (f >= 0 && !rows->isEmpty() && qv::isEmptyValue(rows->value(f))) return qv::Null();
+    return value;
 }
 
 void TQvEditDialog::AddAsRead(TQvParameters& bag) const {

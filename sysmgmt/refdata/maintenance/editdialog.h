@@ -22,6 +22,7 @@
 #include <functional>
 
 class QPushButton;
+class TDBGridQvData;
 
 namespace qv {
 struct TableDesc;
@@ -65,7 +66,9 @@ public:
     // a lookup field's typed text is settled first (qv::LookupField::SettleTyped).
     bool ChkEditNotNull();
     // The bag := the fields' values by column name. An empty field gives no
-    // entry; for an update it gives the empty text, so the column is emptied.
+    // entry; for an update it gives the empty text, so the column is emptied,
+    // unless it is still as it was filled from a row that held Null there:
+    // then the update leaves the column as it is.
     void FieldsToBag(TQvParameters& bag, bool forUpdate) const;
     // What an add and an edit send; a table's dialog adds its own entries.
     virtual void InsertBag(TQvParameters& bag) { FieldsToBag(bag, false); }
@@ -74,6 +77,11 @@ public:
     // field "<table>_" + column after a reset, or is only reset when `row` is
     // empty (no data row is current).
     virtual void RowToFields(const std::function<QVariant(const QString& gridField)>& row);
+    // The grid's value of a field of its current row as RowToFields takes it:
+    // GetFieldValue, but Null for an amount the row holds none of, which the
+    // grid gives as 0: shown and written back, that 0 would replace the empty
+    // amount the operator did not touch.
+    static QVariant RowValue(TDBGridQvData& grid, const QString& gridField);
     // What a table's dialog adds once its fields were reset or filled from a row.
     virtual void FieldsFilled() {}
     // Adds to an update's bag the values the fields were last filled from

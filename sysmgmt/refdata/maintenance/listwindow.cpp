@@ -274,7 +274,7 @@ void TQvListWindow::grd_SetEdit() {
         presetJobCode();
         return;
     }
-    dialog_->RowToFields([this](const QString& name) { return grid_->GetFieldValue(name); });
+    dialog_->RowToFields([this](const QString& name) { return TQvEditDialog::RowValue(*grid_, name); });
 }
 
 void TQvListWindow::grd_SetButtonState() {

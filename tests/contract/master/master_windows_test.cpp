@@ -267,6 +267,99 @@ TEST_P(MasterWindowsTest, ModifyKeepsWhatWasNotTouchedAndCutsLongNames) {
     EXPECT_TRUE(w->Grid()->Columns()->GetColumn(column)->EndEllipsis());
 }
 
+// An amount that reads as empty (Null; on the embedded file also a text the
+// conversion of an earlier version's file kept) stays as it is when its row
+// is saved through 修改 with the amount not touched. Typed, the amount is
+// stored; cleared, the empty value 0 as ever. Another operator's amount
+// typed meanwhile refuses the save and stays.
+TEST_P(MasterWindowsTest, AnAmountReadEmptyStaysAsItIsWhenItsRowIsSaved) {
+    qv::ScopedScriptedServices ui;
+    add(companyStack(), bag({{"hname", QStringLiteral("甲一")}, {"credit", 5}, {"tel", QStringLiteral("010-1")}}));
+    add(companyStack(), bag({{"hname", QStringLiteral("乙二")}, {"credit", 5}, {"tel", QStringLiteral("010-1")}}));
+    exec(QStringLiteral("update ht_company set credit = NULL where rid = 1"));
+    exec(QStringLiteral("update ht_company set credit = %1 where rid = 2")
+             .arg(isPg() ? QStringLiteral("NULL") : QStringLiteral("'abc'")));
+    const auto credit = [&](int rid) {
+        return scalar(QStringLiteral("select coalesce(") + (isPg() ? QStringLiteral("CAST(credit AS varchar)")
+                                                                 : QStringLiteral("typeof(credit) || ':' || credit")) +
+                      QStringLiteral(", '<null>') from ht_company where rid = ") + QString::number(rid))
+            .toString();
+    };
+    const auto tel = [&](int rid) {
+        return scalar(QStringLiteral("select tel from ht_company where rid = ") + QString::number(rid)).toString();
+    };
+    const QString kept = isPg() ? QStringLiteral("<null>") : QStringLiteral("text:abc");
+    const auto w = open();
+    // The operator changes the telephone, passing through the amount.
+    const auto saveTelephone = [&](int row, const QString& number) {
+        pick(*w, row);
+        qvtest::onNextModal([&](QWidget* m) {
+            auto* d = static_cast<TQvEditDialog*>(m);
+            EXPECT_FALSE(field(d, "credit").Value().isValid());
+            field(d, "credit").Control()->setFocus(Qt::TabFocusReason);
+            auto* t = qobject_cast<TQvEdit*>(field(d, "tel").Control());
+            t->setFocus(Qt::TabFocusReason);
+            t->selectAll();
+            QTest::keyClicks(t, number);
+            d->OkButton()->click();
+            if (d->isVisible()) {
+                ADD_FAILURE() << ui->lastText().toStdString();
+                d->reject();
+            }
+        });
+        w->Button(lbUpdate)->click();
+        EXPECT_EQ(tel(row), number);
+    };
+    saveTelephone(1, QStringLiteral("010-2"));
+    EXPECT_EQ(credit(1), QStringLiteral("<null>"));
+    saveTelephone(2, QStringLiteral("010-2"));
+    EXPECT_EQ(credit(2), kept);
+
+    // Typed, then cleared.
+    const auto typeAmount = [&](const QString& amount) {
+        pick(*w, 1);
+        qvtest::onNextModal([&](QWidget* m) {
+            auto* d = static_cast<TQvEditDialog*>(m);
+            auto* a = qobject_cast<TQvFloatEdit*>(field(d, "credit").Control());
+            a->setFocus(Qt::TabFocusReason);
+            a->selectAll();
+            if (amount.isEmpty())
+                QTest::keyClick(a, Qt::Key_Delete);
+            else
+                QTest::keyClicks(a, amount);
+            d->OkButton()->click();
+            if (d->isVisible()) d->reject();
+        });
+        w->Button(lbUpdate)->click();
+    };
+    typeAmount(QStringLiteral("12.5"));
+    EXPECT_EQ(scalar(QStringLiteral("select credit from ht_company where rid = 1")).value<qv::Currency>().toString(4),
+              QStringLiteral("12.5000"));
+    typeAmount(QString());
+    EXPECT_EQ(scalar(QStringLiteral("select credit from ht_company where rid = 1")).value<qv::Currency>().toString(4),
+              QStringLiteral("0.0000"));
+
+    // While the dialog shows 乙二's amount empty, another operator types one:
+    // the save is refused and his amount stays.
+    pick(*w, 2);
+    qvtest::onNextModal([&](QWidget* m) {
+        auto* d = static_cast<TQvEditDialog*>(m);
+        exec(QStringLiteral("update ht_company set credit = :c where rid = 2"),
+             {{QStringLiteral(":c"), QVariant::fromValue(qv::Currency::fromRaw(770000))}});
+        field(d, "tel").SetValue(QStringLiteral("010-3"));
+        ui->messages.clear();
+        d->OkButton()->click();
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(ui->lastText(), QStringLiteral("按照主键进行[单位设置(客户/"
+                                                 "供应商)(ht_company)]表的记录更新时，记录已被别人修改，请刷新后再修改!"));
+        d->reject();
+    });
+    w->Button(lbUpdate)->click();
+    EXPECT_EQ(tel(2), QStringLiteral("010-2"));
+    EXPECT_EQ(scalar(QStringLiteral("select credit from ht_company where rid = 2")).value<qv::Currency>().toString(4),
+              QStringLiteral("77.0000"));
+}
+
 // The combined query lists what it asks for, a cancelled one changes
 // nothing; opened for customers only, the list, the dialog and the query
 // dialog keep to customers.

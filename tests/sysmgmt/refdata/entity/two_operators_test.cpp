@@ -701,9 +701,9 @@ TEST_P(StaleOrderTest, AnExchangeInAListOutOfDateIsRefused) {
 
 // An embedded file of an earlier version whose money column holds doubles
 // (and what another program put there): after the conversion each amount the
-// column can hold is exact, every other value reads as empty — never as
-// another amount — and the row it is in is saved like any other, by an
-// update that compares the row as it was read.
+// column can hold is exact, one of more decimals rounded, every other value
+// reads as empty — never as another amount — and the row it is in is saved
+// like any other, by an update that compares the row as it was read.
 TEST(LegacyMoneyRows, AmountsBeyondTheRangeReadAsEmptyAndTheirRowsSave) {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("old.db"));
@@ -721,7 +721,7 @@ TEST(LegacyMoneyRows, AmountsBeyondTheRangeReadAsEmptyAndTheirRowsSave) {
         {"-922337203685477.5", -INT64_C(9223372036854775000)},
         {"12345678901.2345", INT64_C(123456789012345)},
         {"1234.5678", 12345678},
-        {"12.34567", std::nullopt},         // finer than a ten-thousandth
+        {"12.34567", 123457},               // finer than a ten-thousandth: rounded
         {"'abc'", std::nullopt},            // text: kept as it stands
     };
     {
