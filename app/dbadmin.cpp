@@ -11,6 +11,7 @@
 #include "core/sql/sqlitebackup.h"
 #include "core/sql/sqlitemoney.h"
 #include "core/sql/sqlnative.h"
+#include "core/sql/sqltokens.h"
 #include "core/sql/tablescript.h"
 #include "core/utl_public.h"
 
@@ -57,6 +58,13 @@ struct SqliteFile {
         if (native::openSqlite(QFile::encodeName(path).constData(), &db, flags) != SQLITE_OK)
             throw failure(path);
         sqlite3_busy_timeout(db, 5000);
+    }
+    // An empty database in memory.
+    struct InMemory {};
+    explicit SqliteFile(InMemory) {
+        if (native::openSqlite(":memory:", &db,
+                               SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_MEMORY) != SQLITE_OK)
+            throw failure(QStringLiteral(":memory:"));
     }
     ~SqliteFile() { sqlite3_close(db); }
     SqliteFile(const SqliteFile&) = delete;
@@ -494,6 +502,14 @@ Schema tablesOnly(const QStringList& tables) {
     return s;
 }
 
+// The first few causes of a refusal and their number.
+QString firstCauses(const QStringList& causes) {
+    constexpr int kNamed = 5;
+    QString text = causes.mid(0, kNamed).join(QStringLiteral("、"));
+    if (causes.size() > kNamed) text += QStringLiteral(" 等");
+    return text + QStringLiteral("，共%1项").arg(causes.size());
+}
+
 // What `found` lacks of the program's tables (and, with columns, of their
 // columns), in the program's words: the first few and their number; empty
 // when nothing is missing.
@@ -511,11 +527,223 @@ QString missingFromSchema(const Schema& wanted, const Schema& found, bool column
         for (const QString& c : names)
             if (!have->contains(c)) missing << QStringLiteral("列 ") + t.key() + QLatin1Char('.') + c;
     }
-    if (missing.isEmpty()) return QString();
-    constexpr int kNamed = 5;
-    QString text = QStringLiteral("缺少") + missing.mid(0, kNamed).join(QStringLiteral("、"));
-    if (missing.size() > kNamed) text += QStringLiteral(" 等");
-    return text + QStringLiteral("，共%1项").arg(missing.size());
+    return missing.isEmpty() ? QString() : QStringLiteral("缺少") + firstCauses(missing);
+}
+
+// How a database makes the program's tables beyond the names of tables and
+// columns, read from a catalog in one way for the database at hand and for
+// one the table scripts have just made (through the dialect, as the table
+// step makes them), so that the two compare.
+struct Make {
+    // By "table.column": the declared type, and what gives the column a value
+    // the program did not write (on the server: its default, generation or
+    // identity).
+    QHash<QString, QString> types, values;
+    // By table: what it is made with that acts on its rows beyond its columns
+    // (the embedded file's conflict clauses, the server's unlogged tables).
+    QHash<QString, QString> tables;
+    // What acts on rows or on the statements beside the tables (triggers,
+    // views, rules, functions …), in the program's words.
+    QSet<QString> objects;
+};
+
+QString objectText(const QString& kind, const QString& name) {
+    static const QHash<QString, QString> words{
+        {QStringLiteral("trigger"), QStringLiteral("触发器")},
+        {QStringLiteral("event trigger"), QStringLiteral("事件触发器")},
+        {QStringLiteral("rule"), QStringLiteral("规则")},
+        {QStringLiteral("view"), QStringLiteral("视图")},
+        {QStringLiteral("materialized view"), QStringLiteral("物化视图")},
+        {QStringLiteral("function"), QStringLiteral("函数")},
+        {QStringLiteral("operator"), QStringLiteral("运算符")},
+        {QStringLiteral("extension"), QStringLiteral("扩展")},
+        {QStringLiteral("foreign key"), QStringLiteral("外键")},
+    };
+    return words.value(kind, kind) + QLatin1Char(' ') + name;
+}
+
+// A declared type as compared: letter case and blanks aside, and a text type
+// without its length. Earlier table scripts gave some texts other lengths,
+// and the databases they made keep them (the schema step adds columns, it
+// changes none); a text's length holds no row's value otherwise.
+QString typeKey(const QString& type) {
+    static const QRegularExpression blank(QStringLiteral("\\s"));
+    QString t = type.toLower();
+    t.remove(blank);
+    static const QRegularExpression sizedText(
+        QStringLiteral("^(varchar|nvarchar|char|nchar|charactervarying|character)\\(\\d+\\)$"));
+    const QRegularExpressionMatch m = sizedText.match(t);
+    return m.hasMatch() ? m.captured(1) : t;
+}
+
+// Where `found` is made otherwise than the table scripts make a database
+// (`scripts`), in the program's words: what acts on rows or statements beside
+// the tables that the scripts do not make, wherever it is (one on a table of
+// no concern of the program acts as well), then for each of the program's
+// tables its clauses, and each column's type and where its value comes from
+// (more tables, and more columns of the program's tables, are not looked at:
+// the program neither reads nor writes them by their type). A money column of
+// an earlier version's embedded file, which holds the amounts themselves, is
+// the program's: the program converts it when it opens the file.
+QStringList madeOtherwise(const Schema& wanted, const Make& scripts, const Make& found) {
+    QStringList causes;
+    for (const QString& o : found.objects)
+        if (!scripts.objects.contains(o)) causes << QStringLiteral("表脚本没有的") + o;
+    causes.sort();
+    for (auto t = wanted.cbegin(); t != wanted.cend(); ++t) {
+        const QString want = scripts.tables.value(t.key());
+        const QString have = found.tables.value(t.key());
+        if (have != want)
+            causes << (have.isEmpty() ? QStringLiteral("表 %1 缺少表脚本的 %2").arg(t.key(), want)
+                                      : QStringLiteral("表 %1 带有表脚本没有的 %2").arg(t.key(), have));
+        QStringList names(t.value().cbegin(), t.value().cend());
+        names.sort();
+        for (const QString& c : names) {
+            const QString key = t.key() + QLatin1Char('.') + c;
+            const auto type = found.types.constFind(key);
+            if (type == found.types.cend()) continue;
+            const QString wantType = scripts.types.value(key);
+            const bool earlierMoney = sqlitemoney::isTenThousandths(wantType.toUtf8().constData()) &&
+                                      sqlitemoney::isLegacyMoney(type->toUtf8().constData());
+            if (typeKey(*type) != typeKey(wantType) && !earlierMoney)
+                causes << (type->isEmpty()
+                               ? QStringLiteral("列 %1 缺少类型 %2").arg(key, wantType)
+                               : QStringLiteral("列 %1 的类型是 %2 而不是 %3").arg(key, *type, wantType));
+            else if (found.values.value(key) != scripts.values.value(key))
+                causes << QStringLiteral("列 %1 的默认值与表脚本不同").arg(key);
+        }
+    }
+    return causes;
+}
+
+// ---- the embedded file's make ----
+
+// The conflict clauses of a table's definition ("ON CONFLICT REPLACE"): a
+// REPLACE deletes the rows in the way of a write, an IGNORE drops the write
+// without a word.
+QString conflictClauses(const QString& createSql) {
+    QStringList words;
+    for (const sqltok::Token& t : sqltok::tokenize(createSql))
+        if (t.kind == sqltok::Token::Word) words << t.text.toUpper();
+    QStringList clauses;
+    for (qsizetype i = 1; i + 1 < words.size(); ++i)
+        if (words[i] == QLatin1String("CONFLICT") && words[i - 1] == QLatin1String("ON"))
+            clauses << QStringLiteral("ON CONFLICT ") + words[i + 1];
+    return clauses.join(QLatin1Char(' '));
+}
+
+// What the file makes of its tables; a default of the embedded file is a
+// constant and runs nothing, so only its type is read.
+Make sqliteMake(const SqliteFile& file) {
+    Make make;
+    {
+        const native::SqliteStatement s = file.statement(QStringLiteral(
+            "SELECT m.name, m.sql, c.name, c.type FROM sqlite_master m JOIN pragma_table_info(m.name) c "
+            "WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"));
+        while (s.step()) {
+            const QString table = s.text(0).toLower();
+            if (!make.tables.contains(table)) make.tables.insert(table, conflictClauses(s.text(1)));
+            make.types.insert(table + QLatin1Char('.') + s.text(2).toLower(), s.text(3));
+        }
+    }
+    const native::SqliteStatement s = file.statement(
+        QStringLiteral("SELECT type, name FROM sqlite_master WHERE type IN ('trigger', 'view')"));
+    while (s.step())
+        make.objects.insert(objectText(s.text(0), s.text(1)));
+    return make;
+}
+
+// What the table scripts make on the embedded database: made in memory,
+// statement by statement through the dialect, as the table step makes them.
+Make embeddedScriptsMake(const QString& scriptFolder) {
+    SqliteFile memory{SqliteFile::InMemory{}};
+    const SqlDialect& dialect = SqlDialect::forKind(KindEmbedded);
+    for (const QString& statement : folderStatements(scriptFolder))
+        memory.exec(dialect.translate(statement).toUtf8().constData());
+    return sqliteMake(memory);
+}
+
+// ---- the server database's make ----
+
+// Every column of the tables of a schema: its type, where a value comes
+// from without the program, and the table's persistence.
+constexpr const char* kServerColumnsSql =
+    "SELECT c.relname::text, a.attname::text, pg_catalog.format_type(a.atttypid, a.atttypmod), "
+    "pg_catalog.concat_ws(' ', CASE WHEN a.attgenerated <> '' THEN 'GENERATED' END, "
+    "pg_catalog.pg_get_expr(d.adbin, d.adrelid), "
+    "CASE WHEN a.attidentity <> '' THEN 'IDENTITY' END), c.relpersistence::text "
+    "FROM pg_catalog.pg_class c JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid "
+    "LEFT JOIN pg_catalog.pg_attrdef d ON d.adrelid = c.oid AND d.adnum = a.attnum "
+    "WHERE c.relnamespace = (SELECT oid FROM pg_catalog.pg_namespace WHERE nspname = :schema) "
+    "AND c.relkind IN ('r', 'p', 'f') AND a.attnum > 0 AND NOT a.attisdropped";
+
+// What acts on rows or on statements beside the tables: triggers (a trigger
+// function among them), event triggers (the login's schema step runs DDL),
+// rules, views, functions and operators of the database's own (one that
+// matches a call's argument types more closely than the server's own is
+// taken in its place), extensions (what they bring can do all the rest), and
+// foreign keys (their actions change the rows of the table that holds them).
+// The system's own schemas hold none of the database's.
+constexpr const char* kServerObjectsSql =
+    "SELECT 'trigger', t.tgname::text, c.relname::text FROM pg_catalog.pg_trigger t "
+    "JOIN pg_catalog.pg_class c ON c.oid = t.tgrelid WHERE NOT t.tgisinternal "
+    "UNION ALL SELECT 'event trigger', evtname::text, '' FROM pg_catalog.pg_event_trigger "
+    "UNION ALL SELECT 'rule', rulename::text, tablename::text FROM pg_catalog.pg_rules "
+    "WHERE schemaname NOT IN ('pg_catalog', 'information_schema') "
+    "UNION ALL SELECT CASE c.relkind WHEN 'v' THEN 'view' ELSE 'materialized view' END, c.relname::text, '' "
+    "FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+    "WHERE c.relkind IN ('v', 'm') AND n.nspname NOT IN ('pg_catalog', 'information_schema') "
+    "UNION ALL SELECT 'function', p.proname::text, '' FROM pg_catalog.pg_proc p "
+    "JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
+    "WHERE n.nspname NOT IN ('pg_catalog', 'information_schema') AND NOT EXISTS (SELECT 1 FROM "
+    "pg_catalog.pg_depend e WHERE e.classid = 'pg_catalog.pg_proc'::regclass AND e.objid = p.oid AND "
+    "e.deptype = 'e') "
+    "UNION ALL SELECT 'operator', o.oprname::text, '' FROM pg_catalog.pg_operator o "
+    "JOIN pg_catalog.pg_namespace n ON n.oid = o.oprnamespace "
+    "WHERE n.nspname NOT IN ('pg_catalog', 'information_schema') AND NOT EXISTS (SELECT 1 FROM "
+    "pg_catalog.pg_depend e WHERE e.classid = 'pg_catalog.pg_operator'::regclass AND e.objid = o.oid AND "
+    "e.deptype = 'e') "
+    "UNION ALL SELECT 'extension', extname::text, '' FROM pg_catalog.pg_extension "
+    "UNION ALL SELECT 'foreign key', k.conname::text, c.relname::text FROM pg_catalog.pg_constraint k "
+    "JOIN pg_catalog.pg_class c ON c.oid = k.conrelid WHERE k.contype = 'f' "
+    "AND c.relnamespace = (SELECT oid FROM pg_catalog.pg_namespace WHERE nspname = :schema)";
+
+// The schema the connection's statements work in, as the program's sessions
+// find it; from then on, until the transaction the connection is in ends,
+// its statements see the system's own names only, so that no function or
+// operator of the database's own is taken for the system's while it is
+// checked.
+QString sessionSchema(const QSqlDatabase& db) {
+    const RecordSetPtr r = readSql(db, QStringLiteral("SELECT pg_catalog.current_schema()"));
+    r->first();
+    const QString schema = r->value(0).toString();
+    execSql(db, QStringLiteral("SET LOCAL search_path TO pg_catalog"));
+    return schema;
+}
+
+// What the server database makes of the tables of `schema` (sessionSchema);
+// a foreign key counts on the program's tables only.
+Make serverMake(const QSqlDatabase& db, const QString& schema, const Schema& wanted) {
+    Make make;
+    const SqlParams inSchema{{QStringLiteral(":schema"), schema}};
+    const RecordSetPtr columns = readSql(db, QString::fromUtf8(kServerColumnsSql), inSchema);
+    for (columns->first(); !columns->eof(); columns->next()) {
+        const QString table = columns->value(0).toString().toLower();
+        const QString key = table + QLatin1Char('.') + columns->value(1).toString().toLower();
+        make.types.insert(key, columns->value(2).toString());
+        make.values.insert(key, columns->value(3).toString());
+        make.tables.insert(table, columns->value(4).toString() == QLatin1String("u")
+                                      ? QStringLiteral("UNLOGGED")
+                                      : QString());
+    }
+    const RecordSetPtr objects = readSql(db, QString::fromUtf8(kServerObjectsSql), inSchema);
+    for (objects->first(); !objects->eof(); objects->next()) {
+        const QString kind = objects->value(0).toString();
+        if (kind == QLatin1String("foreign key") && !wanted.contains(objects->value(2).toString().toLower()))
+            continue;
+        make.objects.insert(objectText(kind, objects->value(1).toString()));
+    }
+    return make;
 }
 
 // Whether one of the operators (login code, stored password) can log in: a
@@ -537,25 +765,34 @@ bool operatorCanLogIn(RecordSet& operators) {
 constexpr const char* kNoOperator = "没有可以登录的操作员";
 constexpr const char* kOperatorsSql = "SELECT code, passwd FROM sm_opr";
 
-// Why a database is not one of the program: what it lacks of the schema, or
-// that no operator can log in; empty when it is one. `operators` reads the
-// operators once the schema is whole.
-QString notAProgramDatabase(const Schema& wanted, const Schema& found,
+// The tables and columns a make holds.
+Schema schemaOf(const Make& make) {
+    Schema schema;
+    for (auto c = make.types.cbegin(); c != make.types.cend(); ++c) {
+        const qsizetype dot = c.key().indexOf(QLatin1Char('.'));
+        schema[c.key().left(dot)].insert(c.key().mid(dot + 1));
+    }
+    return schema;
+}
+
+// Why a database (`found`) is not one of the program: what it lacks of the
+// schema, what it makes otherwise than the table scripts (`scripts`), or that
+// no operator can log in (`operators` reads them, once nothing else is
+// wrong: no row is read from a database that may act on what is read); empty
+// when it is one.
+QString notAProgramDatabase(const Schema& wanted, const Make& scripts, const Make& found,
                             const std::function<RecordSetPtr()>& operators) {
-    const QString missing = missingFromSchema(wanted, found, true);
+    const QString missing = missingFromSchema(wanted, schemaOf(found), true);
     if (!missing.isEmpty()) return missing;
+    const QStringList causes = madeOtherwise(wanted, scripts, found);
+    if (!causes.isEmpty()) return firstCauses(causes);
     return operatorCanLogIn(*operators()) ? QString() : QString::fromUtf8(kNoOperator);
 }
 
-// The schema of an SQLite file and why it is not the program's (see above).
-QString notAProgramSqliteFile(const SqliteFile& file, const Schema& wanted) {
-    Schema found;
-    for (const QString& t : sqliteTables(file)) {
-        QSet<QString>& columns = found[t.toLower()];
-        for (const QString& c : sqliteColumns(file, t))
-            columns.insert(c.toLower());
-    }
-    return notAProgramDatabase(wanted, found, [&] {
+// Why an SQLite file is not the program's (see above), against what the
+// table scripts make on the embedded database.
+QString notAProgramSqliteFile(const SqliteFile& file, const Schema& wanted, const Make& scripts) {
+    return notAProgramDatabase(wanted, scripts, sqliteMake(file), [&] {
         const RecordSetPtr rows = RecordSet::create(
             {FieldDef(QStringLiteral("code"), FieldKind::Text), FieldDef(QStringLiteral("passwd"), FieldKind::Text)});
         const native::SqliteStatement s = file.statement(QString::fromUtf8(kOperatorsSql));
@@ -681,12 +918,7 @@ UpgradeSummary upgradeEmbeddedToServer(const QString& sqliteFile, const QString&
     source.exec("BEGIN");
     const QStringList tables = sqliteTables(source);
 
-    QStringList statements;
-    for (const QString& script : listMatchingFiles(scriptFolder, QLatin1String(kCreateSqlPattern))) {
-        QFile f(QDir(scriptFolder).filePath(script));
-        if (!f.open(QIODevice::ReadOnly)) throw DbError(QStringLiteral("无法读取表脚本 ") + f.fileName());
-        statements << scriptStatements(QString::fromUtf8(f.readAll()));
-    }
+    const QStringList statements = folderStatements(scriptFolder);
 
     closeIdleConnections();
     // A database an upgrade made and never finished (the program was
@@ -851,6 +1083,7 @@ void checkServerDump(const QString& file, const QString& scriptFolder) {
 void restoreServerDatabase(const QString& connStr, const QString& file, const QString& scriptFolder) {
     checkServerDump(file, scriptFolder);
     const Schema wanted = programSchema(scriptFolder);
+    const QStringList statements = folderStatements(scriptFolder);
     const ConnectionParams p = parseConnectionString(connStr);
     if (!p.isServer()) throw DbError(QStringLiteral("不是PostgreSQL数据库的连接"));
     const QString name = p.database;
@@ -864,6 +1097,24 @@ void restoreServerDatabase(const QString& connStr, const QString& file, const QS
         } catch (...) {
         }
     };
+    QString freshConn = RemoveInitialCatalog(connStr).trimmed();
+    if (!freshConn.endsWith(QLatin1Char(';'))) freshConn += QLatin1Char(';');
+    freshConn += QStringLiteral("Initial Catalog=") + quoteConnectionValue(fresh) + QLatin1Char(';');
+    // What the table scripts make in a new database of this server, with its
+    // extensions: made in the new database before the dump goes in, and
+    // rolled back.
+    Make scripts;
+    try {
+        Tdpo_connect made(freshConn);
+        made.BeginTrans();
+        for (const QString& statement : statements)
+            runTableScript(made, statement);
+        scripts = serverMake(made.GetConnection(), sessionSchema(made.GetConnection()), wanted);
+        made.RollbackTrans();
+    } catch (...) {
+        dropFresh();
+        throw;
+    }
     QStringList args{QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"),
                      QStringLiteral("--exit-on-error"), QStringLiteral("--single-transaction")};
     args << connectionArgs(p, fresh) << file;
@@ -874,21 +1125,19 @@ void restoreServerDatabase(const QString& connStr, const QString& file, const QS
         throw DbFailure(QStringLiteral("备份文件无法还原，数据库没有改变: ") + file + toolDetail(run), cause);
     }
     // What was restored must be a database of the program before it takes
-    // the program's name: its tables and columns, and an operator who can
-    // log in.
+    // the program's name: its tables and columns, made as the table scripts
+    // make them, and an operator who can log in.
     QString refusal;
     try {
-        QString freshConn = RemoveInitialCatalog(connStr).trimmed();
-        if (!freshConn.endsWith(QLatin1Char(';'))) freshConn += QLatin1Char(';');
-        Tdpo_connect restored(freshConn + QStringLiteral("Initial Catalog=") + quoteConnectionValue(fresh) +
-                              QLatin1Char(';'));
+        Tdpo_connect restored(freshConn);
         const QSqlDatabase db = restored.GetConnection();
-        Schema found;
-        const RecordSetPtr columns = readSql(db, restored.dialect().columnNamesSql());
-        for (columns->first(); !columns->eof(); columns->next())
-            found[columns->value(0).toString().toLower()].insert(columns->value(1).toString().toLower());
-        refusal = notAProgramDatabase(wanted, found,
-                                      [&] { return readSql(db, QString::fromUtf8(kOperatorsSql)); });
+        restored.BeginTrans(TxMode::Read);
+        const QString schema = sessionSchema(db);
+        refusal = notAProgramDatabase(wanted, scripts, serverMake(db, schema, wanted), [&] {
+            return readSql(db, QStringLiteral("SELECT code, passwd FROM ") + quoteIdent(schema) +
+                                   QStringLiteral(".sm_opr"));
+        });
+        restored.RollbackTrans();
     } catch (...) {
         dropFresh();
         throw;
@@ -930,10 +1179,11 @@ void restoreServerDatabase(const QString& connStr, const QString& file, const QS
 
 bool isProgramSqliteFile(const QString& file, const QString& scriptFolder) {
     const Schema wanted = programSchema(scriptFolder);
+    const Make scripts = embeddedScriptsMake(scriptFolder);
     if (!SqliteDialect::fileProblem(file, true).isEmpty()) return false;
     try {
         SqliteFile f(file);
-        return notAProgramSqliteFile(f, wanted).isEmpty();
+        return notAProgramSqliteFile(f, wanted, scripts).isEmpty();
     } catch (const std::exception&) {
         return false;
     }
@@ -941,6 +1191,7 @@ bool isProgramSqliteFile(const QString& file, const QString& scriptFolder) {
 
 void restoreEmbeddedDatabase(const QString& backupFile, const QString& target, const QString& scriptFolder) {
     const Schema wanted = programSchema(scriptFolder);
+    const Make scripts = embeddedScriptsMake(scriptFolder);
     const QString shown = QDir::toNativeSeparators(backupFile);
     const auto damaged = [&](const QString& cause) {
         return DbError(QStringLiteral("备份文件已损坏，未还原: ") + shown + QStringLiteral("（") + cause +
@@ -974,7 +1225,7 @@ void restoreEmbeddedDatabase(const QString& backupFile, const QString& target, c
             SqliteFile copy(temp);
             const QString sound = integrityProblem(copy);
             if (!sound.isEmpty()) throw damaged(QStringLiteral("完整性检查未通过: ") + sound);
-            const QString refusal = notAProgramSqliteFile(copy, wanted);
+            const QString refusal = notAProgramSqliteFile(copy, wanted, scripts);
             if (!refusal.isEmpty()) throw foreign(refusal);
         }
         // The connections kept open on the old file would keep its log from

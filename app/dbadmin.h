@@ -87,15 +87,19 @@ QString pgToolPath(const QString& tool);
 void dumpServerDatabase(const QString& connStr, const QString& file);
 // A database of the program holds every table the table scripts of
 // scriptFolder make, each with every column they give it (more tables and
-// columns may be there), and an operator who can log in: a login code and a
-// password that is empty or a cipher text of the program's cipher. A
-// refusal names the first few tables and columns missing and their number.
+// columns may be there), made as the scripts make them (a column's type, on
+// the server its default; nothing beside the tables that acts on rows or
+// statements, such as a trigger, a view or a rule, that the scripts do not
+// make), and an operator who can log in: a login code and a password that is
+// empty or a cipher text of the program's cipher. A refusal names the first
+// few causes (tables and columns missing, or made otherwise) and their number.
 
 // Throws unless file is a custom-format dump that pg_restore can list and
 // that makes the program's tables.
 void checkServerDump(const QString& file, const QString& scriptFolder);
 // Replaces the server database of connStr with the dump in file: restored
-// into a new database first and checked there (a database of the program,
+// into a new database first (in which the table scripts' tables were made and
+// rolled back, to compare with) and checked there (a database of the program,
 // above), then the other sessions end and both names are swapped in one
 // transaction, so that a database always carries the name and a refused or
 // failed restore leaves the database as it was.

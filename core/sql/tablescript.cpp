@@ -1,8 +1,10 @@
 #include "core/sql/tablescript.h"
 
+#include "core/sql/dberror.h"
 #include "core/utl_public.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -38,6 +40,16 @@ QStringList scriptStatements(const QString& script) {
         QString piece = GetPart(script, sep, i);
         CleanAccessStatement(piece);
         if (!piece.isEmpty()) statements.push_back(piece);
+    }
+    return statements;
+}
+
+QStringList folderStatements(const QString& scriptFolder) {
+    QStringList statements;
+    for (const QString& script : listMatchingFiles(scriptFolder, QLatin1String(kCreateSqlPattern))) {
+        QFile f(QDir(scriptFolder).filePath(script));
+        if (!f.open(QIODevice::ReadOnly)) throw DbError(QStringLiteral("无法读取表脚本 ") + f.fileName());
+        statements << scriptStatements(QString::fromUtf8(f.readAll()));
     }
     return statements;
 }

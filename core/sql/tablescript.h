@@ -30,6 +30,11 @@ inline constexpr const char* kCreateSqlPattern = "sql*.txt";
 // the pieces that are empty after cleaning left out.
 QStringList scriptStatements(const QString& script);
 
+// The statements of every table script of a folder (see listMatchingFiles),
+// in the order the table step runs them; throws qv::DbError naming a script
+// that cannot be read.
+QStringList folderStatements(const QString& scriptFolder);
+
 // Names (without folder) of the plain files of a folder that match a wildcard
 // pattern, ignoring letter case, in a fixed order: by the upper-cased name,
 // then by name. A missing folder gives no names.

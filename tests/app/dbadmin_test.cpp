@@ -13,6 +13,7 @@
 #include "core/sql/tablescript.h"
 #include "core/utl_public.h"
 #include "sysmgmt/rights/sm_opr.h"
+#include "tests/support/dbfixture.h"
 #include "tests/support/testenv.h"
 
 #include <QCoreApplication>
@@ -410,6 +411,16 @@ TEST(UpgradeLogin, StringOfTheLoginDialog) {
 
 // ---- server backup and restore ----
 
+// The tables of the program's table scripts, empty.
+void makeProgramTables(const QString& connStr) {
+    Tdpo_connect conn(connStr);
+    for (const QString& f : qv::listMatchingFiles(scriptFolder(), QStringLiteral("sql*.txt"))) {
+        QFile script(scriptFolder() + f);
+        ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+        qv::runTableScript(conn, QString::fromUtf8(script.readAll()));
+    }
+}
+
 class ServerBackupTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -420,15 +431,6 @@ protected:
         makeProgramTables(connStr_);
         exec(QStringLiteral("insert into sm_opr (rid, code, name, passwd) values (1, 'zs', '张三', ''), "
                             "(2, 'ob', 'O''Brien', '')"));
-    }
-    // The tables of the program's table scripts, empty.
-    static void makeProgramTables(const QString& connStr) {
-        Tdpo_connect conn(connStr);
-        for (const QString& f : qv::listMatchingFiles(scriptFolder(), QStringLiteral("sql*.txt"))) {
-            QFile script(scriptFolder() + f);
-            ASSERT_TRUE(script.open(QIODevice::ReadOnly));
-            qv::runTableScript(conn, QString::fromUtf8(script.readAll()));
-        }
     }
     // A dump of a database made by `sql`.
     QString dumpOf(const char* name, const QString& sql) {
@@ -834,6 +836,297 @@ TEST(EmbeddedRestore, FilesThatAreNoWholeDatabaseOfTheProgramAreRefused) {
                                       EncryptString(QStringLiteral("口令1")) + QStringLiteral("'"));
     qv::restoreEmbeddedDatabase(more, target, scriptFolder());
     EXPECT_EQ(count(conn, QStringLiteral("SELECT count(*) FROM zz_more")), 0);
+}
+
+// ---- a restore takes what the table scripts make ----
+
+// A database of the program with 20,000 counterparties as the live one of a
+// restore, on either database, and backups of one like it that another hand
+// changed afterwards.
+class RestoreMakeTest : public ::testing::TestWithParam<Backend> {
+protected:
+    bool server() const { return GetParam() == Backend::Postgres; }
+    void SetUp() override {
+        if (server()) QVTEST_REQUIRE_PG();
+        ASSERT_TRUE(dir_.isValid());
+        if (server()) {
+            live_ = serverConnStr(programDatabase());
+        } else {
+            liveFile_ = liveCopy(dir_);
+            live_ = embeddedConnStr(liveFile_);
+            fill(live_);
+        }
+    }
+    void TearDown() override {
+        qv::closeIdleConnections();
+        for (const QString& d : databases_)
+            dropPgDatabase(d);
+    }
+    // A new server database of the program with an operator and the counterparties.
+    QString programDatabase() {
+        const QString name = createPgDatabase(QStringLiteral("qvmk"));
+        databases_ << name;
+        makeProgramTables(serverConnStr(name));
+        Tdpo_connect c(serverConnStr(name));
+        qv::execBatch(c.GetConnection(),
+                      QStringLiteral("insert into sm_opr (rid, code, passwd) values (1, 'admin', '')"));
+        fill(serverConnStr(name));
+        return name;
+    }
+    void fill(const QString& connStr) const {
+        Tdpo_connect c(connStr);
+        qv::execBatch(c.GetConnection(),
+                      server()
+                          ? QStringLiteral("insert into ht_company (rid, hname, credit) "
+                                           "select g, '往来单位' || g, 12.5 from generate_series(1, 20000) g")
+                          : QStringLiteral("insert into ht_company (rid, hname, credit) "
+                                           "with recursive s(g) as (select 1 union all select g + 1 from s "
+                                           "where g < 20000) select g, '往来单位' || g, 125000 from s"));
+    }
+    // A backup of a database like the live one, changed by `sql` (on the
+    // embedded file by another program working on the backup).
+    QString backupWith(const char* name, const QString& sql) {
+        const QString file = dir_.filePath(QString::fromLatin1(name));
+        if (server()) {
+            // A copy of the live database as it was made.
+            if (base_.isEmpty()) base_ = programDatabase();
+            qv::closeIdleConnections();
+            const QString other = uniqueName("qvmk_");
+            {
+                Tdpo_connect master(serverConnStr(QStringLiteral("postgres")));
+                qv::execBatch(master.GetConnection(), QStringLiteral("CREATE DATABASE ") + other +
+                                                          QStringLiteral(" TEMPLATE ") + base_);
+            }
+            databases_ << other;
+            if (!sql.isEmpty()) {
+                Tdpo_connect c(serverConnStr(other));
+                qv::execBatch(c.GetConnection(), sql);
+            }
+            qv::dumpServerDatabase(serverConnStr(other), file);
+        } else {
+            qv::backupSqliteDatabase(liveFile_, file);
+            sqlite3* h = nullptr;
+            EXPECT_EQ(
+                sqlite3_open_v2(QFile::encodeName(file).constData(), &h, SQLITE_OPEN_READWRITE, nullptr),
+                SQLITE_OK);
+            char* error = nullptr;
+            EXPECT_EQ(sqlite3_exec(h, sql.toUtf8().constData(), nullptr, nullptr, &error), SQLITE_OK)
+                << error;
+            sqlite3_free(error);
+            sqlite3_close(h);
+        }
+        return file;
+    }
+    // The embedded statements that make `table` again with one piece of its
+    // definition replaced, its rows copied.
+    static QString remade(const QString& table, const QString& from, const QString& to) {
+        sqlite3* h = nullptr;
+        sqlite3_open_v2(QFile::encodeName(builtDatabase()).constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(h, "select sql from sqlite_master where name = ?1", -1, &st, nullptr);
+        const QByteArray name = table.toUtf8();
+        sqlite3_bind_text(st, 1, name.constData(), -1, SQLITE_TRANSIENT);
+        QString sql = sqlite3_step(st) == SQLITE_ROW
+                          ? QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)))
+                          : QString();
+        sqlite3_finalize(st);
+        sqlite3_close(h);
+        EXPECT_TRUE(sql.contains(from)) << sql.toStdString();
+        sql.replace(from, to);
+        return QStringLiteral("alter table %1 rename to zz_old; %2; insert into %1 select * from zz_old; "
+                              "drop table zz_old;")
+            .arg(table, sql);
+    }
+    void restore(const QString& file) const {
+        if (server())
+            qv::restoreServerDatabase(live_, file, scriptFolder());
+        else
+            qv::restoreEmbeddedDatabase(file, liveFile_, scriptFolder());
+    }
+    // The live data as it lies: the file's bytes, or the text of every row
+    // of the tables the backups change.
+    QByteArray liveData() const {
+        qv::closeIdleConnections();
+        if (!server()) return bytesOf(liveFile_);
+        Tdpo_connect c(live_);
+        const qv::RecordSetPtr r = qv::readSql(
+            c.GetConnection(),
+            QStringLiteral("select (select string_agg(t::text, E'\\n' order by rid) from ht_company t) || "
+                           "(select string_agg(t::text, E'\\n' order by rid) from sm_opr t)"));
+        r->first();
+        return r->value(0).toString().toUtf8();
+    }
+
+    QTemporaryDir dir_;
+    QString live_, liveFile_;
+    QString base_;
+    QStringList databases_;
+};
+
+// A file or dump holding what acts on the rows beside the tables (a trigger,
+// a view, a rule, a function of its own …), or a column of the program made
+// with another type (the amounts as text) is no database of the program: it
+// is refused naming the causes, and the live data stays as it was. The
+// backups the program makes itself, and those of databases an earlier version
+// made (narrower texts, amounts kept as doubles), still restore.
+TEST_P(RestoreMakeTest, AFileMadeOtherwiseThanTheTableScriptsMakeItIsRefusedAndTheLiveDataKept) {
+    struct Case {
+        const char* what;
+        QString sql;
+        QStringList named; // in the refusal
+    };
+    const QString money = server() ? QStringLiteral("numeric(19,4)") : QStringLiteral("money_e4");
+    std::vector<Case> cases = {
+        {"a trigger that empties the counterparties on the next insert",
+         server()
+             ? QStringLiteral("create function wipe() returns trigger language plpgsql as $$ begin delete "
+                              "from ht_company where rid <> new.rid; return new; end $$; create trigger wipe "
+                              "after insert on ht_company for each row execute function wipe()")
+             : QStringLiteral("create trigger wipe after insert on ht_company begin delete from ht_company "
+                              "where rid<>new.rid; end;"),
+         {QStringLiteral("表脚本没有的触发器 wipe")}},
+        {"the credit re-made as a text column holding 一百万",
+         (server() ? QStringLiteral("alter table ht_company alter column credit type text;")
+                   : remade(QStringLiteral("ht_company"), QStringLiteral("credit money_e4"),
+                            QStringLiteral("credit text"))) +
+             QStringLiteral("update ht_company set credit = '一百万' where rid = 1"),
+         {QStringLiteral("列 ht_company.credit 的类型是 ") +
+          (server() ? QStringLiteral("text") : QStringLiteral("TEXT")) + QStringLiteral(" 而不是 ") + money +
+          QStringLiteral("，共1项")}},
+        {"a view over the counterparties",
+         QStringLiteral("create view v_company as select * from ht_company"),
+         {QStringLiteral("表脚本没有的视图 v_company，共1项")}},
+        {"a trigger on a table of no concern of the program",
+         server() ? QStringLiteral("create table zz (rid integer); create function zz_wipe() returns trigger "
+                                   "language plpgsql as $$ begin delete from ht_company; return new; end $$; "
+                                   "create trigger zz_wipe after insert on zz execute function zz_wipe()")
+                  : QStringLiteral(
+                        "create table zz (rid integer); create trigger zz_wipe after insert on zz begin "
+                        "delete from ht_company; end;"),
+         {QStringLiteral("表脚本没有的触发器 zz_wipe")}},
+    };
+    if (server()) {
+        cases.push_back({"the trigger's function alone, which the trigger is then made from",
+                         QStringLiteral("create function wipe() returns trigger language plpgsql as $$ begin "
+                                        "delete from ht_company; return new; end $$"),
+                         {QStringLiteral("表脚本没有的函数 wipe，共1项")}});
+        cases.push_back(
+            {"an event trigger, run by the schema step of the next login",
+             QStringLiteral("create function on_ddl() returns event_trigger language plpgsql as $$ "
+                            "begin delete from ht_company; end $$; create event trigger on_ddl on "
+                            "ddl_command_end execute function on_ddl()"),
+             {QStringLiteral("表脚本没有的事件触发器 on_ddl")}});
+        cases.push_back({"a rule that deletes a row where it is saved",
+                         QStringLiteral("create rule keep as on update to ht_company do instead delete from "
+                                        "ht_company where rid = old.rid"),
+                         {QStringLiteral("表脚本没有的规则 keep，共1项")}});
+        cases.push_back({"a materialized view",
+                         QStringLiteral("create materialized view m_company as select rid from ht_company"),
+                         {QStringLiteral("表脚本没有的物化视图 m_company，共1项")}});
+        cases.push_back(
+            {"an operator that answers a comparison of texts the other way round",
+             QStringLiteral("create function ne(varchar, varchar) returns boolean language sql as "
+                            "$$ select $1::text <> $2::text $$; create operator = (leftarg = varchar, "
+                            "rightarg = varchar, function = ne)"),
+             {QStringLiteral("表脚本没有的运算符 ="), QStringLiteral("表脚本没有的函数 ne")}});
+        cases.push_back(
+            {"a foreign key that deletes the counterparties with an operator",
+             QStringLiteral("alter table ht_company add constraint fk_company_opr foreign key (orderno) "
+                            "references sm_opr (rid) on delete cascade"),
+             {QStringLiteral("表脚本没有的外键 fk_company_opr，共1项")}});
+        cases.push_back({"a default the scripts do not give",
+                         QStringLiteral("alter table ht_company alter column hname set default current_user"),
+                         {QStringLiteral("列 ht_company.hname 的默认值与表脚本不同，共1项")}});
+        cases.push_back(
+            {"amounts of two decimals",
+             QStringLiteral("alter table ht_company alter column credit type numeric(19,2)"),
+             {QStringLiteral("列 ht_company.credit 的类型是 numeric(19,2) 而不是 numeric(19,4)")}});
+        cases.push_back({"an unlogged table, emptied by a crash of the server",
+                         QStringLiteral("alter table ht_company set unlogged"),
+                         {QStringLiteral("表 ht_company 带有表脚本没有的 UNLOGGED，共1项")}});
+        if (count(live_,
+                  QStringLiteral("select count(*) from pg_available_extensions where name = 'dblink'")) == 1)
+            cases.push_back({"an extension, whose functions reach other databases",
+                             QStringLiteral("create extension dblink"),
+                             {QStringLiteral("表脚本没有的扩展 dblink")}});
+    } else {
+        cases.push_back({"a conflict clause that deletes the row in the way of a save",
+                         remade(QStringLiteral("ht_company"), QStringLiteral("primary key (rid)"),
+                                QStringLiteral("primary key (rid) on conflict replace")),
+                         {QStringLiteral("表 ht_company 带有表脚本没有的 ON CONFLICT REPLACE，共1项")}});
+    }
+    const QString sound = backupWith("sound.bak", QString());
+    const QByteArray before = liveData();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = backupWith("changed.bak", c.sql);
+        if (!server()) EXPECT_FALSE(qv::isProgramSqliteFile(file, scriptFolder()));
+        try {
+            restore(file);
+            ADD_FAILURE() << "restored";
+        } catch (const qv::DbError& e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("不是本系统的数据库备份文件，未还原: ") + file))
+                << e.message().toStdString();
+            for (const QString& part : c.named)
+                EXPECT_TRUE(e.message().contains(part)) << e.message().toStdString();
+        }
+        EXPECT_EQ(liveData(), before);
+        QFile::remove(file);
+    }
+
+    // What the program's own backups hold, and a text column of the width an
+    // earlier version's scripts gave it, restore.
+    const QString narrower =
+        backupWith("narrower.bak",
+                   server() ? QStringLiteral("alter table sm_opr alter column name type varchar(30); "
+                                             "update ht_company set hname = 'narrower' where rid = 7")
+                            : remade(QStringLiteral("sm_opr"), QStringLiteral("name varchar(40)"),
+                                     QStringLiteral("name varchar(30)")) +
+                                  QStringLiteral("update ht_company set hname = 'narrower' where rid = 7"));
+    restore(narrower);
+    EXPECT_EQ(count(live_, QStringLiteral("select count(*) from ht_company where hname = 'narrower'")), 1);
+    EXPECT_EQ(count(live_, QStringLiteral("select count(*) from ht_company")), 20000);
+    restore(sound);
+    EXPECT_EQ(count(live_, QStringLiteral("select count(*) from ht_company where hname = 'narrower'")), 0);
+    EXPECT_EQ(count(live_, QStringLiteral("select count(*) from ht_company")), 20000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, RestoreMakeTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),
+                         backendName);
+
+// A file of an earlier version, whose money columns the table scripts made
+// as they stand and which holds the amounts themselves, is the program's:
+// it restores, and the program converts its amounts when it opens it.
+TEST(EmbeddedRestore, AnEarlierVersionsFileWithItsAmountsAsDoublesRestores) {
+    QTemporaryDir dir;
+    const QString target = liveCopy(dir);
+    const QString old = dir.filePath(QStringLiteral("old.AAccess"));
+    {
+        sqlite3* h = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(old).constData(), &h,
+                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
+                  SQLITE_OK);
+        for (const QString& statement : qv::folderStatements(scriptFolder()))
+            ASSERT_EQ(sqlite3_exec(h, statement.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK)
+                << statement.toStdString();
+        ASSERT_EQ(sqlite3_exec(
+                      h,
+                      "insert into sm_opr (rid, code, passwd) values (1, 'admin', '');"
+                      "insert into ht_company (rid, hname, credit) values (1, 'a', 1234.56), (2, 'b', 12.5)",
+                      nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(h);
+    }
+    EXPECT_TRUE(qv::isProgramSqliteFile(old, scriptFolder()));
+    qv::restoreEmbeddedDatabase(old, target, scriptFolder());
+    Tdpo_connect c(embeddedConnStr(target));
+    const qv::RecordSetPtr r =
+        qv::readSql(c.GetConnection(), QStringLiteral("select credit from ht_company order by rid"));
+    ASSERT_EQ(r->recordCount(), 2);
+    r->first();
+    EXPECT_EQ(r->value(0).value<qv::Currency>().raw(), 12345600);
+    r->next();
+    EXPECT_EQ(r->value(0).value<qv::Currency>().raw(), 125000);
 }
 
 // What jobs that were killed left beside their files (their temporary copies
