@@ -8,10 +8,13 @@
 #include "grid/gridio.h"
 #include "report/qvxDataModel.h"
 #include "report/qvxReport.h"
+#include "report/report_layout.h"
+#include "report/report_render.h"
 #include "report/report_units.h"
 
 #include <QApplication>
 #include <QScopeGuard>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -21,7 +24,6 @@ namespace qv::report {
 namespace {
 
 constexpr double kMmPerPixel = 25.4 / 96; // the grid's widths are screen pixels
-constexpr double kMmPerPoint = 25.4 / 72;
 constexpr double kSmallestFont = 6;       // pt: a narrowed list stays legible
 
 // One printed column.
@@ -35,6 +37,7 @@ struct PrintColumn {
     bool currency = false; // with two decimals and thousands separators
     bool summed = false;   // a sum column of the grid (its footer's 合计)
     bool check = false;    // a check box: printed as √
+    QSet<QString> dates;   // the dates and times it shows, each once
 };
 
 std::vector<PrintColumn> printColumns(TDBGridQvData& grid) {
@@ -66,7 +69,9 @@ std::vector<PrintColumn> printColumns(TDBGridQvData& grid) {
     return out;
 }
 
-RecordSetPtr printRows(TDBGridQvData& grid, const std::vector<PrintColumn>& columns, std::vector<Bookmark> rows) {
+// The printed rows; each column learns the dates it shows, which its box
+// is to hold whole.
+RecordSetPtr printRows(TDBGridQvData& grid, std::vector<PrintColumn>& columns, std::vector<Bookmark> rows) {
     FieldDefs defs;
     for (const PrintColumn& c : columns)
         defs << FieldDef(c.field, c.number ? FieldKind::Currency : FieldKind::Text);
@@ -79,7 +84,7 @@ RecordSetPtr printRows(TDBGridQvData& grid, const std::vector<PrintColumn>& colu
     for (const Bookmark row : rows) {
         const Bookmark to = out->appendRow();
         for (std::size_t k = 0; k < columns.size(); ++k) {
-            const PrintColumn& c = columns[k];
+            PrintColumn& c = columns[k];
             if (c.number) {
                 const QVariant v = c.column->CellValueAt(row);
                 if (!isEmptyValue(v)) out->setCellCurrency(to, int(k), unitsOf(v));
@@ -87,7 +92,9 @@ RecordSetPtr printRows(TDBGridQvData& grid, const std::vector<PrintColumn>& colu
             }
             const QString text = c.check ? (c.column->CheckStateAt(row) == 1 ? QStringLiteral("√") : QString())
                                          : c.column->CellTextAt(row);
-            if (!text.isEmpty()) out->setCellBytes(to, int(k), text.toUtf8());
+            if (text.isEmpty()) continue;
+            out->setCellBytes(to, int(k), text.toUtf8());
+            if (ReadsAsDate(text)) c.dates.insert(text);
         }
     }
     out->first();
@@ -156,14 +163,79 @@ double textWidth(const QString& s, double size) {
 
 // ---- the list ---------------------------------------------------------------------------------
 
+// The largest amount the program stores and shows whole (the money columns
+// of its grids and the boxes of its templates hold it), with a sign, the
+// widest it is written.
+constexpr qint64 kLargestAmount = -9999999999999900LL;
+
+// The narrowest a column may get: a money column holds the largest amount,
+// in bold where the sums row adds the column up, and a column of dates its
+// widest date, each at the smallest size a line too wide is drawn in.
+double leastWidth(const ReportTemplate& t, const PrintColumn& c, double size) {
+    TextObject o;
+    o.size = size;
+    double least = 0;
+    if (c.currency) {
+        o.bold = c.summed;
+        least = BoxWidthHolding(t, o, FormatReportNumber(Currency::fromRaw(kLargestAmount), NumberFormat::Grouped2, false));
+        o.bold = false;
+    }
+    for (const QString& d : c.dates) least = std::max(least, BoxWidthHolding(t, o, d));
+    return least;
+}
+
+// The columns' widths on the paper: as on the screen where the paper has
+// room; where the list is wider, narrowed alike, yet none below its least
+// width (the others narrowed the more for it); when even the least widths do
+// not fit, all alike.
+std::vector<double> columnWidths(const std::vector<double>& natural, const std::vector<double>& least, double usable) {
+    const std::size_t n = natural.size();
+    std::vector<double> wanted(n);
+    for (std::size_t k = 0; k < n; ++k) wanted[k] = std::max(natural[k], least[k]);
+    double leastTotal = 0, wantedTotal = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        leastTotal += least[k];
+        wantedTotal += wanted[k];
+    }
+    if (wantedTotal <= usable) return wanted;
+    if (leastTotal >= usable) {
+        for (double& w : wanted) w *= usable / wantedTotal;
+        return wanted;
+    }
+    // Columns that narrowing would take below their least width keep it; the
+    // factor for the others is found again until no more such columns appear.
+    std::vector<bool> held(n, false);
+    double factor = 1;
+    for (bool more = true; more;) {
+        double heldWidth = 0, free = 0;
+        for (std::size_t k = 0; k < n; ++k) {
+            if (held[k]) heldWidth += least[k];
+            else free += natural[k];
+        }
+        factor = free > 0 ? std::min(1.0, (usable - heldWidth) / free) : 1.0;
+        more = false;
+        for (std::size_t k = 0; k < n; ++k)
+            if (!held[k] && natural[k] * factor < least[k]) held[k] = more = true;
+    }
+    std::vector<double> out(n);
+    for (std::size_t k = 0; k < n; ++k) out[k] = held[k] ? least[k] : natural[k] * factor;
+    return out;
+}
+
 void listBands(ReportTemplate& t, std::vector<PrintColumn>& columns, double usable, double line) {
     double natural = 0;
     for (const PrintColumn& c : columns) natural += c.width;
-    // Too wide for the paper: all columns narrowed alike, the letters with
-    // them down to a legible size.
+    // Too wide for the paper: the columns narrowed, the letters with them
+    // down to a legible size.
     const double scale = natural > usable ? usable / natural : 1.0;
-    for (PrintColumn& c : columns) c.width *= scale;
     const double size = std::clamp(t.fontSize * scale * 1.25, std::min(kSmallestFont, t.fontSize), t.fontSize);
+    std::vector<double> naturalWidths, least;
+    for (const PrintColumn& c : columns) {
+        naturalWidths.push_back(c.width);
+        least.push_back(leastWidth(t, c, size));
+    }
+    const std::vector<double> widths = columnWidths(naturalWidths, least, usable);
+    for (std::size_t k = 0; k < columns.size(); ++k) columns[k].width = widths[k];
     std::vector<double> x(columns.size() + 1, 0);
     for (std::size_t k = 0; k < columns.size(); ++k) x[k + 1] = x[k] + columns[k].width;
 
@@ -297,9 +369,10 @@ GridReport BuildGridReport(const GridPrintRequest& request) {
     }
     std::vector<PrintColumn> columns = printColumns(*request.grid);
     if (columns.empty()) throw ReportError(QStringLiteral("列表没有显示的列，没有可打印的内容"));
+    RecordSetPtr rows = printRows(*request.grid, columns, request.rows);
     if (card) cardBands(t, columns, usable, line);
     else listBands(t, columns, usable, line);
-    return {std::make_shared<const ReportTemplate>(std::move(t)), printRows(*request.grid, columns, request.rows)};
+    return {std::make_shared<const ReportTemplate>(std::move(t)), std::move(rows)};
 }
 
 bool PrintGridAsReport(const GridPrintRequest& request) {

@@ -59,7 +59,8 @@ struct GridReport {
 // the template has none); for a list the column titles with their groups
 // (header), a line per row (data) and the count with the sums of the grid's
 // sum columns (summary, the columns whose footer is 合计), the columns narrowed together to the page's width where
-// they are wider; for cards a framed card per row with every field and its
+// they are wider, yet none below the width its amounts (up to the largest
+// amount the program stores) and dates need to show whole; for cards a framed card per row with every field and its
 // caption, in two columns when there are many fields. Throws ReportError for
 // a bad template, or one whose item is not the print's.
 GridReport BuildGridReport(const GridPrintRequest& request);

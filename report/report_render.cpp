@@ -76,46 +76,121 @@ constexpr double kPadX = 0.5, kPadY = 0.3;
 // A line too wide for its box is drawn smaller, down to this share of its size.
 constexpr double kSmallestShare = 0.6;
 constexpr double kSmallestPoints = 5;
+// Below this a date would be no more than a line; its box clips it.
+constexpr double kSmallestDatePoints = 1;
+
+double smallestSize(double size) {
+    return std::min(size, std::max(size * kSmallestShare, kSmallestPoints));
+}
+
+// Widths on paper come from the font's design, not from a device: a device
+// sets a font in whole pixels, so the same text is wider or narrower by the
+// resolution (a 5 pt line is 5 % wider on a screen at 96 dpi than on paper,
+// 4 % narrower at 150 dpi), and a fit decided on one device would not hold on
+// another. At a thousand pixels the rounding is nothing to speak of.
+constexpr int kDesignPixels = 1000;
+
+QFont designFont(const QFont& font) {
+    QFont f = font;
+    f.setPixelSize(kDesignPixels);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    return f;
+}
+
+// Millimetres on paper per pixel of the design font, at the font's size.
+double mmPerDesignPixel(const QFont& font) {
+    return font.pointSizeF() * kMmPerPoint / kDesignPixels;
+}
+
+double paperWidth(const QFont& font, const QString& text) {
+    return QFontMetricsF(designFont(font)).horizontalAdvance(text) * mmPerDesignPixel(font);
+}
+
 } // namespace
 
-FittedText FitTextToBox(const ReportTemplate& t, const PlacedText& placed, QPaintDevice* device) {
+bool ReadsAsDate(const QString& text) {
+    // yyyy-MM-dd, then optionally a blank and hh:mm with :ss and a fraction.
+    const auto digits = [&](qsizetype at, qsizetype n) {
+        if (at + n > text.size()) return false;
+        for (qsizetype i = at; i < at + n; ++i)
+            if (text[i] < QLatin1Char('0') || text[i] > QLatin1Char('9')) return false;
+        return true;
+    };
+    const auto is = [&](qsizetype at, char c) { return at < text.size() && text[at] == QLatin1Char(c); };
+    if (!digits(0, 4) || !is(4, '-') || !digits(5, 2) || !is(7, '-') || !digits(8, 2)) return false;
+    if (text.size() == 10) return true;
+    if (!is(10, ' ') || !digits(11, 2) || !is(13, ':') || !digits(14, 2)) return false;
+    if (text.size() == 16) return true;
+    if (!is(16, ':') || !digits(17, 2)) return false;
+    if (text.size() == 19) return true;
+    return is(19, '.') && text.size() > 20 && digits(20, text.size() - 20);
+}
+
+double BoxWidthHolding(const ReportTemplate& t, const TextObject& o, const QString& text) {
+    QFont f = textFont(t, o);
+    f.setPointSizeF(smallestSize(f.pointSizeF()));
+    return paperWidth(f, text) + 2 * kPadX;
+}
+
+FittedText FitTextToBox(const ReportTemplate& t, const PlacedText& placed) {
     const TextObject& o = *placed.style;
     FittedText out{textFont(t, o), placed.text, false};
     // A wrapped text breaks its lines instead; what does not fit below is clipped.
     if (o.wrap || placed.text.isEmpty()) return out;
-    const double room = (placed.box.width() - 2 * kPadX) * device->logicalDpiX() / 25.4;
-    const auto width = [&](const QFont& f) { return QFontMetricsF(f, device).horizontalAdvance(placed.text); };
-    const double natural = width(out.font);
+    const double room = placed.box.width() - 2 * kPadX;
+    const double natural = paperWidth(out.font, placed.text);
     if (natural <= room) return out;
     const double size = out.font.pointSizeF();
-    const double smallest = std::min(size, std::max(size * kSmallestShare, kSmallestPoints));
-    // Widths grow about in proportion to the size; a step down in tenths of a
-    // point settles what hinting adds.
-    double fitted = std::floor(size * room / natural * 10) / 10;
-    for (; fitted >= smallest; fitted -= 0.1) {
-        QFont f = out.font;
-        f.setPointSizeF(fitted);
-        if (width(f) <= room) {
-            out.font = f;
-            return out;
-        }
+    const double smallest = smallestSize(size);
+    // Widths on paper are in proportion to the size; tenths of a point,
+    // rounded down, keep the line inside.
+    const double fitted = std::floor(size * room / natural * 10) / 10;
+    if (fitted >= smallest) {
+        out.font.setPointSizeF(fitted);
+        return out;
+    }
+    // A date is read whole or not at all: it gets as small as its box needs.
+    if (!placed.hasNumber && ReadsAsDate(placed.text)) {
+        out.font.setPointSizeF(std::max(fitted, kSmallestDatePoints));
+        return out;
     }
     // Too long even at the smallest size: a number shows that it does not fit
     // rather than a part of it, which would read as another number; a text
     // shows where it is cut.
     out.font.setPointSizeF(smallest);
     out.overflow = true;
+    const QFontMetricsF design(designFont(out.font));
+    const double roomInDesign = std::max(room, 0.0) / mmPerDesignPixel(out.font);
     if (placed.hasNumber) {
-        const double hash = std::max(QFontMetricsF(out.font, device).horizontalAdvance(QLatin1Char('#')), 1.0);
-        out.text = QString(std::max(1, int(room / hash)), QLatin1Char('#'));
+        const double hash = std::max(design.horizontalAdvance(QLatin1Char('#')), 1.0);
+        out.text = QString(std::max(1, int(roomInDesign / hash)), QLatin1Char('#'));
     } else {
         const Qt::TextElideMode mode = o.align == HAlign::Right ? Qt::ElideLeft
                                        : o.align == HAlign::Center ? Qt::ElideMiddle
                                                                    : Qt::ElideRight;
-        out.text = QFontMetricsF(out.font, device).elidedText(placed.text, mode, room);
+        out.text = design.elidedText(placed.text, mode, roomInDesign);
     }
     return out;
 }
+
+namespace {
+
+// The fitted font as a device sets it. A device that sets the letters wider
+// than their design (a screen rounds a small size up to whole pixels) draws
+// the line a little smaller, so that it shows what the paper shows, inside
+// its box.
+QFont onDevice(const FittedText& fitted, double roomPx, QPaintDevice* device) {
+    QFont f = fitted.font;
+    if (roomPx <= 0) return f;
+    double width = QFontMetricsF(f, device).horizontalAdvance(fitted.text);
+    for (int step = 0; width > roomPx && f.pointSizeF() > 0.5 && step < 50; ++step) {
+        f.setPointSizeF(std::max(0.5, std::min(f.pointSizeF() - 0.1, f.pointSizeF() * roomPx / width)));
+        width = QFontMetricsF(f, device).horizontalAdvance(fitted.text);
+    }
+    return f;
+}
+
+} // namespace
 
 void PaintReportPage(QPainter& painter, const LaidOutReport& report, int pageIndex) {
     if (pageIndex < 0 || pageIndex >= int(report.pages.size())) return;
@@ -177,9 +252,10 @@ void PaintReportPage(QPainter& painter, const LaidOutReport& report, int pageInd
             painter.setFont(fontFor(o));
             painter.drawText(inner, alignFlags(o), visiblePart(pt.text, o, inner, painter.font(), device));
         } else {
-            const FittedText fitted = FitTextToBox(t, pt, device);
-            painter.setFont(fitted.font);
-            painter.drawText(inner, alignFlags(o), visiblePart(fitted.text, o, inner, fitted.font, device));
+            const FittedText fitted = FitTextToBox(t, pt);
+            const QFont font = onDevice(fitted, inner.width(), device);
+            painter.setFont(font);
+            painter.drawText(inner, alignFlags(o), visiblePart(fitted.text, o, inner, font, device));
         }
         painter.restore();
     }
@@ -199,15 +275,16 @@ std::vector<QRectF> TextRangeBoxes(const LaidOutReport& report, const PlacedText
     }();
     // The text as drawn: a line too wide for its box is smaller, and a number
     // that does not fit at all shows none of its characters.
-    const FittedText fitted = FitTextToBox(*report.tmpl, placed, const_cast<QImage*>(&device));
+    const FittedText fitted = FitTextToBox(*report.tmpl, placed);
     if (fitted.overflow && placed.hasNumber) return out;
     QString text = fitted.text;
     // One line unless the text wraps, as drawText reads its flags.
     text.replace(QLatin1Char('\n'), o.wrap ? QChar(QChar::LineSeparator) : QChar(QLatin1Char(' ')));
-    const QFont font(fitted.font, &device);
     const QRectF inner = QRectF(placed.box.x() * kScale, placed.box.y() * kScale, placed.box.width() * kScale,
                                 placed.box.height() * kScale)
                              .adjusted(kPadX * kScale, kPadY * kScale, -kPadX * kScale, -kPadY * kScale);
+    QImage* image = const_cast<QImage*>(&device);
+    const QFont font(o.wrap ? fitted.font : onDevice(fitted, inner.width(), image), image);
     QTextLayout layout(text, font, &device);
     QTextOption option;
     option.setWrapMode(o.wrap ? QTextOption::WordWrap : QTextOption::NoWrap);

@@ -9,6 +9,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -73,6 +75,49 @@ TEST(ReportExport, PdfKeepsChineseTextAndDigitsWithEmbeddedFonts) {
         ASSERT_GE(cols.size(), 5);
         EXPECT_EQ(cols.at(cols.size() - 5), QStringLiteral("yes")) << "not embedded: " << font.toStdString();
     }
+}
+
+// Boxes of a 6 pt report, each just wide enough, by the letters' design, for
+// its text at the smallest size a line too wide is drawn in: the PDF shows
+// every text whole, as the preview does, though its writer sets a 5 pt line
+// a little wider than the screen does. A date in a box far too narrow is
+// drawn smaller still, never cut.
+TEST(ReportExport, BoxesMeasuredForTheirTextHoldItInThePdf) {
+    const auto paperWidth = [](const QString& text, bool bold, double points) {
+        QFont f(QStringLiteral("Noto Sans CJK SC"));
+        f.setPixelSize(1000);
+        f.setBold(bold);
+        f.setStyleStrategy(QFont::PreferNoShaping);
+        f.setHintingPreference(QFont::PreferNoHinting);
+        return QFontMetricsF(f).horizontalAdvance(text) / 1000 * points * 25.4 / 72;
+    };
+    const QString date = QStringLiteral("2026-12-14"), stamp = QStringLiteral("2026-12-14 09:30:00"),
+                  amount = QStringLiteral("999,999,999,999.98");
+    // A box's room is its width less half a millimetre on either side.
+    const auto box = [&](const QString& text, bool bold, double share) {
+        return QString::number(paperWidth(text, bold, 5) * share + 1.02, 'f', 3);
+    };
+    const QString body =
+        QStringLiteral("<data item=\"ht_araplist\" height=\"6\">"
+                       "<text x=\"0\" y=\"0\" w=\"%1\" h=\"6\">[vocno]</text>"
+                       "<text x=\"60\" y=\"0\" w=\"%2\" h=\"6\" align=\"right\" format=\"#,##0.00\">[amount]</text>"
+                       "<text x=\"120\" y=\"0\" w=\"%3\" h=\"6\">[compname]</text></data>"
+                       "<summary height=\"6\"><text x=\"60\" y=\"0\" w=\"%4\" h=\"6\" align=\"right\" bold=\"1\" "
+                       "format=\"#,##0.00\">[SUM(amount)]</text></summary>")
+            .arg(box(date, false, 1), box(amount, false, 1), box(stamp, false, 0.5), box(amount, true, 1));
+    const LaidOutReport report =
+        reporttest::layout(reporttest::wrap(QStringLiteral("<font size=\"6\"/>") + body),
+                           reporttest::rows({{date, stamp, QStringLiteral("999999999999.98"), 1, 1.0}}));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("r.pdf"));
+    QString error;
+    ASSERT_TRUE(TqvxPDFExport().Export(report, path, QStringLiteral("r"), error)) << error.toStdString();
+    const QString text = qvtest::pdfToText(path);
+    EXPECT_EQ(text.count(amount), 2) << text.toStdString();
+    EXPECT_EQ(text.count(date), 2) << text.toStdString();
+    EXPECT_TRUE(text.contains(stamp)) << text.toStdString();
+    EXPECT_FALSE(text.contains(QLatin1Char('#'))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QChar(0x2026))) << text.toStdString();
 }
 
 TEST(ReportExport, JpegWritesOnePicturePerPage) {

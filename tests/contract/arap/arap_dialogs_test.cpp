@@ -18,8 +18,10 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTest>
@@ -272,7 +274,7 @@ TEST_P(ArapDialogsTest, InsertAndUpdateBags) {
 // the contract's rows (a text only another contract's row holds finds
 // nothing there), the picker lists the contract's rows alone with its first
 // one current, and the field names the row it linked by type, amount and due
-// date.
+// date, whole, in the program's font, also for the largest amount.
 TEST_P(ArapDialogsTest, ReceivableLookupKeepsToTheContract) {
     const auto apar = [&](int vocno, const char* type, const char* money, const char* due, const char* vocnum) {
         return add(ht_pactapar_insert,
@@ -286,11 +288,22 @@ TEST_P(ArapDialogsTest, ReceivableLookupKeepsToTheContract) {
     const int own = apar(other, "设备款", "1234.5", "2027-06-30", "FP-001");
     const int second = apar(other, "安装款", "999999999999.99", "2028-01-01", "FP-002");
     apar(pact, "尾款", "5", "2026-01-01", "FP-777");
+    const QFont font = QApplication::font();
+    QApplication::setFont(QFont(s("Noto Sans CJK SC"), 9));
+    const auto restoreFont = qScopeGuard([&] { QApplication::setFont(font); });
     auto d = dialog<Tfrm_ht_pactfeeinc_gaf>();
     d->SetGlobalParams(bag({{"DBconnStr", connStr()}, {"SvrPath", qvtest::sourceProgramFolder()},
                             {"ClientPath", qvtest::sourceProgramFolder()}}));
     field(*d, "vocno").SetValue(other);
     auto* edit = qobject_cast<TQvCustomDBlookUpEdit*>(field(*d, "relapar").Control());
+    d->show();
+    // The text beside the typed one, as far as the field shows it.
+    const auto shown = [edit] {
+        QCoreApplication::processEvents();
+        const QLabel* label = edit->AftLabel()->Control();
+        if (!label || !label->isVisible() || !edit->rect().contains(label->geometry())) return QString();
+        return label->fontMetrics().elidedText(label->text(), Qt::ElideRight, label->contentsRect().width());
+    };
     qv::LookupField* lookup = qv::LookupField::Of(edit);
     ASSERT_NE(lookup, nullptr);
     const cttest::ScopedSelection real(QStringLiteral("ht_pactapar_sel"), ht_pactapar_sel);
@@ -313,10 +326,12 @@ TEST_P(ArapDialogsTest, ReceivableLookupKeepsToTheContract) {
     EXPECT_EQ(current, own);
     EXPECT_EQ(edit->GetKeyValue().toInt(), second);
     EXPECT_EQ(edit->AftLabel()->Text(), s("安装款 999,999,999,999.99 2028-01-01"));
+    EXPECT_EQ(shown(), s("安装款 999,999,999,999.99 2028-01-01"));
 
     // One row of the contract matches: linked at once, without the picker.
     qvtest::ClosesAnyModal none([](const QString& title) { ADD_FAILURE() << title.toStdString(); });
     lookup->OnCallByEnter(s("001"));
     EXPECT_EQ(edit->GetKeyValue().toInt(), own);
     EXPECT_EQ(edit->AftLabel()->Text(), s("设备款 1,234.50 2027-06-30"));
+    EXPECT_EQ(shown(), s("设备款 1,234.50 2027-06-30"));
 }

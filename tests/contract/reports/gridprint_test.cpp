@@ -8,6 +8,7 @@
 #include "report/report_gridprint.h"
 #include "report/report_layout.h"
 #include "report/report_preview.h"
+#include "report/report_render.h"
 #include "rows_fixture.h"
 #include "tests/report/pdf_text.h"
 
@@ -31,6 +32,7 @@
 #include <QAction>
 #include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QMenu>
 #include <QPushButton>
@@ -250,6 +252,75 @@ TEST(GridReport, CardsOfTheRows) {
     EXPECT_GT(card[14].box.left(), card[1].box.right() - 1e-6);
 }
 
+// Every shipped list and card template, with a list far wider than the
+// paper: the dates and date-times of narrow columns, the largest amount and
+// its sum, and the print's date and time read whole, each at no less than the
+// smallest size a line too wide is drawn in; the other columns give the room.
+TEST(GridReport, EveryShippedTemplateHoldsDatesAndTheLargestAmount) {
+    QStringList columns;
+    qv::FieldDefs fields;
+    for (int i = 1; i <= 16; ++i) {
+        const QByteArray n = "t" + QByteArray::number(i);
+        columns << column(n.constData(), "名称", 120, "字符");
+        fields << qv::FieldDef(QString::fromLatin1(n), qv::FieldKind::Text);
+    }
+    columns << column("d", "签约日期", 40, "字符") << column("s", "更新时间", 50, "字符")
+            << column("m", "金额", 50, "货币", "<sumflag>合计</sumflag>");
+    fields << qv::FieldDef(QStringLiteral("d"), qv::FieldKind::Text) << qv::FieldDef(QStringLiteral("s"), qv::FieldKind::Text)
+           << qv::FieldDef(QStringLiteral("m"), qv::FieldKind::Currency);
+    auto grid = std::make_unique<TDBGridQvData>();
+    grid->LoadGridDefinition(QVariant(definition(columns)));
+    qv::RecordSetPtr rs = qv::RecordSet::create(fields);
+    for (const char* date : {"2026-12-14", "2008-08-08"}) {
+        const qv::Bookmark b = rs->appendRow();
+        for (int i = 0; i < 16; ++i) rs->setCellValue(b, i, QStringLiteral("华东重工机械有限公司"));
+        rs->setCellValue(b, 16, QString::fromLatin1(date));
+        rs->setCellValue(b, 17, QString(QString::fromLatin1(date) + QStringLiteral(" 23:59:59")));
+        // The largest amount and nothing: the sum is the largest amount.
+        if (rs->recordCount() == 1) rs->setCellCurrency(b, 18, 9999999999999900LL);
+    }
+    grid->LoadRecordset(qv::toVariant(rs));
+
+    const QString folder = qvtest::sourceProgramFolder() + QStringLiteral("/Console/RunTimeData/Report/");
+    QDirIterator files(folder, {QStringLiteral("*.rept")}, QDir::Files, QDirIterator::Subdirectories);
+    int templates = 0;
+    while (files.hasNext()) {
+        const QString file = files.next().mid(folder.size());
+        SCOPED_TRACE(file.toStdString());
+        const TemplateResult parsed = parseReportTemplate(shippedTemplate(file), file);
+        ASSERT_TRUE(parsed.ok());
+        qv::GridPrintRequest req = request(grid.get(),
+                                           parsed.report->dataItem == QLatin1String("card") ? qv::GridPrintKind::Card
+                                                                                          : qv::GridPrintKind::List,
+                                           file);
+        const GridReport g = BuildGridReport(req);
+        TqvxDBDataset data;
+        data.SetName(g.tmpl->dataItem);
+        data.Bind(g.rows);
+        const LaidOutReport r = LayoutReport(g.tmpl, data,
+                                             {QStringLiteral("华东机电"), QStringLiteral("张三"), {}, {},
+                                              QDateTime(QDate(2026, 12, 14), QTime(23, 59, 59))});
+        int dates = 0, amounts = 0;
+        for (const ReportPage& page : r.pages)
+            for (const PlacedText& t : page.texts) {
+                const bool amount = t.text.startsWith(QStringLiteral("999,999,999,999.99"));
+                if (!t.text.contains(QStringLiteral("-12-14")) && !t.text.contains(QStringLiteral("08-08")) && !amount)
+                    continue;
+                const FittedText fitted = FitTextToBox(*r.tmpl, t);
+                EXPECT_EQ(fitted.text, t.text);
+                EXPECT_GE(fitted.font.pointSizeF(), std::min(5.0, textFont(*r.tmpl, *t.style).pointSizeF()))
+                    << t.text.toStdString() << " in " << t.box.width() << " mm";
+                ++(amount ? amounts : dates);
+            }
+        // Each row's date and date-time, the print's date in its footer; the
+        // amount on its line and, in a list, in the sums row.
+        EXPECT_GE(dates, 4);
+        EXPECT_EQ(amounts, g.tmpl->dataItem == QLatin1String("list") ? 2 : 1);
+        ++templates;
+    }
+    EXPECT_EQ(templates, 21);
+}
+
 // A template that does not fit the print is refused, naming the file and line.
 TEST(GridReport, TemplatesThatDoNotFitAreRefused) {
     const auto grid = productGrid();
@@ -464,4 +535,46 @@ TEST_P(GridPrintWindowsTest, ReceivableDetailListsPrint) {
                               : QStringList{QStringLiteral("600.00"), QStringLiteral("650.00")});
         for (const QString& e : expected) EXPECT_TRUE(text.contains(e)) << e.toStdString() << "\n" << text.toStdString();
     }
+}
+
+// 应收待收明细表 with the largest amount the program stores, printed from the
+// preview: the sums row holds every sum the line above holds, and the date
+// of signing reads whole, as on the screen; nothing is starred or cut.
+TEST_P(GridPrintWindowsTest, ReceivableDetailListHoldsTheLargestAmountAndTheDate) {
+    exec(QStringLiteral("update ht_pact set vocdate='2026-12-14'"));
+    exec(QStringLiteral("update ht_pact set tmoney=:t where rid=:r"),
+         {{"t", QVariant::fromValue(*qv::Currency::fromString(QStringLiteral("999999999999.99")))}, {"r", pact}});
+    write({{'R', "设备款", "999999999999.99", "2025-01-10"}, {'r', "设备款", "0.01", "2025-01-11"}});
+    Tfrm_ht_ardtl_rpt w;
+    w.setWindowTitle(QStringLiteral("应收待收明细表"));
+    w.SetGlobalParamstr(windowEnv());
+    w.SetNavParamstr(artest::bag({{"JobCode", QStringLiteral("")}}));
+    w.Init();
+    w.show();
+    w.AfterShow();
+    ASSERT_EQ(w.grd_ht_pact->GetRecordCount(), 2);
+    // The preview shows every amount and date whole, then prints.
+    QStringList cut;
+    ui_->onDialog = [&](QDialog& d) {
+        if (auto* p = qobject_cast<TqvxPreviewDialog*>(&d)) {
+            const LaidOutReport& r = *p->pageView()->report();
+            for (const PlacedText& t : r.pages.at(0).texts)
+                if ((t.hasNumber || ReadsAsDate(t.text)) && FitTextToBox(*r.tmpl, t).text != t.text) cut << t.text;
+            p->action(QStringLiteral("打印"))->trigger();
+        }
+        return 0;
+    };
+    w.btn_print->click();
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char(' ')).toStdString();
+    const QString text = printedText(0);
+    EXPECT_FALSE(text.contains(QLatin1Char('#'))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QChar(0x2026))) << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("2026-12-14")), 2) << text.toStdString();
+    // The contract's amount, and its receivable less the cent received as
+    // equipment, as its subtotal and as its total: each on its line and in
+    // the sums row.
+    EXPECT_EQ(text.count(QStringLiteral("999,999,999,999.99")) % 2, 0) << text.toStdString();
+    EXPECT_GE(text.count(QStringLiteral("999,999,999,999.99")), 2) << text.toStdString();
+    EXPECT_GE(text.count(QStringLiteral("999,999,999,999.98")), 6) << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("999,999,999,999.98")) % 2, 0) << text.toStdString();
 }

@@ -247,7 +247,7 @@ void expectEveryTextFits(const LaidOutReport& report) {
     device.setDotsPerMeterY(qRound(600 / 0.0254));
     for (const ReportPage& page : report.pages)
         for (const PlacedText& t : page.texts) {
-            const FittedText fitted = FitTextToBox(*report.tmpl, t, &device);
+            const FittedText fitted = FitTextToBox(*report.tmpl, t);
             EXPECT_FALSE(fitted.overflow) << t.text.toStdString();
             EXPECT_EQ(fitted.text, t.text);
             if (t.style->wrap) continue;
