@@ -10,6 +10,7 @@
 #include "core/ui/services.h"
 #include "grid/dbgridqvdata.h"
 #include "sysmgmt/refdata/maintenance/lookupfield.h"
+#include "sysmgmt/refdata/maintenance/querydialog.h"
 #include "sysmgmt/refdata/maintenance/selectdialog.h"
 #include "tests/support/modal.h"
 #include "tests/support/testenv.h"
@@ -36,6 +37,14 @@ namespace {
 
 QString s(const char* text) {
     return QString::fromUtf8(text);
+}
+
+// The text beside a lookup's typed one, as far as the field shows it.
+QString shownBeside(TQvCustomDBlookUpEdit* edit) {
+    QCoreApplication::processEvents();
+    const QLabel* label = edit->AftLabel()->Control();
+    if (!label || !label->isVisible() || !edit->rect().contains(label->geometry())) return QString();
+    return label->fontMetrics().elidedText(label->text(), Qt::ElideRight, label->contentsRect().width());
 }
 
 QString param(const TQvParameters& b, const char* key) {
@@ -297,13 +306,7 @@ TEST_P(ArapDialogsTest, ReceivableLookupKeepsToTheContract) {
     field(*d, "vocno").SetValue(other);
     auto* edit = qobject_cast<TQvCustomDBlookUpEdit*>(field(*d, "relapar").Control());
     d->show();
-    // The text beside the typed one, as far as the field shows it.
-    const auto shown = [edit] {
-        QCoreApplication::processEvents();
-        const QLabel* label = edit->AftLabel()->Control();
-        if (!label || !label->isVisible() || !edit->rect().contains(label->geometry())) return QString();
-        return label->fontMetrics().elidedText(label->text(), Qt::ElideRight, label->contentsRect().width());
-    };
+    const auto shown = [edit] { return shownBeside(edit); };
     qv::LookupField* lookup = qv::LookupField::Of(edit);
     ASSERT_NE(lookup, nullptr);
     const cttest::ScopedSelection real(QStringLiteral("ht_pactapar_sel"), ht_pactapar_sel);
@@ -334,4 +337,34 @@ TEST_P(ArapDialogsTest, ReceivableLookupKeepsToTheContract) {
     EXPECT_EQ(edit->GetKeyValue().toInt(), own);
     EXPECT_EQ(edit->AftLabel()->Text(), s("设备款 1,234.50 2027-06-30"));
     EXPECT_EQ(shown(), s("设备款 1,234.50 2027-06-30"));
+}
+
+// The receipts' combined query shows the receivable chosen for 关联应收应付
+// whole too: its type, its amount and its due date.
+TEST_P(ArapDialogsTest, TheQueryShowsTheLinkedReceivableWhole) {
+    const int rid = add(ht_pactapar_insert,
+                        bag({{QStringLiteral("vocno"), other},
+                             {QStringLiteral("rectype"), s("应收帐款")},
+                             {QStringLiteral("inctype"), s("安装款")},
+                             {QStringLiteral("armoney"), QVariant::fromValue(*qv::Currency::fromString(s("999999999999.99")))},
+                             {QStringLiteral("tdate"), s("2028-01-01")},
+                             {QStringLiteral("vocnum"), s("FP-002")}}));
+    const QFont font = QApplication::font();
+    QApplication::setFont(QFont(s("Noto Sans CJK SC"), 9));
+    const auto restoreFont = qScopeGuard([&] { QApplication::setFont(font); });
+    QString label, whole;
+    qvtest::onNextModal([&](QWidget* m) {
+        auto* d = qobject_cast<TQvQueryDialog*>(m);
+        ASSERT_NE(d, nullptr);
+        auto* edit = d->findChild<TQvCustomDBlookUpEdit*>(QStringLiteral("lkp_relapar"));
+        ASSERT_NE(edit, nullptr);
+        edit->SetKeyValue(rid);
+        label = edit->AftLabel()->Text();
+        whole = shownBeside(edit);
+        d->CancelButton()->click();
+    });
+    QVariant result;
+    EXPECT_EQ(ht_pactfeeinc_gbf(env(), s("请输入组合查询字段"), QVariant(), result), 2);
+    EXPECT_EQ(label, s("安装款 999,999,999,999.99 2028-01-01"));
+    EXPECT_EQ(whole, label);
 }
