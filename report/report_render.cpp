@@ -87,8 +87,10 @@ double smallestSize(double size) {
 // sets a font in whole pixels, so the same text is wider or narrower by the
 // resolution (a 5 pt line is 5 % wider on a screen at 96 dpi than on paper,
 // 4 % narrower at 150 dpi), and a fit decided on one device would not hold on
-// another. At a thousand pixels the rounding is nothing to speak of.
-constexpr int kDesignPixels = 1000;
+// another. Unhinted, the advances are kept to a 64th of a pixel: at 48
+// pixels that is nothing to speak of, and the font engine still caches the
+// glyphs of such a size (it loads larger ones anew for every text).
+constexpr int kDesignPixels = 48;
 
 QFont designFont(const QFont& font) {
     QFont f = font;
