@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 
 using namespace oftest;
@@ -107,6 +108,11 @@ TEST_P(MessageWindowsTest, NewMessageGoesToTheTickedOperatorsOnly) {
     w.Init();
     w.show();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("新信息"));
+    // The recipients and the body take the window's height; the status bar
+    // its line.
+    const auto* status = w.findChild<QStatusBar*>();
+    ASSERT_NE(status, nullptr);
+    EXPECT_LE(status->height(), status->sizeHint().height());
     EXPECT_EQ(column(w.lv_opr, 0), (QStringList{QStringLiteral("li"), QStringLiteral("wang")}))
         << "the sender is never among the recipients";
 
