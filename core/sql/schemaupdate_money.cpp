@@ -74,56 +74,6 @@ std::optional<Currency> amountOfDouble(double d) {
     return c;
 }
 
-// A number that is not negative as its decimal digits times a power of ten.
-struct Decimal {
-    std::uint64_t digits = 0;
-    int exponent = 0;
-};
-
-// The digits of a scientific text "d[.ddd]e±x" of at most 17 digits.
-Decimal decimalOfScientific(const char* p, const char* end) {
-    Decimal v;
-    int fraction = 0;
-    bool point = false;
-    for (; p < end && *p != 'e'; ++p) {
-        if (*p == '.') {
-            point = true;
-            continue;
-        }
-        v.digits = v.digits * 10 + std::uint64_t(*p - '0');
-        fraction += point ? 1 : 0;
-    }
-    int e = 0;
-    if (p < end && ++p < end && *p == '+') ++p;
-    std::from_chars(p, end, e);
-    v.exponent = e - fraction;
-    return v;
-}
-
-// The number in ten-thousandths, its half rounded up (the magnitude of an
-// amount: half away from zero); nullopt beyond the range.
-std::optional<std::int64_t> tenThousandthsOf(const Decimal& v) {
-    constexpr std::uint64_t limit = std::uint64_t(Currency::kMaxRaw);
-    std::uint64_t raw = v.digits;
-    int shift = v.exponent + 4;
-    if (shift >= 0) {
-        for (; shift > 0 && raw != 0; --shift) {
-            if (raw > limit / 10) return std::nullopt;
-            raw *= 10;
-        }
-    } else if (shift < -18) {
-        raw = 0; // 17 digits at most: not even half a ten-thousandth
-    } else {
-        std::uint64_t unit = 1;
-        for (; shift < 0; ++shift)
-            unit *= 10;
-        const std::uint64_t rest = raw % unit;
-        raw = raw / unit + (rest >= unit - rest ? 1 : 0);
-    }
-    if (raw > limit) return std::nullopt;
-    return std::int64_t(raw);
-}
-
 // A double of the old columns that holds no amount of four decimals, rounded
 // to four decimals, half away from zero, as a numeric(19,4) column rounds.
 // What is rounded is the double's decimal text, not its exact binary value:
@@ -138,15 +88,27 @@ std::optional<std::int64_t> tenThousandthsOf(const Decimal& v) {
 // that reads back as the double is rounded, the digits the double holds.
 // nullopt beyond the range or for what is not finite.
 std::optional<Currency> roundedAmountOfDouble(double d) {
-    if (!std::isfinite(d)) return std::nullopt;
     const double magnitude = std::fabs(d);
-    char text[48];
-    const std::to_chars_result r =
-        magnitude < 1e10 ? std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, 14)
-                         : std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific);
-    const std::optional<std::int64_t> raw = tenThousandthsOf(decimalOfScientific(text, r.ptr));
-    if (!raw) return std::nullopt;
-    return Currency::fromRaw(d < 0 ? -*raw : *raw);
+    // Beyond the range, or not finite: no amount (and no text of a few digits).
+    if (!(magnitude < 1e15)) return std::nullopt;
+    char text[64];
+    std::to_chars_result r;
+    if (magnitude < 1e10) {
+        // Fifteen significant digits: as many decimals as the exponent of
+        // their scientific text leaves them (for a number too small to keep
+        // them all in 24 decimals, the amount is 0 whatever they are).
+        r = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, 14);
+        const char* e = std::find(text, r.ptr, 'e') + 1;
+        int exponent = 0;
+        std::from_chars(e + (*e == '+' ? 1 : 0), r.ptr, exponent);
+        r = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::fixed,
+                          std::min(14 - exponent, 24));
+    } else {
+        r = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::fixed);
+    }
+    const std::optional<Currency> c = Currency::fromAscii(std::string_view(text, std::size_t(r.ptr - text)));
+    if (!c || d >= 0) return c;
+    return Currency::fromRaw(-c->raw());
 }
 
 // Whether a decimal text has digits other than 0 past its fourth decimal.
