@@ -667,7 +667,13 @@ int TQvCustomEdit::TextLength(const QString& t) {
 }
 
 void TQvCustomEdit::SelectNextField(bool forward) {
+    // While its window is not active (a picker the field opened has just
+    // closed) the move reaches the field as no focus loss: it is left here,
+    // or it would keep the colour of the field being typed in.
+    const bool leaving = entered_ && !hasFocus();
+    QPointer<TQvCustomEdit> self(this);
     QWidget::focusNextPrevChild(forward);
+    if (self && leaving && entered_ && window()->focusWidget() != this) Leave();
 }
 
 void TQvCustomEdit::ReturnFocus() {
@@ -698,6 +704,10 @@ void TQvCustomEdit::focusInEvent(QFocusEvent* e) {
 void TQvCustomEdit::focusOutEvent(QFocusEvent* e) {
     TQvCustomControl::focusOutEvent(e);
     if (!entered_ || IsTransientFocusChange(e)) return;
+    Leave();
+}
+
+void TQvCustomEdit::Leave() {
     entered_ = false;
     QPointer<TQvCustomEdit> self(this);
     try {

@@ -498,6 +498,8 @@ protected:
     void SelectNextField(bool forward);
     // Puts the focus back into this field without counting it as a new entry.
     void ReturnFocus();
+    // Leaving the field: its focus loss, then its exit.
+    void Leave();
     // Text length as the limits count it (GBK bytes).
     static int TextLength(const QString& t);
     QColor savedColor_ = Qt::white;

@@ -368,3 +368,39 @@ TEST_P(ArapDialogsTest, TheQueryShowsTheLinkedReceivableWhole) {
     EXPECT_EQ(label, s("安装款 999,999,999,999.99 2028-01-01"));
     EXPECT_EQ(whole, label);
 }
+
+// Enter on a typed text opens the picker; once a row is chosen the next field
+// has the focus, and the lookup field is painted as a field without it again.
+TEST_P(ArapDialogsTest, AfterThePickerOnlyTheNextFieldLooksFocused) {
+    for (const char* vocnum : {"FP-001", "FP-002"})
+        add(ht_pactapar_insert, bag({{QStringLiteral("vocno"), other},
+                                     {QStringLiteral("rectype"), s("应收帐款")},
+                                     {QStringLiteral("inctype"), s("设备款")},
+                                     {QStringLiteral("tdate"), s("2027-06-30")},
+                                     {QStringLiteral("vocnum"), s(vocnum)}}));
+    const cttest::ScopedSelection real(QStringLiteral("ht_pactapar_sel"), ht_pactapar_sel);
+    auto d = dialog<Tfrm_ht_pactfeeinc_gaf>();
+    d->SetGlobalParams(bag({{"DBconnStr", connStr()}, {"SvrPath", qvtest::sourceProgramFolder()},
+                            {"ClientPath", qvtest::sourceProgramFolder()}}));
+    field(*d, "vocno").SetValue(other);
+    auto* edit = qobject_cast<TQvCustomDBlookUpEdit*>(field(*d, "relapar").Control());
+    QWidget* next = field(*d, "hname").Control();
+    d->show();
+    QApplication::setActiveWindow(d.get());
+    edit->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    const QColor unfocused = next->palette().color(QPalette::Base);
+    ASSERT_EQ(edit->Color(), edit->EditFocusColor());
+    qvtest::onNextModal([](QWidget* m) {
+        auto* picker = qobject_cast<TQvSelectDialog*>(m);
+        ASSERT_NE(picker, nullptr);
+        picker->OkButton()->click();
+    });
+    QTest::keyClicks(edit, QStringLiteral("FP"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QApplication::setActiveWindow(d.get());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(edit->GetKeyValue().isValid());
+    EXPECT_EQ(QApplication::focusWidget(), next);
+    EXPECT_EQ(edit->Color(), unfocused);
+}
